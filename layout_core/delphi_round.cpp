@@ -1,0 +1,1 @@
+#include "layout_core/delphi_round.h"
