@@ -1,0 +1,300 @@
+#include "layout_core/quad_tree.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "layout_core/graph.h"
+
+namespace qv {
+
+std::array<TRectF, 4> Quadrants(const TRectF& r) {
+  const float midX = (r.Left + r.Right) * 0.5f;
+  const float midY = (r.Top + r.Bottom) * 0.5f;
+  return {TRectF{r.Left, r.Top, midX, midY}, TRectF{midX, r.Top, r.Right, midY},
+          TRectF{r.Left, midY, midX, r.Bottom}, TRectF{midX, midY, r.Right, r.Bottom}};
+}
+
+namespace {
+
+TRectF Union(const TRectF& a, const TRectF& b) {
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+          std::max(a.Bottom, b.Bottom)};
+}
+
+// Visits nodes depth first: each node before its children, children in
+// quadrant order. `visit` returns whether to descend into the node's children.
+template <typename Node, typename Children, typename Visit>
+void PreOrder(Node* root, Children children, Visit visit) {
+  std::vector<Node*> stack{root};
+  while (!stack.empty()) {
+    Node* node = stack.back();
+    stack.pop_back();
+    if (!visit(*node)) continue;
+    auto& kids = children(*node);
+    if (kids[0] == nullptr) continue;
+    for (int i = 3; i >= 0; --i) stack.push_back(kids[i].get());
+  }
+}
+
+double SegmentDistanceSquared(double px, double py, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax;
+  const double dy = by - ay;
+  const double len2 = dx * dx + dy * dy;
+  double t = 0;
+  if (len2 > 0) t = std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0);
+  const double cx = ax + t * dx - px;
+  const double cy = ay + t * dy - py;
+  return cx * cx + cy * cy;
+}
+
+}  // namespace
+
+void TQuadNode::Split() {
+  const auto q = Quadrants(FBounds);
+  for (int i = 0; i < 4; ++i) {
+    FChildren[i] = std::make_unique<TQuadNode>(q[i]);
+    FChildren[i]->FDepth = FDepth + 1;
+  }
+}
+
+TQuadTree::TQuadTree(const TRectF& ABounds) : FRoot(std::make_unique<TQuadNode>(ABounds)), FBounds(ABounds) {}
+
+TQuadTree::~TQuadTree() = default;
+
+void TQuadTree::InsertElement(TGraphicElement* Element) {
+  if (Element == nullptr) return;
+  InsertEdge(Element, Element->GetBounds());
+}
+
+void TQuadTree::InsertEdge(TGraphicElement* Element, const TRectF& Bounds) {
+  if (Element == nullptr) return;
+  if (!FRoot->FBounds.Contains(Bounds)) ExpandBoundsToIncludeRect(Bounds);
+  ++FCount;
+  const TQuadObj obj{Element, Bounds};
+  if (FRebuildPending) {
+    FPending.push_back(obj);
+  } else {
+    InsertObj(obj);
+  }
+}
+
+void TQuadTree::InsertObj(const TQuadObj& obj) {
+  TQuadNode* node = FRoot.get();
+  for (;;) {
+    if ((node->HasChildren() || node->FObjects.size() >= kCapacity) && node->FDepth < kMaxDepth) {
+      if (!node->HasChildren()) node->Split();
+      TQuadNode* next = nullptr;
+      for (auto& child : node->FChildren) {
+        if (child->FBounds.Contains(obj.Bounds)) {
+          next = child.get();
+          break;
+        }
+      }
+      if (next != nullptr) {
+        node = next;
+        continue;
+      }
+    }
+    node->FObjects.push_back(obj);
+    return;
+  }
+}
+
+void TQuadTree::ExpandBoundsToIncludeRect(const TRectF& Rect) {
+  FRoot->FBounds = Union(FRoot->FBounds, Rect);
+  if (FRebuildPending || !FRoot->HasChildren()) return;
+  // Collect in tree order now; the objects are filed again over the final
+  // bounds when the tree is next read, so a run of growths costs one rebuild.
+  PreOrder(
+      FRoot.get(), [](TQuadNode& n) -> auto& { return n.FChildren; },
+      [this](TQuadNode& n) {
+        FPending.insert(FPending.end(), n.FObjects.begin(), n.FObjects.end());
+        return true;
+      });
+  FRoot->FObjects.clear();
+  for (auto& child : FRoot->FChildren) child.reset();
+  FRebuildPending = true;
+}
+
+void TQuadTree::ExpandBoundsToInclude(const TPointF& Point) {
+  ExpandBoundsToIncludeRect({Point.X, Point.Y, Point.X, Point.Y});
+}
+
+void TQuadTree::Settle() {
+  if (!FRebuildPending) return;
+  FRebuildPending = false;
+  FRoot->Split();
+  std::vector<TQuadObj> pending;
+  pending.swap(FPending);
+  for (const auto& obj : pending) InsertObj(obj);
+}
+
+void TQuadTree::Clear() {
+  FRoot->FObjects.clear();
+  for (auto& child : FRoot->FChildren) child.reset();
+  FPending.clear();
+  FRebuildPending = false;
+  FCount = 0;
+}
+
+const TQuadNode& TQuadTree::Root() {
+  Settle();
+  return *FRoot;
+}
+
+std::vector<TGraphicElement*> TQuadTree::Query(const TRectF& ARect) {
+  Settle();
+  std::vector<TGraphicElement*> result;
+  PreOrder(
+      FRoot.get(), [](TQuadNode& n) -> auto& { return n.FChildren; },
+      [&](TQuadNode& n) {
+        if (!n.FBounds.IntersectsWith(ARect)) return false;
+        for (const auto& obj : n.FObjects)
+          if (obj.Bounds.IntersectsWith(ARect)) result.push_back(obj.Element);
+        return true;
+      });
+  return result;
+}
+
+std::vector<TGraphicElement*> TQuadTree::Query(const TRectF& ARect, const TPointF& Point, float Radius) {
+  const TRectF square{Point.X - Radius, Point.Y - Radius, Point.X + Radius, Point.Y + Radius};
+  if (!square.IntersectsWith(ARect)) return {};
+  const TRectF search{std::max(square.Left, ARect.Left), std::max(square.Top, ARect.Top),
+                      std::min(square.Right, ARect.Right), std::min(square.Bottom, ARect.Bottom)};
+  const double px = Point.X;
+  const double py = Point.Y;
+  const double r2 = static_cast<double>(Radius) * Radius;
+  std::vector<TGraphicElement*> hits;
+  for (TGraphicElement* e : Query(search)) {
+    if (const auto* node = dynamic_cast<const TGraphNode*>(e)) {
+      const double dx = node->X - px;
+      const double dy = node->Y - py;
+      if (dx * dx + dy * dy <= r2) hits.push_back(e);
+    } else if (const auto* edge = dynamic_cast<const TGraphEdge*>(e)) {
+      if (edge->Node1 == nullptr || edge->Node2 == nullptr) continue;
+      if (SegmentDistanceSquared(px, py, edge->Node1->X, edge->Node1->Y, edge->Node2->X, edge->Node2->Y) <= r2)
+        hits.push_back(e);
+    }
+  }
+  return hits;
+}
+
+void TBgPointQuadNode::Split() {
+  const auto q = Quadrants(FBounds);
+  for (int i = 0; i < 4; ++i) {
+    FQuadrants[i] = std::make_unique<TBgPointQuadNode>(q[i], FThreshold);
+    FQuadrants[i]->FDepth = FDepth + 1;
+  }
+}
+
+TBgPointQuadTree::TBgPointQuadTree(const TRectF& ABounds, std::int32_t AThreshold)
+    : FRoot(std::make_unique<TBgPointQuadNode>(ABounds, AThreshold)), FBounds(ABounds), FThreshold(AThreshold) {}
+
+TBgPointQuadTree::~TBgPointQuadTree() = default;
+
+TBgPointItem TBgPointQuadTree::MakeItem(const TBgPoint& point) {
+  const auto x = static_cast<float>(point.X);
+  const auto y = static_cast<float>(point.Y);
+  return {point, {x, y, x, y}};
+}
+
+void TBgPointQuadTree::Insert(const TBgPoint& point) { InsertItem(MakeItem(point)); }
+
+void TBgPointQuadTree::InsertItem(const TBgPointItem& item) {
+  TBgPointQuadNode* node = FRoot.get();
+  for (;;) {
+    const bool full = std::cmp_greater_equal(node->FPoints.size(), node->FThreshold);
+    if ((node->HasChildren() || full) && node->FDepth < kMaxDepth) {
+      if (!node->HasChildren()) node->Split();
+      TBgPointQuadNode* next = nullptr;
+      for (auto& child : node->FQuadrants) {
+        if (child->FBounds.Contains(item.Bounds)) {
+          next = child.get();
+          break;
+        }
+      }
+      if (next != nullptr) {
+        node = next;
+        continue;
+      }
+    }
+    node->FPoints.push_back(item);
+    return;
+  }
+}
+
+void TBgPointQuadTree::Remove(const TBgPoint& point) {
+  const TBgPointItem item = MakeItem(point);
+  // A node holding the item loses it and its subtree is left alone; otherwise
+  // each child's subtree is searched.
+  PreOrder(
+      FRoot.get(), [](TBgPointQuadNode& n) -> auto& { return n.FQuadrants; },
+      [&](TBgPointQuadNode& n) {
+        const auto it = std::find(n.FPoints.begin(), n.FPoints.end(), item);
+        if (it == n.FPoints.end()) return true;
+        n.FPoints.erase(it);
+        return false;
+      });
+}
+
+void TBgPointQuadTree::Update(const TBgPoint& OldBgPoint, const TBgPoint& NewBgPoint) {
+  Remove(OldBgPoint);
+  Insert(NewBgPoint);
+}
+
+std::vector<TBgPoint> TBgPointQuadTree::Query(const TRectF& ARect) const {
+  std::vector<TBgPoint> result;
+  PreOrder(
+      FRoot.get(), [](TBgPointQuadNode& n) -> auto& { return n.FQuadrants; },
+      [&](TBgPointQuadNode& n) {
+        if (!n.FBounds.IntersectsWith(ARect)) return false;
+        for (const auto& item : n.FPoints)
+          if (item.Bounds.IntersectsWith(ARect)) result.push_back(item.Pt);
+        return true;
+      });
+  return result;
+}
+
+void TBgPointQuadTree::Clear() {
+  FRoot->FPoints.clear();
+  for (auto& child : FRoot->FQuadrants) child.reset();
+}
+
+void TBgPointQuadTree::ExpandBoundsToInclude(const TPointF& point) {
+  if (!FRoot) return;
+  TRectF b = FBounds;
+  if (point.X < b.Left) {
+    b.Left = point.X;
+  } else if (point.X > b.Right) {
+    b.Right = point.X;
+  }
+  if (point.Y < b.Top) {
+    b.Top = point.Y;
+  } else if (point.Y > b.Bottom) {
+    b.Bottom = point.Y;
+  }
+  if (b == FBounds) return;
+  Rebuild(b);
+}
+
+void TBgPointQuadTree::ExpandBoundsToIncludeRect(const TRectF& ARect) {
+  if (!FRoot) return;
+  const TRectF b = Union(FBounds, ARect);
+  if (b == FBounds) return;
+  Rebuild(b);
+}
+
+void TBgPointQuadTree::Rebuild(const TRectF& newBounds) {
+  std::vector<TBgPointItem> items;
+  PreOrder(
+      FRoot.get(), [](TBgPointQuadNode& n) -> auto& { return n.FQuadrants; },
+      [&](TBgPointQuadNode& n) {
+        items.insert(items.end(), n.FPoints.begin(), n.FPoints.end());
+        return true;
+      });
+  FBounds = newBounds;
+  FRoot = std::make_unique<TBgPointQuadNode>(newBounds, FThreshold);
+  for (const auto& item : items) InsertItem(item);
+}
+
+}  // namespace qv
