@@ -90,4 +90,48 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     }
 }
 
+JsonValue ParseJsonText(std::string text) {
+    JsonValue value = JsonValue::parse(text, nullptr, false);
+    if (!value.is_discarded()) return value;
+
+    // Second chance for raw control characters inside strings: escape them and
+    // parse again. Only files that failed pay for this pass.
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string fixed;
+    fixed.reserve(text.size() + 64);
+    bool inString = false, changed = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        const auto u = static_cast<unsigned char>(ch);
+        if (!inString) {
+            inString = ch == '"';
+        } else if (ch == '\\' && i + 1 < text.size()) {
+            fixed.push_back(ch);
+            fixed.push_back(text[++i]);
+            continue;
+        } else if (ch == '"') {
+            inString = false;
+        } else if (u < 0x20) {
+            fixed += "\\u00";
+            fixed.push_back(kHex[u >> 4]);
+            fixed.push_back(kHex[u & 0xF]);
+            changed = true;
+            continue;
+        }
+        fixed.push_back(ch);
+    }
+    if (changed) {
+        std::string().swap(text);
+        value = JsonValue::parse(fixed, nullptr, false);
+        if (!value.is_discarded()) return value;
+    }
+    // Parse once more with exceptions for the parser's own description.
+    try {
+        JsonValue unused = JsonValue::parse(changed ? fixed : text);
+    } catch (const std::exception& e) {
+        throw JsonParseError(e.what());
+    }
+    throw JsonParseError("invalid JSON");
+}
+
 }  // namespace qv
