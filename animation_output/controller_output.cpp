@@ -1,0 +1,427 @@
+#include "animation_output/controller_output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <stdexcept>
+#include <system_error>
+
+#include "animation_output/output_folder.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 512;
+
+bool InList(std::int32_t id, std::initializer_list<std::int32_t> list) {
+  return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+bool IsVqmor(OutputModel m) { return m != OutputModel::TRX1 && m != OutputModel::None; }
+bool IsPlanar(OutputModel m) {
+  return m == OutputModel::VqMorC || m == OutputModel::VqMorE || m == OutputModel::VqMorEW;
+}
+
+std::string ControllerLabel(int index, const OutputController& c) {
+  return "Controller " + std::to_string(index + 1) + " (" + c.t_name + ")";
+}
+
+// One pixel of the block that a chain's lamp feeds.
+struct Slot {
+  std::uint64_t src;  // byte offset of the lamp in every frame
+  std::uint32_t dst;  // block offset of output channel 1
+};
+
+// Everything about one controller that does not change from frame to frame.
+struct ControllerPlan {
+  OutputModel model = OutputModel::None;
+  std::uint32_t stride = 1;           // distance between a pixel's channels in the block
+  std::vector<std::uint8_t> blank;    // the block with every pixel missing
+  std::vector<Slot> slots;            // present pixels, in block order
+  std::uint64_t src_end = 0;          // frame bytes needed to cover every slot
+  // Output byte of channel k for source byte value v: order, gamma, PWM and map in one.
+  std::array<std::array<std::uint8_t, 256>, 3> table{};
+  std::array<int, 3> source_byte{};   // which of the lamp's 4 bytes feeds channel k
+  std::array<std::uint8_t, 3> black{};  // a present lamp that its frame does not cover
+  bool adjust = false;                // brightness is not the identity
+};
+
+std::uint8_t Pwm(const OutputSettings& s, std::uint8_t v) { return s.pwm ? static_cast<std::uint8_t>(255 - v) : v; }
+
+std::uint8_t PresentValue(const OutputJob& job, const ControllerPlan& plan, std::int32_t controllerID, int k,
+                          std::uint8_t v) {
+  const OutputSettings& s = job.settings;
+  const bool skip_gamma = plan.model == OutputModel::VqMorE && controllerID == 156;
+  std::uint8_t out = Pwm(s, skip_gamma ? v : s.gamma_table[k][v]);
+  if (IsVqmor(plan.model)) out = job.firmware.byte_map[out];
+  return out;
+}
+
+std::uint8_t MissingValue(const OutputJob& job, OutputModel model, int k) {
+  const OutputSettings& s = job.settings;
+  const auto& map = job.firmware.byte_map;
+  switch (model) {
+    case OutputModel::TRX1: return s.pwm ? 255 : 0;
+    case OutputModel::VqMorB: return s.pwm ? map[255] : map[0];
+    case OutputModel::VqMorC: return s.pwm ? map[s.gamma_table[0][255]] : map[0];
+    case OutputModel::VqMorE:
+    case OutputModel::VqMorEW: return s.pwm ? map[255 - s.gamma_table[k][255]] : map[0];
+    case OutputModel::None: break;
+  }
+  return 0;
+}
+
+TRGB Adjusted(const OutputSettings& s, TRGB c) {
+  return AdjustBrightnessPerceptual(c, s.brightness_pct, s.brightness_mode);
+}
+
+std::uint8_t Component(TRGB c, std::int32_t id) {
+  switch (id) {
+    case 0: return c.R;
+    case 1: return c.G;
+    case 2: return c.B;
+  }
+  return 0;  // the white channel of the output is always 0
+}
+
+ControllerPlan MakePlan(const OutputJob& job, const OutputController& c, OutputModel model, std::uint32_t rows,
+                        std::uint32_t ports, std::size_t block_bytes) {
+  const OutputSettings& s = job.settings;
+  ControllerPlan plan;
+  plan.model = model;
+  plan.stride = IsPlanar(model) ? 8 : 1;
+  plan.adjust = !IsBrightnessIdentity(s.brightness_pct, s.brightness_mode);
+
+  for (int k = 0; k < 3; ++k) {
+    const std::int32_t id = s.rgb_ord[k];
+    // Frame bytes are B, G, R, W; the white byte is read but never used.
+    plan.source_byte[k] = id == 0 ? 2 : id == 1 ? 1 : id == 2 ? 0 : 3;
+    for (int v = 0; v < 256; ++v)
+      plan.table[k][v] = PresentValue(job, plan, c.controllerID, k, id == 3 ? 0 : static_cast<std::uint8_t>(v));
+    plan.black[k] = PresentValue(job, plan, c.controllerID, k, Component(Adjusted(s, TRGB{}), id));
+  }
+
+  auto position = [&](std::uint32_t l, std::uint32_t m) -> std::uint32_t {
+    switch (model) {
+      case OutputModel::VqMorC: return l * 3 * ports + m;
+      case OutputModel::VqMorE:
+      case OutputModel::VqMorEW: return l * 3 * ports + (ports - 1 - m);
+      default: return (l * ports + m) * 3;
+    }
+  };
+
+  plan.blank.resize(block_bytes);
+  std::array<std::uint8_t, 3> missing{};
+  for (int k = 0; k < 3; ++k) missing[k] = MissingValue(job, model, k);
+  for (std::uint32_t l = 0; l < rows; ++l) {
+    for (std::uint32_t m = 0; m < ports; ++m) {
+      const std::uint32_t dst = position(l, m);
+      for (int k = 0; k < 3; ++k) plan.blank[dst + k * plan.stride] = missing[k];
+      const std::optional<OutputChain>* chain = m < c.ports.size() ? &c.ports[m] : nullptr;
+      if (chain == nullptr || !chain->has_value() || l >= (*chain)->lamp_count) continue;
+      const std::uint64_t src = ((*chain)->first_lamp + l) * 4;
+      plan.slots.push_back({src, dst});
+      plan.src_end = std::max(plan.src_end, src + 4);
+    }
+  }
+  return plan;
+}
+
+template <std::uint32_t Stride>
+void FillCovered(const ControllerPlan& plan, const std::uint8_t* frame, std::uint8_t* block) {
+  const int s0 = plan.source_byte[0], s1 = plan.source_byte[1], s2 = plan.source_byte[2];
+  const auto& t0 = plan.table[0];
+  const auto& t1 = plan.table[1];
+  const auto& t2 = plan.table[2];
+  for (const Slot& slot : plan.slots) {
+    const std::uint8_t* p = frame + slot.src;
+    std::uint8_t* o = block + slot.dst;
+    o[0] = t0[p[s0]];
+    o[Stride] = t1[p[s1]];
+    o[2 * Stride] = t2[p[s2]];
+  }
+}
+
+void FillBlock(const OutputJob& job, const ControllerPlan& plan, std::span<const std::uint8_t> frame,
+               std::uint8_t* block) {
+  if (!plan.adjust && frame.size() >= plan.src_end) {
+    if (plan.stride == 1)
+      FillCovered<1>(plan, frame.data(), block);
+    else
+      FillCovered<8>(plan, frame.data(), block);
+    return;
+  }
+  const std::uint32_t st = plan.stride;
+  for (const Slot& slot : plan.slots) {
+    std::uint8_t* o = block + slot.dst;
+    if (slot.src + 4 > frame.size()) {
+      for (int k = 0; k < 3; ++k) o[k * st] = plan.black[k];
+      continue;
+    }
+    const std::uint8_t* p = frame.data() + slot.src;
+    if (!plan.adjust) {
+      for (int k = 0; k < 3; ++k) o[k * st] = plan.table[k][p[plan.source_byte[k]]];
+      continue;
+    }
+    const TRGB c = Adjusted(job.settings, TRGB{p[2], p[1], p[0]});
+    for (int k = 0; k < 3; ++k) o[k * st] = plan.table[k][Component(c, job.settings.rgb_ord[k])];
+  }
+}
+
+void BuildHeader(const OutputJob& job, OutputRandom& random, int t, const OutputController& c, OutputModel model,
+                 std::uint64_t frames, std::uint64_t block_bytes, std::uint64_t pixels, std::uint8_t* h) {
+  // r is never 0, so byte 0 always holds the offset and no field moves onto it.
+  const std::uint32_t r = 1 + random.Below(63);
+  h[0] = static_cast<std::uint8_t>(r);
+  for (std::size_t i = 1; i < kHeaderBytes; ++i) h[i] = static_cast<std::uint8_t>(random.Below(255));
+
+  const auto F = static_cast<std::uint32_t>(frames);
+  const auto D = static_cast<std::uint32_t>(block_bytes);
+  const auto C = static_cast<std::uint32_t>(pixels);
+  auto byte = [](std::uint32_t v, int shift) { return static_cast<std::uint8_t>((v >> shift) & 0xFF); };
+
+  if (model == OutputModel::TRX1) {
+    h[0] = 0;
+    h[1] = byte(F, 16);
+    h[2] = byte(F, 8);
+    h[3] = byte(F, 0);
+    h[4] = byte(D, 8);
+    h[5] = byte(D, 0);
+    return;
+  }
+
+  std::uint8_t* z = h + r;
+  z[0] = 0x5A;
+  z[1] = 0x42;
+  z[2] = static_cast<std::uint8_t>(c.controllerID & 0xFF);
+  z[3] = 1;
+  z[4] = t == 0 ? 2 : 3;
+  z[5] = 1;
+  z[6] = byte(F, 8);
+  z[7] = byte(F, 0);
+  z[8] = 0;
+  z[9] = byte(D, 8);
+  z[10] = byte(D, 0);
+  z[11] = byte(D, 8);
+  z[12] = byte(D, 0);
+  z[13] = 0;
+  z[14] = 0;
+  z[16] = 0;
+  z[19] = 1;
+  z[21] = byte(C, 8);
+  z[22] = byte(C, 0);
+  z[23] = byte(F, 16);
+  z[24] = 0;
+  z[31] = static_cast<std::uint8_t>(c.cchip & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    z[32 + i] = model == OutputModel::VqMorEW ? job.settings.color_max[i] : job.firmware.signature[i];
+  z[48] = 0;
+  h[511] = job.firmware.CheckByte(h);
+}
+
+// A file written under a temporary name in its folder and renamed over the
+// final name only once every byte is out.
+class PendingFile {
+ public:
+  explicit PendingFile(fs::path target) : target_(std::move(target)) {
+    temp_ = target_.parent_path() / ("." + target_.filename().string() + ".part");
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ < 0) Fail("cannot be created");
+  }
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  ~PendingFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) {
+      std::error_code ec;
+      fs::remove(temp_, ec);
+    }
+  }
+
+  void Write(const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+      const ssize_t n = ::write(fd_, data, size);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        Fail("cannot be written");
+      }
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+  }
+
+  void Commit() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) Fail("cannot be written");
+    std::error_code ec;
+    fs::rename(temp_, target_, ec);
+    if (ec) throw std::runtime_error(target_.string() + " cannot be written: " + ec.message());
+    committed_ = true;
+  }
+
+ private:
+  [[noreturn]] void Fail(const char* what) {
+    const int err = errno;
+    throw std::runtime_error(target_.string() + " " + what + ": " + std::generic_category().message(err));
+  }
+
+  fs::path target_;
+  fs::path temp_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
+
+void WriteController(const OutputJob& job, OutputRandom& random, int t, OutputReport& report) {
+  const OutputController& c = job.controllers[t];
+  const fs::path folder = job.out_path / std::to_string(t + 1);
+  auto error = [&](int effect, const fs::path& file, std::string message) {
+    report.errors.push_back({t, effect, file, std::move(message)});
+  };
+
+  try {
+    RecreateFolder(folder);
+  } catch (const fs::filesystem_error& e) {
+    error(-1, folder, "The folder " + folder.string() + " cannot be made: " + e.code().message());
+    return;
+  }
+
+  const OutputModel model = OutputModelFromName(c.t_name);
+  if (model == OutputModel::None) return;
+
+  if (model == OutputModel::TRX1 || model == OutputModel::VqMorB) {
+    const char* notice = !job.effects_assigned ? "Not Assigned effect index file"
+                         : job.effects.empty() ? "No effect index file"
+                                               : nullptr;
+    if (notice != nullptr) {
+      if (std::find(report.notices.begin(), report.notices.end(), notice) == report.notices.end())
+        report.notices.emplace_back(notice);
+      return;
+    }
+  }
+  if (job.effects.empty()) return;
+
+  if (c.port_n < 0 || c.port_nmax_t < 0) {
+    error(-1, folder, ControllerLabel(t, c) + " has a negative port or row count.");
+    return;
+  }
+  if (IsPlanar(model) && c.port_n != 8) {
+    error(-1, folder,
+          ControllerLabel(t, c) + " has " + std::to_string(c.port_n) +
+              " ports; the files of this model are laid out for 8 ports. No files were written for it.");
+    return;
+  }
+  const auto rows = static_cast<std::uint64_t>(c.port_nmax_t);
+  const auto ports = static_cast<std::uint64_t>(c.port_n);
+  const std::uint64_t pixels = rows * ports;
+  const std::uint64_t block_bytes = pixels * 3;
+  if (auto fault = CheckHeaderSizes(model, 0, block_bytes, pixels)) {
+    error(-1, folder, ControllerLabel(t, c) + ": " + *fault + " No files were written for it.");
+    return;
+  }
+
+  const bool with_data = OutputModelTakesData(model, c.controllerID);
+  const ControllerPlan plan = MakePlan(job, c, model, static_cast<std::uint32_t>(rows),
+                                       static_cast<std::uint32_t>(ports), static_cast<std::size_t>(block_bytes));
+  std::vector<std::uint8_t> block = plan.blank;
+  std::array<std::uint8_t, kHeaderBytes> header{};
+
+  for (std::size_t e = 0; e < job.effects.size(); ++e) {
+    const OutputEffect& effect = job.effects[e];
+    const fs::path file = folder / (std::to_string(e) + ".bin");
+    const std::uint64_t frames = effect.frames.size();
+    if (auto fault = CheckHeaderSizes(model, frames, block_bytes, pixels)) {
+      error(static_cast<int>(e), file, file.string() + ": " + *fault);
+      continue;
+    }
+    try {
+      PendingFile out(file);
+      BuildHeader(job, random, t, c, model, frames, block_bytes, pixels, header.data());
+      out.Write(header.data(), header.size());
+      if (with_data) {
+        for (const auto& frame : effect.frames) {
+          FillBlock(job, plan, frame, block.data());
+          out.Write(block.data(), block.size());
+        }
+      }
+      out.Commit();
+      ++report.files_written;
+    } catch (const std::exception& ex) {
+      error(static_cast<int>(e), file, ex.what());
+    }
+  }
+}
+
+}  // namespace
+
+OutputModel OutputModelFromName(const std::string& t_name) {
+  if (t_name == "TRX-1") return OutputModel::TRX1;
+  if (t_name == "VQ-MOR-B") return OutputModel::VqMorB;
+  if (t_name == "VQ-MOR-C") return OutputModel::VqMorC;
+  if (t_name == "VQ-MOR-E") return OutputModel::VqMorE;
+  if (t_name == "VQ-MOR-EW") return OutputModel::VqMorEW;
+  return OutputModel::None;
+}
+
+const char* OutputModelName(OutputModel model) {
+  switch (model) {
+    case OutputModel::TRX1: return "TRX-1";
+    case OutputModel::VqMorB: return "VQ-MOR-B";
+    case OutputModel::VqMorC: return "VQ-MOR-C";
+    case OutputModel::VqMorE: return "VQ-MOR-E";
+    case OutputModel::VqMorEW: return "VQ-MOR-EW";
+    case OutputModel::None: break;
+  }
+  return "";
+}
+
+bool OutputModelTakesData(OutputModel model, std::int32_t id) {
+  switch (model) {
+    case OutputModel::TRX1:
+    case OutputModel::VqMorB: return InList(id, {4, 13, 16, 17, 32, 52, 63});
+    case OutputModel::VqMorC: return id == 200;
+    case OutputModel::VqMorE: return InList(id, {151, 152, 153, 154, 155, 156, 158});
+    case OutputModel::VqMorEW: return id >= 151 && id <= 158;
+    case OutputModel::None: break;
+  }
+  return false;
+}
+
+std::optional<std::string> CheckHeaderSizes(OutputModel model, std::uint64_t frames, std::uint64_t block_bytes,
+                                            std::uint64_t pixels) {
+  if (frames > 0xFFFFFF)
+    return "the effect has " + std::to_string(frames) + " frames; the header holds at most 16777215.";
+  if (block_bytes > 0xFFFF)
+    return "a frame takes " + std::to_string(block_bytes) + " bytes; the header holds at most 65535.";
+  if (IsVqmor(model) && pixels > 0xFFFF)
+    return "a frame has " + std::to_string(pixels) + " pixels; the header holds at most 65535.";
+  return std::nullopt;
+}
+
+ClockSeededRandom::ClockSeededRandom()
+    : engine_(static_cast<std::mt19937::result_type>(
+          std::chrono::high_resolution_clock::now().time_since_epoch().count())) {}
+
+std::uint32_t ClockSeededRandom::Below(std::uint32_t n) {
+  return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(engine_);
+}
+
+OutputReport WriteControllerFiles(const OutputJob& job) {
+  if (job.out_path.empty()) throw std::invalid_argument("No output folder.");
+  for (std::int32_t id : job.settings.rgb_ord)
+    if (id < 0 || id > 3) throw std::invalid_argument("Channel order entries must be 0 to 3.");
+
+  ClockSeededRandom clock_random;
+  OutputRandom& random = job.random != nullptr ? *job.random : clock_random;
+  OutputReport report;
+  for (std::size_t t = 0; t < job.controllers.size(); ++t) WriteController(job, random, static_cast<int>(t), report);
+  return report;
+}
+
+}  // namespace qv

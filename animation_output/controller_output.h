@@ -1,0 +1,119 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "animation_output/colour_models.h"
+#include "animation_output/output_settings.h"
+#include "animation_output/vqmor_firmware.h"
+
+namespace qv {
+
+// The controller models that have a file layout; every other model name gets
+// an empty folder ("VQ-KEL-A", "VQ-MOR-BX" and "VQ-MOR-D" among them).
+enum class OutputModel { None, TRX1, VqMorB, VqMorC, VqMorE, VqMorEW };
+
+OutputModel OutputModelFromName(const std::string& t_name);
+const char* OutputModelName(OutputModel model);
+// Whether controllers of this id get frame data in their files.
+bool OutputModelTakesData(OutputModel model, std::int32_t controllerID);
+
+// One port's chain as the frame buffers hold it: lamps first_lamp ..
+// first_lamp + lamp_count - 1 of every frame, 4 bytes each (B, G, R, W).
+struct OutputChain {
+  std::uint64_t first_lamp = 0;
+  std::uint64_t lamp_count = 0;
+};
+
+struct OutputController {
+  std::string t_name;
+  std::int32_t controllerID = 0;
+  std::int32_t cchip = 0;
+  std::int32_t port_n = 0;       // ports
+  std::int32_t port_nmax_t = 0;  // rows: the longest chain rounded up to 512
+  // In port order; an absent entry, or one past the end, is a port without chain.
+  std::vector<std::optional<OutputChain>> ports;
+};
+
+struct OutputEffect {
+  // The effect's frames in order, each the frame store's byte buffer. A frame
+  // shorter than the layout leaves the lamps it does not cover black.
+  std::vector<std::span<const std::uint8_t>> frames;
+};
+
+// What the output dialog decides.
+struct OutputSettings {
+  TGammaTables gamma_table{};               // BuildGammaTables(gamma, color_max)
+  std::array<std::uint8_t, 4> color_max{};  // also written into "VQ-MOR-EW" headers
+  TChannelOrder rgb_ord = kDefaultChannelOrder;  // output channel k takes component rgb_ord[k]
+  bool pwm = false;                         // the "PWM~" box
+  std::int32_t brightness_pct = 100;
+  TBrightnessMode brightness_mode = bmHSV_VScale;
+};
+
+// Source of the headers' pseudo-random bytes.
+class OutputRandom {
+ public:
+  virtual ~OutputRandom() = default;
+  // Uniform in 0 .. n - 1.
+  virtual std::uint32_t Below(std::uint32_t n) = 0;
+};
+
+class ClockSeededRandom final : public OutputRandom {
+ public:
+  ClockSeededRandom();
+  std::uint32_t Below(std::uint32_t n) override;
+
+ private:
+  std::mt19937 engine_;
+};
+
+struct OutputJob {
+  // The run's output folder; controller i writes into out_path / (i + 1).
+  std::filesystem::path out_path;
+  std::vector<OutputController> controllers;
+  // False when the document has no effect list at all.
+  bool effects_assigned = true;
+  std::vector<OutputEffect> effects;
+  OutputSettings settings;
+  VqmorFirmware firmware = VqmorFirmware::Defaults();
+  // Null: a generator seeded from the clock.
+  OutputRandom* random = nullptr;
+};
+
+struct OutputError {
+  int controller = -1;  // 0-based index in the job, -1 for the whole run
+  int effect = -1;      // 0-based, -1 for all files of the controller
+  std::filesystem::path file;
+  std::string message;
+};
+
+struct OutputReport {
+  std::vector<OutputError> errors;
+  // Messages the writers show without failing ("No effect index file").
+  std::vector<std::string> notices;
+  std::size_t files_written = 0;
+  // "OUT OK" may be shown only then.
+  bool ok() const { return errors.empty(); }
+};
+
+// out_bin: recreates each controller's numbered folder inside out_path and
+// writes one ".bin" per effect in the layout of the controller's model. Every
+// file is written to a temporary name and renamed when complete; failures
+// are collected per file and the run goes on. Throws std::invalid_argument for
+// a job that cannot be run at all (empty out_path, channel order outside 0..3).
+OutputReport WriteControllerFiles(const OutputJob& job);
+
+// The header limits: a size that does not fit its field is an error, never a
+// truncated header. Returns the message, or nothing when the sizes fit.
+std::optional<std::string> CheckHeaderSizes(OutputModel model, std::uint64_t frames, std::uint64_t block_bytes,
+                                            std::uint64_t pixels);
+
+}  // namespace qv

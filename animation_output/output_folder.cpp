@@ -1,0 +1,78 @@
+#include "animation_output/output_folder.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = s.find_last_not_of(" \t\r\n");
+  return s.substr(first, last - first + 1);
+}
+
+// Absolute and with symlinks of the existing part resolved, so that two
+// spellings of one folder compare equal.
+fs::path Real(const fs::path& p) {
+  std::error_code ec;
+  fs::path r = fs::weakly_canonical(fs::absolute(p), ec);
+  if (ec) r = fs::absolute(p).lexically_normal();
+  if (r.has_filename() == false && r != r.root_path()) r = r.parent_path();
+  return r;
+}
+
+bool IsSameOrInside(const fs::path& inner, const fs::path& outer) {
+  auto o = outer.begin();
+  auto i = inner.begin();
+  for (; o != outer.end(); ++o, ++i)
+    if (i == inner.end() || *i != *o) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string CheckOutputFolderName(const std::string& z_path) {
+  const std::string name = Trim(z_path);
+  if (name.empty()) throw OutputFolderError("The output folder name is empty.");
+  if (name == "." || name == "..")
+    throw OutputFolderError("The output folder name \"" + name + "\" is not a folder name.");
+  if (name.find_first_of("/\\:") != std::string::npos || name.find('\0') != std::string::npos)
+    throw OutputFolderError("The output folder name \"" + name + "\" must be a single folder name without separators.");
+  return name;
+}
+
+fs::path ResolveOutputFolder(const fs::path& chosen, const std::string& z_path, const fs::path& home) {
+  const std::string name = CheckOutputFolderName(z_path);
+  if (chosen.empty()) throw OutputFolderError("No output folder was chosen.");
+
+  const fs::path base = Real(chosen);
+  const fs::path out = base / name;
+  const fs::path real_out = Real(out);
+  if (real_out.parent_path() != base || real_out.filename() != name)
+    throw OutputFolderError("The output folder " + out.string() + " does not lie inside " + base.string() + ".");
+  if (real_out == real_out.root_path())
+    throw OutputFolderError("The output folder must not be a filesystem root.");
+
+  fs::path home_dir = home;
+  if (home_dir.empty()) {
+    if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0') home_dir = h;
+  }
+  if (!home_dir.empty() && IsSameOrInside(Real(home_dir), real_out))
+    throw OutputFolderError("The output folder " + real_out.string() + " is the home folder or holds it.");
+  return out;
+}
+
+void RecreateFolder(const fs::path& folder) {
+  // remove_all deletes a symlink itself and never descends through one.
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+}
+
+void CreateFolder(const fs::path& folder) { fs::create_directories(folder); }
+
+}  // namespace qv

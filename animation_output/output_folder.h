@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace qv {
+
+class OutputFolderError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The branding profile's output folder name, trimmed of surrounding blanks;
+// throws OutputFolderError unless it is one plain path component.
+std::string CheckOutputFolderName(const std::string& z_path);
+
+// out_path for a run: `chosen` (the folder the user picked; empty means the
+// choice was cancelled and must not get here) joined with the folder name.
+// Throws OutputFolderError when the result would not lie inside `chosen`, or
+// would be a filesystem root, the home folder or a folder holding it.
+// `home` defaults to $HOME.
+std::filesystem::path ResolveOutputFolder(const std::filesystem::path& chosen, const std::string& z_path,
+                                          const std::filesystem::path& home = {});
+
+// Deletes `folder` with its contents when it exists (a symlink is removed,
+// never followed) and creates it again with any missing parents. Throws
+// std::filesystem::filesystem_error.
+void RecreateFolder(const std::filesystem::path& folder);
+
+// Creates `folder` with any missing parents; throws like RecreateFolder.
+void CreateFolder(const std::filesystem::path& folder);
+
+}  // namespace qv
