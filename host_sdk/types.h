@@ -250,7 +250,7 @@ class CStringT {
   CStringT() = default;
   CStringT(const Ch* s) : s_(s ? s : EmptyLiteral()) {}
   CStringT(const Ch* s, int length) : s_(s ? string_type(s, static_cast<std::size_t>(std::max(length, 0))) : string_type()) {}
-  CStringT(Ch ch, int repeat = 1) : s_(static_cast<std::size_t>(std::max(repeat, 0)), ch) {}
+  explicit CStringT(Ch ch, int repeat = 1) : s_(static_cast<std::size_t>(std::max(repeat, 0)), ch) {}
   CStringT(string_type s) : s_(std::move(s)) {}
   explicit CStringT(view_type s) : s_(s) {}
   // Across widths the host converts through the ANSI code page.
@@ -287,7 +287,7 @@ class CStringT {
   friend CStringT operator+(const CStringT& a, const Ch* b) { CStringT r(a); r += b; return r; }
   friend CStringT operator+(const Ch* a, const CStringT& b) { CStringT r(a); r += b; return r; }
   friend CStringT operator+(const CStringT& a, Ch b) { CStringT r(a); r += b; return r; }
-  friend CStringT operator+(Ch a, const CStringT& b) { CStringT r(a); r += b; return r; }
+  friend CStringT operator+(Ch a, const CStringT& b) { CStringT r(a, 1); r += b; return r; }
 
   // --- comparison (exact, by code unit)
   int Compare(const Ch* s) const { return Sign(s_.compare(s ? s : EmptyLiteral())); }
