@@ -95,15 +95,41 @@ std::string ChannelName(std::int32_t id) {
   return "";
 }
 
-void SwapChannelOrder(TChannelOrder& order, const std::string& s, int n) {
-  if (n < 0 || n > 3) return;
-  // Boxes 1 to 3 list "R", "G", "B" at indices 0..2; box 4 is empty, so the
-  // white entry can never be found or moved from here.
+namespace {
+
+// The channel whose box shows s. Boxes 1 to 3 list "R", "G", "B" at indices
+// 0..2 and box 4 is empty, so white is never found; -1 when nothing matches.
+int ChannelShowing(const TChannelOrder& order, const std::string& s) {
   int j = -1;
   for (int k = 0; k < 3; ++k)
     if (order[k] >= 0 && order[k] <= 2 && ChannelName(order[k]) == s) j = k;
+  return j;
+}
+
+}  // namespace
+
+void SwapChannelOrder(TChannelOrder& order, const std::string& s, int n) {
+  if (n < 0 || n > 3) return;
+  const int j = ChannelShowing(order, s);
   if (j < 0 || j == n) return;
   std::swap(order[j], order[n]);
+}
+
+std::array<ord_color, 4> DefaultRgbOrd() {
+  std::array<ord_color, 4> out;
+  for (int k = 0; k < 4; ++k) out[k] = {k, ChannelName(k)};
+  return out;
+}
+
+TChannelOrder ChannelOrderOf(const std::array<ord_color, 4>& rgb_ord) {
+  return {rgb_ord[0].ID, rgb_ord[1].ID, rgb_ord[2].ID, rgb_ord[3].ID};
+}
+
+void SwapChannelOrder(std::array<ord_color, 4>& rgb_ord, const std::string& s, int n) {
+  if (n < 0 || n > 3) return;
+  const int j = ChannelShowing(ChannelOrderOf(rgb_ord), s);
+  if (j < 0 || j == n) return;
+  std::swap(rgb_ord[j], rgb_ord[n]);
 }
 
 std::string ChannelOrderText(const TChannelOrder& order) {

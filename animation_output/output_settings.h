@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "layout_core/layout_records.h"
+
 namespace qv {
 
 // One 256-entry table per output channel, index = 8-bit channel value.
@@ -36,5 +38,10 @@ bool ChannelMaxRebuildsGamma(std::int32_t controllerID);
 void SwapChannelOrder(TChannelOrder& order, const std::string& s, int n);
 std::string ChannelName(std::int32_t id);          // "R", "G", "B", "W"
 std::string ChannelOrderText(const TChannelOrder& order);  // channels 1..3, "RGB"
+
+// The same on the main window's output record, whose entries move whole.
+std::array<ord_color, 4> DefaultRgbOrd();  // {0 "R"}, {1 "G"}, {2 "B"}, {3 "W"}
+TChannelOrder ChannelOrderOf(const std::array<ord_color, 4>& rgb_ord);
+void SwapChannelOrder(std::array<ord_color, 4>& rgb_ord, const std::string& s, int n);
 
 }  // namespace qv

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "animation_output/controller_output.h"
+#include "layout_core/controller.h"
+#include "layout_core/frame_store.h"
+#include "layout_core/graph.h"
+#include "layout_core/layout_records.h"
+
+namespace qv {
+
+// The output dialog's settings as the writers take them. gamma_table is the
+// dialog's current tables (BuildGammaTables on OK), pwm the "PWM~" box.
+OutputSettings OutputSettingsFrom(const out_class& output, const TGammaTables& gamma_table, bool pwm,
+                                  std::int32_t brightness_pct = 100,
+                                  TBrightnessMode brightness_mode = bmHSV_VScale);
+
+// The writers' job over the document. Each port chain is found in `graphs`,
+// whose order places its lamps in the frame buffers; a port chain missing
+// from that list has no lamps in any frame and is written black. `effects`
+// null means the document has no effect list. The job refers to the frame
+// buffers: they must stay unchanged until the job has run.
+OutputJob MakeOutputJob(const std::filesystem::path& out_path, const TGraphList& graphs,
+                        const std::vector<std::unique_ptr<TController_Class>>& controllers,
+                        const std::vector<std::unique_ptr<TFrameGraphManager>>* effects,
+                        const OutputSettings& settings, const VqmorFirmware& firmware);
+
+}  // namespace qv
