@@ -13,19 +13,19 @@ namespace {
 
 [[noreturn]] void Fail(const char* message) { throw std::runtime_error(message); }
 
-[[noreturn]] void FailKey(const char* key, const char* kind) {
-    throw std::runtime_error(std::string("Key \"") + key + "\" is missing or not " + kind);
+[[noreturn]] void FailKey(const char* what, const char* key, const char* kind) {
+    throw std::runtime_error(std::string(what) + " has no \"" + key + "\" " + kind);
 }
 
 std::int32_t RequireInt(const JsonValue& obj, const char* key) {
     std::int32_t v = 0;
-    if (!JsonReadInt(obj, key, v)) FailKey(key, "an integer");
+    if (!JsonReadInt(obj, key, v)) FailKey("Frame", key, "integer");
     return v;
 }
 
 std::int64_t RequireInt64(const JsonValue& obj, const char* key) {
     std::int64_t v = 0;
-    if (!JsonReadInt64(obj, key, v)) FailKey(key, "an integer");
+    if (!JsonReadInt64(obj, key, v)) FailKey("Frame", key, "integer");
     return v;
 }
 
@@ -94,7 +94,7 @@ void TFrameIndexEntry::FromJSON(const JsonValue& obj) {
     std::int64_t offset = RequireInt64(obj, "Offset");
     std::int64_t size = RequireInt64(obj, "Size");
     bool active = false;
-    if (!JsonReadBool(obj, "Active", active)) FailKey("Active", "true or false");
+    if (!JsonReadBool(obj, "Active", active)) FailKey("Frame", "Active", "flag");
     FrameNumber = number;
     Offset = offset;
     Size = size;
@@ -190,7 +190,7 @@ JsonValue TFrameGraphManager::ToJSON() const {
 void TFrameGraphManager::FromJSON(const JsonValue& obj) {
     if (obj.is_null()) return;
     const JsonValue* frames = JsonFind(obj, "Frames");
-    if (!frames || !frames->is_array()) FailKey("Frames", "an array");
+    if (!frames || !frames->is_array()) FailKey("Frame list", "Frames", "array");
     Frames read;
     read.reserve(frames->size());
     for (const JsonValue& element : *frames) {

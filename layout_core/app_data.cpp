@@ -1,0 +1,233 @@
+#include "layout_core/app_data.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "layout_core/app_data_io.h"
+
+namespace qv {
+namespace {
+
+[[noreturn]] void Missing(const char* what, const char* key, const char* kind) {
+    throw std::runtime_error(std::string(what) + " has no \"" + key + "\" " + kind);
+}
+
+const JsonValue& RequireArrayOfObjects(const JsonValue& obj, const char* key) {
+    const JsonValue* v = JsonFind(obj, key);
+    if (!v || !v->is_array()) Missing("Project", key, "array");
+    for (const JsonValue& e : *v)
+        if (!e.is_object()) throw std::runtime_error(std::string("Project \"") + key + "\" holds a non-object element");
+    return *v;
+}
+
+TBgPoint ReadBgPoint(const JsonValue& e) {
+    if (!e.is_object()) throw std::runtime_error("Project \"BgPoints\" holds a non-object element");
+    TBgPoint p;
+    if (!JsonReadInt(e, "row", p.Row)) Missing("Background point", "row", "integer");
+    if (!JsonReadInt(e, "col", p.Col)) Missing("Background point", "col", "integer");
+    if (!JsonReadDouble(e, "x", p.X)) Missing("Background point", "x", "number");
+    if (!JsonReadDouble(e, "y", p.Y)) Missing("Background point", "y", "number");
+    if (!JsonReadSingle(e, "Dia", p.Dia)) Missing("Background point", "Dia", "number");
+    return p;
+}
+
+JsonValue CanvasToJSON(const z_canvas_class& c) {
+    JsonValue o = JsonValue::object();
+    o["can_h"] = JsonDouble(c.can_h);
+    o["can_w"] = JsonDouble(c.can_w);
+    o["h"] = c.h;
+    o["w"] = c.w;
+    o["device_s"] = c.device_s;
+    o["p_file"] = c.p_file;
+    o["p_path"] = c.p_path;
+    o["lock"] = c.lock;
+    o["cir_size"] = JsonDouble(c.cir_size);
+    o["FScale"] = JsonDouble(c.FScale);
+    o["Spacing"] = JsonDouble(c.Spacing);
+    o["year"] = c.year;
+    o["GlobalScale"] = JsonSingle(c.GlobalScale);
+    o["GlobalOffsetX"] = JsonSingle(c.GlobalOffsetX);
+    o["GlobalOffsetY"] = JsonSingle(c.GlobalOffsetY);
+    o["GlobalMinX"] = JsonSingle(c.GlobalMinX);
+    o["GlobalMinY"] = JsonSingle(c.GlobalMinY);
+    o["GlobalMaxX"] = JsonSingle(c.GlobalMaxX);
+    o["GlobalMaxY"] = JsonSingle(c.GlobalMaxY);
+    o["stepX"] = JsonDouble(c.stepX);
+    o["stepY"] = JsonDouble(c.stepY);
+    o["FMinX"] = JsonDouble(c.FMinX);
+    o["FMaxX"] = JsonDouble(c.FMaxX);
+    o["FMinY"] = JsonDouble(c.FMinY);
+    o["FMaxY"] = JsonDouble(c.FMaxY);
+    const contro_parameters& t = c.controller_type;
+    o["t_name"] = t.t_name;
+    o["txt"] = t.txt;
+    o["controllerID"] = t.controllerID;
+    o["cchip"] = t.cchip;
+    o["pinlvclassnum"] = t.pinlvclassnum;
+    o["portn"] = t.portn;
+    o["portmax"] = t.portmax;
+    return o;
+}
+
+// Every key is optional; a key of another kind is ignored like an absent one.
+// Text fields are emptied first, so an absent key leaves them empty.
+void CanvasFromJSON(const JsonValue& o, z_canvas_class& c) {
+    JsonReadDouble(o, "can_h", c.can_h);
+    JsonReadDouble(o, "can_w", c.can_w);
+    JsonReadInt(o, "h", c.h);
+    JsonReadInt(o, "w", c.w);
+    JsonReadInt(o, "device_s", c.device_s);
+    c.p_file.clear();
+    JsonReadString(o, "p_file", c.p_file);
+    c.p_path.clear();
+    JsonReadString(o, "p_path", c.p_path);
+    JsonReadBool(o, "lock", c.lock);
+    JsonReadDouble(o, "cir_size", c.cir_size);
+    JsonReadDouble(o, "FScale", c.FScale);
+    JsonReadDouble(o, "Spacing", c.Spacing);
+    c.year.clear();
+    JsonReadString(o, "year", c.year);
+    JsonReadSingle(o, "GlobalScale", c.GlobalScale);
+    JsonReadSingle(o, "GlobalOffsetX", c.GlobalOffsetX);
+    JsonReadSingle(o, "GlobalOffsetY", c.GlobalOffsetY);
+    JsonReadSingle(o, "GlobalMinX", c.GlobalMinX);
+    JsonReadSingle(o, "GlobalMinY", c.GlobalMinY);
+    JsonReadSingle(o, "GlobalMaxX", c.GlobalMaxX);
+    JsonReadSingle(o, "GlobalMaxY", c.GlobalMaxY);
+    JsonReadDouble(o, "stepX", c.stepX);
+    JsonReadDouble(o, "stepY", c.stepY);
+    JsonReadDouble(o, "FMinX", c.FMinX);
+    JsonReadDouble(o, "FMaxX", c.FMaxX);
+    JsonReadDouble(o, "FMinY", c.FMinY);
+    JsonReadDouble(o, "FMaxY", c.FMaxY);
+    contro_parameters& t = c.controller_type;
+    t.t_name.clear();
+    JsonReadString(o, "t_name", t.t_name);
+    t.txt.clear();
+    JsonReadString(o, "txt", t.txt);
+    JsonReadInt(o, "controllerID", t.controllerID);
+    JsonReadInt(o, "cchip", t.cchip);
+    JsonReadInt(o, "pinlvclassnum", t.pinlvclassnum);
+    JsonReadInt(o, "portn", t.portn);
+    JsonReadInt(o, "portmax", t.portmax);
+}
+
+}  // namespace
+
+TAppData::TAppData(DocumentHost& host, TQuadTree* quadTree) : FHost(host), FQuadTree(quadTree) {}
+
+JsonValue TAppData::ToJSON() {
+    JsonValue root = JsonValue::object();
+
+    JsonValue bg = JsonValue::array();
+    if (const TBgPointList* points = FHost.BgPoint()) {
+        for (const TBgPoint& p : *points) {
+            JsonValue o = JsonValue::object();
+            o["row"] = p.Row;
+            o["col"] = p.Col;
+            o["x"] = JsonDouble(p.X);
+            o["y"] = JsonDouble(p.Y);
+            o["Dia"] = JsonSingle(p.Dia);
+            bg.push_back(std::move(o));
+        }
+    }
+    root["BgPoints"] = std::move(bg);
+
+    JsonValue graphs = JsonValue::array();
+    for (const TGraph* g : FGraphs) graphs.push_back(g->ToJSON());
+    root["Graphs"] = std::move(graphs);
+
+    JsonValue contros = JsonValue::array();
+    for (const TController_Class* c : TContros) contros.push_back(c->ToJSON());
+    root["Contros"] = std::move(contros);
+
+    JsonValue effects = JsonValue::array();
+    for (const TFrameGraphManager* m : FIndexMapList) effects.push_back(m->ToJSON());
+    root["IndexMap"] = std::move(effects);
+
+    FCanvasData = FHost.p_canvas();
+    root["Canvas"] = CanvasToJSON(FCanvasData);
+    return root;
+}
+
+void TAppData::FromJSON(const JsonValue& obj) {
+    if (obj.is_null()) return;
+    if (!obj.is_object()) throw std::runtime_error("Project is not a JSON object");
+
+    std::optional<TBgPointList> bg;
+    if (const JsonValue* points = JsonFind(obj, "BgPoints"); points && points->is_array()) {
+        bg.emplace();
+        bg->reserve(points->size());
+        for (const JsonValue& e : *points) bg->push_back(ReadBgPoint(e));
+    }
+
+    TGraphList graphs;
+    for (const JsonValue& e : RequireArrayOfObjects(obj, "Graphs")) {
+        auto g = std::make_unique<TGraph>(static_cast<std::int32_t>(graphs.size()), FQuadTree);
+        g->FromJSON(e);
+        graphs.push_back(std::move(g));
+    }
+
+    std::vector<std::unique_ptr<TController_Class>> contros;
+    for (const JsonValue& e : RequireArrayOfObjects(obj, "Contros")) {
+        auto c = std::make_unique<TController_Class>(8, "DefName");
+        c->FromJSON(e);
+        contros.push_back(std::move(c));
+    }
+
+    std::vector<std::unique_ptr<TFrameGraphManager>> effects;
+    for (const JsonValue& e : RequireArrayOfObjects(obj, "IndexMap")) {
+        auto m = std::make_unique<TFrameGraphManager>();
+        m->FromJSON(e);
+        effects.push_back(std::move(m));
+    }
+
+    const JsonValue* canvasObj = JsonFind(obj, "Canvas");
+    if (!canvasObj || !canvasObj->is_object()) Missing("Project", "Canvas", "object");
+    z_canvas_class canvas = FCanvasData;
+    CanvasFromJSON(*canvasObj, canvas);
+
+    // Everything has been read: commit. Only reservations can throw, and they
+    // come before the first change.
+    FGraphs.reserve(FGraphs.size() + graphs.size());
+    FOwnedGraphs.reserve(FOwnedGraphs.size() + graphs.size());
+    TContros.reserve(TContros.size() + contros.size());
+    FOwnedContros.reserve(FOwnedContros.size() + contros.size());
+    FIndexMapList.reserve(FIndexMapList.size() + effects.size());
+    FOwnedIndexMap.reserve(FOwnedIndexMap.size() + effects.size());
+
+    if (bg) {
+        if (TBgPointList* target = FHost.BgPoint()) *target = *bg;
+        FReadBgPoints = std::move(bg);
+    }
+    for (auto& g : graphs) {
+        FGraphs.push_back(g.get());
+        FOwnedGraphs.push_back(std::move(g));
+    }
+    for (auto& c : contros) {
+        TContros.push_back(c.get());
+        FOwnedContros.push_back(std::move(c));
+    }
+    for (auto& m : effects) {
+        FIndexMapList.push_back(m.get());
+        FOwnedIndexMap.push_back(std::move(m));
+    }
+    FCanvasData = std::move(canvas);
+}
+
+void SaveProjectFile(TAppData& data, const std::filesystem::path& file) {
+    std::string text;
+    {
+        JsonValue root = data.ToJSON();
+        WriteJson(root, text);
+    }
+    WriteFileAtomically(file, text);
+}
+
+void LoadProjectFile(TAppData& data, const std::filesystem::path& file) {
+    JsonValue root = ParseJsonText(ReadFileBytes(file));
+    if (!root.is_object()) throw std::runtime_error("Project is not a JSON object");
+    data.FromJSON(root);
+}
+
+}  // namespace qv
