@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 struct FT_FaceRec_;
 
@@ -48,14 +49,22 @@ class TFont {
   TFont(const TFont&) = delete;
   TFont& operator=(const TFont&) = delete;
 
-  // Looked up by the low 8 bits of a UTF-16 code unit.
+  // Keyed by character code; only the codes 32 to 126 are ever present.
   const std::map<std::uint8_t, TCharacter>& Characters() const { return FCharacters; }
   std::int32_t FontSize() const { return FFontSize; }
 
  private:
+  void LoadCharacters(bool upload);
+  void Release();
+
   std::map<std::uint8_t, TCharacter> FCharacters;
   FT_FaceRec_* FFace = nullptr;
   std::int32_t FFontSize = 0;
 };
+
+// A coverage bitmap of `height` rows, top row at `top_row` and the next row
+// `pitch` bytes further, copied into width x height bytes with the bottom row
+// first, the order in which glyph textures are uploaded.
+std::vector<std::uint8_t> BottomRowFirst(const std::uint8_t* top_row, int width, int height, int pitch);
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,9 +61,11 @@ class TOpenGLRenderer {
   TOpenGLRenderer& operator=(const TOpenGLRenderer&) = delete;
 
   // GL side.
-  // Builds programs, buffers and vertex arrays and loads the font at 48
-  // pixels. Throws std::runtime_error on shader, link or font failure.
-  void Create(std::int32_t Width, std::int32_t Height, const std::string& FontFile = "system/arial.ttf");
+  // Builds programs, buffers and vertex arrays and loads "system/arial.ttf"
+  // of `ProgramDir` at 48 pixels. Throws std::runtime_error on shader, link or
+  // font failure.
+  void Create(std::int32_t Width, std::int32_t Height,
+              const std::filesystem::path& ProgramDir = ProgramFolder());
   void UpdateInstances();
   void Render();
   void UpdateWindowSize(std::int32_t Width, std::int32_t Height);
@@ -75,13 +78,20 @@ class TOpenGLRenderer {
   void AddText(const std::string& Text, TVector2f Position, float Scale, TVector3f Color);
   void AddRectangleOutline(float Left, float Top, float Right, float Bottom, TVector3f Color);
   // Measured from the font's glyph metrics; 0 while no font is loaded.
-  // Text is UTF-8; each UTF-16 code unit is looked up by its low 8 bits.
+  // Text is UTF-8; only the characters 32 to 126 have glyphs, anything else
+  // adds nothing.
   float CalculateTextWidth(const std::string& Text, float Scale) const;
   float CalculateTextHeight(const std::string& Text, float Scale) const;
 
   void SetFont(std::unique_ptr<TFont> Font) { FFont = std::move(Font); }
   const TFont* Font() const { return FFont.get(); }
   void SetHost(DocumentHost* host) { FHost = host; }
+
+  // Compiles and links one program; throws std::runtime_error with
+  // "Shader compilation failed: %s" or "Program linking failed: %s".
+  static std::uint32_t BuildProgram(const char* VertexSource, const char* FragmentSource);
+  // The folder of the running executable.
+  static std::filesystem::path ProgramFolder();
 
   std::int32_t Width() const { return FWidth; }
   std::int32_t Height() const { return FHeight; }
@@ -91,6 +101,10 @@ class TOpenGLRenderer {
   const std::vector<TTextInstanceData>& TextInstances() const { return FTextInstances; }
 
  private:
+  const TCharacter* Glyph(char c) const;
+  void DrawText(const TTextInstanceData& Text);
+  void Release();
+
   std::uint32_t FShaderProgram = 0;
   std::uint32_t FLineShaderProgram = 0;
   std::uint32_t FPointShaderProgram = 0;
@@ -112,6 +126,11 @@ class TOpenGLRenderer {
   std::vector<TTextInstanceData> FTextInstances;
   std::unique_ptr<TFont> FFont;
   DocumentHost* FHost = nullptr;
+  // What the instance buffers hold since the last upload; a render never
+  // draws past them even when the lists have grown since.
+  std::size_t FUploadedInstances = 0;
+  std::size_t FUploadedLineInstances = 0;
+  std::size_t FUploadedPointInstances = 0;
 };
 
 }  // namespace qv

@@ -1,5 +1,4 @@
 #include "layout_core/opengl_renderer.h"
-#include "layout_core/utf16.h"
 
 #include <algorithm>
 
@@ -16,9 +15,13 @@ void TOpenGLRenderer::ClearInstances() {
 
 void TOpenGLRenderer::AddInstance(const TInstanceData& Instance) { FInstances.push_back(Instance); }
 
-void TOpenGLRenderer::AddLineInstance(const TLineInstanceData& Instance) { FLineInstances.push_back(Instance); }
+void TOpenGLRenderer::AddLineInstance(const TLineInstanceData& Instance) {
+  FLineInstances.push_back(Instance);
+}
 
-void TOpenGLRenderer::AddPointInstance(const TPointInstanceData& Instance) { FPointInstances.push_back(Instance); }
+void TOpenGLRenderer::AddPointInstance(const TPointInstanceData& Instance) {
+  FPointInstances.push_back(Instance);
+}
 
 void TOpenGLRenderer::AddText(const std::string& Text, TVector2f Position, float Scale, TVector3f Color) {
   FTextInstances.push_back(TTextInstanceData{Text, Position, Scale, Color});
@@ -31,29 +34,34 @@ void TOpenGLRenderer::AddRectangleOutline(float Left, float Top, float Right, fl
   AddLineInstance({{Left, Bottom}, {Left, Top}, Color});
 }
 
-float TOpenGLRenderer::CalculateTextWidth(const std::string& Text, float Scale) const {
-  if (!FFont) return 0;
+// Every byte of a multi-byte UTF-8 sequence is 0x80 or above, and so is the
+// UTF-16 code unit it encodes: only the ASCII bytes of the text can have a
+// glyph, and a character such as "灯" adds nothing instead of standing in for
+// whatever its low 8 bits name.
+const TCharacter* TOpenGLRenderer::Glyph(char c) const {
+  const auto code = static_cast<unsigned char>(c);
+  if (!FFont || code > 126) return nullptr;
   const auto& glyphs = FFont->Characters();
+  const auto it = glyphs.find(code);
+  return it == glyphs.end() ? nullptr : &it->second;
+}
+
+float TOpenGLRenderer::CalculateTextWidth(const std::string& Text, float Scale) const {
   float width = 0;
-  for (const char16_t unit : Utf8ToUtf16(Text)) {
-    const auto it = glyphs.find(static_cast<std::uint8_t>(unit & 0xFF));
-    if (it == glyphs.end()) continue;
-    width += static_cast<float>(it->second.Advance >> 6) * Scale;
+  for (const char c : Text) {
+    if (const TCharacter* ch = Glyph(c)) width += static_cast<float>(ch->Advance >> 6) * Scale;
   }
   return width;
 }
 
 float TOpenGLRenderer::CalculateTextHeight(const std::string& Text, float Scale) const {
-  if (!FFont) return 0;
-  const auto& glyphs = FFont->Characters();
   float maxAbove = 0;
   float maxBelow = 0;
-  for (const char16_t unit : Utf8ToUtf16(Text)) {
-    const auto it = glyphs.find(static_cast<std::uint8_t>(unit & 0xFF));
-    if (it == glyphs.end()) continue;
-    const TCharacter& ch = it->second;
-    maxAbove = std::max(maxAbove, ch.Bearing.y);
-    maxBelow = std::max(maxBelow, ch.Size.y - ch.Bearing.y);
+  for (const char c : Text) {
+    if (const TCharacter* ch = Glyph(c)) {
+      maxAbove = std::max(maxAbove, ch->Bearing.y);
+      maxBelow = std::max(maxBelow, ch->Size.y - ch->Bearing.y);
+    }
   }
   return (maxAbove + maxBelow) * Scale;
 }
