@@ -22,19 +22,23 @@ TRectF Union(const TRectF& a, const TRectF& b) {
 }
 
 // Visits nodes depth first: each node before its children, children in
-// quadrant order. `visit` returns whether to descend into the node's children.
-template <typename Node, typename Children, typename Visit>
-void PreOrder(Node* root, Children children, Visit visit) {
-  std::vector<Node*> stack{root};
-  while (!stack.empty()) {
-    Node* node = stack.back();
-    stack.pop_back();
-    if (!visit(*node)) continue;
-    auto& kids = children(*node);
-    if (kids[0] == nullptr) continue;
-    for (int i = 3; i >= 0; --i) stack.push_back(kids[i].get());
+// quadrant order. `visit` returns whether to descend into the node's children;
+// `child(node, i)` gives child i or null for a leaf. Depth is bounded, so the
+// pending siblings fit a fixed stack.
+template <typename Node, typename Child, typename Visit>
+void PreOrder(Node* root, Child child, Visit visit) {
+  std::array<Node*, 3 * (std::max(TQuadTree::kMaxDepth, TBgPointQuadTree::kMaxDepth) + 1) + 1> stack;
+  std::size_t top = 0;
+  stack[top++] = root;
+  while (top > 0) {
+    Node* node = stack[--top];
+    if (!visit(*node) || child(*node, 0) == nullptr) continue;
+    for (int i = 3; i >= 0; --i) stack[top++] = child(*node, i);
   }
 }
+
+TQuadNode* QuadChild(TQuadNode& n, int i) { return n.HasChildren() ? &n.Child(i) : nullptr; }
+TBgPointQuadNode* BgChild(TBgPointQuadNode& n, int i) { return n.FQuadrants[i].get(); }
 
 double SegmentDistanceSquared(double px, double py, double ax, double ay, double bx, double by) {
   const double dx = bx - ax;
@@ -49,11 +53,30 @@ double SegmentDistanceSquared(double px, double py, double ax, double ay, double
 
 }  // namespace
 
+void TQuadObjList::push_back(const TQuadObj& obj) {
+  if (!FOnHeap && FSize < kInline) {
+    FInline[FSize++] = obj;
+    return;
+  }
+  if (!FOnHeap) {
+    FHeap.assign(FInline.begin(), FInline.end());
+    FOnHeap = true;
+  }
+  FHeap.push_back(obj);
+}
+
+void TQuadObjList::clear() {
+  FHeap = {};
+  FOnHeap = false;
+  FSize = 0;
+}
+
 void TQuadNode::Split() {
   const auto q = Quadrants(FBounds);
+  FChildren = std::make_unique<std::array<TQuadNode, 4>>();
   for (int i = 0; i < 4; ++i) {
-    FChildren[i] = std::make_unique<TQuadNode>(q[i]);
-    FChildren[i]->FDepth = FDepth + 1;
+    Child(i).FBounds = q[i];
+    Child(i).FDepth = FDepth + 1;
   }
 }
 
@@ -84,9 +107,9 @@ void TQuadTree::InsertObj(const TQuadObj& obj) {
     if ((node->HasChildren() || node->FObjects.size() >= kCapacity) && node->FDepth < kMaxDepth) {
       if (!node->HasChildren()) node->Split();
       TQuadNode* next = nullptr;
-      for (auto& child : node->FChildren) {
-        if (child->FBounds.Contains(obj.Bounds)) {
-          next = child.get();
+      for (auto& child : *node->FChildren) {
+        if (child.FBounds.Contains(obj.Bounds)) {
+          next = &child;
           break;
         }
       }
@@ -106,13 +129,13 @@ void TQuadTree::ExpandBoundsToIncludeRect(const TRectF& Rect) {
   // Collect in tree order now; the objects are filed again over the final
   // bounds when the tree is next read, so a run of growths costs one rebuild.
   PreOrder(
-      FRoot.get(), [](TQuadNode& n) -> auto& { return n.FChildren; },
+      FRoot.get(), QuadChild,
       [this](TQuadNode& n) {
         FPending.insert(FPending.end(), n.FObjects.begin(), n.FObjects.end());
         return true;
       });
   FRoot->FObjects.clear();
-  for (auto& child : FRoot->FChildren) child.reset();
+  FRoot->FChildren.reset();
   FRebuildPending = true;
 }
 
@@ -131,7 +154,7 @@ void TQuadTree::Settle() {
 
 void TQuadTree::Clear() {
   FRoot->FObjects.clear();
-  for (auto& child : FRoot->FChildren) child.reset();
+  FRoot->FChildren.reset();
   FPending.clear();
   FRebuildPending = false;
   FCount = 0;
@@ -146,7 +169,7 @@ std::vector<TGraphicElement*> TQuadTree::Query(const TRectF& ARect) {
   Settle();
   std::vector<TGraphicElement*> result;
   PreOrder(
-      FRoot.get(), [](TQuadNode& n) -> auto& { return n.FChildren; },
+      FRoot.get(), QuadChild,
       [&](TQuadNode& n) {
         if (!n.FBounds.IntersectsWith(ARect)) return false;
         for (const auto& obj : n.FObjects)
@@ -228,7 +251,7 @@ void TBgPointQuadTree::Remove(const TBgPoint& point) {
   // A node holding the item loses it and its subtree is left alone; otherwise
   // each child's subtree is searched.
   PreOrder(
-      FRoot.get(), [](TBgPointQuadNode& n) -> auto& { return n.FQuadrants; },
+      FRoot.get(), BgChild,
       [&](TBgPointQuadNode& n) {
         const auto it = std::find(n.FPoints.begin(), n.FPoints.end(), item);
         if (it == n.FPoints.end()) return true;
@@ -245,7 +268,7 @@ void TBgPointQuadTree::Update(const TBgPoint& OldBgPoint, const TBgPoint& NewBgP
 std::vector<TBgPoint> TBgPointQuadTree::Query(const TRectF& ARect) const {
   std::vector<TBgPoint> result;
   PreOrder(
-      FRoot.get(), [](TBgPointQuadNode& n) -> auto& { return n.FQuadrants; },
+      FRoot.get(), BgChild,
       [&](TBgPointQuadNode& n) {
         if (!n.FBounds.IntersectsWith(ARect)) return false;
         for (const auto& item : n.FPoints)
@@ -287,7 +310,7 @@ void TBgPointQuadTree::ExpandBoundsToIncludeRect(const TRectF& ARect) {
 void TBgPointQuadTree::Rebuild(const TRectF& newBounds) {
   std::vector<TBgPointItem> items;
   PreOrder(
-      FRoot.get(), [](TBgPointQuadNode& n) -> auto& { return n.FQuadrants; },
+      FRoot.get(), BgChild,
       [&](TBgPointQuadNode& n) {
         items.insert(items.end(), n.FPoints.begin(), n.FPoints.end());
         return true;

@@ -16,15 +16,40 @@ struct TQuadObj {
   TRectF Bounds;
 };
 
+// A node's own objects. Most nodes hold at most eight, kept inside the node so
+// that a search reads them with the node instead of chasing another block.
+class TQuadObjList {
+ public:
+  static constexpr std::size_t kInline = 8;
+
+  std::size_t size() const { return FOnHeap ? FHeap.size() : FSize; }
+  bool empty() const { return size() == 0; }
+  const TQuadObj* begin() const { return FOnHeap ? FHeap.data() : FInline.data(); }
+  const TQuadObj* end() const { return begin() + size(); }
+  const TQuadObj& operator[](std::size_t i) const { return begin()[i]; }
+  void push_back(const TQuadObj& obj);
+  void clear();
+
+ private:
+  std::array<TQuadObj, kInline> FInline;
+  std::vector<TQuadObj> FHeap;
+  std::uint32_t FSize = 0;
+  bool FOnHeap = false;
+};
+
 class TQuadNode {
  public:
+  TQuadNode() = default;
   explicit TQuadNode(const TRectF& bounds) : FBounds(bounds) {}
-  bool HasChildren() const { return FChildren[0] != nullptr; }
+  bool HasChildren() const { return FChildren != nullptr; }
   void Split();
+  TQuadNode& Child(int i) const { return (*FChildren)[i]; }
 
   TRectF FBounds;
-  std::vector<TQuadObj> FObjects;
-  std::array<std::unique_ptr<TQuadNode>, 4> FChildren;
+  TQuadObjList FObjects;
+  // The four quadrants, absent until split; kept in one block so a search
+  // over them reads adjacent memory.
+  std::unique_ptr<std::array<TQuadNode, 4>> FChildren;
   int FDepth = 0;
 };
 
