@@ -4,10 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "animation_output/output_folder.h"
 
@@ -38,12 +43,21 @@ struct Slot {
   std::uint32_t dst;  // block offset of output channel 1
 };
 
+// The same, packed for the common case of frames under 4 GiB.
+struct CompactSlot {
+  std::uint32_t src;
+  std::uint32_t dst;
+};
+
 // Everything about one controller that does not change from frame to frame.
 struct ControllerPlan {
   OutputModel model = OutputModel::None;
   std::uint32_t stride = 1;           // distance between a pixel's channels in the block
   std::vector<std::uint8_t> blank;    // the block with every pixel missing
   std::vector<Slot> slots;            // present pixels, in block order
+  std::vector<CompactSlot> compact;   // the slots again when every offset fits 32 bits
+  // Frame byte ranges the slots read, one per chain, to fetch the next frame early.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
   std::uint64_t src_end = 0;          // frame bytes needed to cover every slot
   // Output byte of channel k for source byte value v: order, gamma, PWM and map in one.
   std::array<std::array<std::uint8_t, 256>, 3> table{};
@@ -130,27 +144,48 @@ ControllerPlan MakePlan(const OutputJob& job, const OutputController& c, OutputM
       plan.src_end = std::max(plan.src_end, src + 4);
     }
   }
+  for (std::uint32_t m = 0; m < ports && m < c.ports.size(); ++m) {
+    if (!c.ports[m].has_value()) continue;
+    const std::uint64_t lamps = std::min<std::uint64_t>(c.ports[m]->lamp_count, rows);
+    if (lamps > 0) plan.ranges.emplace_back(c.ports[m]->first_lamp * 4, (c.ports[m]->first_lamp + lamps) * 4);
+  }
+  if (plan.src_end <= std::numeric_limits<std::uint32_t>::max()) {
+    plan.compact.reserve(plan.slots.size());
+    for (const Slot& slot : plan.slots) plan.compact.push_back({static_cast<std::uint32_t>(slot.src), slot.dst});
+  }
   return plan;
 }
 
+// The hot loop: one 4-byte load per lamp and one table look-up per channel.
 template <std::uint32_t Stride>
 void FillCovered(const ControllerPlan& plan, const std::uint8_t* frame, std::uint8_t* block) {
-  const int s0 = plan.source_byte[0], s1 = plan.source_byte[1], s2 = plan.source_byte[2];
-  const auto& t0 = plan.table[0];
-  const auto& t1 = plan.table[1];
-  const auto& t2 = plan.table[2];
-  for (const Slot& slot : plan.slots) {
-    const std::uint8_t* p = frame + slot.src;
+  const unsigned s0 = plan.source_byte[0] * 8, s1 = plan.source_byte[1] * 8, s2 = plan.source_byte[2] * 8;
+  const std::uint8_t* t0 = plan.table[0].data();
+  const std::uint8_t* t1 = plan.table[1].data();
+  const std::uint8_t* t2 = plan.table[2].data();
+  for (const CompactSlot& slot : plan.compact) {
+    std::uint32_t px;
+    std::memcpy(&px, frame + slot.src, 4);
+    if constexpr (std::endian::native == std::endian::big) px = __builtin_bswap32(px);
     std::uint8_t* o = block + slot.dst;
-    o[0] = t0[p[s0]];
-    o[Stride] = t1[p[s1]];
-    o[2 * Stride] = t2[p[s2]];
+    o[0] = t0[(px >> s0) & 0xFF];
+    o[Stride] = t1[(px >> s1) & 0xFF];
+    o[2 * Stride] = t2[(px >> s2) & 0xFF];
+  }
+}
+
+// Frames are far larger than the cache and a controller reads a few of
+// their pages; asking for the next frame's lines while this one is filled
+// and written hides the memory latency.
+void Prefetch(const ControllerPlan& plan, std::span<const std::uint8_t> frame) {
+  for (const auto& [begin, end] : plan.ranges) {
+    for (std::uint64_t at = begin; at < end && at < frame.size(); at += 64) __builtin_prefetch(frame.data() + at);
   }
 }
 
 void FillBlock(const OutputJob& job, const ControllerPlan& plan, std::span<const std::uint8_t> frame,
                std::uint8_t* block) {
-  if (!plan.adjust && frame.size() >= plan.src_end) {
+  if (!plan.adjust && frame.size() >= plan.src_end && plan.compact.size() == plan.slots.size()) {
     if (plan.stride == 1)
       FillCovered<1>(plan, frame.data(), block);
     else
@@ -278,22 +313,46 @@ class PendingFile {
   bool committed_ = false;
 };
 
-void WriteController(const OutputJob& job, OutputRandom& random, int t, OutputReport& report) {
+// One file to write: its header is drawn up front so that the random source
+// is used in controller and effect order whatever the workers do.
+struct FileTask {
+  int effect = 0;
+  fs::path file;
+  std::array<std::uint8_t, kHeaderBytes> header{};
+};
+
+// One controller's share of the run.
+struct ControllerTask {
+  int index = 0;
+  OutputModel model = OutputModel::None;
+  std::uint32_t rows = 0;
+  std::uint32_t ports = 0;
+  std::size_t block_bytes = 0;
+  bool with_data = false;
+  std::vector<FileTask> files;
+  std::vector<OutputError> errors;
+  std::size_t written = 0;
+};
+
+// Folder, checks and headers, on the calling thread in controller order.
+ControllerTask PrepareController(const OutputJob& job, OutputRandom& random, int t, OutputReport& report) {
   const OutputController& c = job.controllers[t];
   const fs::path folder = job.out_path / std::to_string(t + 1);
+  ControllerTask task;
+  task.index = t;
   auto error = [&](int effect, const fs::path& file, std::string message) {
-    report.errors.push_back({t, effect, file, std::move(message)});
+    task.errors.push_back({t, effect, file, std::move(message)});
   };
 
   try {
     RecreateFolder(folder);
   } catch (const fs::filesystem_error& e) {
     error(-1, folder, "The folder " + folder.string() + " cannot be made: " + e.code().message());
-    return;
+    return task;
   }
 
   const OutputModel model = OutputModelFromName(c.t_name);
-  if (model == OutputModel::None) return;
+  if (model == OutputModel::None) return task;
 
   if (model == OutputModel::TRX1 || model == OutputModel::VqMorB) {
     const char* notice = !job.effects_assigned ? "Not Assigned effect index file"
@@ -302,20 +361,20 @@ void WriteController(const OutputJob& job, OutputRandom& random, int t, OutputRe
     if (notice != nullptr) {
       if (std::find(report.notices.begin(), report.notices.end(), notice) == report.notices.end())
         report.notices.emplace_back(notice);
-      return;
+      return task;
     }
   }
-  if (job.effects.empty()) return;
+  if (job.effects.empty()) return task;
 
   if (c.port_n < 0 || c.port_nmax_t < 0) {
     error(-1, folder, ControllerLabel(t, c) + " has a negative port or row count.");
-    return;
+    return task;
   }
   if (IsPlanar(model) && c.port_n != 8) {
     error(-1, folder,
           ControllerLabel(t, c) + " has " + std::to_string(c.port_n) +
               " ports; the files of this model are laid out for 8 ports. No files were written for it.");
-    return;
+    return task;
   }
   const auto rows = static_cast<std::uint64_t>(c.port_nmax_t);
   const auto ports = static_cast<std::uint64_t>(c.port_n);
@@ -323,37 +382,61 @@ void WriteController(const OutputJob& job, OutputRandom& random, int t, OutputRe
   const std::uint64_t block_bytes = pixels * 3;
   if (auto fault = CheckHeaderSizes(model, 0, block_bytes, pixels)) {
     error(-1, folder, ControllerLabel(t, c) + ": " + *fault + " No files were written for it.");
-    return;
+    return task;
   }
 
-  const bool with_data = OutputModelTakesData(model, c.controllerID);
-  const ControllerPlan plan = MakePlan(job, c, model, static_cast<std::uint32_t>(rows),
-                                       static_cast<std::uint32_t>(ports), static_cast<std::size_t>(block_bytes));
-  std::vector<std::uint8_t> block = plan.blank;
-  std::array<std::uint8_t, kHeaderBytes> header{};
-
+  task.model = model;
+  task.rows = static_cast<std::uint32_t>(rows);
+  task.ports = static_cast<std::uint32_t>(ports);
+  task.block_bytes = static_cast<std::size_t>(block_bytes);
+  task.with_data = OutputModelTakesData(model, c.controllerID);
   for (std::size_t e = 0; e < job.effects.size(); ++e) {
-    const OutputEffect& effect = job.effects[e];
     const fs::path file = folder / (std::to_string(e) + ".bin");
-    const std::uint64_t frames = effect.frames.size();
+    const std::uint64_t frames = job.effects[e].frames.size();
     if (auto fault = CheckHeaderSizes(model, frames, block_bytes, pixels)) {
       error(static_cast<int>(e), file, file.string() + ": " + *fault);
       continue;
     }
+    FileTask f;
+    f.effect = static_cast<int>(e);
+    f.file = file;
+    BuildHeader(job, random, t, c, model, frames, block_bytes, pixels, f.header.data());
+    task.files.push_back(std::move(f));
+  }
+  return task;
+}
+
+// The frame data; runs on a worker, touching only its own task.
+void RunController(const OutputJob& job, ControllerTask& task) {
+  if (task.files.empty()) return;
+  const OutputController& c = job.controllers[task.index];
+  ControllerPlan plan;
+  std::vector<std::uint8_t> block;
+  try {
+    if (task.with_data) {
+      plan = MakePlan(job, c, task.model, task.rows, task.ports, task.block_bytes);
+      block = plan.blank;
+    }
+  } catch (const std::exception& ex) {
+    task.errors.push_back({task.index, -1, {}, ControllerLabel(task.index, c) + ": " + ex.what()});
+    return;
+  }
+  for (const FileTask& f : task.files) {
+    const OutputEffect& effect = job.effects[f.effect];
     try {
-      PendingFile out(file);
-      BuildHeader(job, random, t, c, model, frames, block_bytes, pixels, header.data());
-      out.Write(header.data(), header.size());
-      if (with_data) {
-        for (const auto& frame : effect.frames) {
-          FillBlock(job, plan, frame, block.data());
+      PendingFile out(f.file);
+      out.Write(f.header.data(), f.header.size());
+      if (task.with_data) {
+        for (std::size_t k = 0; k < effect.frames.size(); ++k) {
+          if (k + 1 < effect.frames.size()) Prefetch(plan, effect.frames[k + 1]);
+          FillBlock(job, plan, effect.frames[k], block.data());
           out.Write(block.data(), block.size());
         }
       }
       out.Commit();
-      ++report.files_written;
+      ++task.written;
     } catch (const std::exception& ex) {
-      error(static_cast<int>(e), file, ex.what());
+      task.errors.push_back({task.index, f.effect, f.file, ex.what()});
     }
   }
 }
@@ -420,7 +503,32 @@ OutputReport WriteControllerFiles(const OutputJob& job) {
   ClockSeededRandom clock_random;
   OutputRandom& random = job.random != nullptr ? *job.random : clock_random;
   OutputReport report;
-  for (std::size_t t = 0; t < job.controllers.size(); ++t) WriteController(job, random, static_cast<int>(t), report);
+  std::vector<ControllerTask> tasks;
+  tasks.reserve(job.controllers.size());
+  for (std::size_t t = 0; t < job.controllers.size(); ++t)
+    tasks.push_back(PrepareController(job, random, static_cast<int>(t), report));
+
+  // Controllers are independent files; workers take them in turn and are
+  // joined before the report is read.
+  std::size_t busy = 0;
+  for (const ControllerTask& task : tasks) busy += task.files.empty() ? 0 : 1;
+  unsigned threads = job.threads != 0 ? job.threads : std::max(1u, std::thread::hardware_concurrency());
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, busy));
+  if (threads <= 1) {
+    for (ControllerTask& task : tasks) RunController(job, task);
+  } else {
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      for (std::size_t i = next++; i < tasks.size(); i = next++) RunController(job, tasks[i]);
+    };
+    std::vector<std::jthread> workers;
+    for (unsigned i = 0; i < threads; ++i) workers.emplace_back(work);
+  }
+
+  for (ControllerTask& task : tasks) {
+    report.files_written += task.written;
+    for (OutputError& e : task.errors) report.errors.push_back(std::move(e));
+  }
   return report;
 }
 

@@ -84,8 +84,10 @@ struct OutputJob {
   std::vector<OutputEffect> effects;
   OutputSettings settings;
   VqmorFirmware firmware = VqmorFirmware::Defaults();
-  // Null: a generator seeded from the clock.
+  // Null: a generator seeded from the clock. Used on the calling thread only.
   OutputRandom* random = nullptr;
+  // Controllers are written by this many workers; 0: one per processor.
+  unsigned threads = 0;
 };
 
 struct OutputError {
@@ -107,7 +109,8 @@ struct OutputReport {
 // out_bin: recreates each controller's numbered folder inside out_path and
 // writes one ".bin" per effect in the layout of the controller's model. Every
 // file is written to a temporary name and renamed when complete; failures
-// are collected per file and the run goes on. Throws std::invalid_argument for
+// are collected per file and the run goes on; the files are the same for any
+// number of workers, which are joined before it returns. Throws std::invalid_argument for
 // a job that cannot be run at all (empty out_path, channel order outside 0..3).
 OutputReport WriteControllerFiles(const OutputJob& job);
 

@@ -510,6 +510,37 @@ TEST(ControllerOutput, ControllerFoldersAreRecreatedWithoutFollowingLinks) {
   EXPECT_FALSE(fs::exists(outside / "0.bin"));
 }
 
+TEST(ControllerOutput, AnyNumberOfWorkersWritesTheSameFilesAndErrors) {
+  const char* models[] = {"TRX-1", "VQ-MOR-B", "VQ-MOR-C", "VQ-MOR-E", "VQ-MOR-EW", "VQ-MOR-D"};
+  const std::int32_t ids[] = {4, 13, 200, 156, 152, 1};
+  std::vector<std::uint8_t> frame2 = kSmallFrame;
+  for (auto& b : frame2) b = static_cast<std::uint8_t>(b * 3 + 1);
+  std::vector<OutputController> controllers;
+  for (int i = 0; i < 18; ++i) controllers.push_back(SmallController(models[i % 6], ids[i % 6], i == 8 ? 6 : 8));
+
+  std::vector<std::vector<std::uint8_t>> files[2];
+  std::vector<std::string> errors[2];
+  const unsigned workers[2] = {1, 5};
+  for (int run = 0; run < 2; ++run) {
+    TempFolder tmp;
+    OutputJob job = BaseJob(tmp.path() / "cn", true, kGRB);
+    ScriptedRandom random(17);
+    job.random = &random;
+    job.threads = workers[run];
+    job.controllers = controllers;
+    job.effects = {OutputEffect{{kSmallFrame, frame2}}, OutputEffect{{frame2}}};
+    const OutputReport report = WriteControllerFiles(job);
+    EXPECT_EQ(report.files_written, 2u * 14);  // 3 models without layout, 1 planar with 6 ports
+    for (const auto& e : report.errors) errors[run].push_back(std::to_string(e.controller) + ": " + e.message);
+    for (int i = 0; i < 18; ++i)
+      for (const char* name : {"0.bin", "1.bin"})
+        files[run].push_back(ReadAll(job.out_path / std::to_string(i + 1) / name));
+  }
+  EXPECT_EQ(errors[0].size(), 1u);
+  EXPECT_EQ(errors[0], errors[1]);
+  EXPECT_TRUE(files[0] == files[1]);
+}
+
 TEST(ControllerOutput, JobsThatCannotRunThrow) {
   OutputJob job;
   EXPECT_THROW(WriteControllerFiles(job), std::invalid_argument);
