@@ -74,12 +74,36 @@ TRGB HSVtoRGB(THSV hsv) {
   const double m = v - c;
   double r, g, b;
   switch (sector % 6) {  // remainder takes the sign of the sector
-    case 0: r = c; g = x; b = 0; break;
-    case 1: r = x; g = c; b = 0; break;
-    case 2: r = 0; g = c; b = x; break;
-    case 3: r = 0; g = x; b = c; break;
-    case 4: r = x; g = 0; b = c; break;
-    default: r = c; g = 0; b = x; break;
+    case 0:
+      r = c;
+      g = x;
+      b = 0;
+      break;
+    case 1:
+      r = x;
+      g = c;
+      b = 0;
+      break;
+    case 2:
+      r = 0;
+      g = c;
+      b = x;
+      break;
+    case 3:
+      r = 0;
+      g = x;
+      b = c;
+      break;
+    case 4:
+      r = x;
+      g = 0;
+      b = c;
+      break;
+    default:
+      r = c;
+      g = 0;
+      b = x;
+      break;
   }
   return {ToByte(r + m), ToByte(g + m), ToByte(b + m)};
 }

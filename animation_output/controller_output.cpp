@@ -52,21 +52,23 @@ struct CompactSlot {
 // Everything about one controller that does not change from frame to frame.
 struct ControllerPlan {
   OutputModel model = OutputModel::None;
-  std::uint32_t stride = 1;           // distance between a pixel's channels in the block
-  std::vector<std::uint8_t> blank;    // the block with every pixel missing
-  std::vector<Slot> slots;            // present pixels, in block order
-  std::vector<CompactSlot> compact;   // the slots again when every offset fits 32 bits
+  std::uint32_t stride = 1;          // distance between a pixel's channels in the block
+  std::vector<std::uint8_t> blank;   // the block with every pixel missing
+  std::vector<Slot> slots;           // present pixels, in block order
+  std::vector<CompactSlot> compact;  // the slots again when every offset fits 32 bits
   // Frame byte ranges the slots read, one per chain, to fetch the next frame early.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
-  std::uint64_t src_end = 0;          // frame bytes needed to cover every slot
+  std::uint64_t src_end = 0;  // frame bytes needed to cover every slot
   // Output byte of channel k for source byte value v: order, gamma, PWM and map in one.
   std::array<std::array<std::uint8_t, 256>, 3> table{};
-  std::array<int, 3> source_byte{};   // which of the lamp's 4 bytes feeds channel k
+  std::array<int, 3> source_byte{};     // which of the lamp's 4 bytes feeds channel k
   std::array<std::uint8_t, 3> black{};  // a present lamp that its frame does not cover
-  bool adjust = false;                // brightness is not the identity
+  bool adjust = false;                  // brightness is not the identity
 };
 
-std::uint8_t Pwm(const OutputSettings& s, std::uint8_t v) { return s.pwm ? static_cast<std::uint8_t>(255 - v) : v; }
+std::uint8_t Pwm(const OutputSettings& s, std::uint8_t v) {
+  return s.pwm ? static_cast<std::uint8_t>(255 - v) : v;
+}
 
 std::uint8_t PresentValue(const OutputJob& job, const ControllerPlan& plan, std::int32_t controllerID, int k,
                           std::uint8_t v) {
@@ -81,12 +83,17 @@ std::uint8_t MissingValue(const OutputJob& job, OutputModel model, int k) {
   const OutputSettings& s = job.settings;
   const auto& map = job.firmware.byte_map;
   switch (model) {
-    case OutputModel::TRX1: return s.pwm ? 255 : 0;
-    case OutputModel::VqMorB: return s.pwm ? map[255] : map[0];
-    case OutputModel::VqMorC: return s.pwm ? map[s.gamma_table[0][255]] : map[0];
+    case OutputModel::TRX1:
+      return s.pwm ? 255 : 0;
+    case OutputModel::VqMorB:
+      return s.pwm ? map[255] : map[0];
+    case OutputModel::VqMorC:
+      return s.pwm ? map[s.gamma_table[0][255]] : map[0];
     case OutputModel::VqMorE:
-    case OutputModel::VqMorEW: return s.pwm ? map[255 - s.gamma_table[k][255]] : map[0];
-    case OutputModel::None: break;
+    case OutputModel::VqMorEW:
+      return s.pwm ? map[255 - s.gamma_table[k][255]] : map[0];
+    case OutputModel::None:
+      break;
   }
   return 0;
 }
@@ -97,15 +104,18 @@ TRGB Adjusted(const OutputSettings& s, TRGB c) {
 
 std::uint8_t Component(TRGB c, std::int32_t id) {
   switch (id) {
-    case 0: return c.R;
-    case 1: return c.G;
-    case 2: return c.B;
+    case 0:
+      return c.R;
+    case 1:
+      return c.G;
+    case 2:
+      return c.B;
   }
   return 0;  // the white channel of the output is always 0
 }
 
-ControllerPlan MakePlan(const OutputJob& job, const OutputController& c, OutputModel model, std::uint32_t rows,
-                        std::uint32_t ports, std::size_t block_bytes) {
+ControllerPlan MakePlan(const OutputJob& job, const OutputController& c, OutputModel model,
+                        std::uint32_t rows, std::uint32_t ports, std::size_t block_bytes) {
   const OutputSettings& s = job.settings;
   ControllerPlan plan;
   plan.model = model;
@@ -117,16 +127,20 @@ ControllerPlan MakePlan(const OutputJob& job, const OutputController& c, OutputM
     // Frame bytes are B, G, R, W; the white byte is read but never used.
     plan.source_byte[k] = id == 0 ? 2 : id == 1 ? 1 : id == 2 ? 0 : 3;
     for (int v = 0; v < 256; ++v)
-      plan.table[k][v] = PresentValue(job, plan, c.controllerID, k, id == 3 ? 0 : static_cast<std::uint8_t>(v));
+      plan.table[k][v] =
+          PresentValue(job, plan, c.controllerID, k, id == 3 ? 0 : static_cast<std::uint8_t>(v));
     plan.black[k] = PresentValue(job, plan, c.controllerID, k, Component(Adjusted(s, TRGB{}), id));
   }
 
   auto position = [&](std::uint32_t l, std::uint32_t m) -> std::uint32_t {
     switch (model) {
-      case OutputModel::VqMorC: return l * 3 * ports + m;
+      case OutputModel::VqMorC:
+        return l * 3 * ports + m;
       case OutputModel::VqMorE:
-      case OutputModel::VqMorEW: return l * 3 * ports + (ports - 1 - m);
-      default: return (l * ports + m) * 3;
+      case OutputModel::VqMorEW:
+        return l * 3 * ports + (ports - 1 - m);
+      default:
+        return (l * ports + m) * 3;
     }
   };
 
@@ -151,7 +165,8 @@ ControllerPlan MakePlan(const OutputJob& job, const OutputController& c, OutputM
   }
   if (plan.src_end <= std::numeric_limits<std::uint32_t>::max()) {
     plan.compact.reserve(plan.slots.size());
-    for (const Slot& slot : plan.slots) plan.compact.push_back({static_cast<std::uint32_t>(slot.src), slot.dst});
+    for (const Slot& slot : plan.slots)
+      plan.compact.push_back({static_cast<std::uint32_t>(slot.src), slot.dst});
   }
   return plan;
 }
@@ -179,7 +194,8 @@ void FillCovered(const ControllerPlan& plan, const std::uint8_t* frame, std::uin
 // and written hides the memory latency.
 void Prefetch(const ControllerPlan& plan, std::span<const std::uint8_t> frame) {
   for (const auto& [begin, end] : plan.ranges) {
-    for (std::uint64_t at = begin; at < end && at < frame.size(); at += 64) __builtin_prefetch(frame.data() + at);
+    for (std::uint64_t at = begin; at < end && at < frame.size(); at += 64)
+      __builtin_prefetch(frame.data() + at);
   }
 }
 
@@ -209,8 +225,9 @@ void FillBlock(const OutputJob& job, const ControllerPlan& plan, std::span<const
   }
 }
 
-void BuildHeader(const OutputJob& job, OutputRandom& random, int t, const OutputController& c, OutputModel model,
-                 std::uint64_t frames, std::uint64_t block_bytes, std::uint64_t pixels, std::uint8_t* h) {
+void BuildHeader(const OutputJob& job, OutputRandom& random, int t, const OutputController& c,
+                 OutputModel model, std::uint64_t frames, std::uint64_t block_bytes, std::uint64_t pixels,
+                 std::uint8_t* h) {
   // r is never 0, so byte 0 always holds the offset and no field moves onto it.
   const std::uint32_t r = 1 + random.Below(63);
   h[0] = static_cast<std::uint8_t>(r);
@@ -454,12 +471,18 @@ OutputModel OutputModelFromName(const std::string& t_name) {
 
 const char* OutputModelName(OutputModel model) {
   switch (model) {
-    case OutputModel::TRX1: return "TRX-1";
-    case OutputModel::VqMorB: return "VQ-MOR-B";
-    case OutputModel::VqMorC: return "VQ-MOR-C";
-    case OutputModel::VqMorE: return "VQ-MOR-E";
-    case OutputModel::VqMorEW: return "VQ-MOR-EW";
-    case OutputModel::None: break;
+    case OutputModel::TRX1:
+      return "TRX-1";
+    case OutputModel::VqMorB:
+      return "VQ-MOR-B";
+    case OutputModel::VqMorC:
+      return "VQ-MOR-C";
+    case OutputModel::VqMorE:
+      return "VQ-MOR-E";
+    case OutputModel::VqMorEW:
+      return "VQ-MOR-EW";
+    case OutputModel::None:
+      break;
   }
   return "";
 }
@@ -467,17 +490,22 @@ const char* OutputModelName(OutputModel model) {
 bool OutputModelTakesData(OutputModel model, std::int32_t id) {
   switch (model) {
     case OutputModel::TRX1:
-    case OutputModel::VqMorB: return InList(id, {4, 13, 16, 17, 32, 52, 63});
-    case OutputModel::VqMorC: return id == 200;
-    case OutputModel::VqMorE: return InList(id, {151, 152, 153, 154, 155, 156, 158});
-    case OutputModel::VqMorEW: return id >= 151 && id <= 158;
-    case OutputModel::None: break;
+    case OutputModel::VqMorB:
+      return InList(id, {4, 13, 16, 17, 32, 52, 63});
+    case OutputModel::VqMorC:
+      return id == 200;
+    case OutputModel::VqMorE:
+      return InList(id, {151, 152, 153, 154, 155, 156, 158});
+    case OutputModel::VqMorEW:
+      return id >= 151 && id <= 158;
+    case OutputModel::None:
+      break;
   }
   return false;
 }
 
-std::optional<std::string> CheckHeaderSizes(OutputModel model, std::uint64_t frames, std::uint64_t block_bytes,
-                                            std::uint64_t pixels) {
+std::optional<std::string> CheckHeaderSizes(OutputModel model, std::uint64_t frames,
+                                            std::uint64_t block_bytes, std::uint64_t pixels) {
   if (frames > 0xFFFFFF)
     return "the effect has " + std::to_string(frames) + " frames; the header holds at most 16777215.";
   if (block_bytes > 0xFFFF)

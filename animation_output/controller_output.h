@@ -50,10 +50,10 @@ struct OutputEffect {
 
 // What the output dialog decides.
 struct OutputSettings {
-  TGammaTables gamma_table{};               // BuildGammaTables(gamma, color_max)
-  std::array<std::uint8_t, 4> color_max{};  // also written into "VQ-MOR-EW" headers
+  TGammaTables gamma_table{};                    // BuildGammaTables(gamma, color_max)
+  std::array<std::uint8_t, 4> color_max{};       // also written into "VQ-MOR-EW" headers
   TChannelOrder rgb_ord = kDefaultChannelOrder;  // output channel k takes component rgb_ord[k]
-  bool pwm = false;                         // the "PWM~" box
+  bool pwm = false;                              // the "PWM~" box
   std::int32_t brightness_pct = 100;
   TBrightnessMode brightness_mode = bmHSV_VScale;
 };
@@ -116,7 +116,7 @@ OutputReport WriteControllerFiles(const OutputJob& job);
 
 // The header limits: a size that does not fit its field is an error, never a
 // truncated header. Returns the message, or nothing when the sizes fit.
-std::optional<std::string> CheckHeaderSizes(OutputModel model, std::uint64_t frames, std::uint64_t block_bytes,
-                                            std::uint64_t pixels);
+std::optional<std::string> CheckHeaderSizes(OutputModel model, std::uint64_t frames,
+                                            std::uint64_t block_bytes, std::uint64_t pixels);
 
 }  // namespace qv

@@ -42,7 +42,8 @@ std::string CheckOutputFolderName(const std::string& z_path) {
   if (name == "." || name == "..")
     throw OutputFolderError("The output folder name \"" + name + "\" is not a folder name.");
   if (name.find_first_of("/\\:") != std::string::npos || name.find('\0') != std::string::npos)
-    throw OutputFolderError("The output folder name \"" + name + "\" must be a single folder name without separators.");
+    throw OutputFolderError("The output folder name \"" + name +
+                            "\" must be a single folder name without separators.");
   return name;
 }
 
@@ -54,7 +55,8 @@ fs::path ResolveOutputFolder(const fs::path& chosen, const std::string& z_path, 
   const fs::path out = base / name;
   const fs::path real_out = Real(out);
   if (real_out.parent_path() != base || real_out.filename() != name)
-    throw OutputFolderError("The output folder " + out.string() + " does not lie inside " + base.string() + ".");
+    throw OutputFolderError("The output folder " + out.string() + " does not lie inside " + base.string() +
+                            ".");
   if (real_out == real_out.root_path())
     throw OutputFolderError("The output folder must not be a filesystem root.");
 

@@ -50,8 +50,9 @@ OutputJob MakeOutputJob(const std::filesystem::path& out_path, const TGraphList&
         continue;
       }
       const auto it = place.find(g);
-      oc.ports.emplace_back(it != place.end() ? it->second
-                                              : OutputChain{kNotInFrames, static_cast<std::uint64_t>(g->Nodes().size())});
+      oc.ports.emplace_back(it != place.end()
+                                ? it->second
+                                : OutputChain{kNotInFrames, static_cast<std::uint64_t>(g->Nodes().size())});
     }
     job.controllers.push_back(std::move(oc));
   }

@@ -50,9 +50,9 @@ std::string GammaLabel(int position) {
 namespace {
 
 constexpr const char* kLevel156[32] = {
-    "0.71ma", "1.07ma", "1.46ma", "1.81ma", "2.18ma",  "2.55ma",  "2.94ma",  "3.30ma",
-    "3.63ma", "3.98ma", "4.36ma", "4.74ma", "5.11ma",  "5.48ma",  "5.87ma",  "6.24ma",
-    "6.47ma", "6.83ma", "7.22ma", "7.60ma", "7.96ma",  "8.34ma",  "8.73ma",  "9.08ma",
+    "0.71ma", "1.07ma", "1.46ma",  "1.81ma",  "2.18ma",  "2.55ma",  "2.94ma",  "3.30ma",
+    "3.63ma", "3.98ma", "4.36ma",  "4.74ma",  "5.11ma",  "5.48ma",  "5.87ma",  "6.24ma",
+    "6.47ma", "6.83ma", "7.22ma",  "7.60ma",  "7.96ma",  "8.34ma",  "8.73ma",  "9.08ma",
     "9.40ma", "9.77ma", "10.15ma", "10.54ma", "10.90ma", "11.27ma", "11.67ma", "12.00ma"};
 
 std::string Level157Label(int level) {
@@ -81,16 +81,18 @@ std::string ChannelMaxLabel(std::int32_t controllerID, std::uint8_t value) {
   return std::to_string(value);
 }
 
-bool ChannelMaxRebuildsGamma(std::int32_t controllerID) {
-  return controllerID != 156 && controllerID != 157;
-}
+bool ChannelMaxRebuildsGamma(std::int32_t controllerID) { return controllerID != 156 && controllerID != 157; }
 
 std::string ChannelName(std::int32_t id) {
   switch (id) {
-    case 0: return "R";
-    case 1: return "G";
-    case 2: return "B";
-    case 3: return "W";
+    case 0:
+      return "R";
+    case 1:
+      return "G";
+    case 2:
+      return "B";
+    case 3:
+      return "W";
   }
   return "";
 }

@@ -36,7 +36,7 @@ bool ChannelMaxRebuildsGamma(std::int32_t controllerID);
 // Colour order (cl_ordcolor): channel n's box was set to the colour named s
 // ("R", "G" or "B"); the channel that showed s trades places with n.
 void SwapChannelOrder(TChannelOrder& order, const std::string& s, int n);
-std::string ChannelName(std::int32_t id);          // "R", "G", "B", "W"
+std::string ChannelName(std::int32_t id);                  // "R", "G", "B", "W"
 std::string ChannelOrderText(const TChannelOrder& order);  // channels 1..3, "RGB"
 
 // The same on the main window's output record, whose entries move whole.

@@ -56,7 +56,8 @@ VqmorFirmware LoadVqmorFirmware(const std::filesystem::path& file) {
   const auto sig = doc.find("signature");
   if (sig == doc.end() || !sig->is_array() || sig->size() != 4)
     Fail(file, "\"signature\" must be an array of 4 bytes");
-  for (std::size_t i = 0; i < 4; ++i) f.signature[i] = static_cast<std::uint8_t>(ByteAt(file, (*sig)[i], "signature"));
+  for (std::size_t i = 0; i < 4; ++i)
+    f.signature[i] = static_cast<std::uint8_t>(ByteAt(file, (*sig)[i], "signature"));
 
   const auto map = doc.find("byte_map");
   if (map == doc.end() || !map->is_array() || map->size() != 256)
@@ -64,7 +65,8 @@ VqmorFirmware LoadVqmorFirmware(const std::filesystem::path& file) {
   std::array<bool, 256> seen{};
   for (std::size_t i = 0; i < 256; ++i) {
     const int v = ByteAt(file, (*map)[i], "byte_map");
-    if (seen[v]) Fail(file, "\"byte_map\" must be a permutation of 0..255 (" + std::to_string(v) + " repeats)");
+    if (seen[v])
+      Fail(file, "\"byte_map\" must be a permutation of 0..255 (" + std::to_string(v) + " repeats)");
     seen[v] = true;
     f.byte_map[i] = static_cast<std::uint8_t>(v);
   }
@@ -80,7 +82,8 @@ VqmorFirmware LoadVqmorFirmware(const std::filesystem::path& file) {
     Fail(file, "\"check\".\"kind\" must be \"sum\" or \"xor\"");
   const auto first = check->find("first");
   const auto last = check->find("last");
-  if (first == check->end() || last == check->end() || !first->is_number_integer() || !last->is_number_integer())
+  if (first == check->end() || last == check->end() || !first->is_number_integer() ||
+      !last->is_number_integer())
     Fail(file, "\"check\" needs integer \"first\" and \"last\"");
   f.check_first = first->get<int>();
   f.check_last = last->get<int>();

@@ -64,7 +64,8 @@ qv::OutputJob MakeJob(int controllers, const fs::path& out) {
     c.port_n = kPorts;
     c.port_nmax_t = kLampsPerPort;
     for (int p = 0; p < kPorts; ++p)
-      c.ports.push_back(qv::OutputChain{static_cast<std::uint64_t>(i * kPorts + p) * kLampsPerPort, kLampsPerPort});
+      c.ports.push_back(
+          qv::OutputChain{static_cast<std::uint64_t>(i * kPorts + p) * kLampsPerPort, kLampsPerPort});
     job.controllers.push_back(std::move(c));
   }
   qv::OutputEffect effect;
@@ -100,7 +101,8 @@ bool PlainWrite(int controllers, const fs::path& out) {
     std::FILE* f = std::fopen((folder / "0.bin").c_str(), "wb");
     if (f == nullptr) return false;
     bool ok = std::fwrite(header.data(), 1, header.size(), f) == header.size();
-    for (int k = 0; k < kFrames && ok; ++k) ok = std::fwrite(block.data(), 1, block.size(), f) == block.size();
+    for (int k = 0; k < kFrames && ok; ++k)
+      ok = std::fwrite(block.data(), 1, block.size(), f) == block.size();
     if (std::fclose(f) != 0 || !ok) return false;
   }
   return true;

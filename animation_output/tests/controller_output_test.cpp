@@ -75,11 +75,8 @@ std::vector<std::uint8_t> Frame(const std::vector<Lamp>& lamps) {
 
 // Two rows on eight ports. The frame holds the chains in the order
 // port 7 (2 lamps), port 0 (2 lamps), port 1 (1 lamp); the rest have none.
-const std::vector<std::uint8_t> kSmallFrame = Frame({{0x71, 0x72, 0x73},
-                                                     {0xE8, 0x06, 0xC4},
-                                                     {0x11, 0x12, 0x13},
-                                                     {0x21, 0x22, 0x23},
-                                                     {0x31, 0x32, 0x33}});
+const std::vector<std::uint8_t> kSmallFrame = Frame(
+    {{0x71, 0x72, 0x73}, {0xE8, 0x06, 0xC4}, {0x11, 0x12, 0x13}, {0x21, 0x22, 0x23}, {0x31, 0x32, 0x33}});
 
 OutputController SmallController(const std::string& model, std::int32_t id, int ports = 8) {
   OutputController c;
@@ -100,23 +97,44 @@ constexpr TChannelOrder kGRB{1, 0, 2, 3};
 
 // The header tables, byte by byte; every byte they do not name is random.
 std::vector<std::uint8_t> ExpectedHeader(OutputModel model, std::uint32_t r, int t, std::int32_t id,
-                                         std::int32_t cchip, std::uint32_t F, std::uint32_t D, std::uint32_t C,
-                                         std::array<std::uint8_t, 4> sig_or_max) {
+                                         std::int32_t cchip, std::uint32_t F, std::uint32_t D,
+                                         std::uint32_t C, std::array<std::uint8_t, 4> sig_or_max) {
   std::vector<std::uint8_t> h(512);
   for (std::uint32_t i = 1; i < 512; ++i) h[i] = ScriptedRandom::RandomByte(i);
   if (model == OutputModel::TRX1) {
-    const std::map<int, int> fields = {{0, 0},           {1, F >> 16 & 255}, {2, F >> 8 & 255},
-                                       {3, F & 255},     {4, D >> 8 & 255},  {5, D & 255}};
+    const std::map<int, int> fields = {{0, 0},       {1, F >> 16 & 255}, {2, F >> 8 & 255},
+                                       {3, F & 255}, {4, D >> 8 & 255},  {5, D & 255}};
     for (auto [at, v] : fields) h[at] = static_cast<std::uint8_t>(v);
     return h;
   }
-  std::map<std::uint32_t, int> fields = {
-      {0, r},           {r, 0x5A},          {r + 1, 0x42},          {r + 2, id & 255},     {r + 3, 1},
-      {r + 4, t == 0 ? 2 : 3},              {r + 5, 1},             {r + 6, F >> 8 & 255}, {r + 7, F & 255},
-      {r + 8, 0},       {r + 9, D >> 8 & 255}, {r + 10, D & 255},   {r + 11, D >> 8 & 255}, {r + 12, D & 255},
-      {r + 13, 0},      {r + 14, 0},        {r + 16, 0},            {r + 19, 1},           {r + 21, C >> 8 & 255},
-      {r + 22, C & 255}, {r + 23, F >> 16 & 255}, {r + 24, 0},      {r + 31, cchip & 255}, {r + 32, sig_or_max[0]},
-      {r + 33, sig_or_max[1]}, {r + 34, sig_or_max[2]}, {r + 35, sig_or_max[3]}, {r + 48, 0}};
+  std::map<std::uint32_t, int> fields = {{0, r},
+                                         {r, 0x5A},
+                                         {r + 1, 0x42},
+                                         {r + 2, id & 255},
+                                         {r + 3, 1},
+                                         {r + 4, t == 0 ? 2 : 3},
+                                         {r + 5, 1},
+                                         {r + 6, F >> 8 & 255},
+                                         {r + 7, F & 255},
+                                         {r + 8, 0},
+                                         {r + 9, D >> 8 & 255},
+                                         {r + 10, D & 255},
+                                         {r + 11, D >> 8 & 255},
+                                         {r + 12, D & 255},
+                                         {r + 13, 0},
+                                         {r + 14, 0},
+                                         {r + 16, 0},
+                                         {r + 19, 1},
+                                         {r + 21, C >> 8 & 255},
+                                         {r + 22, C & 255},
+                                         {r + 23, F >> 16 & 255},
+                                         {r + 24, 0},
+                                         {r + 31, cchip & 255},
+                                         {r + 32, sig_or_max[0]},
+                                         {r + 33, sig_or_max[1]},
+                                         {r + 34, sig_or_max[2]},
+                                         {r + 35, sig_or_max[3]},
+                                         {r + 48, 0}};
   for (auto [at, v] : fields) h[at] = static_cast<std::uint8_t>(v);
   int sum = 0;
   for (int i = 112; i <= 510; ++i) sum += h[i];
@@ -153,74 +171,58 @@ struct GoldenCase {
 std::pair<std::int32_t, std::int32_t> DataIds(OutputModel m) {
   switch (m) {
     case OutputModel::TRX1:
-    case OutputModel::VqMorB: return {4, 5};
-    case OutputModel::VqMorC: return {200, 201};
-    case OutputModel::VqMorE: return {151, 157};
-    default: return {157, 159};
+    case OutputModel::VqMorB:
+      return {4, 5};
+    case OutputModel::VqMorC:
+      return {200, 201};
+    case OutputModel::VqMorE:
+      return {151, 157};
+    default:
+      return {157, 159};
   }
 }
 
 TEST(ControllerOutput, GoldenFilesForEveryModelPwmIdOrderAndOffset) {
   const GoldenCase cases[] = {
-      {"TRX-1", false, kRGB,
-       "11 12 13 31 32 33 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 71 72 73",
+      {"TRX-1", false, kRGB, "11 12 13 31 32 33 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 71 72 73",
        "21 22 23 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 e0 06 c0"},
-      {"TRX-1", false, kGRB,
-       "12 11 13 32 31 33 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 72 71 73",
+      {"TRX-1", false, kGRB, "12 11 13 32 31 33 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 72 71 73",
        "22 21 23 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 06 d0 c0"},
-      {"TRX-1", true, kRGB,
-       "ee ed ec ce cd cc ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff 8e 8d 8c",
+      {"TRX-1", true, kRGB, "ee ed ec ce cd cc ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff 8e 8d 8c",
        "de dd dc ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff 1f f9 3f"},
-      {"TRX-1", true, kGRB,
-       "ed ee ec cd ce cc ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff 8d 8e 8c",
+      {"TRX-1", true, kGRB, "ed ee ec cd ce cc ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff 8d 8e 8c",
        "dd de dc ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff f9 2f 3f"},
-      {"VQ-MOR-B", false, kRGB,
-       "12 13 14 32 33 34 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 72 73 74",
+      {"VQ-MOR-B", false, kRGB, "12 13 14 32 33 34 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 72 73 74",
        "22 23 24 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 e1 07 c1"},
-      {"VQ-MOR-B", false, kGRB,
-       "13 12 14 33 32 34 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 73 72 74",
+      {"VQ-MOR-B", false, kGRB, "13 12 14 33 32 34 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 73 72 74",
        "23 22 24 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 07 d1 c1"},
-      {"VQ-MOR-B", true, kRGB,
-       "ef ee ed cf ce cd 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 8f 8e 8d",
+      {"VQ-MOR-B", true, kRGB, "ef ee ed cf ce cd 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 8f 8e 8d",
        "df de dd 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 20 fa 40"},
-      {"VQ-MOR-B", true, kGRB,
-       "ee ef ed ce cf cd 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 8e 8f 8d",
+      {"VQ-MOR-B", true, kGRB, "ee ef ed ce cf cd 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 8e 8f 8d",
        "de df dd 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 fa 30 40"},
-      {"VQ-MOR-C", false, kRGB,
-       "12 32 01 01 01 01 01 72 13 33 01 01 01 01 01 73 14 34 01 01 01 01 01 74",
+      {"VQ-MOR-C", false, kRGB, "12 32 01 01 01 01 01 72 13 33 01 01 01 01 01 73 14 34 01 01 01 01 01 74",
        "22 01 01 01 01 01 01 e1 23 01 01 01 01 01 01 07 24 01 01 01 01 01 01 c1"},
-      {"VQ-MOR-C", false, kGRB,
-       "13 33 01 01 01 01 01 73 12 32 01 01 01 01 01 72 14 34 01 01 01 01 01 74",
+      {"VQ-MOR-C", false, kGRB, "13 33 01 01 01 01 01 73 12 32 01 01 01 01 01 72 14 34 01 01 01 01 01 74",
        "23 01 01 01 01 01 01 07 22 01 01 01 01 01 01 d1 24 01 01 01 01 01 01 c1"},
-      {"VQ-MOR-C", true, kRGB,
-       "ef cf e1 e1 e1 e1 e1 8f ee ce e1 e1 e1 e1 e1 8e ed cd e1 e1 e1 e1 e1 8d",
+      {"VQ-MOR-C", true, kRGB, "ef cf e1 e1 e1 e1 e1 8f ee ce e1 e1 e1 e1 e1 8e ed cd e1 e1 e1 e1 e1 8d",
        "df e1 e1 e1 e1 e1 e1 20 de e1 e1 e1 e1 e1 e1 fa dd e1 e1 e1 e1 e1 e1 40"},
-      {"VQ-MOR-C", true, kGRB,
-       "ee ce e1 e1 e1 e1 e1 8e ef cf e1 e1 e1 e1 e1 8f ed cd e1 e1 e1 e1 e1 8d",
+      {"VQ-MOR-C", true, kGRB, "ee ce e1 e1 e1 e1 e1 8e ef cf e1 e1 e1 e1 e1 8f ed cd e1 e1 e1 e1 e1 8d",
        "de e1 e1 e1 e1 e1 e1 fa df e1 e1 e1 e1 e1 e1 30 dd e1 e1 e1 e1 e1 e1 40"},
-      {"VQ-MOR-E", false, kRGB,
-       "72 01 01 01 01 01 32 12 73 01 01 01 01 01 33 13 74 01 01 01 01 01 34 14",
+      {"VQ-MOR-E", false, kRGB, "72 01 01 01 01 01 32 12 73 01 01 01 01 01 33 13 74 01 01 01 01 01 34 14",
        "e1 01 01 01 01 01 01 22 07 01 01 01 01 01 01 23 c1 01 01 01 01 01 01 24"},
-      {"VQ-MOR-E", false, kGRB,
-       "73 01 01 01 01 01 33 13 72 01 01 01 01 01 32 12 74 01 01 01 01 01 34 14",
+      {"VQ-MOR-E", false, kGRB, "73 01 01 01 01 01 33 13 72 01 01 01 01 01 32 12 74 01 01 01 01 01 34 14",
        "07 01 01 01 01 01 01 23 d1 01 01 01 01 01 01 22 c1 01 01 01 01 01 01 24"},
-      {"VQ-MOR-E", true, kRGB,
-       "8f 20 20 20 20 20 cf ef 8e 30 30 30 30 30 ce ee 8d 40 40 40 40 40 cd ed",
+      {"VQ-MOR-E", true, kRGB, "8f 20 20 20 20 20 cf ef 8e 30 30 30 30 30 ce ee 8d 40 40 40 40 40 cd ed",
        "20 20 20 20 20 20 20 df fa 30 30 30 30 30 30 de 40 40 40 40 40 40 40 dd"},
-      {"VQ-MOR-E", true, kGRB,
-       "8e 20 20 20 20 20 ce ee 8f 30 30 30 30 30 cf ef 8d 40 40 40 40 40 cd ed",
+      {"VQ-MOR-E", true, kGRB, "8e 20 20 20 20 20 ce ee 8f 30 30 30 30 30 cf ef 8d 40 40 40 40 40 cd ed",
        "fa 20 20 20 20 20 20 de 30 30 30 30 30 30 30 df 40 40 40 40 40 40 40 dd"},
-      {"VQ-MOR-EW", false, kRGB,
-       "72 01 01 01 01 01 32 12 73 01 01 01 01 01 33 13 74 01 01 01 01 01 34 14",
+      {"VQ-MOR-EW", false, kRGB, "72 01 01 01 01 01 32 12 73 01 01 01 01 01 33 13 74 01 01 01 01 01 34 14",
        "e1 01 01 01 01 01 01 22 07 01 01 01 01 01 01 23 c1 01 01 01 01 01 01 24"},
-      {"VQ-MOR-EW", false, kGRB,
-       "73 01 01 01 01 01 33 13 72 01 01 01 01 01 32 12 74 01 01 01 01 01 34 14",
+      {"VQ-MOR-EW", false, kGRB, "73 01 01 01 01 01 33 13 72 01 01 01 01 01 32 12 74 01 01 01 01 01 34 14",
        "07 01 01 01 01 01 01 23 d1 01 01 01 01 01 01 22 c1 01 01 01 01 01 01 24"},
-      {"VQ-MOR-EW", true, kRGB,
-       "8f 20 20 20 20 20 cf ef 8e 30 30 30 30 30 ce ee 8d 40 40 40 40 40 cd ed",
+      {"VQ-MOR-EW", true, kRGB, "8f 20 20 20 20 20 cf ef 8e 30 30 30 30 30 ce ee 8d 40 40 40 40 40 cd ed",
        "20 20 20 20 20 20 20 df fa 30 30 30 30 30 30 de 40 40 40 40 40 40 40 dd"},
-      {"VQ-MOR-EW", true, kGRB,
-       "8e 20 20 20 20 20 ce ee 8f 30 30 30 30 30 cf ef 8d 40 40 40 40 40 cd ed",
+      {"VQ-MOR-EW", true, kGRB, "8e 20 20 20 20 20 ce ee 8f 30 30 30 30 30 cf ef 8d 40 40 40 40 40 cd ed",
        "fa 20 20 20 20 20 20 de 30 30 30 30 30 30 30 df 40 40 40 40 40 40 40 dd"},
   };
 
@@ -247,15 +249,17 @@ TEST(ControllerOutput, GoldenFilesForEveryModelPwmIdOrderAndOffset) {
         const auto row1 = Hex(gc.row1);
         block.insert(block.end(), row1.begin(), row1.end());
         const bool data = id == id_in;
-        const std::array<std::uint8_t, 4> sig =
-            model == OutputModel::VqMorEW ? std::array<std::uint8_t, 4>{9, 8, 7, 6} : TestFirmware().signature;
+        const std::array<std::uint8_t, 4> sig = model == OutputModel::VqMorEW
+                                                    ? std::array<std::uint8_t, 4>{9, 8, 7, 6}
+                                                    : TestFirmware().signature;
         for (int t = 0; t < 2; ++t) {
           auto expected = ExpectedHeader(model, r, t, id, 0x1C7, 2, 48, 16, sig);
           if (data) {
             expected.insert(expected.end(), block.begin(), block.end());
             expected.insert(expected.end(), block.begin(), block.end());
           }
-          EXPECT_EQ(ReadAll(tmp.path() / "cn" / std::to_string(t + 1) / "0.bin"), expected) << name << " t " << t;
+          EXPECT_EQ(ReadAll(tmp.path() / "cn" / std::to_string(t + 1) / "0.bin"), expected)
+              << name << " t " << t;
         }
       }
     }
@@ -263,7 +267,8 @@ TEST(ControllerOutput, GoldenFilesForEveryModelPwmIdOrderAndOffset) {
 }
 
 // Runs one controller with one effect and returns its 0.bin.
-std::vector<std::uint8_t> WriteOne(OutputJob job, OutputController c, std::vector<std::vector<std::uint8_t>> frames,
+std::vector<std::uint8_t> WriteOne(OutputJob job, OutputController c,
+                                   std::vector<std::vector<std::uint8_t>> frames,
                                    OutputReport* report_out = nullptr) {
   TempFolder tmp;
   job.out_path = tmp.path() / "out";
@@ -280,7 +285,8 @@ std::vector<std::uint8_t> WriteOne(OutputJob job, OutputController c, std::vecto
 }
 
 std::vector<std::uint8_t> Data(const std::vector<std::uint8_t>& file) {
-  return file.size() < 512 ? std::vector<std::uint8_t>{} : std::vector<std::uint8_t>(file.begin() + 512, file.end());
+  return file.size() < 512 ? std::vector<std::uint8_t>{}
+                           : std::vector<std::uint8_t>(file.begin() + 512, file.end());
 }
 
 TEST(ControllerOutput, Model156SkipsTheGammaTable) {
@@ -299,7 +305,8 @@ TEST(ControllerOutput, Model156SkipsTheGammaTable) {
     auto expected = Hex(c.row0);
     const auto row1 = Hex(c.row1);
     expected.insert(expected.end(), row1.begin(), row1.end());
-    EXPECT_EQ(Data(WriteOne(BaseJob({}, c.pwm, kRGB), SmallController("VQ-MOR-E", 156), {kSmallFrame})), expected)
+    EXPECT_EQ(Data(WriteOne(BaseJob({}, c.pwm, kRGB), SmallController("VQ-MOR-E", 156), {kSmallFrame})),
+              expected)
         << (c.pwm ? "pwm" : "plain");
   }
 }
@@ -308,9 +315,9 @@ TEST(ControllerOutput, ShortFramesLeaveUncoveredLampsBlack) {
   // Covers the port 7 lamps and lamp 0 of port 0, plus half of the next lamp.
   std::vector<std::uint8_t> frame(kSmallFrame.begin(), kSmallFrame.begin() + 14);
   // A present black lamp is 255 - 0 through the map (00); a missing one the map of the maximum (e1).
-  const auto expected = Hex(
-      "ef 00 e1 e1 e1 e1 e1 8f ee 00 e1 e1 e1 e1 e1 8e ed 00 e1 e1 e1 e1 e1 8d "
-      "00 e1 e1 e1 e1 e1 e1 20 00 e1 e1 e1 e1 e1 e1 fa 00 e1 e1 e1 e1 e1 e1 40");
+  const auto expected =
+      Hex("ef 00 e1 e1 e1 e1 e1 8f ee 00 e1 e1 e1 e1 e1 8e ed 00 e1 e1 e1 e1 e1 8d "
+          "00 e1 e1 e1 e1 e1 e1 20 00 e1 e1 e1 e1 e1 e1 fa 00 e1 e1 e1 e1 e1 e1 40");
   EXPECT_EQ(Data(WriteOne(BaseJob({}, true, kRGB), SmallController("VQ-MOR-C", 200), {frame})), expected);
 }
 
@@ -355,9 +362,9 @@ TEST(ControllerOutput, LongestChainOf600FillsTo1024Rows) {
     int row, port;
     std::uint8_t r, g, b;
   } pixels[] = {
-      {0, 0, 255 - 0, 254, 253},   {599, 0, 255 - 199, 254, 253}, {600, 0, 255, 255, 255},
-      {1023, 0, 255, 255, 255},    {9, 3, 255 - 9, 254, 253},    {10, 3, 255, 255, 255},
-      {0, 1, 255, 255, 255},       {1023, 7, 255, 255, 255},
+      {0, 0, 255 - 0, 254, 253}, {599, 0, 255 - 199, 254, 253}, {600, 0, 255, 255, 255},
+      {1023, 0, 255, 255, 255},  {9, 3, 255 - 9, 254, 253},     {10, 3, 255, 255, 255},
+      {0, 1, 255, 255, 255},     {1023, 7, 255, 255, 255},
   };
   for (const auto& p : pixels) {
     const std::size_t at = (static_cast<std::size_t>(p.row) * 8 + p.port) * 3;
@@ -385,7 +392,8 @@ TEST(ControllerOutput, HeaderSizeFieldsCarryEveryByte) {
     const OutputModel m = OutputModelFromName(model);
     const std::array<std::uint8_t, 4> sig =
         m == OutputModel::VqMorEW ? std::array<std::uint8_t, 4>{9, 8, 7, 6} : TestFirmware().signature;
-    EXPECT_EQ(ReadAll(tmp.path() / "o" / "1" / "0.bin"), ExpectedHeader(m, 63, 0, 99, 0x1C7, 0x010203, 0x9000, 0x3000, sig))
+    EXPECT_EQ(ReadAll(tmp.path() / "o" / "1" / "0.bin"),
+              ExpectedHeader(m, 63, 0, 99, 0x1C7, 0x010203, 0x9000, 0x3000, sig))
         << model;
   }
 }
@@ -407,7 +415,7 @@ TEST(ControllerOutput, EachEffectGetsItsOwnFile) {
   ASSERT_EQ(second.size(), 512u);  // no frames: the header alone
   EXPECT_EQ(first[1 + 7], 3);      // r = 1, F low byte at r + 7
   EXPECT_EQ(second[1 + 7], 0);
-  EXPECT_EQ(second[1 + 10], 48);   // the block length is still filled in
+  EXPECT_EQ(second[1 + 10], 48);  // the block length is still filled in
   // Models without a layout get an empty folder.
   for (const char* folder : {"2", "3"}) {
     EXPECT_TRUE(fs::is_directory(tmp.path() / "cn" / folder));
@@ -420,7 +428,8 @@ TEST(ControllerOutput, EachEffectGetsItsOwnFile) {
 TEST(ControllerOutput, WritersWithoutEffectsReportIt) {
   TempFolder tmp;
   OutputJob job = BaseJob(tmp.path() / "cn", false, kRGB);
-  job.controllers = {SmallController("TRX-1", 4), SmallController("VQ-MOR-B", 4), SmallController("VQ-MOR-C", 200)};
+  job.controllers = {SmallController("TRX-1", 4), SmallController("VQ-MOR-B", 4),
+                     SmallController("VQ-MOR-C", 200)};
   OutputReport report = WriteControllerFiles(job);
   EXPECT_TRUE(report.ok());
   EXPECT_EQ(report.notices, std::vector<std::string>{"No effect index file"});
@@ -516,7 +525,8 @@ TEST(ControllerOutput, AnyNumberOfWorkersWritesTheSameFilesAndErrors) {
   std::vector<std::uint8_t> frame2 = kSmallFrame;
   for (auto& b : frame2) b = static_cast<std::uint8_t>(b * 3 + 1);
   std::vector<OutputController> controllers;
-  for (int i = 0; i < 18; ++i) controllers.push_back(SmallController(models[i % 6], ids[i % 6], i == 8 ? 6 : 8));
+  for (int i = 0; i < 18; ++i)
+    controllers.push_back(SmallController(models[i % 6], ids[i % 6], i == 8 ? 6 : 8));
 
   std::vector<std::vector<std::uint8_t>> files[2];
   std::vector<std::string> errors[2];
@@ -531,7 +541,8 @@ TEST(ControllerOutput, AnyNumberOfWorkersWritesTheSameFilesAndErrors) {
     job.effects = {OutputEffect{{kSmallFrame, frame2}}, OutputEffect{{frame2}}};
     const OutputReport report = WriteControllerFiles(job);
     EXPECT_EQ(report.files_written, 2u * 14);  // 3 models without layout, 1 planar with 6 ports
-    for (const auto& e : report.errors) errors[run].push_back(std::to_string(e.controller) + ": " + e.message);
+    for (const auto& e : report.errors)
+      errors[run].push_back(std::to_string(e.controller) + ": " + e.message);
     for (int i = 0; i < 18; ++i)
       for (const char* name : {"0.bin", "1.bin"})
         files[run].push_back(ReadAll(job.out_path / std::to_string(i + 1) / name));

@@ -13,9 +13,9 @@ TEST(OutputFolder, NameMustBeOnePlainComponent) {
   struct Case {
     const char* name;
     const char* result;  // null: rejected
-  } cases[] = {{"cn", "cn"},   {"  cn ", "cn"}, {"", nullptr},     {"   ", nullptr}, {".", nullptr},
-               {"..", nullptr}, {"a/b", nullptr}, {"a\\b", nullptr}, {"/", nullptr},  {"c:", nullptr},
-               {"out put", "out put"}};
+  } cases[] = {{"cn", "cn"},   {"  cn ", "cn"}, {"", nullptr},         {"   ", nullptr},
+               {".", nullptr}, {"..", nullptr}, {"a/b", nullptr},      {"a\\b", nullptr},
+               {"/", nullptr}, {"c:", nullptr}, {"out put", "out put"}};
   for (const auto& c : cases) {
     if (c.result != nullptr)
       EXPECT_EQ(CheckOutputFolderName(c.name), c.result) << "'" << c.name << "'";

@@ -10,7 +10,8 @@ namespace {
 std::unique_ptr<TGraph> Chain(int id, int lamps) {
   auto g = std::make_unique<TGraph>(id, nullptr);
   for (int i = 0; i < lamps; ++i)
-    g->AddNode(std::make_unique<TGraphNode>(static_cast<float>(i), 0.f, 0xFF000000u, 1.f, i, "", false, i, 0));
+    g->AddNode(
+        std::make_unique<TGraphNode>(static_cast<float>(i), 0.f, 0xFF000000u, 1.f, i, "", false, i, 0));
   return g;
 }
 
@@ -47,7 +48,8 @@ TEST(OutputJob, ChainListOrderPlacesEachPortsLamps) {
   EXPECT_EQ(settings.rgb_ord, kDefaultChannelOrder);
 
   test::TempFolder tmp;
-  const OutputJob job = MakeOutputJob(tmp.path(), graphs, controllers, &effects, settings, VqmorFirmware::Defaults());
+  const OutputJob job =
+      MakeOutputJob(tmp.path(), graphs, controllers, &effects, settings, VqmorFirmware::Defaults());
   ASSERT_EQ(job.controllers.size(), 1u);
   ASSERT_EQ(job.effects.size(), 2u);
   EXPECT_TRUE(job.effects[1].frames.empty());
@@ -62,7 +64,8 @@ TEST(OutputJob, ChainListOrderPlacesEachPortsLamps) {
                             "ff ff ff ee ed ec ff ff ff ff ff ff"));
   EXPECT_EQ(test::ReadAll(tmp.path() / "1" / "1.bin").size(), 512u);
 
-  const OutputJob none = MakeOutputJob(tmp.path(), graphs, controllers, nullptr, settings, VqmorFirmware::Defaults());
+  const OutputJob none =
+      MakeOutputJob(tmp.path(), graphs, controllers, nullptr, settings, VqmorFirmware::Defaults());
   EXPECT_FALSE(none.effects_assigned);
 }
 

@@ -49,7 +49,8 @@ TEST(GammaBar, PositionsAndLabels) {
     int position;
     double gamma;
     const char* label;
-  } cases[] = {{10, 1.0, "1"}, {1, 0.1, "0.1"}, {30, 3.0, "3"}, {18, 1.8, "1.8"}, {5, 0.5, "0.5"}, {20, 2.0, "2"}};
+  } cases[] = {{10, 1.0, "1"},   {1, 0.1, "0.1"}, {30, 3.0, "3"},
+               {18, 1.8, "1.8"}, {5, 0.5, "0.5"}, {20, 2.0, "2"}};
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(GammaFromPosition(c.position), c.gamma);
     EXPECT_EQ(GammaLabel(c.position), c.label);
@@ -63,9 +64,9 @@ TEST(ChannelMaxima, LevelsAndLabelsPerControllerId) {
     int value;
     const char* label;
   } cases[] = {
-      {156, 255, 31, "12.00ma"}, {156, 0, 0, "0.71ma"},   {156, 10, 1, "1.07ma"},  {156, 123, 18, "7.22ma"},
-      {156, 217, 31, "12.00ma"}, {157, 1, 0, "0.6ma"},    {157, 3, 2, "0.7ma"},    {157, 255, 127, "7ma"},
-      {157, 16, 8, "1ma"},       {157, 26, 13, "1.26ma"}, {157, 2, 1, "0.65ma"},   {4, 0, 0, "0"},
+      {156, 255, 31, "12.00ma"}, {156, 0, 0, "0.71ma"},   {156, 10, 1, "1.07ma"}, {156, 123, 18, "7.22ma"},
+      {156, 217, 31, "12.00ma"}, {157, 1, 0, "0.6ma"},    {157, 3, 2, "0.7ma"},   {157, 255, 127, "7ma"},
+      {157, 16, 8, "1ma"},       {157, 26, 13, "1.26ma"}, {157, 2, 1, "0.65ma"},  {4, 0, 0, "0"},
       {4, 255, 255, "255"},      {200, 77, 77, "77"},
   };
   for (const auto& c : cases) {

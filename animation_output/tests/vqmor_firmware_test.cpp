@@ -48,18 +48,22 @@ TEST(VqmorFirmware, BadFilesAreRejectedWithTheirFault) {
       {"not json", "{", "not valid JSON"},
       {"short signature", "{\"signature\": [1, 2, 3], " + good_map + ", " + check + "}", "signature"},
       {"byte too big", "{\"signature\": [1, 2, 3, 256], " + good_map + ", " + check + "}", "0..255"},
-      {"map repeats", "{\"signature\": [1, 2, 3, 4], \"byte_map\": [" + map.substr(0, map.rfind(',')) + ",1], " +
-                          check + "}",
+      {"map repeats",
+       "{\"signature\": [1, 2, 3, 4], \"byte_map\": [" + map.substr(0, map.rfind(',')) + ",1], " + check +
+           "}",
        "permutation"},
       {"map short", "{\"signature\": [1, 2, 3, 4], \"byte_map\": [1, 2], " + check + "}", "256"},
       {"unknown kind",
-       "{\"signature\": [1, 2, 3, 4], " + good_map + ", \"check\": {\"kind\": \"crc\", \"first\": 112, \"last\": 510}}",
+       "{\"signature\": [1, 2, 3, 4], " + good_map +
+           ", \"check\": {\"kind\": \"crc\", \"first\": 112, \"last\": 510}}",
        "kind"},
       {"range over fields",
-       "{\"signature\": [1, 2, 3, 4], " + good_map + ", \"check\": {\"kind\": \"sum\", \"first\": 100, \"last\": 510}}",
+       "{\"signature\": [1, 2, 3, 4], " + good_map +
+           ", \"check\": {\"kind\": \"sum\", \"first\": 100, \"last\": 510}}",
        "112..510"},
       {"range over check byte",
-       "{\"signature\": [1, 2, 3, 4], " + good_map + ", \"check\": {\"kind\": \"sum\", \"first\": 112, \"last\": 511}}",
+       "{\"signature\": [1, 2, 3, 4], " + good_map +
+           ", \"check\": {\"kind\": \"sum\", \"first\": 112, \"last\": 511}}",
        "112..510"},
   };
   test::TempFolder tmp;
