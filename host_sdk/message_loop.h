@@ -38,7 +38,8 @@ namespace host_sdk {
 
 class MessageLoop final : public ClockListener {
  public:
-  // Becomes the loop of the calling thread; a thread has at most one.
+  // Becomes the loop of the calling thread; a thread has at most one. The
+  // clock must outlive the loop.
   explicit MessageLoop(Clock& clock = HostClock());
   // Releases senders still waiting (their sends return 0) and drops the rest.
   ~MessageLoop() override;

@@ -1,6 +1,7 @@
 #include "host_sdk/window.h"
 
 #include <stdexcept>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 
@@ -640,7 +641,9 @@ DWORD CWndHelper::GetRegisteredFlags(const CWnd* wnd) const {
 }
 
 void CWndHelper::PumpMessage(LPCWSTR) {
-  if (MessageLoop* loop = MessageLoop::Current()) loop->PumpPending();
+  MessageLoop* loop = MessageLoop::Current();
+  // Callers poll a worker with one pass after another; let the worker run.
+  if (!loop || !loop->PumpPending()) std::this_thread::yield();
 }
 
 CWndHelper* GetWndHelper() {

@@ -394,6 +394,22 @@ TEST_F(WindowTest, SendsBetweenTwoGuiThreadsDoNotDeadlock) {
   EXPECT_EQ(other, nullptr);
 }
 
+TEST_F(WindowTest, PollingAWorkerWithTheHelperPumpServesItsSends) {
+  // The stop-and-wait pattern of the rooms: ask for the exit code, pump once, ask again.
+  RecordingWindow room("room", journal);
+  ASSERT_TRUE(room.CreateTop());
+  journal.clear();
+  const HWND target = room.m_hWnd;
+  auto worker = BeginThread([target]() -> UINT {
+    ::PostMessage(target, kPong);
+    return static_cast<UINT>(::SendMessage(target, kPing) + 1);
+  });
+  DWORD code = 0;
+  while (GetExitCodeThread(worker.get(), &code) && code == STILL_ACTIVE) GetWndHelper()->PumpMessage(L"test");
+  EXPECT_EQ(code, 1u);
+  ASSERT_EQ(Names(journal, {kPing}), std::vector<std::string>{Tag("room", kPing)});
+}
+
 TEST_F(WindowTest, WndHelperPumpsAndKeepsRegistrations) {
   RecordingWindow panel("panel", journal);
   ASSERT_TRUE(panel.CreateTop());
