@@ -31,6 +31,16 @@ TBgPoint ReadBgPoint(const JsonValue& e) {
     return p;
 }
 
+JsonValue BgPointToJSON(const TBgPoint& p) {
+    JsonValue o = JsonValue::object();
+    o["row"] = p.Row;
+    o["col"] = p.Col;
+    o["x"] = JsonDouble(p.X);
+    o["y"] = JsonDouble(p.Y);
+    o["Dia"] = JsonSingle(p.Dia);
+    return o;
+}
+
 JsonValue CanvasToJSON(const z_canvas_class& c) {
     JsonValue o = JsonValue::object();
     o["can_h"] = JsonDouble(c.can_h);
@@ -121,15 +131,7 @@ JsonValue TAppData::ToJSON() {
 
     JsonValue bg = JsonValue::array();
     if (const TBgPointList* points = FHost.BgPoint()) {
-        for (const TBgPoint& p : *points) {
-            JsonValue o = JsonValue::object();
-            o["row"] = p.Row;
-            o["col"] = p.Col;
-            o["x"] = JsonDouble(p.X);
-            o["y"] = JsonDouble(p.Y);
-            o["Dia"] = JsonSingle(p.Dia);
-            bg.push_back(std::move(o));
-        }
+        for (const TBgPoint& p : *points) bg.push_back(BgPointToJSON(p));
     }
     root["BgPoints"] = std::move(bg);
 
@@ -148,6 +150,41 @@ JsonValue TAppData::ToJSON() {
     FCanvasData = FHost.p_canvas();
     root["Canvas"] = CanvasToJSON(FCanvasData);
     return root;
+}
+
+void TAppData::WriteJSONText(std::string& out, const std::function<void(std::string&)>& flush) {
+    constexpr std::size_t kChunk = 1 << 20;
+    auto maybeFlush = [&] {
+        if (out.size() >= kChunk) flush(out);
+    };
+    // Writes each element with the compact writer, commas between them.
+    auto list = [&](const char* head, const auto& items, const auto& write) {
+        out += head;
+        bool first = true;
+        for (const auto& item : items) {
+            if (!first) out += ',';
+            first = false;
+            write(item);
+            maybeFlush();
+        }
+        out += ']';
+    };
+
+    static const TBgPointList kNoPoints;
+    const TBgPointList* points = FHost.BgPoint();
+    list("{\"BgPoints\":[", points ? *points : kNoPoints, [&](const TBgPoint& p) { WriteJson(BgPointToJSON(p), out); });
+    list(",\"Graphs\":[", FGraphs, [&](const TGraph* g) { WriteJson(g->ToJSON(), out); });
+    list(",\"Contros\":[", TContros, [&](const TController_Class* c) { WriteJson(c->ToJSON(), out); });
+    list(",\"IndexMap\":[", FIndexMapList, [&](const TFrameGraphManager* m) {
+        list("{\"Frames\":[", m->FrameList(),
+             [&](const std::unique_ptr<TFrameGraphclass>& f) { WriteJson(f->ToJSON(), out); });
+        out += '}';
+    });
+    FCanvasData = FHost.p_canvas();
+    out += ",\"Canvas\":";
+    WriteJson(CanvasToJSON(FCanvasData), out);
+    out += '}';
+    flush(out);
 }
 
 void TAppData::FromJSON(const JsonValue& obj) {
@@ -216,16 +253,17 @@ void TAppData::FromJSON(const JsonValue& obj) {
 }
 
 void SaveProjectFile(TAppData& data, const std::filesystem::path& file) {
-    std::string text;
-    {
-        JsonValue root = data.ToJSON();
-        WriteJson(root, text);
-    }
-    WriteFileAtomically(file, text);
+    AtomicFileWriter writer(file);
+    std::string chunk;
+    data.WriteJSONText(chunk, [&](std::string& text) {
+        writer.Write(text);
+        text.clear();
+    });
+    writer.Commit();
 }
 
 void LoadProjectFile(TAppData& data, const std::filesystem::path& file) {
-    JsonValue root = ParseJsonText(ReadFileBytes(file));
+    JsonValue root = ParseJsonFile(file);
     if (!root.is_object()) throw std::runtime_error("Project is not a JSON object");
     data.FromJSON(root);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "layout_core/controller.h"
@@ -43,6 +45,13 @@ public:
     // record into CanvasData first.
     JsonValue ToJSON();
 
+    // The compact text of ToJSON, built one element at a time: whenever `out`
+    // has grown past a chunk, and once at the end, it is handed to `flush`,
+    // which takes the text away (and may clear `out` to reuse it). The pieces
+    // together are exactly WriteJson(ToJSON()), without ever holding the whole
+    // tree or text of a large project.
+    void WriteJSONText(std::string& out, const std::function<void(std::string&)>& flush);
+
     // Reads the whole object into temporaries and changes nothing until all of
     // it has been read: a failed read (std::runtime_error naming the key)
     // leaves the main window's background points, the lists and CanvasData as
@@ -74,13 +83,13 @@ private:
     std::vector<std::unique_ptr<TFrameGraphManager>> FOwnedIndexMap;
 };
 
-// ToJSON's compact text, written through a temporary file in the target's
-// folder that is renamed over the old file.
+// ToJSON's compact text (by WriteJSONText), written through a temporary file
+// in the target's folder that is renamed over the old file.
 void SaveProjectFile(TAppData& data, const std::filesystem::path& file);
 
-// Reads the file, parses it (JsonParseError when it is no JSON; raw control
-// characters in strings from older files are accepted), requires an object
-// and applies FromJSON. Other failures throw std::runtime_error.
+// Parses the file (JsonParseError when it is no JSON; raw control characters
+// in strings from older files are accepted), requires an object and applies
+// FromJSON. Other failures throw std::runtime_error.
 void LoadProjectFile(TAppData& data, const std::filesystem::path& file);
 
 }  // namespace qv

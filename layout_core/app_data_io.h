@@ -9,15 +9,32 @@
 
 namespace qv {
 
-// Whole-file reads and crash-safe writes shared by the project file, the frame
-// files and the settings files. Both throw std::runtime_error carrying the
-// system's reason ("Permission denied", ...).
+// File helpers shared by the project file, the frame files and the settings
+// files. Failures throw std::runtime_error carrying the system's reason
+// ("Permission denied", ...).
 std::string ReadFileBytes(const std::filesystem::path& path);
 
-// Writes to a fresh temporary file in the target's folder, flushes it to disk
-// and renames it over the target, so a crash or a full disk never leaves a
-// half-written file where the old one was. An existing target keeps its
-// permission bits.
+// Writes a file so that a crash or a full disk never leaves a half-written
+// file where the old one was: the bytes go to a fresh temporary file in the
+// target's folder, which Commit flushes to disk and renames over the target.
+// Without Commit (an exception on the way) the temporary file is removed and
+// the target stays as it was. An existing target keeps its permission bits.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::filesystem::path& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void Write(std::string_view bytes);
+    void Commit();
+
+private:
+    std::filesystem::path FPath;
+    std::filesystem::path FTemp;
+    int FFd = -1;
+};
+
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Text that is not JSON. The message is the parser's, for logs.
@@ -30,5 +47,8 @@ public:
 // strings, as older versions wrote them, are accepted. Takes the text by value
 // so that a caller can hand it over and have it freed before reading on.
 JsonValue ParseJsonText(std::string text);
+
+// The same for a file, read through a small buffer rather than held whole.
+JsonValue ParseJsonFile(const std::filesystem::path& path);
 
 }  // namespace qv

@@ -138,6 +138,32 @@ TEST(ProjectFile, RoundTripGivesIdenticalBytes) {
     EXPECT_EQ(dir.EntryCount(), 2u);
 }
 
+TEST(ProjectFile, LargeProjectsAreWrittenInChunksToTheSameBytes) {
+    Document doc;
+    auto big = std::make_unique<TFrameGraphManager>();
+    for (int f = 0; f < 5; ++f) {
+        auto frame = std::make_unique<TFrameGraphclass>(f, 0, 400000);
+        for (std::size_t i = 0; i < frame->FrameBuffer().size(); ++i)
+            frame->FrameBuffer()[i] = static_cast<std::uint8_t>(i * 7 + f);
+        big->AppendFrame(std::move(frame));
+    }
+    doc.effects.push_back(std::move(big));
+    auto data = doc.Root();
+    std::size_t flushes = 0;
+    std::string streamed, chunk;
+    data->WriteJSONText(chunk, [&](std::string& text) {
+        ++flushes;
+        streamed += text;
+        text.clear();
+    });
+    EXPECT_GT(flushes, 1u);
+    EXPECT_EQ(streamed, WriteJson(data->ToJSON()));
+
+    test::ScratchDir dir;
+    EXPECT_THROW(SaveProjectFile(*data, dir.file("no/folder/a.vq")), std::runtime_error);
+    EXPECT_EQ(dir.EntryCount(), 0u);
+}
+
 // A valid project to break one key at a time.
 JsonValue ValidProject() {
     return JsonValue::parse(R"({"BgPoints":[{"row":0,"col":0,"x":1,"y":2,"Dia":3}],)"
