@@ -1,0 +1,283 @@
+#include "editor/import_dialog.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <exception>
+#include <filesystem>
+
+#include "editor/main_window.h"
+#include "editor/user_prompts.h"
+#include "editor/visual_style.h"
+#include "layout_core/dxf_reader.h"
+#include "layout_core/ini_file_manager.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+fs::path Canonical(const fs::path& p) {
+  std::error_code ec;
+  fs::path c = fs::weakly_canonical(p, ec);
+  return ec ? p.lexically_normal() : c;
+}
+
+// True when `outer` is `inner` or one of its ancestors.
+bool Holds(const fs::path& outer, const fs::path& inner) {
+  auto o = outer.begin();
+  auto i = inner.begin();
+  for (; o != outer.end(); ++o, ++i) {
+    if (o->empty()) continue;  // a trailing separator
+    if (i == inner.end() || *o != *i) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TForm4::TForm4(TForm1& main, QWidget* parent) : QDialog(parent), FMain(main) {
+  setObjectName(QStringLiteral("Form4"));
+  BuildControls();
+  FormCreate();
+}
+
+void TForm4::BuildControls() {
+  setWindowTitle(QStringLiteral("Import dxf"));
+  setFixedSize(559, 415);
+  ApplyPlainLook(*this);
+
+  auto* vbox = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  f4_grp2 = new QGroupBox(QStringLiteral("控制器型号 "), this);
+  auto* g2 = new QGridLayout(f4_grp2);
+  f4_lbl5 = new QLabel(QStringLiteral("型号： "), f4_grp2);
+  cbb1 = new QComboBox(f4_grp2);
+  f4_lbl7 = new QLabel(QStringLiteral("灯具类型："), f4_grp2);
+  cbb2 = new QComboBox(f4_grp2);
+  cbb2->addItems({QStringLiteral("RGB"), QStringLiteral("RGBW"), QStringLiteral("W")});
+  cbb2->setCurrentIndex(0);
+  g2->addWidget(f4_lbl5, 0, 0);
+  g2->addWidget(cbb1, 0, 1);
+  g2->addWidget(f4_lbl7, 1, 0);
+  g2->addWidget(cbb2, 1, 1);
+  g2->setRowStretch(2, 1);
+  f4_grp3 = new QGroupBox(QStringLiteral("IC型号"), this);
+  auto* g3 = new QVBoxLayout(f4_grp3);
+  TreeView1 = new QTreeWidget(f4_grp3);
+  TreeView1->setHeaderHidden(true);
+  g3->addWidget(TreeView1);
+  top->addWidget(f4_grp2, 1);
+  top->addWidget(f4_grp3, 1);
+  vbox->addLayout(top, 1);
+
+  auto* files = new QGridLayout;
+  Label1 = new QLabel(QStringLiteral("DXF FIle"), this);
+  Edit1 = new QLineEdit(this);
+  Edit1->setReadOnly(true);
+  f4_b1 = new QToolButton(this);
+  f4_b1->setText(QStringLiteral("Browse dxf"));
+  f4_lbl1 = new QLabel(QStringLiteral("项目路径  :  "), this);
+  edt1 = new QLineEdit(this);
+  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  edt1->setText(QDir(docs.isEmpty() ? QDir::homePath() : docs).filePath(QStringLiteral("0.vq")));
+  f4_b2 = new QPushButton(QStringLiteral("浏览..."), this);
+  files->addWidget(Label1, 0, 0);
+  files->addWidget(Edit1, 0, 1);
+  files->addWidget(f4_b1, 0, 2);
+  files->addWidget(f4_lbl1, 1, 0);
+  files->addWidget(edt1, 1, 1);
+  files->addWidget(f4_b2, 1, 2);
+  vbox->addLayout(files);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  f4_b3 = new QPushButton(QStringLiteral("取消"), this);
+  f4_b4 = new QPushButton(QStringLiteral("确定"), this);
+  f4_b4->setAutoDefault(false);
+  f4_b3->setAutoDefault(false);
+  buttons->addWidget(f4_b3);
+  buttons->addWidget(f4_b4);
+  vbox->addLayout(buttons);
+
+  connect(f4_b1, &QToolButton::clicked, this, [this] { f4_b1Click(); });
+  connect(f4_b2, &QPushButton::clicked, this, [this] { f4_b2Click(); });
+  connect(f4_b3, &QPushButton::clicked, this, [this] { f4_b3Click(); });
+  connect(f4_b4, &QPushButton::clicked, this, [this] { f4_b4Click(); });
+  connect(cbb1, &QComboBox::currentIndexChanged, this, [this] { cbb1Change(); });
+  connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TreeView1Change(); });
+}
+
+void TForm4::FormCreate() {
+  cnn_txt = "WS2811";
+  const fs::path file = FMain.Folders().program / "system" / "Con_icType.dll";
+  std::string error;
+  if (!Catalogue.Load(file, error)) {
+    FMain.ShowMessage("Error: " + file.string() + ": " + error);
+  }
+  ini_xml();
+  BuildTreeView();
+}
+
+void TForm4::ini_xml() {
+  const QSignalBlocker block(cbb1);
+  cbb1->clear();
+  for (const std::string& name : Catalogue.ModelNames()) cbb1->addItem(Q(name));
+  // The second model is the usual choice.
+  cbb1->setCurrentIndex(cbb1->count() > 1 ? 1 : cbb1->count() - 1);
+  dxf_path.clear();
+  dev_s = cbb1->currentIndex();
+}
+
+void TForm4::BuildTreeView() {
+  const QSignalBlocker block(TreeView1);
+  TreeView1->clear();
+  std::vector<std::string> messages;
+  const auto makers = Catalogue.BuildChipTree(messages);
+  for (const auto& maker : makers) {
+    auto* top = new QTreeWidgetItem(TreeView1, QStringList(Q(maker.name)));
+    top->setData(0, Qt::UserRole, maker.id);
+    for (const std::string& chip : maker.chips) new QTreeWidgetItem(top, QStringList(Q(chip)));
+  }
+  TreeView1->expandAll();
+  for (const std::string& m : messages) FMain.ShowMessage(m);
+}
+
+void TForm4::FormShow() { langselec(FMain.lg); }
+
+void TForm4::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TForm4::f4_b1Click() {
+  if (auto file = Prompts().OpenFileName(this, QStringLiteral("*.dxf|*.dxf"), QStringLiteral("*.dxf"))) {
+    dxf_path = file->toStdString();
+    Edit1->setText(*file);
+  }
+}
+
+void TForm4::f4_b2Click() {
+  if (auto file = Prompts().SaveFileName(this, QStringLiteral("*.vq|*.vq"), QStringLiteral("*.vq"))) {
+    edt1->setText(*file);
+  }
+}
+
+void TForm4::f4_b3Click() { close(); }
+
+void TForm4::TreeView1Change() {
+  QTreeWidgetItem* item = TreeView1->currentItem();
+  if (item && item->parent()) cnn_txt = item->text(0).toStdString();
+}
+
+void TForm4::cbb1Change() { dev_s = cbb1->currentIndex(); }
+
+bool TForm4::IsProtectedFolder(const std::string& folder) const {
+  const fs::path candidate = Canonical(folder);
+  if (candidate.empty() || candidate == candidate.root_path()) return true;
+  const fs::path guarded[] = {Canonical(QDir::homePath().toStdString()), Canonical(FMain.Folders().program)};
+  for (const fs::path& g : guarded) {
+    if (Holds(candidate, g)) return true;
+  }
+  return false;
+}
+
+void TForm4::f4_b4Click() {
+  if (Edit1->text().isEmpty()) {
+    FMain.ShowMessage(QStringLiteral("请选择DXF 文件"));
+    return;
+  }
+  try {
+    // Everything is checked, and the drawing read, before the project folder
+    // or the effects are touched.
+    dev_s = cbb1->currentIndex();
+    const std::string model = dev_s >= 0 ? cbb1->itemText(dev_s).toStdString() : std::string();
+    const auto device = Catalogue.FindDevice(model);
+    if (!device || device->device_id == -1) {
+      FMain.ShowMessage(QStringLiteral("The corresponding device_id was not found."));
+      return;
+    }
+    contro_parameters params;
+    params.portn = device->portn;
+    params.portmax = device->portmax;
+    params.t_name = device->t_name;
+    if (const auto chip = Catalogue.FindChip(device->device_id, cnn_txt)) {
+      params.controllerID = chip->controllerID;
+      params.cchip = chip->cchip;
+      params.pinlvclassnum = chip->pinlvclassnum;
+    } else {
+      FMain.ShowMessage(QStringLiteral("未找到匹配的 <ff_chip_s> 节点。"));
+    }
+    std::unique_ptr<TDXFData> reader = FMain.ReadDrawing(dxf_path);
+
+    const std::string p_file = edt1->text().trimmed().toStdString();
+    const fs::path file(p_file);
+    const std::string p_path = p_file.empty() ? std::string() : (file.parent_path() / file.stem()).string();
+    std::error_code ec;
+    if (!p_path.empty() && fs::is_directory(p_path, ec)) {
+      if (Prompts().AskYesNo(this, QStringLiteral("提示"), Q(p_path) + QStringLiteral("文件夹存在是否删除?"))) {
+        if (IsProtectedFolder(p_path)) {
+          FMain.ShowMessage(QStringLiteral("不能删除此文件夹: ") + Q(p_path));
+        } else {
+          fs::remove_all(p_path, ec);
+          if (ec) FMain.ShowMessage("删除失败：" + ec.message());
+        }
+      }
+    }
+
+    FMain.ResetEffectsToOne();
+    t_canvas = FMain.p_canvas();
+    t_canvas.year = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
+    t_canvas.p_file = p_file;
+    t_canvas.p_path = p_path;
+    t_canvas.device_s = dev_s;
+    t_canvas.controller_type = params;
+    t_canvas.hy_n = 0;
+    FMain.set_p_canvas(t_canvas);
+    FMain.Button1->setText(Q(cnn_txt));
+
+    FMain.CommitDrawing(std::move(reader), params);
+    const z_canvas_class c = FMain.p_canvas();
+    FMain.SetStatusText(0, QStringLiteral("ROW:%1COL:%2").arg(c.h).arg(c.w));
+    close();
+  } catch (const std::exception& e) {
+    FMain.ShowMessage(std::string(e.what()));
+  }
+}
+
+void TForm4::langselec(const std::string& lang) {
+  std::string file;
+  if (lang == "cn") file = (FMain.Folders().program / "system" / "Languages" / "cn.ini").string();
+  if (lang == "en") file = (FMain.Folders().program / "system" / "Languages" / "en.ini").string();
+  TIniFileManager ini;
+  if (!ini.LoadFromFile(file)) {
+    FMain.ShowMessage("Error: " + ini.LastError());
+    return;
+  }
+  auto text = [&](const char* section) { return Q(ini.ReadString(section, "lg", "cn")); };
+  f4_grp2->setTitle(text("f4_grp2"));
+  f4_lbl1->setText(text("f4_lbl1"));
+  f4_lbl5->setText(text("f4_lbl5"));
+  f4_lbl7->setText(text("f4_lbl7"));
+  f4_b1->setText(text("f4_b1"));
+  f4_b2->setText(text("f4_b2"));
+  f4_b3->setText(text("f4_b3"));
+  f4_b4->setText(text("f4_b4"));
+  f4_grp3->setTitle(text("f4_grp3"));
+}
+
+}  // namespace qv

@@ -1,0 +1,297 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/controller_builder.h"
+#include "layout_core/controller.h"
+#include "layout_core/document_host.h"
+#include "layout_core/graph.h"
+#include "layout_core/layout_records.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QScrollBar;
+class QSplitter;
+class QStackedWidget;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
+
+namespace qv {
+
+class FrameStrip;
+class TBgPointQuadTree;
+class TDXFData;
+class TFrameGraphManager;
+class TLayoutView;
+class TOpenGLRenderer;
+class TQuadTree;
+
+// The two folder roots: configuration, language files and the catalogue live
+// under the program's folder; glyphs and the cursor under the current folder.
+struct AppFolders {
+  std::filesystem::path program;
+  std::filesystem::path current;
+  static AppFolders FromApplication();
+};
+
+using EffectList = std::vector<std::unique_ptr<TFrameGraphManager>>;
+
+// A project read from its file but not yet in the document.
+struct StagedProject;
+
+// The main editor window. It owns the whole document for the life of the
+// program; dialogs reach it through Form1 and the accessors.
+class TForm1 : public QMainWindow, public DocumentHost {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(AppFolders folders, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Document host.
+  z_canvas_class p_canvas() const override { return p_zcanvas; }
+  // Copies the whole record in; a zoom that is not finite or not above 0
+  // becomes 1 so the view never turns into NaN.
+  void set_p_canvas(const z_canvas_class& canvas) override;
+  TBgPointList* BgPoint() override;
+  bool CancelRequested() const override { return false; }
+  bool BackgroundPointsShown() const override;
+  void MatrixControllers() override;
+  void ShowMessage(const std::string& text) override;
+  void ShowMessage(const QString& text);
+
+  TGraphList& get_graph() { return Graphs; }
+  ControllerList& get_Controllers() { return Controllers; }
+  EffectList& get_FIndexMap() { return FIndexMap; }
+  const AppFolders& Folders() const { return FFolders; }
+
+  // Start-up and life.
+  void FormCreate();
+  void FormShow();
+  void FormDestroy();
+  void initialize();
+  // Captions from the language file of `lg`; `lang` is the key to read.
+  void langselec(const std::string& lang);
+  // The update check; it asks the profile's update address.
+  void CheckAndUpdate();
+
+  // The view.
+  void initialize_gl();
+  void RedrawAll();
+  void DoZoomAtMouse(TPointF point, float factor);
+  void DoPan(float dx, float dy);
+  // The window's wheel event; true when it zoomed the view.
+  bool FormMouseWheel(int wheelDelta, QPoint globalPos);
+  void Panel3MouseDown(Qt::MouseButton button, int x, int y);
+  void Panel3MouseMove(int x, int y);
+  void Panel3MouseUp(Qt::MouseButton button, int x, int y);
+  void FormMouseDown(Qt::MouseButton button, int x, int y);
+  void FormMouseMove(int x, int y);
+  void FormMouseUp(Qt::MouseButton button, int x, int y);
+  void Panel3Resize();
+  void FScaleTimerTimer();
+  void s_addcirClick();
+
+  // Import and controllers.
+  void opendxf(const std::string& fil, const contro_parameters& tt_C);
+  // The two halves of opendxf: reading the drawing (which leaves the chains
+  // and controllers as they are and the document unchanged when it fails),
+  // and turning the reader's ports into chains and controllers.
+  std::unique_ptr<TDXFData> ReadDrawing(const std::string& fil);
+  void CommitDrawing(std::unique_ptr<TDXFData> reader, const contro_parameters& tt_C);
+  void GenerateGraphsFromControllers();
+  void BuildControllersFromGraphs(const TGraphList& SourceGraphs, ControllerList& tControllers,
+                                  const contro_parameters& tt_c);
+  void lockClick();
+  void TreeView1Click();
+  void Button1Click();
+  // The import dialog's reset: one empty effect, Effect[1], selected.
+  void ResetEffectsToOne();
+
+  // Project files.
+  void SaveGraphToFile(const std::string& FileName);
+  void LoadGraphFromFile(const std::string& file_name);
+  void b_LoadClick();
+  void b_saveClick();
+  void openmatrix(const std::string& filname);
+
+  // Effects and frames as far as a load needs them.
+  void LoadFrameColors(std::int32_t FrameIndex, TGraphList& AGraphs);
+  bool CellDraw();
+  void UpdateEffectiveFrameList();
+
+  // Opens the dialogs of the toolbar and menus.
+  void i_dxfClick();
+  void homeClick();
+  void Flag1Click();
+  void Timer2Timer();
+
+  // Sets the busy flag for its life; wheel zoom is ignored meanwhile.
+  class BusyScope {
+   public:
+    explicit BusyScope(TForm1& form);
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    TForm1& FForm;
+  };
+
+  // Document fields.
+  EffectList FIndexMap;
+  TGraphList Graphs;
+  ControllerList Controllers;
+  std::string Filename;
+  z_canvas_class p_zcanvas;
+  std::unique_ptr<TDXFData> dxf_c;
+  std::string VersionURL;
+  bool FIsMiddleDragging = false;
+  TPointF FMiddleDragStart;
+  std::string user;
+  std::string passwords;
+  out_class output;
+  std::string fmov_path;
+  std::unique_ptr<TBgPointQuadTree> BgQuad;
+  TRectF Bounds;
+  std::unique_ptr<TQuadTree> FQuadTree;
+  std::int32_t TotalFrames = 0;
+  std::int32_t TotalFrames_d = 0;
+  std::string z_path;
+  std::string lg = "cn";
+  std::unique_ptr<TBgPointList> FBgPoint;
+  std::unique_ptr<TOpenGLRenderer> Renderer;
+  std::int32_t user_id = 0;
+  // The folder the update client loads its TLS libraries from.
+  std::filesystem::path LibraryFolder;
+  // The caption text read from the configuration.
+  QString CaptionText;
+  // Filter of the media file dialog of the video capture.
+  QString MediaFilter;
+
+  // Controls.
+  QToolButton* home = nullptr;
+  QTabWidget* TabControl1 = nullptr;
+  QToolButton* b_Load = nullptr;
+  QToolButton* i_dxf = nullptr;
+  QToolButton* b_save = nullptr;
+  QToolButton* lock = nullptr;
+  QToolButton* copy2 = nullptr;
+  QToolButton* pate2 = nullptr;
+  QToolButton* double_ = nullptr;
+  QToolButton* delcir = nullptr;
+  QToolButton* b_video = nullptr;
+  QToolButton* b_screenshot = nullptr;
+  QToolButton* Animatio = nullptr;
+  QToolButton* b_word = nullptr;
+  QToolButton* stop = nullptr;
+  QToolButton* play = nullptr;
+  QToolButton* First = nullptr;
+  QToolButton* last = nullptr;
+  QToolButton* b_outbmp = nullptr;
+  QToolButton* b_outsd = nullptr;
+  QToolButton* b_language = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* MenuItem19 = nullptr;  // 中文
+  QAction* MenuItem20 = nullptr;  // English
+  QAction* Open1 = nullptr;
+  QAction* Dxf1 = nullptr;
+  QAction* Flag1 = nullptr;
+  QAction* Backgroundpoint1 = nullptr;
+  QSplitter* Splitter1 = nullptr;  // between the left pages and the view
+  QSplitter* Splitter2 = nullptr;  // above the frame panel
+  QStackedWidget* PageControl1 = nullptr;
+  QPushButton* Button1 = nullptr;  // "Controllers"
+  QTreeWidget* TreeView1 = nullptr;
+  QPushButton* Button2 = nullptr;  // the effect name
+  QTreeWidget* TreeView2 = nullptr;
+  QPushButton* b_cj_add = nullptr;
+  QPushButton* b_cj_del = nullptr;
+  TLayoutView* Panel3 = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QWidget* Panel5 = nullptr;
+  QToolButton* layer = nullptr;
+  QToolButton* SpeedButton28 = nullptr;
+  QToolButton* SpeedButton29 = nullptr;
+  QToolButton* SpeedButton30 = nullptr;
+  QToolButton* SpeedButton31 = nullptr;
+  QToolButton* Button3 = nullptr;
+  QToolButton* Button4 = nullptr;
+  QToolButton* Button5 = nullptr;
+  QToolButton* Button6 = nullptr;
+  FrameStrip* StringGrid1 = nullptr;
+  FrameStrip* StringGrid2 = nullptr;
+  QScrollBar* ScrollBar1 = nullptr;
+  QStatusBar* StatusBar2 = nullptr;
+  std::vector<QLabel*> StatusPanels;
+  QTimer* Timer1 = nullptr;
+  QTimer* tim_mov = nullptr;
+  QTimer* FScaleTimer = nullptr;
+  QTimer* Timer2 = nullptr;
+
+  // Status bar panel i (0 to 5).
+  QString StatusText(int i) const;
+  void SetStatusText(int i, const QString& text);
+  // The home glyph in use and the path it came from (empty: none loaded).
+  QString HomeGlyphPath;
+  // The cursor file registered as the panel's cursor (empty: default arrow).
+  QString PanelCursorPath;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void BuildControls();
+  QToolButton* AddToolButton(QWidget* page, const char* name, const QString& caption, int image);
+  void AddDLLPath();
+  // Loads a home glyph; keeps the previous one when the file does not load.
+  void LoadHomeGlyph(const std::filesystem::path& file);
+  void LoadPanelCursor(const std::filesystem::path& file);
+  void FillControllerTree(const ControllerTree& tree);
+  // Drops every reference into the chains (controllers' ports, the shared
+  // index) and then the chains themselves.
+  void ClearGraphs();
+  void ResetForLoad();
+  // Reads and checks a project file without touching the document.
+  std::unique_ptr<StagedProject> ReadProject(const std::string& file_name);
+  void CommitProject(StagedProject& staged, const std::string& file_name);
+  void ApplyLockPages();
+  void ApplyLockedTools(bool locked, bool includeFrameTools);
+  void AddBackgroundPointInstances(const z_canvas_class& c, int width, int height);
+  void AnalyseBackgroundLattice();
+
+  AppFolders FFolders;
+  QMenu* FFileMenu = nullptr;
+  // The background points form a row-major lattice: the view culls them by
+  // rows and columns instead of scanning every point.
+  struct Lattice {
+    bool valid = false;
+    std::int32_t rows = 0;
+    std::int32_t cols = 0;
+    double x0 = 0, dx = 0, y0 = 0, dy = 0;
+  } FLattice;
+  bool FLatticeStale = true;
+};
+
+// The one main window.
+extern TForm1* Form1;
+
+}  // namespace qv

@@ -1,0 +1,47 @@
+#include <QPushButton>
+#include <QToolButton>
+
+#include "editor/main_window.h"
+#include "editor/startup_config.h"
+#include "layout_core/ini_file_manager.h"
+
+namespace qv {
+
+void TForm1::langselec(const std::string& lang) {
+  std::string file;
+  if (lg == "cn") file = (FFolders.program / "system" / "Languages" / "cn.ini").string();
+  if (lg == "en") file = (FFolders.program / "system" / "Languages" / "en.ini").string();
+  TIniFileManager ini;
+  if (!ini.LoadFromFile(file)) {
+    ShowMessage("Error: " + ini.LastError());
+    return;
+  }
+  if (const BrandingSections* profile = BrandingSectionsFor(user_id)) {
+    const std::string key = user_id == 1 ? lang : profile->homeKey;
+    home->setText(QString::fromStdString(ini.ReadString("home", key, " ")));
+  }
+  struct Caption {
+    const char* section;
+    QToolButton* TForm1::*control;
+    const char* fallback;
+  };
+  static const Caption kCaptions[] = {
+      {"b_Load", &TForm1::b_Load, "Open"},         {"i_dxf", &TForm1::i_dxf, "DXF"},
+      {"b_save", &TForm1::b_save, "SAVE"},         {"lock", &TForm1::lock, "lock"},
+      {"copy2", &TForm1::copy2, "COPY"},           {"pate2", &TForm1::pate2, "PATE"},
+      {"double", &TForm1::double_, "double"},      {"delcir", &TForm1::delcir, "delcir"},
+      {"b_video", &TForm1::b_video, "VIDEO"},      {"b_screenshot", &TForm1::b_screenshot, "SCREENSHOT"},
+      {"Animatio", &TForm1::Animatio, "ANIMATIO"}, {"b_word", &TForm1::b_word, "WORDS"},
+      {"stop", &TForm1::stop, "STOP"},             {"play", &TForm1::play, "PLAY"},
+      {"first", &TForm1::First, "FIRST"},          {"last", &TForm1::last, "LAST"},
+      {"b_outbmp", &TForm1::b_outbmp, "OUTBMP"},   {"b_outsd", &TForm1::b_outsd, "OUTSD"},
+      {"b_language", &TForm1::b_language, "LG"},   {"layer", &TForm1::layer, "LAYER"},
+  };
+  for (const Caption& c : kCaptions) {
+    (this->*c.control)->setText(QString::fromStdString(ini.ReadString(c.section, lang, c.fallback)));
+  }
+  b_cj_add->setText(QString::fromStdString(ini.ReadString("b_cj_add", lang, "ADD")));
+  b_cj_del->setText(QString::fromStdString(ini.ReadString("b_cj_del", lang, "DEL")));
+}
+
+}  // namespace qv

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <fstream>
+
+#include "editor/import_dialog.h"
+#include "layout_core/frame_store.h"
+#include "support/editor_fixture.h"
+
+namespace qv::test {
+namespace {
+
+class ImportTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    Start();
+    project = folder.root() / "work" / "show.vq";
+    std::filesystem::create_directories(project.parent_path());
+    dxf = WriteGridDrawing(folder.root() / "grid.dxf", 3, 5);
+  }
+  TForm4& dialog() { return *Form4; }
+  // Chooses the drawing and the project file as a user would.
+  void Choose(const std::string& drawing) {
+    prompts.files.push_back(QString::fromStdString(drawing));
+    dialog().f4_b1Click();
+    dialog().edt1->setText(QString::fromStdString(project.string()));
+  }
+  void SelectChip(const QString& name) {
+    const auto items = dialog().TreeView1->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(items.size(), 1);
+    dialog().TreeView1->setCurrentItem(items[0]);
+  }
+
+  std::filesystem::path project;
+  std::string dxf;
+};
+
+TEST_F(ImportTest, OkImportsTheDrawingIntoChainsControllersAndOneEffect) {
+  ASSERT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
+  EXPECT_EQ(dialog().cbb1->currentText(), QStringLiteral("TRX-1"));
+  EXPECT_EQ(dialog().cnn_txt, "WS2811");
+  Choose(dxf);
+  dialog().show();
+  dialog().f4_b4Click();
+  EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
+  EXPECT_FALSE(dialog().isVisible());
+
+  TForm1& f = main();
+  ASSERT_EQ(f.Graphs.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const TGraph& g = *f.Graphs[k];
+    EXPECT_EQ(g.graph_id(), static_cast<std::int32_t>(k));
+    EXPECT_EQ(g.GC(), 1);
+    EXPECT_EQ(g.GP(), static_cast<std::int32_t>(k + 1));
+    ASSERT_EQ(g.Nodes().size(), 5u);
+    EXPECT_EQ(g.Edges().size(), 4u);
+    EXPECT_EQ(g.Nodes()[0]->NID(), 1);
+    EXPECT_EQ(g.Nodes()[0]->Color(), 0xFFFF0000u);  // DXF colour 1
+    EXPECT_EQ(g.Nodes()[4]->Col(), 5);
+    EXPECT_EQ(g.Nodes()[0]->Text, g.GTXT());
+    EXPECT_EQ(g.Edges()[0]->Color(), 0xFF0000FFu);
+  }
+  ASSERT_EQ(f.Controllers.size(), 1u);
+  const TController_Class& c = *f.Controllers[0];
+  EXPECT_EQ(c.t_name, "TRX-1");
+  EXPECT_EQ(c.port_n, 8);
+  EXPECT_EQ(c.controllerID, 4);
+  EXPECT_EQ(c.port_t, 5);
+  EXPECT_EQ(f.TreeView1->topLevelItem(0)->text(0), QStringLiteral("TRX-1[1]"));
+  EXPECT_EQ(f.TreeView1->topLevelItem(0)->child(0)->text(0), QStringLiteral("P1: C1-P1 [5]"));
+
+  const z_canvas_class canvas = f.p_canvas();
+  EXPECT_EQ(canvas.p_file, project.string());
+  EXPECT_EQ(canvas.p_path, (folder.root() / "work" / "show").string());
+  EXPECT_FALSE(canvas.year.empty());
+  EXPECT_EQ(canvas.device_s, 1);
+  EXPECT_EQ(canvas.hy_n, 0);
+  EXPECT_EQ(canvas.controller_type.t_name, "TRX-1");
+  EXPECT_EQ(canvas.controller_type.controllerID, 4);
+  EXPECT_EQ(canvas.controller_type.cchip, 1);
+  EXPECT_EQ(canvas.controller_type.portn, 8);
+  EXPECT_EQ(canvas.controller_type.portmax, 1024);
+  EXPECT_TRUE(canvas.controller_type.txt.empty());
+  EXPECT_EQ(canvas.cir_size, 3.0);
+  EXPECT_EQ(f.StatusText(0), QStringLiteral("ROW:3COL:5"));
+  EXPECT_EQ(f.BgPoint()->size(), 15u);
+
+  ASSERT_EQ(f.FIndexMap.size(), 1u);
+  EXPECT_EQ(f.FIndexMap[0]->Count(), 0);
+  ASSERT_EQ(f.TreeView2->topLevelItemCount(), 1);
+  EXPECT_EQ(f.TreeView2->topLevelItem(0)->text(0), QStringLiteral("Effect[1]"));
+  EXPECT_EQ(f.Button2->text(), QStringLiteral("Effect[1]"));
+  EXPECT_EQ(f.Button1->text(), QStringLiteral("WS2811"));
+  EXPECT_EQ(f.TotalFrames, 0);
+}
+
+TEST_F(ImportTest, ChosenChipAndModelReachTheControllers) {
+  SelectChip(QStringLiteral("TM1814"));
+  dialog().cbb1->setCurrentText(QStringLiteral("VQ-MOR-E"));
+  // A maker node leaves the chip as it was.
+  dialog().TreeView1->setCurrentItem(dialog().TreeView1->topLevelItem(0));
+  EXPECT_EQ(dialog().cnn_txt, "TM1814");
+  Choose(dxf);
+  dialog().f4_b4Click();
+  ASSERT_EQ(main().Controllers.size(), 1u);
+  EXPECT_EQ(main().Controllers[0]->t_name, "VQ-MOR-E");
+  EXPECT_EQ(main().Controllers[0]->controllerID, 156);
+  EXPECT_EQ(main().Button1->text(), QStringLiteral("TM1814"));
+}
+
+TEST_F(ImportTest, ExistingProjectFolderIsDeletedOnlyOnYes) {
+  const auto folderPath = folder.root() / "work" / "show";
+  std::filesystem::create_directories(folderPath / "mov");
+  Choose(dxf);
+  prompts.yesNo = {false};
+  dialog().f4_b4Click();
+  ASSERT_EQ(prompts.questions.size(), 1u);
+  EXPECT_EQ(prompts.questions[0].toStdString(), "提示|" + folderPath.string() + "文件夹存在是否删除?");
+  EXPECT_TRUE(std::filesystem::exists(folderPath / "mov"));
+  EXPECT_EQ(main().Graphs.size(), 3u);
+
+  prompts.yesNo = {true};
+  dialog().f4_b4Click();
+  EXPECT_FALSE(std::filesystem::exists(folderPath));
+  EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
+}
+
+TEST_F(ImportTest, NeverDeletesRootHomeOrProgramFolder) {
+  EXPECT_TRUE(dialog().IsProtectedFolder("/"));
+  EXPECT_TRUE(dialog().IsProtectedFolder(QDir::homePath().toStdString()));
+  EXPECT_TRUE(dialog().IsProtectedFolder(QDir::homePath().toStdString() + "/"));
+  EXPECT_TRUE(dialog().IsProtectedFolder(folder.root().string()));
+  EXPECT_TRUE(dialog().IsProtectedFolder(folder.root().parent_path().string()));
+  EXPECT_TRUE(dialog().IsProtectedFolder((folder.root() / "work" / ".." / "..").string()));
+  EXPECT_FALSE(dialog().IsProtectedFolder((folder.root() / "work").string()));
+
+  // The program folder as project folder: the user says Yes, nothing goes.
+  project = folder.root().string() + ".vq";
+  Choose(dxf);
+  prompts.yesNo = {true};
+  dialog().f4_b4Click();
+  ASSERT_EQ(prompts.questions.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(folder.system() / "config.ini"));
+  ASSERT_FALSE(prompts.messages.empty());
+  EXPECT_TRUE(prompts.messages[0].startsWith(QStringLiteral("不能删除此文件夹: ")));
+  EXPECT_EQ(main().Graphs.size(), 3u);
+}
+
+// Every check comes before the project folder and the effects are touched.
+TEST_F(ImportTest, FailuresLeaveTheDocumentAndTheFolderAsTheyWere) {
+  Choose(dxf);
+  dialog().f4_b4Click();
+  ASSERT_EQ(main().Graphs.size(), 3u);
+  main().FIndexMap.push_back(std::make_unique<TFrameGraphManager>());
+  const auto folderPath = folder.root() / "work" / "show";
+  std::filesystem::create_directories(folderPath);
+  dialog().show();
+
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    QString message;
+  } cases[] = {
+      {"NoDrawing", [&] { dialog().Edit1->clear(); }, QStringLiteral("请选择DXF 文件")},
+      {"UnknownModel",
+       [&] {
+         Choose(dxf);
+         dialog().cbb1->addItem(QStringLiteral("NOPE"));
+         dialog().cbb1->setCurrentText(QStringLiteral("NOPE"));
+       },
+       QStringLiteral("The corresponding device_id was not found.")},
+      {"NotADrawing",
+       [&] {
+         const auto bad = folder.root() / "bad.dxf";
+         std::ofstream(bad) << "this is not a drawing";
+         dialog().cbb1->setCurrentIndex(1);
+         Choose(bad.string());
+       },
+       QString()},
+      {"MissingDrawing",
+       [&] { Choose((folder.root() / "missing.dxf").string()); }, QString()},
+  };
+  for (Case& k : cases) {
+    prompts.messages.clear();
+    k.arrange();
+    dialog().f4_b4Click();
+    ASSERT_EQ(prompts.messages.size(), 1u) << k.name << prompts.AllMessages().toStdString();
+    if (!k.message.isEmpty()) {
+      EXPECT_EQ(prompts.messages[0], k.message) << k.name;
+    }
+    EXPECT_TRUE(prompts.questions.empty()) << k.name;
+    EXPECT_TRUE(std::filesystem::exists(folderPath)) << k.name;
+    EXPECT_EQ(main().Graphs.size(), 3u) << k.name;
+    EXPECT_EQ(main().FIndexMap.size(), 2u) << k.name;
+    EXPECT_TRUE(dialog().isVisible()) << k.name;
+  }
+}
+
+TEST_F(ImportTest, ChipMissingForTheModelImportsWithZeros) {
+  folder.Write("system/Con_icType.dll", R"(<R><DEV>
+      <D device_id="1"><dev_name>A</dev_name><portn>2</portn><portmax>512</portmax></D>
+      <D device_id="2"><dev_name>B</dev_name><portn>4</portn><portmax>512</portmax></D>
+      <D device_id="3"><dev_name>C</dev_name><portn>4</portn><portmax>512</portmax></D></DEV>
+    <IC_Company><IC_Company_S company_id="1"><icc_name>M</icc_name></IC_Company_S></IC_Company>
+    <IC><IC_S><company_id>1</company_id><icc_name>WS2811</icc_name></IC_S></IC>
+    <ff_chip><f><device_id>1</device_id><ic_name>WS2811</ic_name><controllerID>7</controllerID><cchip>1</cchip><pinlvclassnum>1</pinlvclassnum></f></ff_chip>
+    <Port/></R>)");
+  TearDown();
+  Start();
+  ASSERT_EQ(dialog().cbb1->count(), 3);
+  EXPECT_EQ(dialog().cbb1->currentText(), QStringLiteral("B"));
+  EXPECT_EQ(dialog().dev_s, 1);
+  Choose(dxf);
+  dialog().f4_b4Click();
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], QStringLiteral("未找到匹配的 <ff_chip_s> 节点。"));
+  ASSERT_EQ(main().Controllers.size(), 1u);
+  EXPECT_EQ(main().Controllers[0]->t_name, "B");
+  EXPECT_EQ(main().Controllers[0]->controllerID, 0);
+  EXPECT_EQ(main().p_canvas().controller_type.pinlvclassnum, 0);
+}
+
+TEST_F(ImportTest, CaptionsFollowTheLanguage) {
+  dialog().langselec("en");
+  EXPECT_EQ(dialog().f4_b4->text(), QStringLiteral("OK"));
+  EXPECT_EQ(dialog().f4_grp3->title(), QStringLiteral("IC model"));
+  dialog().langselec("cn");
+  EXPECT_EQ(dialog().f4_b4->text(), QStringLiteral("确定"));
+  dialog().langselec("bg");
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], QStringLiteral("Error: File not found: "));
+  EXPECT_EQ(dialog().f4_b4->text(), QStringLiteral("确定"));
+  // A section without "lg" reads "cn" itself.
+  folder.Write("system/Languages/en.ini", "[f4_b4]\nother=x\n");
+  dialog().langselec("en");
+  EXPECT_EQ(dialog().f4_b4->text(), QStringLiteral("cn"));
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "editor/user_prompts.h"
+
+namespace qv::test {
+
+// Answers the editor's prompts from a script and records what was asked, so
+// no test waits on a modal box. Installed for its own lifetime.
+class ScriptedPrompts : public UserPrompts {
+ public:
+  ScriptedPrompts() { SetPrompts(this); }
+  ~ScriptedPrompts() override { SetPrompts(nullptr); }
+
+  void Message(QWidget*, const QString& text) override { messages.push_back(text); }
+  bool AskYesNo(QWidget*, const QString& caption, const QString& text) override {
+    questions.push_back(caption + QStringLiteral("|") + text);
+    if (yesNo.empty()) return false;
+    const bool answer = yesNo.front();
+    yesNo.pop_front();
+    return answer;
+  }
+  std::optional<QString> OpenFileName(QWidget*, const QString& filter, const QString&) override {
+    filters.push_back(filter);
+    return Next();
+  }
+  std::optional<QString> SaveFileName(QWidget*, const QString& filter, const QString&) override {
+    filters.push_back(filter);
+    return Next();
+  }
+
+  // The messages as one text, for failure output.
+  QString AllMessages() const {
+    QString all;
+    for (const QString& m : messages) all += m + QStringLiteral("\n");
+    return all;
+  }
+
+  std::vector<QString> messages;
+  std::vector<QString> questions;
+  std::vector<QString> filters;
+  std::deque<bool> yesNo;
+  // One entry per file dialog; an empty name (or none left) is a cancel.
+  std::deque<QString> files;
+
+ private:
+  std::optional<QString> Next() {
+    if (files.empty()) return std::nullopt;
+    const QString f = files.front();
+    files.pop_front();
+    if (f.isEmpty()) return std::nullopt;
+    return f;
+  }
+};
+
+}  // namespace qv::test

@@ -1,0 +1,7 @@
+#include "editor/update_form.h"
+
+namespace qv {
+
+TUpdateForm::TUpdateForm(QWidget* parent) : QDialog(parent) { setObjectName(QStringLiteral("TUpdateForm")); }
+
+}  // namespace qv

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace qv {
+
+// Every message box, yes/no question and file dialog of the editor goes
+// through here, so tests can answer them instead of blocking on a modal loop.
+class UserPrompts {
+ public:
+  virtual ~UserPrompts() = default;
+  // A modal box with an OK button.
+  virtual void Message(QWidget* owner, const QString& text) = 0;
+  // True for Yes.
+  virtual bool AskYesNo(QWidget* owner, const QString& caption, const QString& text) = 0;
+  // The chosen file, or nothing when the user cancels. `filter` is in the
+  // "description|patterns|..." form the forms use.
+  virtual std::optional<QString> OpenFileName(QWidget* owner, const QString& filter, const QString& defaultExt) = 0;
+  virtual std::optional<QString> SaveFileName(QWidget* owner, const QString& filter, const QString& defaultExt) = 0;
+};
+
+// The prompts in force: the real dialogs unless a test installed others.
+UserPrompts& Prompts();
+// Installs `prompts` (not owned); null restores the real dialogs.
+void SetPrompts(UserPrompts* prompts);
+
+// "desc|*.a;*.b|desc2|*.c" as a Qt name filter list "desc (*.a *.b);;desc2 (*.c)".
+QString QtNameFilters(const QString& pipeFilter);
+
+}  // namespace qv

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QApplication;
+class QWidget;
+
+namespace qv {
+
+inline const char* const kProgramStyle = "Aqua Light Slate";
+
+// Applies one of the program's visual styles to the whole application. False
+// with a reason when the style is unknown or cannot be made.
+bool ApplyVisualStyle(QApplication& app, const QString& name, QString& error);
+
+// The plain look that some dialogs keep whatever the program's style is.
+void ApplyPlainLook(QWidget& widget);
+
+}  // namespace qv
