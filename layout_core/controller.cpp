@@ -28,7 +28,8 @@ void TController_Class::FromJSON(const JsonValue& obj) {
   JsonReadInt(obj, "port_nmax_t", port_nmax_t);
   JsonReadInt(obj, "controllerID", controllerID);
   JsonReadInt(obj, "cchip", cchip);
-  for (std::size_t i = 0; i < Graphid.size(); ++i) JsonReadInt(obj, "graphid" + std::to_string(i), Graphid[i]);
+  for (std::size_t i = 0; i < Graphid.size(); ++i)
+    JsonReadInt(obj, "graphid" + std::to_string(i), Graphid[i]);
   t_name.clear();
   JsonReadString(obj, "t_name", t_name);
   ic.clear();

@@ -14,7 +14,9 @@ bool TCircle::Equals(const TDrawingEntity* other) const {
 }
 
 std::int32_t TCircle::GetHashCode() const {
-  auto low32 = [](double v) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(DelphiRound(v))); };
+  auto low32 = [](double v) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(DelphiRound(v)));
+  };
   const std::uint32_t h = low32(Center.X * 1000) ^ low32(Center.Y * 1000) ^ low32(Radius * 1000) ^
                           (static_cast<std::uint32_t>(Color) >> 24);
   return static_cast<std::int32_t>(h);

@@ -22,7 +22,8 @@ const JsonValue& RequireArrayOfObjects(const JsonValue& obj, const char* key) {
   if (v == nullptr || !v->is_array())
     throw std::runtime_error(std::string("Chain has no \"") + key + "\" array");
   for (const auto& e : *v)
-    if (!e.is_object()) throw std::runtime_error(std::string("Chain \"") + key + "\" holds a non-object element");
+    if (!e.is_object())
+      throw std::runtime_error(std::string("Chain \"") + key + "\" holds a non-object element");
   return *v;
 }
 
@@ -34,8 +35,8 @@ std::string PortLabel(std::int32_t c, std::int32_t p) {
 
 TGraphicElement::TGraphicElement(float AX, float AY, bool sel) : FSelected(sel), X(AX), Y(AY) {}
 
-TGraphNode::TGraphNode(float AX, float AY, TAlphaColor AColor, float ARadius, std::int32_t id, std::string AText,
-                       bool select, std::int32_t col, std::int32_t row)
+TGraphNode::TGraphNode(float AX, float AY, TAlphaColor AColor, float ARadius, std::int32_t id,
+                       std::string AText, bool select, std::int32_t col, std::int32_t row)
     : TGraphicElement(AX, AY, select),
       FRadius(ARadius),
       Node_ID(id),
@@ -301,8 +302,8 @@ std::unique_ptr<TGraph> TGraph::Clone(std::int32_t NewGraphID, TQuadTree* AQuadT
   copy->txt = PortLabel(c, p);
   std::unordered_map<std::int32_t, TGraphNode*> byId;
   for (const TGraphNode* n : FNodes) {
-    TGraphNode* raw = copy->AddNode(std::make_unique<TGraphNode>(n->X, n->Y, n->FColor, n->FRadius, n->Node_ID,
-                                                                  copy->txt, false, n->FCol, n->FRow));
+    TGraphNode* raw = copy->AddNode(std::make_unique<TGraphNode>(
+        n->X, n->Y, n->FColor, n->FRadius, n->Node_ID, copy->txt, false, n->FCol, n->FRow));
     byId.try_emplace(raw->Node_ID, raw);
   }
   for (const TGraphEdge* e : FEdges) {

@@ -13,13 +13,27 @@ void WriteString(const std::string& s, std::string& out) {
   for (const char ch : s) {
     const auto u = static_cast<unsigned char>(ch);
     switch (ch) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (u < 0x20) {
           out += "\\u00";
@@ -53,13 +67,27 @@ void WriteFloat(double v, std::string& out) {
 void WriteJson(const JsonValue& v, std::string& out) {
   switch (v.type()) {
     case JsonValue::value_t::null:
-    case JsonValue::value_t::discarded: out += "null"; break;
-    case JsonValue::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
-    case JsonValue::value_t::number_integer: WriteNumber(v.get<std::int64_t>(), out); break;
-    case JsonValue::value_t::number_unsigned: WriteNumber(v.get<std::uint64_t>(), out); break;
-    case JsonValue::value_t::number_float: WriteFloat(v.get<double>(), out); break;
-    case JsonValue::value_t::string: WriteString(v.get_ref<const std::string&>(), out); break;
-    case JsonValue::value_t::binary: out += "null"; break;
+    case JsonValue::value_t::discarded:
+      out += "null";
+      break;
+    case JsonValue::value_t::boolean:
+      out += v.get<bool>() ? "true" : "false";
+      break;
+    case JsonValue::value_t::number_integer:
+      WriteNumber(v.get<std::int64_t>(), out);
+      break;
+    case JsonValue::value_t::number_unsigned:
+      WriteNumber(v.get<std::uint64_t>(), out);
+      break;
+    case JsonValue::value_t::number_float:
+      WriteFloat(v.get<double>(), out);
+      break;
+    case JsonValue::value_t::string:
+      WriteString(v.get_ref<const std::string&>(), out);
+      break;
+    case JsonValue::value_t::binary:
+      out += "null";
+      break;
     case JsonValue::value_t::array: {
       out.push_back('[');
       bool first = true;
@@ -126,7 +154,8 @@ bool JsonReadInt64(const JsonValue& obj, std::string_view key, std::int64_t& out
 bool JsonReadInt(const JsonValue& obj, std::string_view key, std::int32_t& out) {
   std::int64_t v = 0;
   if (!JsonReadInt64(obj, key, v)) return false;
-  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return false;
+  if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+    return false;
   out = static_cast<std::int32_t>(v);
   return true;
 }

@@ -128,12 +128,10 @@ void TQuadTree::ExpandBoundsToIncludeRect(const TRectF& Rect) {
   if (FRebuildPending || !FRoot->HasChildren()) return;
   // Collect in tree order now; the objects are filed again over the final
   // bounds when the tree is next read, so a run of growths costs one rebuild.
-  PreOrder(
-      FRoot.get(), QuadChild,
-      [this](TQuadNode& n) {
-        FPending.insert(FPending.end(), n.FObjects.begin(), n.FObjects.end());
-        return true;
-      });
+  PreOrder(FRoot.get(), QuadChild, [this](TQuadNode& n) {
+    FPending.insert(FPending.end(), n.FObjects.begin(), n.FObjects.end());
+    return true;
+  });
   FRoot->FObjects.clear();
   FRoot->FChildren.reset();
   FRebuildPending = true;
@@ -168,14 +166,12 @@ const TQuadNode& TQuadTree::Root() {
 std::vector<TGraphicElement*> TQuadTree::Query(const TRectF& ARect) {
   Settle();
   std::vector<TGraphicElement*> result;
-  PreOrder(
-      FRoot.get(), QuadChild,
-      [&](TQuadNode& n) {
-        if (!n.FBounds.IntersectsWith(ARect)) return false;
-        for (const auto& obj : n.FObjects)
-          if (obj.Bounds.IntersectsWith(ARect)) result.push_back(obj.Element);
-        return true;
-      });
+  PreOrder(FRoot.get(), QuadChild, [&](TQuadNode& n) {
+    if (!n.FBounds.IntersectsWith(ARect)) return false;
+    for (const auto& obj : n.FObjects)
+      if (obj.Bounds.IntersectsWith(ARect)) result.push_back(obj.Element);
+    return true;
+  });
   return result;
 }
 
@@ -195,7 +191,8 @@ std::vector<TGraphicElement*> TQuadTree::Query(const TRectF& ARect, const TPoint
       if (dx * dx + dy * dy <= r2) hits.push_back(e);
     } else if (const auto* edge = dynamic_cast<const TGraphEdge*>(e)) {
       if (edge->Node1 == nullptr || edge->Node2 == nullptr) continue;
-      if (SegmentDistanceSquared(px, py, edge->Node1->X, edge->Node1->Y, edge->Node2->X, edge->Node2->Y) <= r2)
+      if (SegmentDistanceSquared(px, py, edge->Node1->X, edge->Node1->Y, edge->Node2->X, edge->Node2->Y) <=
+          r2)
         hits.push_back(e);
     }
   }
@@ -211,7 +208,9 @@ void TBgPointQuadNode::Split() {
 }
 
 TBgPointQuadTree::TBgPointQuadTree(const TRectF& ABounds, std::int32_t AThreshold)
-    : FRoot(std::make_unique<TBgPointQuadNode>(ABounds, AThreshold)), FBounds(ABounds), FThreshold(AThreshold) {}
+    : FRoot(std::make_unique<TBgPointQuadNode>(ABounds, AThreshold)),
+      FBounds(ABounds),
+      FThreshold(AThreshold) {}
 
 TBgPointQuadTree::~TBgPointQuadTree() = default;
 
@@ -250,14 +249,12 @@ void TBgPointQuadTree::Remove(const TBgPoint& point) {
   const TBgPointItem item = MakeItem(point);
   // A node holding the item loses it and its subtree is left alone; otherwise
   // each child's subtree is searched.
-  PreOrder(
-      FRoot.get(), BgChild,
-      [&](TBgPointQuadNode& n) {
-        const auto it = std::find(n.FPoints.begin(), n.FPoints.end(), item);
-        if (it == n.FPoints.end()) return true;
-        n.FPoints.erase(it);
-        return false;
-      });
+  PreOrder(FRoot.get(), BgChild, [&](TBgPointQuadNode& n) {
+    const auto it = std::find(n.FPoints.begin(), n.FPoints.end(), item);
+    if (it == n.FPoints.end()) return true;
+    n.FPoints.erase(it);
+    return false;
+  });
 }
 
 void TBgPointQuadTree::Update(const TBgPoint& OldBgPoint, const TBgPoint& NewBgPoint) {
@@ -267,14 +264,12 @@ void TBgPointQuadTree::Update(const TBgPoint& OldBgPoint, const TBgPoint& NewBgP
 
 std::vector<TBgPoint> TBgPointQuadTree::Query(const TRectF& ARect) const {
   std::vector<TBgPoint> result;
-  PreOrder(
-      FRoot.get(), BgChild,
-      [&](TBgPointQuadNode& n) {
-        if (!n.FBounds.IntersectsWith(ARect)) return false;
-        for (const auto& item : n.FPoints)
-          if (item.Bounds.IntersectsWith(ARect)) result.push_back(item.Pt);
-        return true;
-      });
+  PreOrder(FRoot.get(), BgChild, [&](TBgPointQuadNode& n) {
+    if (!n.FBounds.IntersectsWith(ARect)) return false;
+    for (const auto& item : n.FPoints)
+      if (item.Bounds.IntersectsWith(ARect)) result.push_back(item.Pt);
+    return true;
+  });
   return result;
 }
 
@@ -309,12 +304,10 @@ void TBgPointQuadTree::ExpandBoundsToIncludeRect(const TRectF& ARect) {
 
 void TBgPointQuadTree::Rebuild(const TRectF& newBounds) {
   std::vector<TBgPointItem> items;
-  PreOrder(
-      FRoot.get(), BgChild,
-      [&](TBgPointQuadNode& n) {
-        items.insert(items.end(), n.FPoints.begin(), n.FPoints.end());
-        return true;
-      });
+  PreOrder(FRoot.get(), BgChild, [&](TBgPointQuadNode& n) {
+    items.insert(items.end(), n.FPoints.begin(), n.FPoints.end());
+    return true;
+  });
   FBounds = newBounds;
   FRoot = std::make_unique<TBgPointQuadNode>(newBounds, FThreshold);
   for (const auto& item : items) InsertItem(item);

@@ -11,8 +11,8 @@
 namespace qv {
 namespace {
 
-std::unique_ptr<TGraphNode> Lamp(float x, float y, std::int32_t id, float radius = 5, TAlphaColor color = 0xFF112233,
-                                 std::string text = "C1-P1") {
+std::unique_ptr<TGraphNode> Lamp(float x, float y, std::int32_t id, float radius = 5,
+                                 TAlphaColor color = 0xFF112233, std::string text = "C1-P1") {
   return std::make_unique<TGraphNode>(x, y, color, radius, id, std::move(text), false, 0, 0);
 }
 
@@ -32,7 +32,9 @@ TGraph& AddChain(TGraphList& chains, TQuadTree& tree, std::int32_t c, std::int32
   return *chains.back();
 }
 
-std::vector<TGraphicElement*> Everything(TQuadTree& tree) { return tree.Query({-1e30f, -1e30f, 1e30f, 1e30f}); }
+std::vector<TGraphicElement*> Everything(TQuadTree& tree) {
+  return tree.Query({-1e30f, -1e30f, 1e30f, 1e30f});
+}
 
 TEST(TGraph, EmptyChainHasEmptyBounds) {
   TGraph g(3, nullptr);
@@ -74,6 +76,26 @@ TEST(TGraphEdge, PositionBoundsAndIds) {
   TGraphEdge loose(&a, nullptr, 1);
   EXPECT_EQ(loose.FNode2ID, 0);
   EXPECT_EQ(loose.GetBounds(), TRectF{}) << "bounds stay as they were without both ends";
+}
+
+TEST(TGraphEdge, JsonRoundTripFindsLampsInChain) {
+  TGraph g(0, nullptr);
+  TGraphNode* a = g.AddNode(Lamp(10, 40, 4));
+  TGraphNode* b = g.AddNode(Lamp(30, 20, 5));
+  const TGraphEdge e(a, b, 0xFF0000FF);
+  EXPECT_EQ(WriteJson(e.ToJSON()), R"({"Node1ID":4,"Node2ID":5,"Color":4278190335})");
+
+  TGraphEdge back(nullptr, nullptr, 0);
+  back.FromJSON(e.ToJSON(), g);
+  EXPECT_EQ(back.Node1, a);
+  EXPECT_EQ(back.Node2, b);
+  EXPECT_EQ(back.Color(), 0xFF0000FFu);
+  EXPECT_EQ(back.FBounds, (TRectF{10, 20, 30, 40}));
+
+  back.FromJSON(JsonValue::parse(R"({"Node2ID":9})"), g);
+  EXPECT_EQ(back.Node1, a) << "absent key keeps the id";
+  EXPECT_EQ(back.Node2, nullptr);
+  EXPECT_EQ(back.FBounds, (TRectF{10, 20, 30, 40})) << "bounds kept without both ends";
 }
 
 TEST(TGraph, AddNodeGrowsTheSharedTreeAndKeepsEarlierElements) {
@@ -126,7 +148,8 @@ TEST(TGraph, CloneCopiesLampsAndWiresWithFreshLabel) {
 // hangs 5 below the base line.
 std::unique_ptr<TFont> FixedFont(std::uint32_t advancePx = 10) {
   std::map<std::uint8_t, TCharacter> glyphs;
-  for (int code = 32; code <= 126; ++code) glyphs[static_cast<std::uint8_t>(code)] = {0, {8, 35}, {1, 30}, advancePx << 6};
+  for (int code = 32; code <= 126; ++code)
+    glyphs[static_cast<std::uint8_t>(code)] = {0, {8, 35}, {1, 30}, advancePx << 6};
   return std::make_unique<TFont>(std::move(glyphs), 48);
 }
 
@@ -145,8 +168,11 @@ TEST(TGraphUpdateOpenGLInstances, VisibilityUsesStrictMargins) {
     float x, y;
     bool visible;
   } cases[] = {
-      {"x = -100", -100, 10, false},      {"x = -99.9", -99.9f, 10, true}, {"y = -100", 10, -100, false},
-      {"x = width + 100", 900, 10, false}, {"x just inside right", 899.9f, 10, true},
+      {"x = -100", -100, 10, false},
+      {"x = -99.9", -99.9f, 10, true},
+      {"y = -100", 10, -100, false},
+      {"x = width + 100", 900, 10, false},
+      {"x just inside right", 899.9f, 10, true},
       {"y = height + 100", 10, 700, false},
   };
   for (const auto& c : cases) {
@@ -257,11 +283,12 @@ TEST(TGraphJson, WritesKeysInOrder) {
   a->set_fcolor(0x12345678);
   TGraphNode* b = g.AddNode(Lamp(3, 4, 2, 0.1f, 0xFF000000, "C2-P3"));
   g.AddEdge(std::make_unique<TGraphEdge>(a, b, 0xFF0000FF));
-  EXPECT_EQ(WriteJson(g.ToJSON()),
-            R"({"grophid":4,"C":2,"P":3,"TXT":"C2-P3","Nodes":[)"
-            R"({"LastTextScale":-1,"FRow":7,"FCol":8,"Radius":0.1,"NID":1,"X":1.5,"Y":2,"Color":4293982463,"Text":"C2-P3"},)"
-            R"({"LastTextScale":-1,"FRow":0,"FCol":0,"Radius":0.1,"NID":2,"X":3,"Y":4,"Color":4278190080,"Text":"C2-P3"}],)"
-            R"("Edges":[{"Node1ID":1,"Node2ID":2,"Color":4278190335}]})");
+  EXPECT_EQ(
+      WriteJson(g.ToJSON()),
+      R"({"grophid":4,"C":2,"P":3,"TXT":"C2-P3","Nodes":[)"
+      R"({"LastTextScale":-1,"FRow":7,"FCol":8,"Radius":0.1,"NID":1,"X":1.5,"Y":2,"Color":4293982463,"Text":"C2-P3"},)"
+      R"({"LastTextScale":-1,"FRow":0,"FCol":0,"Radius":0.1,"NID":2,"X":3,"Y":4,"Color":4278190080,"Text":"C2-P3"}],)"
+      R"("Edges":[{"Node1ID":1,"Node2ID":2,"Color":4278190335}]})");
 }
 
 TEST(TGraphJson, RoundTripRecomputesBoundsAndLeavesTreeAlone) {
@@ -298,7 +325,8 @@ TEST(TGraphJson, LampKeysOldAndNew) {
       {"missing scalars keep defaults", R"({})", 0, 0, 0, 0, false, -1},
       {"colour keeps low 32 bits", R"({"Color":4294967301})", 0, 0, 0, 5, false, -1},
       {"negative colour", R"({"Color":-1})", 0, 0, 0, 0xFFFFFFFF, false, -1},
-      {"mistyped keys ignored", R"({"NID":"7","X":"1","Radius":true,"LastTextScale":0.5})", 0, 0, 0, 0, false, 0.5f},
+      {"mistyped keys ignored", R"({"NID":"7","X":"1","Radius":true,"LastTextScale":0.5})", 0, 0, 0, 0, false,
+       0.5f},
       {"radius and position", R"({"NID":1,"X":-3.25,"Radius":12.5})", 1, -3.25f, 12.5f, 0, false, -1},
   };
   for (const auto& c : cases) {

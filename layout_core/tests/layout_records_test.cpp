@@ -13,11 +13,11 @@ TEST(ACIColorToAlphaColor, MapsIndicesToOpaqueColours) {
     std::int32_t index;
     TAlphaColor color;
   } cases[] = {
-      {0, 0xFF000000}, {1, 0xFFFF0000}, {2, 0xFFFFFF00}, {3, 0xFF00FF00}, {4, 0xFF00FFFF},
-      {5, 0xFF0000FF}, {6, 0xFFFF00FF}, {7, 0xFFFFFFFF}, {256, 0xFF000000},
-      {8, 0xFF403070},    // 320, 560, 880 in the low byte
-      {255, 0xFFD8BA92},  // 216, 186, 146
-      {-1, 0xFFD8BA92},   // wraps like 255
+      {0, 0xFF000000},   {1, 0xFFFF0000}, {2, 0xFFFFFF00}, {3, 0xFF00FF00},
+      {4, 0xFF00FFFF},   {5, 0xFF0000FF}, {6, 0xFFFF00FF}, {7, 0xFFFFFFFF},
+      {256, 0xFF000000}, {8, 0xFF403070},  // 320, 560, 880 in the low byte
+      {255, 0xFFD8BA92},                   // 216, 186, 146
+      {-1, 0xFFD8BA92},                    // wraps like 255
       {9, 0xFF6876DE},
   };
   for (const auto& c : cases) EXPECT_EQ(ACIColorToAlphaColor(c.index), c.color) << "index " << c.index;

@@ -33,21 +33,22 @@ TEST(TMD5Utils, UnitsFrom128UpHashAsQuestionMarks) {
     std::string in;
     std::string same_as;
   } cases[] = {
-      {"accented letter", "é", "?"},
-      {"two accented letters agree", "ü", "é"},
-      {"Chinese word", "灯光", "??"},
-      {"outside the BMP is two units", "😀", "??"},
-      {"mixed", "Aé1", "A?1"},
-      {"DEL stays itself", "\x7f", "\x7f"},
+      {"accented letter", "é", "?"},  {"two accented letters agree", "ü", "é"},
+      {"Chinese word", "灯光", "??"}, {"outside the BMP is two units", "😀", "??"},
+      {"mixed", "Aé1", "A?1"},        {"DEL stays itself", "\x7f", "\x7f"},
   };
-  for (const auto& c : cases) EXPECT_EQ(TMD5Utils::MD5Hash32(c.in), TMD5Utils::MD5Hash32(c.same_as)) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(TMD5Utils::MD5Hash32(c.in), TMD5Utils::MD5Hash32(c.same_as)) << c.name;
   EXPECT_NE(TMD5Utils::MD5Hash32("?"), TMD5Utils::MD5Hash32("??"));
 }
 
 TEST(Utf16, ConvertsBothWays) {
   EXPECT_EQ(Utf8ToUtf16("A灯😀"), (std::u16string{u'A', u'\x706F', 0xD83D, 0xDE00}));
   EXPECT_EQ(Utf16ToUtf8(u"A灯😀"), "A灯😀");
-  EXPECT_EQ(Utf8ToUtf16("a\xff" "b"), u"a\uFFFDb") << "a bad byte becomes one replacement";
+  EXPECT_EQ(Utf8ToUtf16("a\xff"
+                        "b"),
+            u"a\uFFFDb")
+      << "a bad byte becomes one replacement";
   EXPECT_EQ(Utf8ToUtf16("\xc0\xaf"), u"\uFFFD\uFFFD") << "overlong form";
   EXPECT_EQ(Utf8ToUtf16("\xe7\x81"), u"\uFFFD\uFFFD") << "truncated sequence";
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xef\xbf\xbd");
