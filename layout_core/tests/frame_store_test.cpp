@@ -53,6 +53,8 @@ struct RangeCase {
     bool renumbered;       // numbers are 1..n afterwards, else still 0..n-1
 };
 
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<RangeCase> RangeCases() {
     using M = TFrameGraphManager;
     return {

@@ -43,6 +43,8 @@ struct EncodingCase {
     std::string value;      // what [Main] Caption reads as
 };
 
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<EncodingCase> EncodingCases() {
     const std::string ascii = "[Main]\r\nCaption=Lamp\r\nCount=7\r\n";
     const std::string text = "; settings\r\n[Main]\r\nCaption=" + kChinese + "\r\nCount=7\r\n";
