@@ -165,11 +165,22 @@ const TQuadNode& TQuadTree::Root() {
 
 std::vector<TGraphicElement*> TQuadTree::Query(const TRectF& ARect) {
   Settle();
+  const TRectF area = ARect;  // a local copy stays in registers while results are appended
   std::vector<TGraphicElement*> result;
   PreOrder(FRoot.get(), QuadChild, [&](TQuadNode& n) {
-    if (!n.FBounds.IntersectsWith(ARect)) return false;
+    if (!n.FBounds.IntersectsWith(area)) return false;
+    if (n.FBounds.Left > area.Left && n.FBounds.Right < area.Right && n.FBounds.Top > area.Top &&
+        n.FBounds.Bottom < area.Bottom) {
+      // Everything filed here lies inside the node, so strictly inside the
+      // area: take the whole subtree, in the same order, without testing.
+      PreOrder(&n, QuadChild, [&](TQuadNode& m) {
+        for (const auto& obj : m.FObjects) result.push_back(obj.Element);
+        return true;
+      });
+      return false;
+    }
     for (const auto& obj : n.FObjects)
-      if (obj.Bounds.IntersectsWith(ARect)) result.push_back(obj.Element);
+      if (obj.Bounds.IntersectsWith(area)) result.push_back(obj.Element);
     return true;
   });
   return result;
