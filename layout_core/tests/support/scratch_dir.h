@@ -37,7 +37,7 @@ public:
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    // Names of the entries of the folder, to catch stray temporary files.
+    // How many entries the folder holds, to catch stray temporary files.
     size_t EntryCount() const {
         size_t n = 0;
         for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(path_)) ++n;
