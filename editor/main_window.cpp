@@ -349,6 +349,7 @@ void TForm1::FormCreate() {
 
   // Centred on the desktop with a client area of 1503 x 953.
   resize(1503, 953 + menuBar()->sizeHint().height());
+  Splitter1->setSizes({153, 1503 - 153});
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect avail = screen->availableGeometry();
     move(avail.center() - QPoint(width() / 2, height() / 2));

@@ -1,0 +1,172 @@
+// links: editor
+// The main view with 100,000 lamps: rebuilding the instances of a redraw,
+// and the chains' index rebuilt when a zoom settles, each against a plain
+// baseline measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "editor/layout_view.h"
+#include "editor/main_window.h"
+#include "editor/user_prompts.h"
+#include "editor/view_transform.h"
+#include "layout_core/opengl_renderer.h"
+#include "layout_core/quad_tree.h"
+
+namespace {
+
+constexpr int kRows = 200;
+constexpr int kCols = 500;  // 100,000 lamps, one chain per row
+constexpr float kStep = 10;
+constexpr int kPanelW = 1200;
+constexpr int kPanelH = 800;
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+class SilentPrompts : public qv::UserPrompts {
+ public:
+  void Message(QWidget*, const QString&) override {}
+  bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
+  std::optional<QString> OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
+  std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+SilentPrompts g_prompts;
+// Built on first use; destroyed before the application object goes.
+std::unique_ptr<qv::TForm1> form;
+
+qv::TForm1& Window() {
+  SilentPrompts& prompts = g_prompts;
+  if (!form) {
+    qv::SetPrompts(&prompts);
+    const auto here = std::filesystem::temp_directory_path();
+    form = std::make_unique<qv::TForm1>(qv::AppFolders{here, here});
+    form->Panel3->resize(kPanelW, kPanelH);
+    for (int r = 0; r < kRows; ++r) {
+      auto g = std::make_unique<qv::TGraph>(r, form->FQuadTree.get());
+      g->SetGC(r / 8 + 1);
+      g->SetGP(r % 8 + 1);
+      g->SetGTXT(qv::PortLabel(g->GC(), g->GP()));
+      qv::TGraphNode* prev = nullptr;
+      for (int c = 0; c < kCols; ++c) {
+        auto* n = g->AddNode(std::make_unique<qv::TGraphNode>(c * kStep, r * kStep, 0xFFFF0000, 3, c + 1, g->GTXT(),
+                                                              false, c + 1, r + 1));
+        if (prev) g->AddEdge(std::make_unique<qv::TGraphEdge>(prev, n, 0xFF0000FF, false));
+        prev = n;
+      }
+      form->Graphs.push_back(std::move(g));
+    }
+    qv::TBgPointList& bg = *form->BgPoint();
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) bg.push_back({r, c, c * kStep, (kRows - 1 - r) * kStep, 0});
+    qv::z_canvas_class canvas = form->p_canvas();
+    canvas.cir_size = 3;
+    form->set_p_canvas(canvas);
+  }
+  return *form;
+}
+
+void SetView(qv::TForm1& f, float scale, float ox, float oy) {
+  qv::z_canvas_class c = f.p_canvas();
+  c.GlobalScale = scale;
+  c.GlobalOffsetX = ox;
+  c.GlobalOffsetY = oy;
+  f.set_p_canvas(c);
+}
+
+// One redraw; baseline: a single pass that places every lamp and wire on
+// screen into plain instance arrays, the least any redraw must do.
+void BM_RedrawAll(benchmark::State& state) {
+  qv::TForm1& f = Window();
+  if (state.range(0) == 0) {
+    SetView(f, 2, -2000, -1000);  // a zoomed-in corner
+  } else {
+    SetView(f, 0.2f, 50, 50);  // the whole layout
+  }
+  const qv::z_canvas_class c = f.p_canvas();
+  std::vector<qv::TInstanceData> circles;
+  std::vector<qv::TLineInstanceData> lines;
+  circles.reserve(kRows * kCols);
+  lines.reserve(kRows * kCols);
+  double redrawTime = 0, scanTime = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    f.RedrawAll();
+    benchmark::DoNotOptimize(f.Renderer->Instances().data());
+    auto t1 = Clock::now();
+    circles.clear();
+    lines.clear();
+    for (const auto& g : f.Graphs) {
+      for (const qv::TGraphNode* n : g->Nodes()) {
+        const qv::TPointD p = qv::WorldToScreen(c, n->X, n->Y);
+        circles.push_back({{static_cast<float>(p.X), static_cast<float>(p.Y)}, n->FRadius * c.GlobalScale, {1, 0, 0}});
+      }
+      for (const qv::TGraphEdge* e : g->Edges()) {
+        const qv::TPointD a = qv::WorldToScreen(c, e->Node1->X, e->Node1->Y);
+        const qv::TPointD b = qv::WorldToScreen(c, e->Node2->X, e->Node2->Y);
+        lines.push_back({{static_cast<float>(a.X), static_cast<float>(a.Y)},
+                         {static_cast<float>(b.X), static_cast<float>(b.Y)},
+                         {0, 0, 1}});
+      }
+    }
+    benchmark::DoNotOptimize(circles.data());
+    benchmark::DoNotOptimize(lines.data());
+    auto t2 = Clock::now();
+    redrawTime += Seconds(t1 - t0);
+    scanTime += Seconds(t2 - t1);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["redraw_ms"] = redrawTime / n * 1e3;
+  state.counters["bare_scan_ms"] = scanTime / n * 1e3;
+  state.counters["redraw_over_scan"] = redrawTime / scanTime;
+  state.counters["circles"] = static_cast<double>(f.Renderer->Instances().size());
+  state.counters["points"] = static_cast<double>(f.Renderer->PointInstances().size());
+}
+BENCHMARK(BM_RedrawAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The zoom settle: every chain re-filed in the shared index; baseline: the
+// same lamps' and wires' bounds copied into a plain list.
+void BM_SettleIndex(benchmark::State& state) {
+  qv::TForm1& f = Window();
+  double settleTime = 0, plainTime = 0;
+  std::vector<qv::TQuadObj> plain;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    f.FScaleTimerTimer();
+    benchmark::DoNotOptimize(&f.FQuadTree->Root());
+    auto t1 = Clock::now();
+    plain.clear();
+    for (const auto& g : f.Graphs) {
+      for (qv::TGraphNode* node : g->Nodes()) plain.push_back({node, node->GetBounds()});
+      for (qv::TGraphEdge* e : g->Edges()) plain.push_back({e, e->GetBounds()});
+    }
+    benchmark::DoNotOptimize(plain.data());
+    auto t2 = Clock::now();
+    settleTime += Seconds(t1 - t0);
+    plainTime += Seconds(t2 - t1);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["settle_ms"] = settleTime / n * 1e3;
+  state.counters["plain_list_ms"] = plainTime / n * 1e3;
+  state.counters["settle_over_plain"] = settleTime / plainTime;
+  state.counters["indexed"] = static_cast<double>(f.FQuadTree->Count());
+}
+BENCHMARK(BM_SettleIndex)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  form.reset();
+  return 0;
+}

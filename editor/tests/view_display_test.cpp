@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTest>
+#include <QTreeWidget>
+#include <cstdlib>
+
+#include "editor/import_dialog.h"
+#include "editor/layout_view.h"
+#include "layout_core/tests/support/dxf_writer.h"
+#include "support/editor_fixture.h"
+
+namespace qv::test {
+namespace {
+
+// The real window on a real display: the view draws through OpenGL and the
+// tests read its pixels back.
+class ViewDisplayTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    Start();
+    main().resize(1200, 800);
+    main().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main()));
+    if (!main().Panel3->GLReady()) {
+      GTEST_SKIP() << "no OpenGL 3.3 core context: " << main().Panel3->GLError().toStdString();
+    }
+  }
+  void Import(const std::string& dxf) {
+    prompts.files.push_back(QString::fromStdString(dxf));
+    Form4->f4_b1Click();
+    Form4->edt1->setText(QString::fromStdString((folder.root() / "p.vq").string()));
+    Form4->f4_b4Click();
+    ASSERT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
+  }
+  QImage Grab() { return main().Panel3->grabFramebuffer(); }
+  static QRgb At(const QImage& img, double x, double y) {
+    return img.pixel(static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFF;
+  }
+  // A one-pixel line may land on either neighbour of a fractional position.
+  static bool Near(const QImage& img, double x, double y, QRgb color) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      for (int dy = -1; dy <= 1; ++dy) {
+        if (At(img, x + dx, y + dy) == color) return true;
+      }
+    }
+    return false;
+  }
+};
+
+TEST_F(ViewDisplayTest, LampsWiresOutlineAndBackgroundPoints) {
+  // Two rows: five lamps and three, so the lamp grid has two empty cells.
+  qv::testing::DxfWriter w;
+  w.Text(-20, 0, "C1-P1").Line(-20, 0, 0, 0);
+  for (int i = 0; i < 5; ++i) {
+    w.Circle(20.0 * i, 0, 5, 1);
+    if (i < 4) w.Line(20.0 * i, 0, 20.0 * (i + 1), 0);
+  }
+  w.Text(-20, -20, "C1-P2").Line(-20, -20, 0, -20);
+  for (int i = 0; i < 3; ++i) {
+    w.Circle(20.0 * i, -20, 5, 3);
+    if (i < 2) w.Line(20.0 * i, -20, 20.0 * (i + 1), -20);
+  }
+  Import(w.WriteTo(folder.root() / "two.dxf").string());
+  ASSERT_EQ(main().Graphs.size(), 2u);
+  const TGraphNode& red = *main().Graphs[0]->Nodes()[2];
+  const TGraphNode& green = *main().Graphs[1]->Nodes()[0];
+
+  QImage img = Grab();
+  // Lamps beside the wire that runs through their centres, and the wire
+  // between two lamps.
+  EXPECT_EQ(At(img, red.X, red.Y + 3), 0xFF0000u);
+  EXPECT_EQ(At(img, green.X, green.Y + 3), 0x00FF00u);
+  EXPECT_EQ(At(img, red.X, red.Y), 0x0000FFu);
+  EXPECT_EQ(At(img, red.X + 10, red.Y), 0x0000FFu);
+  // The grey outline around the layout.
+  const z_canvas_class c = main().p_canvas();
+  // The grey of 0.3 is 76 (or 77, as the driver rounds).
+  EXPECT_TRUE(Near(img, (c.GlobalMinX + c.GlobalMaxX) / 2, c.GlobalMinY, 0x4C4C4Cu) ||
+              Near(img, (c.GlobalMinX + c.GlobalMaxX) / 2, c.GlobalMinY, 0x4D4D4Du));
+  EXPECT_TRUE(Near(img, c.GlobalMaxX, (c.GlobalMinY + c.GlobalMaxY) / 2, 0x4C4C4Cu) ||
+              Near(img, c.GlobalMaxX, (c.GlobalMinY + c.GlobalMaxY) / 2, 0x4D4D4Du));
+  // Empty grid cells: the background point shows only with the option on.
+  const double emptyX = main().Graphs[0]->Nodes()[4]->X;
+  const double emptyY = green.Y;
+  EXPECT_EQ(At(img, emptyX, emptyY), 0x000000u);
+  main().Backgroundpoint1->setChecked(true);
+  img = Grab();
+  EXPECT_EQ(At(img, emptyX, emptyY), 0x999999u);
+  // A square of 2 x cir_size = 10 pixels, drawn over the lamps.
+  EXPECT_EQ(At(img, emptyX + 4, emptyY + 4), 0x999999u);
+  EXPECT_EQ(At(img, emptyX + 7, emptyY), 0x000000u);
+  EXPECT_EQ(At(img, red.X, red.Y + 3), 0x999999u);
+  main().Backgroundpoint1->setChecked(false);
+
+  // A selected lamp is drawn in the selection colour.
+  main().TreeView1->setCurrentItem(main().TreeView1->topLevelItem(0)->child(1));
+  main().TreeView1Click();
+  img = Grab();
+  EXPECT_EQ(At(img, green.X, green.Y + 3), 0xFF0AFFu);
+  EXPECT_EQ(At(img, red.X, red.Y + 3), 0xFF0000u);
+}
+
+TEST_F(ViewDisplayTest, ZoomMovesTheLampsAboutTheMouse) {
+  Import(WriteGridDrawing(folder.root() / "grid.dxf", 3, 6));
+  const TGraphNode& lamp = *main().Graphs[0]->Nodes()[0];
+  const QPointF mouse(lamp.X + 20, lamp.Y);
+  main().DoZoomAtMouse(TPointF{static_cast<float>(mouse.x()), static_cast<float>(mouse.y())}, 1.1f);
+  main().DoZoomAtMouse(TPointF{static_cast<float>(mouse.x()), static_cast<float>(mouse.y())}, 1.1f);
+  const z_canvas_class c = main().p_canvas();
+  const double x = (lamp.X - c.GlobalScaleCenterX) * c.GlobalScale + c.GlobalScaleCenterX + c.GlobalOffsetX;
+  const QImage img = Grab();
+  EXPECT_EQ(At(img, x, lamp.Y + 2), 0xFF0000u);
+  // 20 pixels left of the mouse before, 20 x 1.21 after.
+  EXPECT_NEAR(x, mouse.x() - 20 * 1.21, 0.01);
+}
+
+// Imports a few hundred lamps and takes a picture of the whole window; set
+// QV_SCREENSHOT to a file name to keep it.
+TEST_F(ViewDisplayTest, MainWindowScreenshot) {
+  Import(WriteGridDrawing(folder.root() / "show.dxf", 12, 25));
+  ASSERT_EQ(main().Graphs.size(), 12u);
+  main().DoZoomAtMouse(TPointF{400, 300}, 1.1f);
+  const QPixmap shot = main().grab();
+  const QImage img = shot.toImage();
+  const TGraphNode& node = *main().Graphs[5]->Nodes()[7];
+  const z_canvas_class c = main().p_canvas();
+  // Two pixels below the wire through the lamp's centre.
+  const QPoint lamp = main().Panel3->mapTo(&main(), QPoint(static_cast<int>(node.X * c.GlobalScale + c.GlobalOffsetX),
+                                                           static_cast<int>(node.Y * c.GlobalScale + c.GlobalOffsetY) + 2));
+  EXPECT_EQ(img.pixel(lamp) & 0xFFFFFF, 0xFF0000u);
+  if (const char* file = std::getenv("QV_SCREENSHOT")) {
+    ASSERT_TRUE(shot.save(QString::fromLocal8Bit(file)));
+  }
+}
+
+}  // namespace
+}  // namespace qv::test
