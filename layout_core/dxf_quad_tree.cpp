@@ -1,0 +1,374 @@
+#include "layout_core/dxf_quad_tree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "layout_core/dxf_reader.h"
+
+namespace qv {
+
+TDXFQuadNode::TDXFQuadNode(const TDXFRect& ABounds)
+    : FBounds(ABounds), FKeepsAll(ABounds.Left == ABounds.Right && ABounds.Top == ABounds.Bottom) {}
+
+TDXFQuadNode::~TDXFQuadNode() {
+  // Chains of nodes can be thousands deep; take them apart without recursion.
+  std::vector<std::unique_ptr<TDXFQuadNode>> pending;
+  for (auto& child : FChildren)
+    if (child) pending.push_back(std::move(child));
+  while (!pending.empty()) {
+    std::unique_ptr<TDXFQuadNode> node = std::move(pending.back());
+    pending.pop_back();
+    for (auto& child : node->FChildren)
+      if (child) pending.push_back(std::move(child));
+  }
+}
+
+void TDXFQuadNode::Split() {
+  const double mx = (FBounds.Left + FBounds.Right) / 2;
+  const double my = (FBounds.Top + FBounds.Bottom) / 2;
+  FChildren[0] = std::make_unique<TDXFQuadNode>(TDXFRect{FBounds.Left, FBounds.Top, mx, my});
+  FChildren[1] = std::make_unique<TDXFQuadNode>(TDXFRect{mx, FBounds.Top, FBounds.Right, my});
+  FChildren[2] = std::make_unique<TDXFQuadNode>(TDXFRect{FBounds.Left, my, mx, FBounds.Bottom});
+  FChildren[3] = std::make_unique<TDXFQuadNode>(TDXFRect{mx, my, FBounds.Right, FBounds.Bottom});
+  for (auto& child : FChildren)
+    if (child->FBounds == FBounds) child->FKeepsAll = true;
+}
+
+// Where precision runs out, halving a node can give a child as large as the
+// node (or, for a point, four such children). Such a child takes every item
+// that reaches it: its siblings before it are tried first at every level of
+// the would-be chain of copies and so stay empty below the first, and those
+// after it are never reached. Keeping the items in that child lists them in
+// the very order the endless chain of eight-item copies would.
+void TDXFQuadNode::Insert(const TDXFQuadObj& Obj) {
+  TDXFQuadNode* node = this;
+  while (true) {
+    if (!node->HasChildren()) {
+      if (node->FObjects.size() < kCapacity || node->FKeepsAll) {
+        node->FObjects.push_back(Obj);
+        return;
+      }
+      node->Split();
+    }
+    TDXFQuadNode* next = nullptr;
+    for (const auto& child : node->FChildren)
+      if (child->FBounds.Contains(Obj.Bounds)) {
+        next = child.get();
+        break;
+      }
+    if (next == nullptr) {
+      node->FObjects.push_back(Obj);
+      return;
+    }
+    node = next;
+  }
+}
+
+template <typename Visit>
+void TDXFQuadNode::Walk(const TDXFRect& ARect, Visit&& visit) const {
+  // Depth first, a node's own items before its children in quadrant order.
+  std::vector<const TDXFQuadNode*> stack{this};
+  while (!stack.empty()) {
+    const TDXFQuadNode* node = stack.back();
+    stack.pop_back();
+    if (!node->FBounds.IntersectsWith(ARect)) continue;
+    for (const TDXFQuadObj& obj : node->FObjects)
+      if (obj.Bounds.IntersectsWith(ARect)) visit(obj);
+    if (node->HasChildren())
+      for (int i = 3; i >= 0; --i) stack.push_back(node->FChildren[i].get());
+  }
+}
+
+void TDXFQuadNode::QueryLinesInto(const TDXFRect& ARect, std::vector<TLineSegment*>& Out) const {
+  Walk(ARect, [&](const TDXFQuadObj& obj) {
+    if (obj.ObjKind == TDXFObjKind::okLine) Out.push_back(obj.LineObj);
+  });
+}
+
+void TDXFQuadNode::QueryCirclesInto(const TDXFRect& ARect, std::vector<TCircle*>& Out) const {
+  Walk(ARect, [&](const TDXFQuadObj& obj) {
+    if (obj.ObjKind == TDXFObjKind::okCircle) Out.push_back(obj.CircObj);
+  });
+}
+
+std::vector<TLineSegment*> TDXFQuadNode::QueryLines(const TDXFRect& ARect) const {
+  std::vector<TLineSegment*> out;
+  QueryLinesInto(ARect, out);
+  return out;
+}
+
+std::vector<TCircle*> TDXFQuadNode::QueryCircles(const TDXFRect& ARect) const {
+  std::vector<TCircle*> out;
+  QueryCirclesInto(ARect, out);
+  return out;
+}
+
+namespace {
+
+// A grid cell should hold a typical item; upper levels are this much coarser.
+constexpr double kLevelFactor = 16;
+// An item goes to the finest level where it covers at most this many cells a side.
+constexpr std::uint64_t kMaxCellsPerSide = 4;
+
+struct GridLevel {
+  double Cell = 1;
+  std::uint64_t Cols = 1;
+  std::uint64_t Rows = 1;
+  std::vector<std::uint32_t> Start;  // Cols * Rows + 1 offsets into Ids
+  std::vector<std::uint32_t> Ids;
+
+  std::uint64_t Col(double x, double left) const { return Clamp((x - left) / Cell, Cols); }
+  std::uint64_t Row(double y, double top) const { return Clamp((y - top) / Cell, Rows); }
+  static std::uint64_t Clamp(double v, std::uint64_t n) {
+    const double f = std::floor(v);
+    if (!(f > 0)) return 0;
+    if (f >= static_cast<double>(n - 1)) return n - 1;
+    return static_cast<std::uint64_t>(f);
+  }
+};
+
+}  // namespace
+
+// Items of one kind by grid cells, finest level first; ids are places in the
+// tree's query order.
+struct TDXFKindGrid {
+  struct Entry {
+    TDXFRect Bounds;
+    void* Obj;
+  };
+  std::vector<Entry> Items;  // in the tree's query order
+  double Left = 0;
+  double Top = 0;
+  std::vector<GridLevel> Levels;
+  std::vector<std::uint32_t> Always;  // boxes no grid can hold
+};
+
+struct TDXFQueryIndex {
+  TDXFKindGrid Lines;
+  TDXFKindGrid Circles;
+};
+
+namespace {
+
+void BuildGrid(TDXFKindGrid& grid) {
+  const std::vector<TDXFKindGrid::Entry>& order = grid.Items;
+  std::vector<std::uint32_t> ids;
+  ids.reserve(order.size());
+  double left = std::numeric_limits<double>::max(), top = left;
+  double right = -left, bottom = -left;
+  std::vector<double> sizes;
+  sizes.reserve(order.size());
+  for (std::uint32_t id = 0; id < order.size(); ++id) {
+    const TDXFRect& b = order[id].Bounds;
+    if (!(std::isfinite(b.Left) && std::isfinite(b.Top) && std::isfinite(b.Right) && std::isfinite(b.Bottom) &&
+          std::isfinite(b.Right - b.Left) && std::isfinite(b.Bottom - b.Top))) {
+      grid.Always.push_back(id);
+      continue;
+    }
+    ids.push_back(id);
+    left = std::min(left, b.Left);
+    top = std::min(top, b.Top);
+    right = std::max(right, b.Right);
+    bottom = std::max(bottom, b.Bottom);
+    sizes.push_back(std::max(b.Right - b.Left, b.Bottom - b.Top));
+  }
+  if (ids.empty()) return;
+  grid.Left = left;
+  grid.Top = top;
+  const double width = right - left, height = bottom - top;
+  const double n = static_cast<double>(ids.size());
+  std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+  // A typical item per cell, and no more than about 12 cells per item overall.
+  double cell = std::max({sizes[sizes.size() / 2], width / (4 * n), height / (4 * n),
+                          std::sqrt(width / (2 * n)) * std::sqrt(height / 2)});
+  if (!(cell > 0) || !std::isfinite(cell)) cell = std::max({width, height, 1.0});
+
+  struct Span {
+    std::uint32_t id;
+    std::uint64_t c0, c1, r0, r1;
+  };
+  std::vector<std::uint32_t> pending = std::move(ids);
+  std::vector<std::uint32_t> later;
+  std::vector<Span> here;
+  while (!pending.empty()) {
+    GridLevel level;
+    level.Cell = cell;
+    level.Cols = GridLevel::Clamp(width / cell, std::numeric_limits<std::uint32_t>::max()) + 1;
+    level.Rows = GridLevel::Clamp(height / cell, std::numeric_limits<std::uint32_t>::max()) + 1;
+    const bool last = level.Cols <= kMaxCellsPerSide && level.Rows <= kMaxCellsPerSide;
+    here.clear();
+    later.clear();
+    for (std::uint32_t id : pending) {
+      const TDXFRect& b = order[id].Bounds;
+      const Span sp{id, level.Col(b.Left, left), level.Col(b.Right, left), level.Row(b.Top, top),
+                    level.Row(b.Bottom, top)};
+      if (last || (sp.c1 - sp.c0 < kMaxCellsPerSide && sp.r1 - sp.r0 < kMaxCellsPerSide))
+        here.push_back(sp);
+      else
+        later.push_back(id);
+    }
+    if (!here.empty()) {
+      level.Start.assign(level.Cols * level.Rows + 1, 0);
+      for (const Span& sp : here)
+        for (std::uint64_t r = sp.r0; r <= sp.r1; ++r)
+          for (std::uint64_t c = sp.c0; c <= sp.c1; ++c) ++level.Start[r * level.Cols + c + 1];
+      for (std::size_t i = 1; i < level.Start.size(); ++i) level.Start[i] += level.Start[i - 1];
+      level.Ids.resize(level.Start.back());
+      std::vector<std::uint32_t> next(level.Start.begin(), level.Start.end() - 1);
+      for (const Span& sp : here)
+        for (std::uint64_t r = sp.r0; r <= sp.r1; ++r)
+          for (std::uint64_t c = sp.c0; c <= sp.c1; ++c) level.Ids[next[r * level.Cols + c]++] = sp.id;
+      grid.Levels.push_back(std::move(level));
+    }
+    pending.swap(later);
+    cell *= kLevelFactor;
+  }
+}
+
+template <typename T>
+void QueryGrid(const TDXFKindGrid& grid, const TDXFRect& r, std::vector<T*>& out) {
+  thread_local std::vector<std::uint32_t> found;
+  found.assign(grid.Always.begin(), grid.Always.end());
+  const double lo_x = std::min(r.Left, r.Right), hi_x = std::max(r.Left, r.Right);
+  const double lo_y = std::min(r.Top, r.Bottom), hi_y = std::max(r.Top, r.Bottom);
+  int runs = grid.Always.empty() ? 0 : 1;
+  for (const GridLevel& level : grid.Levels) {
+    const std::uint64_t c0 = level.Col(lo_x, grid.Left), c1 = level.Col(hi_x, grid.Left);
+    for (std::uint64_t row = level.Row(lo_y, grid.Top), r1 = level.Row(hi_y, grid.Top); row <= r1; ++row)
+      for (std::uint64_t c = c0; c <= c1; ++c) {
+        const std::uint64_t cellIndex = row * level.Cols + c;
+        const std::uint32_t b = level.Start[cellIndex], e = level.Start[cellIndex + 1];
+        if (b == e) continue;
+        found.insert(found.end(), level.Ids.begin() + b, level.Ids.begin() + e);
+        ++runs;
+      }
+  }
+  // One cell's ids are already in order; several need merging.
+  if (runs > 1) {
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+  }
+  for (std::uint32_t id : found) {
+    const TDXFKindGrid::Entry& e = grid.Items[id];
+    if (e.Bounds.IntersectsWith(r)) out.push_back(static_cast<T*>(e.Obj));
+  }
+}
+
+}  // namespace
+
+TDXFQuadTree::TDXFQuadTree(const TDXFRect& ABounds) : FRoot(std::make_unique<TDXFQuadNode>(ABounds)) {}
+TDXFQuadTree::~TDXFQuadTree() = default;
+
+void TDXFQuadTree::InsertLine(TLineSegment* ALine, const TDXFRect& ARect) {
+  FIndex.reset();
+  ++FLineCount;
+  FRoot->Insert(TDXFQuadObj{TDXFObjKind::okLine, ALine, nullptr, ARect});
+}
+
+void TDXFQuadTree::InsertCircle(TCircle* ACircle, const TDXFRect& ARect) {
+  FIndex.reset();
+  ++FCircleCount;
+  FRoot->Insert(TDXFQuadObj{TDXFObjKind::okCircle, nullptr, ACircle, ARect});
+}
+
+const TDXFQueryIndex& TDXFQuadTree::Index() const {
+  if (FIndex) return *FIndex;
+  auto index = std::make_unique<TDXFQueryIndex>();
+  index->Lines.Items.reserve(FLineCount);
+  index->Circles.Items.reserve(FCircleCount);
+  // Every item in the order a query over everything would list it. An item
+  // lies inside its node and so inside every ancestor: when the item meets a
+  // rectangle, so do they, and the walk would reach it.
+  std::vector<const TDXFQuadNode*> stack{FRoot.get()};
+  while (!stack.empty()) {
+    const TDXFQuadNode* node = stack.back();
+    stack.pop_back();
+    for (const TDXFQuadObj& obj : node->FObjects) {
+      if (obj.ObjKind == TDXFObjKind::okLine)
+        index->Lines.Items.push_back({obj.Bounds, obj.LineObj});
+      else
+        index->Circles.Items.push_back({obj.Bounds, obj.CircObj});
+    }
+    if (node->HasChildren())
+      for (int i = 3; i >= 0; --i) stack.push_back(node->FChildren[i].get());
+  }
+  BuildGrid(index->Lines);
+  BuildGrid(index->Circles);
+  FIndex = std::move(index);
+  return *FIndex;
+}
+
+std::vector<TLineSegment*> TDXFQuadTree::QueryLines(const TDXFRect& ARect) const {
+  std::vector<TLineSegment*> out;
+  QueryLinesInto(ARect, out);
+  return out;
+}
+
+std::vector<TCircle*> TDXFQuadTree::QueryCircles(const TDXFRect& ARect) const {
+  std::vector<TCircle*> out;
+  QueryCirclesInto(ARect, out);
+  return out;
+}
+
+void TDXFQuadTree::QueryLinesInto(const TDXFRect& ARect, std::vector<TLineSegment*>& Out) const {
+  if (!FRoot->FBounds.IntersectsWith(ARect)) return;
+  const TDXFQueryIndex& index = Index();
+  QueryGrid(index.Lines, ARect, Out);
+}
+
+void TDXFQuadTree::QueryCirclesInto(const TDXFRect& ARect, std::vector<TCircle*>& Out) const {
+  if (!FRoot->FBounds.IntersectsWith(ARect)) return;
+  const TDXFQueryIndex& index = Index();
+  QueryGrid(index.Circles, ARect, Out);
+}
+
+namespace {
+
+TDXFRect LineBox(const TLineSegment& l) {
+  return {std::min(l.StartPoint.X, l.EndPoint.X), std::min(l.StartPoint.Y, l.EndPoint.Y),
+          std::max(l.StartPoint.X, l.EndPoint.X), std::max(l.StartPoint.Y, l.EndPoint.Y)};
+}
+
+}  // namespace
+
+void TDXFData::InsertToDXFQuad() {
+  constexpr double big = std::numeric_limits<double>::max();
+  double minX = big, minY = big, maxX = -big, maxY = -big;
+  auto widen = [&](double x, double y) {
+    minX = std::min(minX, x);
+    minY = std::min(minY, y);
+    maxX = std::max(maxX, x);
+    maxY = std::max(maxY, y);
+  };
+  for (const auto& l : Lines) {
+    widen(l->StartPoint.X, l->StartPoint.Y);
+    widen(l->EndPoint.X, l->EndPoint.Y);
+  }
+  for (const auto& c : Circles) {
+    widen(c->Center.X - c->Radius, c->Center.Y - c->Radius);
+    widen(c->Center.X + c->Radius, c->Center.Y + c->Radius);
+  }
+  for (const auto& pl : Polylines)
+    for (const TPointD& p : pl->Points) widen(p.X, p.Y);
+
+  FDXFQuad = std::make_unique<TDXFQuadTree>(TDXFRect{minX, minY, maxX, maxY});
+  FPolylineSegments.clear();
+  for (const auto& l : Lines) FDXFQuad->InsertLine(l.get(), LineBox(*l));
+  for (const auto& c : Circles)
+    FDXFQuad->InsertCircle(c.get(), TDXFRect{c->Center.X - c->Radius, c->Center.Y - c->Radius,
+                                             c->Center.X + c->Radius, c->Center.Y + c->Radius});
+  for (const auto& pl : Polylines)
+    for (std::size_t k = 0; k + 1 < pl->Points.size(); ++k) {
+      auto seg = std::make_unique<TLineSegment>();
+      seg->StartPoint = pl->Points[k];
+      seg->EndPoint = pl->Points[k + 1];
+      seg->Color = pl->Color;
+      seg->UsedInGraph = false;
+      FDXFQuad->InsertLine(seg.get(), LineBox(*seg));
+      FPolylineSegments.push_back(std::move(seg));
+    }
+}
+
+}  // namespace qv

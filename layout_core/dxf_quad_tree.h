@@ -1,0 +1,110 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "layout_core/drawing_entities.h"
+
+namespace qv {
+
+enum class TDXFObjKind { okLine, okCircle };
+
+// A rectangle in drawing units; "Top" is simply the smaller Y. Double
+// precision, so drawings in site coordinates still tell wire ends apart.
+struct TDXFRect {
+  double Left = 0;
+  double Top = 0;
+  double Right = 0;
+  double Bottom = 0;
+
+  // Inclusive on all four sides.
+  bool Contains(const TDXFRect& b) const {
+    return Left <= b.Left && b.Right <= Right && Top <= b.Top && b.Bottom <= Bottom;
+  }
+  // Strict: rectangles that only touch do not intersect.
+  bool IntersectsWith(const TDXFRect& b) const {
+    return b.Right > Left && Right > b.Left && b.Bottom > Top && Bottom > b.Top;
+  }
+  bool operator==(const TDXFRect&) const = default;
+};
+
+struct TDXFQueryIndex;
+
+struct TDXFQuadObj {
+  TDXFObjKind ObjKind = TDXFObjKind::okLine;
+  TLineSegment* LineObj = nullptr;  // not owned
+  TCircle* CircObj = nullptr;       // not owned
+  TDXFRect Bounds;
+};
+
+class TDXFQuadNode {
+ public:
+  static constexpr std::size_t kCapacity = 8;
+
+  explicit TDXFQuadNode(const TDXFRect& ABounds);
+  ~TDXFQuadNode();
+  TDXFQuadNode(const TDXFQuadNode&) = delete;
+  TDXFQuadNode& operator=(const TDXFQuadNode&) = delete;
+
+  const TDXFRect& Bounds() const { return FBounds; }
+  bool HasChildren() const { return FChildren[0] != nullptr; }
+
+  void Insert(const TDXFQuadObj& Obj);
+  std::vector<TLineSegment*> QueryLines(const TDXFRect& ARect) const;
+  std::vector<TCircle*> QueryCircles(const TDXFRect& ARect) const;
+  // Appends to Out, so that a caller asking often can reuse one list.
+  void QueryLinesInto(const TDXFRect& ARect, std::vector<TLineSegment*>& Out) const;
+  void QueryCirclesInto(const TDXFRect& ARect, std::vector<TCircle*>& Out) const;
+
+  TDXFRect FBounds;
+  std::vector<TDXFQuadObj> FObjects;
+  std::array<std::unique_ptr<TDXFQuadNode>, 4> FChildren;
+  // Set on a node that splitting could only repeat (a single point, or a
+  // child as large as its parent): it keeps whatever arrives.
+  bool FKeepsAll = false;
+
+ private:
+  void Split();
+  template <typename Visit>
+  void Walk(const TDXFRect& ARect, Visit&& visit) const;
+};
+
+// The reader's quadtree over lines and circles. A node keeps 8 items before
+// it splits; an item goes to the first child (top-left, top-right,
+// bottom-left, bottom-right) whose bounds contain its box and never moves
+// afterwards; queries list a node's own items before its children's. That
+// order decides the lamp order at branches.
+//
+// The reader asks hundreds of thousands of tiny queries of a finished tree.
+// The tree's queries therefore go through a grid built on the first query
+// after an insertion: it finds the items that meet the rectangle and lists
+// them by their place in the tree's own order, which is the same result as
+// walking the nodes.
+class TDXFQuadTree {
+ public:
+  explicit TDXFQuadTree(const TDXFRect& ABounds);
+  ~TDXFQuadTree();
+  TDXFQuadTree(const TDXFQuadTree&) = delete;
+  TDXFQuadTree& operator=(const TDXFQuadTree&) = delete;
+
+  void InsertLine(TLineSegment* ALine, const TDXFRect& ARect);
+  void InsertCircle(TCircle* ACircle, const TDXFRect& ARect);
+  std::vector<TLineSegment*> QueryLines(const TDXFRect& ARect) const;
+  std::vector<TCircle*> QueryCircles(const TDXFRect& ARect) const;
+  void QueryLinesInto(const TDXFRect& ARect, std::vector<TLineSegment*>& Out) const;
+  void QueryCirclesInto(const TDXFRect& ARect, std::vector<TCircle*>& Out) const;
+
+  const TDXFQuadNode& Root() const { return *FRoot; }
+
+ private:
+  const TDXFQueryIndex& Index() const;
+
+  std::unique_ptr<TDXFQuadNode> FRoot;
+  std::size_t FLineCount = 0;
+  std::size_t FCircleCount = 0;
+  mutable std::unique_ptr<TDXFQueryIndex> FIndex;
+};
+
+}  // namespace qv

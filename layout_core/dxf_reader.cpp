@@ -1,0 +1,377 @@
+#include "layout_core/dxf_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "layout_core/delphi_round.h"
+#include "layout_core/dxf_error.h"
+#include "layout_core/dxf_number.h"
+
+namespace qv {
+
+namespace {
+
+constexpr double kStartBound = static_cast<double>(std::numeric_limits<float>::max());
+
+// Lines end at CR, LF or CR LF; a last line without an end still counts.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view text) : FPos(text.data()), FEnd(text.data() + text.size()) {}
+  bool Next(std::string_view& line) {
+    if (FPos >= FEnd) return false;
+    const char* start = FPos;
+    const char* p = FPos;
+    while (p < FEnd && *p != '\n' && *p != '\r') ++p;
+    line = std::string_view(start, static_cast<std::size_t>(p - start));
+    if (p < FEnd) p += (*p == '\r' && p + 1 < FEnd && p[1] == '\n') ? 2 : 1;
+    FPos = p;
+    return true;
+  }
+
+ private:
+  const char* FPos;
+  const char* FEnd;
+};
+
+// The whole file, read straight into one buffer.
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::string_view view() const { return {data.get(), size}; }
+};
+
+FileBytes ReadWholeFile(const std::filesystem::path& FileName) {
+  std::FILE* f = std::fopen(FileName.c_str(), "rb");
+  if (f == nullptr)
+    throw DXFError("Cannot open the drawing \"" + FileName.string() + "\": " + std::strerror(errno) + ".");
+  FileBytes bytes;
+  std::error_code ec;
+  std::size_t capacity = static_cast<std::size_t>(std::filesystem::file_size(FileName, ec)) + 1;
+  if (ec) capacity = 1 << 16;
+  bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
+  while (true) {
+    bytes.size += std::fread(bytes.data.get() + bytes.size, 1, capacity - bytes.size, f);
+    if (bytes.size < capacity) break;
+    // The file grew since its size was taken.
+    capacity *= 2;
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    std::memcpy(bigger.get(), bytes.data.get(), bytes.size);
+    bytes.data = std::move(bigger);
+  }
+  const bool failed = std::ferror(f) != 0;
+  const int err = errno;
+  std::fclose(f);
+  if (failed)
+    throw DXFError("Cannot read the drawing \"" + FileName.string() + "\": " + std::strerror(err) + ".");
+  return bytes;
+}
+
+}  // namespace
+
+std::int32_t GetTotalLines(const std::filesystem::path& FileName) {
+  std::FILE* f = std::fopen(FileName.c_str(), "rb");
+  if (f == nullptr)
+    throw DXFError("Cannot open the drawing \"" + FileName.string() + "\": " + std::strerror(errno) + ".");
+  std::int64_t lines = 0;
+  bool previousCR = false;
+  char last = '\n';
+  bool any = false;
+  char buf[1 << 16];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    any = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      const char ch = buf[i];
+      if (ch == '\r') {
+        ++lines;
+      } else if (ch == '\n' && !previousCR) {
+        ++lines;
+      }
+      previousCR = ch == '\r';
+    }
+    last = buf[n - 1];
+  }
+  std::fclose(f);
+  if (any && last != '\n' && last != '\r') ++lines;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(lines, std::numeric_limits<std::int32_t>::max()));
+}
+
+TDXFData::TDXFData(DocumentHost& Host)
+    : FMinX(kStartBound), FMaxX(-kStartBound), FMinY(kStartBound), FMaxY(-kStartBound), FHost(Host) {}
+
+TDXFData::~TDXFData() = default;
+
+void TDXFData::LoadFromDXF(const std::filesystem::path& FileName, double ScreenWidth, double ScreenHeight,
+                           const TProgressCallback& ProgressCallback, TQuadTree* AQuadTree) {
+  // Counting lines costs a second read of the file; only progress needs it.
+  const std::int32_t total = ProgressCallback ? GetTotalLines(FileName) : 0;
+  FileBytes bytes = ReadWholeFile(FileName);
+
+  FCodePage = DetectDXFEncodingOfBytes(bytes.view(), AnsiCodePage);
+  DXFTextDecoder decoder(FCodePage);
+  std::string decoded;
+  std::string_view text = bytes.view().substr(DXFByteOrderMarkLength(bytes.view()));
+  if (decoder.AsciiTransparent()) {
+    // Lines and numbers read straight from the bytes; only texts get converted.
+    FValueDecoder = &decoder;
+  } else {
+    decoded = decoder.Decode(text);
+    bytes = FileBytes();
+    text = decoded;
+    FValueDecoder = nullptr;
+  }
+
+  z_canvas = FHost.p_canvas();
+  FBoundsPending = FGridPending = FLampSizePending = false;
+  cir_bool = false;
+
+  bool sawSection = false;
+  bool cancelled = false;
+  try {
+    Scan(text, total, ProgressCallback, sawSection, cancelled);
+  } catch (...) {
+    FValueDecoder = nullptr;
+    throw;
+  }
+  FValueDecoder = nullptr;
+  if (cancelled) {
+    CommitToHost(nullptr);
+    return;
+  }
+  if (!sawSection)
+    throw DXFError("\"" + FileName.filename().string() + "\" is not a DXF drawing: it has no sections.");
+
+  CalculateTransform(ScreenWidth, ScreenHeight);
+  set_dxf_cir_w_h();
+  TBgPointList points;
+  BackgroundGrid(points);
+  InsertToDXFQuad();
+  BuildControllers(AQuadTree);
+  ApplyTransformations();
+  CommitToHost(&points);
+}
+
+void TDXFData::Scan(std::string_view Text, std::int32_t TotalLines, const TProgressCallback& ProgressCallback,
+                    bool& SawSection, bool& Cancelled) {
+  LineCursor cursor(Text);
+  std::int64_t read = 0;
+  const bool report = ProgressCallback && TotalLines > 0;
+  auto progress = [&] {
+    if (report)
+      ProgressCallback(static_cast<std::int32_t>(DelphiRound(static_cast<double>(read) * 100.0 / TotalLines)));
+  };
+
+  bool inEntities = false;
+  bool haveEntity = false;
+  std::string_view type;
+  std::vector<TDXFGroup> groups;
+  groups.reserve(64);
+  std::string_view codeLine;
+  std::string_view value;
+  while (cursor.Next(codeLine)) {
+    ++read;
+    if (FHost.CancelRequested()) {
+      Cancelled = true;
+      return;
+    }
+    // Group codes and values come in strict pairs; a code without its value
+    // ends a cut-off file.
+    if (!cursor.Next(value)) {
+      progress();
+      break;
+    }
+    ++read;
+    const std::int32_t code = DXFGroupCode(codeLine);
+    if (code != 0) {
+      if (haveEntity) groups.push_back(TDXFGroup{code, value});
+      progress();
+      continue;
+    }
+    if (haveEntity) ProcessEntity(type, groups);
+    haveEntity = false;
+    groups.clear();
+    const std::string_view name = DXFTrim(value);
+    if (name == "SECTION") {
+      SawSection = true;
+      LineCursor peek = cursor;
+      std::string_view nameCode;
+      std::string_view sectionName;
+      if (peek.Next(nameCode) && DXFGroupCode(nameCode) == 2 && peek.Next(sectionName)) {
+        cursor = peek;
+        read += 2;
+        if (DXFTrim(sectionName) == "ENTITIES") {
+          inEntities = true;
+          continue;
+        }
+      }
+    } else if (name == "ENDSEC" && inEntities) {
+      inEntities = false;
+      continue;
+    } else if (inEntities) {
+      type = name;
+      haveEntity = true;
+    }
+    progress();
+  }
+  if (inEntities && haveEntity) ProcessEntity(type, groups);
+}
+
+void TDXFData::ProcessEntity(const std::vector<std::string>& EntityLines) {
+  if (EntityLines.size() < 2) return;
+  std::vector<TDXFGroup> groups;
+  for (std::size_t i = 2; i + 1 < EntityLines.size(); i += 2)
+    groups.push_back(TDXFGroup{DXFGroupCode(EntityLines[i]), EntityLines[i + 1]});
+  ProcessEntity(DXFTrim(EntityLines[1]), groups);
+}
+
+void TDXFData::ProcessEntity(std::string_view Type, std::span<const TDXFGroup> Groups) {
+  if (Type == "MTEXT")
+    Texts.push_back(ParseMTEXTEntity(Groups));
+  else if (Type == "TEXT")
+    Texts.push_back(ParseTextEntity(Groups));
+  else if (Type == "CIRCLE")
+    Circles.push_back(ParseCircleEntity(Groups));
+  else if (Type == "LINE")
+    Lines.push_back(ParseLineEntity(Groups));
+  else if (Type == "LWPOLYLINE")
+    Polylines.push_back(ParsePolylineEntity(Groups));
+}
+
+std::string TDXFData::DecodeValue(std::string_view Value) {
+  const std::string_view v = DXFTrim(Value);
+  if (FValueDecoder != nullptr) return FValueDecoder->Decode(v);
+  std::string out;
+  AppendRepairedUTF8(v, out);
+  return out;
+}
+
+std::unique_ptr<TTextEntity> TDXFData::ParseTextEntity(std::span<const TDXFGroup> Groups) {
+  auto t = std::make_unique<TTextEntity>();
+  t->Color = -1;
+  for (const TDXFGroup& g : Groups) {
+    switch (g.Code) {
+      case 10: t->Position.X = DXFInvariantFloat(g.Value); break;
+      case 20: t->Position.Y = DXFInvariantFloat(g.Value); break;
+      case 1: t->Text = DecodeValue(g.Value); break;
+      case 62: t->Color = DXFInvariantInt(g.Value); break;
+      default: break;
+    }
+  }
+  return t;
+}
+
+std::unique_ptr<TTextEntity> TDXFData::ParseMTEXTEntity(std::span<const TDXFGroup> Groups) {
+  auto t = std::make_unique<TTextEntity>();
+  t->Color = -1;
+  bool first = true;
+  for (const TDXFGroup& g : Groups) {
+    switch (g.Code) {
+      case 10: t->Position.X = DXFInvariantFloat(g.Value); break;
+      case 20: t->Position.Y = DXFInvariantFloat(g.Value); break;
+      case 1:
+      case 3:
+        if (!first) t->Text += "\r\n";
+        t->Text += DecodeValue(g.Value);
+        first = false;
+        break;
+      case 62: t->Color = DXFInvariantInt(g.Value); break;
+      default: break;
+    }
+  }
+  return t;
+}
+
+std::unique_ptr<TCircle> TDXFData::ParseCircleEntity(std::span<const TDXFGroup> Groups) {
+  auto c = std::make_unique<TCircle>();
+  c->Color = -1;
+  for (const TDXFGroup& g : Groups) {
+    switch (g.Code) {
+      case 10: c->Center.X = DXFInvariantFloat(g.Value); break;
+      case 20: c->Center.Y = DXFInvariantFloat(g.Value); break;
+      case 40: c->Radius = DXFInvariantFloat(g.Value); break;
+      case 62: c->Color = DXFInvariantInt(g.Value); break;
+      default: break;
+    }
+  }
+  UpdateBounds(c->Center.X, c->Center.Y);
+  return c;
+}
+
+std::unique_ptr<TLineSegment> TDXFData::ParseLineEntity(std::span<const TDXFGroup> Groups) {
+  auto l = std::make_unique<TLineSegment>();
+  l->Color = -1;
+  for (const TDXFGroup& g : Groups) {
+    switch (g.Code) {
+      case 10: l->StartPoint.X = DXFInvariantFloat(g.Value); break;
+      case 20: l->StartPoint.Y = DXFInvariantFloat(g.Value); break;
+      case 11: l->EndPoint.X = DXFInvariantFloat(g.Value); break;
+      case 21: l->EndPoint.Y = DXFInvariantFloat(g.Value); break;
+      case 62: l->Color = DXFInvariantInt(g.Value); break;
+      default: break;
+    }
+  }
+  return l;
+}
+
+std::unique_ptr<TPolyline> TDXFData::ParsePolylineEntity(std::span<const TDXFGroup> Groups) {
+  auto pl = std::make_unique<TPolyline>();
+  pl->Color = -1;
+  for (std::size_t i = 0; i < Groups.size(); ++i) {
+    const TDXFGroup& g = Groups[i];
+    if (g.Code == 62) {
+      pl->Color = DXFInvariantInt(g.Value);
+    } else if (g.Code == 10) {
+      // A vertex is an X directly followed by its Y; an X without one is dropped.
+      if (i + 1 < Groups.size() && Groups[i + 1].Code == 20) {
+        pl->Points.emplace_back(DXFInvariantFloat(g.Value), DXFInvariantFloat(Groups[i + 1].Value));
+        ++i;
+      }
+    }
+  }
+  return pl;
+}
+
+void TDXFData::UpdateBounds(double X, double Y) {
+  FMinX = std::min(FMinX, X);
+  FMaxX = std::max(FMaxX, X);
+  FMinY = std::min(FMinY, Y);
+  FMaxY = std::max(FMaxY, Y);
+  z_canvas.FMinX = FMinX;
+  z_canvas.FMaxX = FMaxX;
+  z_canvas.FMinY = FMinY;
+  z_canvas.FMaxY = FMaxY;
+  FBoundsPending = true;
+}
+
+z_canvas_class TDXFData::CurrentCanvas() const {
+  z_canvas_class c = FHost.p_canvas();
+  if (FBoundsPending) {
+    c.FMinX = z_canvas.FMinX;
+    c.FMaxX = z_canvas.FMaxX;
+    c.FMinY = z_canvas.FMinY;
+    c.FMaxY = z_canvas.FMaxY;
+  }
+  if (FGridPending) {
+    c.stepX = z_canvas.stepX;
+    c.stepY = z_canvas.stepY;
+    c.w = z_canvas.w;
+    c.h = z_canvas.h;
+    c.can_w = z_canvas.can_w;
+    c.can_h = z_canvas.can_h;
+  }
+  if (FLampSizePending) c.cir_size = z_canvas.cir_size;
+  return c;
+}
+
+void TDXFData::CommitToHost(const TBgPointList* NewPoints) {
+  if (FBoundsPending || FGridPending || FLampSizePending) FHost.set_p_canvas(CurrentCanvas());
+  FBoundsPending = FGridPending = FLampSizePending = false;
+  if (NewPoints != nullptr) {
+    if (TBgPointList* list = FHost.BgPoint()) *list = *NewPoints;
+  }
+}
+
+}  // namespace qv

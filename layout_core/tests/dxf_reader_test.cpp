@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "layout_core/dxf_error.h"
+#include "layout_core/tests/dxf_test_util.h"
+
+namespace qv {
+namespace {
+
+using testing::DxfLineEnd;
+using testing::DxfWriter;
+using testing::DxfWriterOptions;
+using testing::FakeDocumentHost;
+using testing::ImportedDrawing;
+
+std::vector<std::string> Lines(std::initializer_list<const char*> l) { return {l.begin(), l.end()}; }
+
+TEST(DxfReader, ParsesEachEntityKind) {
+  FakeDocumentHost host;
+  TDXFData dxf(host);
+  dxf.ProcessEntity(Lines({"  0", "TEXT", " 10", "1,5", " 20", "abc", "  1", "first", "  1", " second ", " 62", "3"}));
+  dxf.ProcessEntity(Lines({"  0", "MTEXT", "  3", "a", "  3", "b", "  1", "c", " 10", "2"}));
+  dxf.ProcessEntity(Lines({"  0", "CIRCLE", " 10", "4", " 20", "5"}));
+  dxf.ProcessEntity(Lines({"  0", "LINE", " 10", "1", " 20", "2", " 11", "3", " 21", "4", " 62", "7"}));
+  dxf.ProcessEntity(Lines({"  0", "LWPOLYLINE", " 10", "1", " 20", "2", " 10", "9", " 30", "0", " 10", "3", " 20",
+                           "4", " 10", "8"}));
+  dxf.ProcessEntity(Lines({"  0", "circle", " 10", "1", " 20", "1"}));
+  dxf.ProcessEntity(Lines({"  0", "POLYLINE", " 10", "1"}));
+  dxf.ProcessEntity(Lines({"  0"}));
+
+  ASSERT_EQ(dxf.Texts.size(), 2u);
+  EXPECT_EQ(dxf.Texts[0]->Position, TPointD(1.5, 0));
+  EXPECT_EQ(dxf.Texts[0]->Text, "second");
+  EXPECT_EQ(dxf.Texts[0]->Color, 3);
+  EXPECT_EQ(dxf.Texts[1]->Text, "a\r\nb\r\nc");
+  EXPECT_EQ(dxf.Texts[1]->Color, -1);
+  ASSERT_EQ(dxf.Circles.size(), 1u);
+  EXPECT_EQ(dxf.Circles[0]->Center, TPointD(4, 5));
+  EXPECT_EQ(dxf.Circles[0]->Radius, 0);
+  EXPECT_EQ(dxf.Circles[0]->Color, -1);
+  EXPECT_FALSE(dxf.Circles[0]->UsedInGraph);
+  ASSERT_EQ(dxf.Lines.size(), 1u);
+  EXPECT_EQ(dxf.Lines[0]->StartPoint, TPointD(1, 2));
+  EXPECT_EQ(dxf.Lines[0]->EndPoint, TPointD(3, 4));
+  EXPECT_EQ(dxf.Lines[0]->Color, 7);
+  ASSERT_EQ(dxf.Polylines.size(), 1u);
+  // The X without a following Y and the last, cut-off X are dropped.
+  EXPECT_EQ(dxf.Polylines[0]->Points, (std::vector<TPointD>{{1, 2}, {3, 4}}));
+  EXPECT_EQ(dxf.Polylines[0]->Color, -1);
+  // Only circles widen the bounds.
+  EXPECT_EQ(dxf.MinX(), 4);
+  EXPECT_EQ(dxf.MaxY(), 5);
+}
+
+// A circle whose entity reads like coordinates in the wrong places: a line
+// walk would take the handle "62" for a colour, and the elevation "20" for a
+// Y code followed by a shifted walk.
+TEST(DxfReader, ReadsGroupsAsStrictPairs) {
+  DxfWriter w;
+  w.NextHandle("62").Entity("CIRCLE", {{8, "0"}, {10, "5"}, {20, "6"}, {30, "20"}, {40, "1.5"}});
+  w.NextHandle("3").Entity("MTEXT", {{8, "40"}, {10, "1"}, {20, "2"}, {1, "C1-P1"}});
+  w.NextHandle("10").Entity("LINE", {{8, "0"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}});
+  ImportedDrawing d;
+  d.Load(w);
+  const TDXFData& dxf = *d.dxf;
+  ASSERT_EQ(dxf.Circles.size(), 1u);
+  EXPECT_EQ(dxf.Circles[0]->Color, -1);
+  EXPECT_EQ(dxf.Circles[0]->Radius, 1.5);
+  EXPECT_EQ(dxf.MinX(), 5);
+  EXPECT_EQ(dxf.MinY(), 6);
+  ASSERT_EQ(dxf.Texts.size(), 1u);
+  EXPECT_EQ(dxf.Texts[0]->Text, "C1-P1");
+  ASSERT_EQ(dxf.Lines.size(), 1u);
+  EXPECT_EQ(d.dxf->Lines[0]->StartPoint, d.dxf->TransformPoint(1, 2));
+}
+
+// The same drawing with every kind of line end and with bare or padded codes.
+TEST(DxfReader, LineEndsAndCodePaddingGiveTheSameDrawing) {
+  struct Case {
+    const char* name;
+    DxfLineEnd end;
+    bool pad;
+  } cases[] = {{"LF padded", DxfLineEnd::LF, true},       {"CRLF padded", DxfLineEnd::CRLF, true},
+               {"CR padded", DxfLineEnd::CR, true},       {"LF bare", DxfLineEnd::LF, false},
+               {"CRLF bare", DxfLineEnd::CRLF, false},    {"CR bare", DxfLineEnd::CR, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DxfWriterOptions o;
+    o.line_end = c.end;
+    o.pad_codes = c.pad;
+    DxfWriter w(o);
+    w.Text(0, 0, "C1-P1").Line(0, 0, 10, 0).Circle(10, 0, 1).MText(5, 5, {"x", "y"}).Polyline({{0, 0}, {1, 1}});
+    ImportedDrawing d;
+    d.Load(w);
+    EXPECT_EQ(d.dxf->Texts.size(), 2u);
+    EXPECT_EQ(d.dxf->Texts[1]->Text, "x\r\ny");
+    EXPECT_EQ(d.dxf->Lines.size(), 1u);
+    EXPECT_EQ(d.dxf->Circles.size(), 1u);
+    EXPECT_EQ(d.dxf->Polylines.size(), 1u);
+    ASSERT_EQ(d.dxf->TportLists.size(), 2u);
+    EXPECT_EQ(d.dxf->TportLists[1]->cir.size(), 1u);
+  }
+}
+
+TEST(DxfReader, ReadsOnlyTheEntitiesSection) {
+  // Entities in another section are no drawing content.
+  std::string bytes =
+      "  0\nSECTION\n  2\nBLOCKS\n  0\nCIRCLE\n 10\n1\n 40\n1\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nENTITIES\n  0\nCIRCLE\n 10\n2\n 40\n1\n  0\nENDSEC\n"
+      "  0\nSECTION\n  2\nOBJECTS\n  0\nCIRCLE\n 10\n3\n 40\n1\n  0\nENDSEC\n  0\nEOF\n";
+  ImportedDrawing d;
+  d.LoadBytes(bytes);
+  ASSERT_EQ(d.dxf->Circles.size(), 1u);
+  EXPECT_EQ(d.dxf->MinX(), 2);
+
+  ImportedDrawing none;
+  none.LoadBytes("  0\nSECTION\n  2\nHEADER\n  0\nENDSEC\n  0\nEOF\n");
+  EXPECT_TRUE(none.dxf->Circles.empty());
+  EXPECT_TRUE(none.dxf->TportLists.empty());
+}
+
+TEST(DxfReader, CutOffFileKeepsItsLastEntity) {
+  DxfWriter w;
+  w.Circle(1, 1, 0.5).Circle(3, 1, 0.5);
+  std::string src = w.Source();
+  src = src.substr(0, src.rfind("  0\r\nENDSEC"));  // no ENDSEC, no EOF
+  src += " 62\r\n";                                  // a code without its value
+  ImportedDrawing d;
+  d.LoadBytes(src);
+  ASSERT_EQ(d.dxf->Circles.size(), 2u);
+  EXPECT_EQ(d.dxf->MaxX(), 3);
+  EXPECT_EQ(d.dxf->Circles[1]->Color, -1);
+}
+
+TEST(DxfReader, BadFilesRaiseAndChangeNothing) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"empty", ""},
+               {"plain text", "hello\nworld\n"},
+               {"binary", std::string("\x00\x01\x02\xFF\xFE\x00 0 SECTION", 16)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportedDrawing d;
+    d.host.canvas.h = 3;
+    d.host.bg_points = {TBgPoint{1, 2, 3, 4, 5}};
+    const z_canvas_class before = d.host.canvas;
+    try {
+      d.LoadBytes(c.bytes);
+      ADD_FAILURE() << "no error";
+    } catch (const DXFError& e) {
+      EXPECT_NE(std::string(e.what()).find("is not a DXF drawing"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(d.host.canvas, before);
+    EXPECT_TRUE(d.host.canvas_writes.empty());
+    EXPECT_EQ(d.host.bg_points.size(), 1u);
+  }
+
+  ImportedDrawing missing;
+  try {
+    missing.dxf->LoadFromDXF(missing.dir / "nowhere.dxf", 800, 600, {}, &missing.chains);
+    ADD_FAILURE() << "no error";
+  } catch (const DXFError& e) {
+    EXPECT_NE(std::string(e.what()).find("nowhere.dxf"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(missing.host.canvas_writes.empty());
+}
+
+TEST(DxfReader, WritesTheCanvasOnceWithOnlyItsFields) {
+  DxfWriter w;
+  w.Text(0, 0, "C1-P1").Line(0, 0, 10, 0).Line(10, 0, 20, 0).Circle(10, 0, 1.5).Circle(20, 0, 1).Text(-50, 90, "x");
+  ImportedDrawing d;
+  d.host.canvas.p_file = "keep.vq";
+  d.host.canvas.cir_size = 99;
+  d.Load(w);
+  ASSERT_EQ(d.host.canvas_writes.size(), 1u);
+  const z_canvas_class& c = d.host.canvas;
+  EXPECT_EQ(c.p_file, "keep.vq");
+  EXPECT_EQ(c.GlobalScale, 1);
+  EXPECT_EQ(c.FMinX, 10);
+  EXPECT_EQ(c.FMaxX, 20);
+  EXPECT_EQ(c.FMinY, 0);
+  EXPECT_EQ(c.FMaxY, 0);
+  EXPECT_EQ(c.cir_size, 1.5);
+  EXPECT_EQ(c.w, 2);
+  EXPECT_EQ(c.h, 1);
+}
+
+TEST(DxfReader, ReportsProgressOnlyWhenAsked) {
+  DxfWriter w;
+  for (int i = 0; i < 50; ++i) w.Circle(i, 0, 0.25);
+  ImportedDrawing d;
+  std::vector<std::int32_t> seen;
+  d.Load(w, 800, 600, [&](std::int32_t p) { seen.push_back(p); });
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(seen.back(), 100);
+  EXPECT_EQ(d.dxf->Circles.size(), 50u);
+}
+
+TEST(DxfReader, CancelStopsTheLoadKeepingWhatWasRead) {
+  DxfWriter w;
+  for (int i = 0; i < 100; ++i) w.Circle(i, 0, 0.25);
+  w.Text(0, 0, "C1-P1");
+  ImportedDrawing d;
+  d.host.bg_points = {TBgPoint{}};
+  d.Load(w, 800, 600, [&](std::int32_t p) {
+    if (p >= 50) d.host.cancel_requested = true;
+  });
+  EXPECT_GT(d.dxf->Circles.size(), 10u);
+  EXPECT_LT(d.dxf->Circles.size(), 100u);
+  EXPECT_TRUE(d.dxf->Texts.empty());
+  EXPECT_TRUE(d.dxf->TportLists.empty());
+  EXPECT_EQ(d.dxf->DXFQuad(), nullptr);
+  EXPECT_EQ(d.host.bg_points.size(), 1u);
+  // The circles read so far did set the drawing bounds.
+  EXPECT_EQ(d.host.canvas.FMinX, 0);
+  EXPECT_EQ(d.host.canvas.FMaxX, d.dxf->MaxX());
+}
+
+TEST(DxfReader, CountsLinesOfEveryEnding) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::int32_t lines;
+  } cases[] = {{"empty", "", 0},          {"one without end", "a", 1}, {"LF", "a\nb\n", 2},
+               {"CRLF", "a\r\nb\r\n", 2}, {"CR", "a\rb", 2},           {"blank lines", "a\n\n\r\n\rb", 5}};
+  testing::DxfTempDir dir;
+  for (const auto& c : cases) {
+    testing::WriteDxfBytes(dir / "f.txt", c.bytes);
+    EXPECT_EQ(GetTotalLines(dir / "f.txt"), c.lines) << c.name;
+  }
+  EXPECT_THROW(GetTotalLines(dir / "none.txt"), DXFError);
+}
+
+}  // namespace
+}  // namespace qv
