@@ -7,6 +7,7 @@
 #include <QOpenGLContext>
 #include <QWheelEvent>
 #include <exception>
+#include <memory>
 
 #include "editor/main_window.h"
 #include "layout_core/opengl_renderer.h"
@@ -47,7 +48,15 @@ void TLayoutView::ReleaseRenderer() {
 
 void TLayoutView::initializeGL() {
   if (!FForm.Renderer) return;
-  connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { ReleaseRenderer(); });
+  // A new context (the view moved to another window) starts a renderer of
+  // its own; the old one's GL objects go with the old context.
+  connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+    if (!FGLReady) return;
+    makeCurrent();
+    FForm.Renderer = std::make_unique<TOpenGLRenderer>(&FForm);
+    doneCurrent();
+    FGLReady = false;
+  });
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glClearColor(0, 0, 0, 1);
@@ -55,7 +64,7 @@ void TLayoutView::initializeGL() {
     FForm.Renderer->Create(width(), height(), FForm.Folders().program);
     FForm.Renderer->UpdateWindowSize(width(), height());
     FGLReady = true;
-    FUploadPending = true;
+    FForm.RedrawAll();
   } catch (const std::exception& e) {
     FGLError = QString::fromStdString(e.what());
     FForm.ShowMessage(FGLError);
@@ -95,7 +104,8 @@ void TLayoutView::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void TLayoutView::wheelEvent(QWheelEvent* e) {
-  if (FForm.FormMouseWheel(e->angleDelta().y(), e->globalPosition().toPoint())) {
+  // Only the vertical wheel zooms.
+  if (e->angleDelta().y() != 0 && FForm.FormMouseWheel(e->angleDelta().y(), e->globalPosition().toPoint())) {
     e->accept();
   } else {
     e->ignore();

@@ -505,7 +505,7 @@ void TForm1::Flag1Click() {
 void TForm1::CheckAndUpdate() {}
 
 void TForm1::wheelEvent(QWheelEvent* event) {
-  if (FormMouseWheel(event->angleDelta().y(), event->globalPosition().toPoint())) {
+  if (event->angleDelta().y() != 0 && FormMouseWheel(event->angleDelta().y(), event->globalPosition().toPoint())) {
     event->accept();
   } else {
     QMainWindow::wheelEvent(event);

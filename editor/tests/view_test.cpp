@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QWheelEvent>
 #include <cmath>
 #include <random>
 
@@ -100,6 +104,33 @@ TEST_F(ViewTest, WheelOnlyOverThePanelAndNotWhileBusy) {
   EXPECT_TRUE(f().FScaleTimer->isActive());
   f().FScaleTimerTimer();
   EXPECT_FALSE(f().FScaleTimer->isActive());
+}
+
+// Real events: the wheel over the view zooms, over the effect tree it does
+// not; a middle-button drag on the view pans.
+TEST_F(ViewTest, EventsReachTheHandlers) {
+  auto wheel = [](QWidget* w, QPoint at, int delta) {
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &e);
+    return e.isAccepted();
+  };
+  wheel(f().TreeView2, QPoint(5, 5), 120);
+  EXPECT_EQ(f().p_canvas().GlobalScale, 1.0f);
+  EXPECT_TRUE(wheel(f().Panel3, QPoint(30, 40), 120));
+  EXPECT_FLOAT_EQ(f().p_canvas().GlobalScale, 1.1f);
+  EXPECT_TRUE(f().FScaleTimer->isActive());
+
+  auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, at, f().Panel3->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(f().Panel3, &e);
+  };
+  const float x0 = f().p_canvas().GlobalOffsetX;
+  mouse(QEvent::MouseButtonPress, QPoint(50, 50), Qt::MiddleButton, Qt::MiddleButton);
+  mouse(QEvent::MouseMove, QPoint(60, 45), Qt::NoButton, Qt::MiddleButton);
+  mouse(QEvent::MouseButtonRelease, QPoint(60, 45), Qt::MiddleButton, Qt::NoButton);
+  EXPECT_FLOAT_EQ(f().p_canvas().GlobalOffsetX, x0 + 10);
+  EXPECT_EQ(f().StatusText(3), QStringLiteral("[60,45]"));
 }
 
 TEST_F(ViewTest, MiddleDragPansAndStatusBarFollowsTheMouse) {
