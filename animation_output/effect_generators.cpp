@@ -1,5 +1,6 @@
 #include "animation_output/effect_generators.h"
 
+#include <cstring>
 #include <memory>
 
 #include "layout_core/frame_store.h"
@@ -93,13 +94,15 @@ std::int32_t RunGenerator(TGeneratorStep step, const TColorList& colours, std::i
   std::int64_t offset = 0;
   for (const auto& f : effect.FrameList()) offset += f->Size();
 
+  // Each frame is sampled into one reused buffer and copied into the new
+  // frame, so a frame's fresh memory is written once instead of zeroed first.
+  std::vector<std::uint8_t> sample(static_cast<std::size_t>(size));
   std::size_t k = 0;
   for (std::int32_t i = 0; i < frames; ++i) {
     step(grid, channelMode, colours[k]);
     k = k + 1 < colours.size() ? k + 1 : 0;
 
-    auto frame = std::make_unique<TFrameGraphclass>(effect.Count(), offset, size);
-    std::uint8_t* out = frame->FrameBuffer().data();
+    std::uint8_t* out = sample.data();
     const std::vector<t_color>& grid_cells = grid.Cells();
     for (const std::int32_t cell : cells) {
       if (cell >= 0) {
@@ -108,9 +111,14 @@ std::int32_t RunGenerator(TGeneratorStep step, const TColorList& colours, std::i
         out[1] = c.g;
         out[2] = c.r;
         out[3] = c.w;
+      } else {
+        std::memset(out, 0, 4);
       }
       out += 4;
     }
+    auto frame = std::make_unique<TFrameGraphclass>(effect.Count(), offset, 0);
+    frame->SetSize(size);
+    frame->FrameBuffer().assign(sample.begin(), sample.end());
     effect.AppendFrame(std::move(frame));
     offset += size;
   }
