@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -80,10 +80,11 @@ class DrawingFile {
     std::FILE* f = std::fopen(path_.c_str(), "wb");
     if (f == nullptr) std::abort();
     unsigned handle = 0x100;
-    std::fputs("  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1015\r\n"
-               "  9\r\n$DWGCODEPAGE\r\n  3\r\nANSI_1252\r\n  9\r\n$INSUNITS\r\n 70\r\n     4\r\n"
-               "  0\r\nENDSEC\r\n  0\r\nSECTION\r\n  2\r\nENTITIES\r\n",
-               f);
+    std::fputs(
+        "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1015\r\n"
+        "  9\r\n$DWGCODEPAGE\r\n  3\r\nANSI_1252\r\n  9\r\n$INSUNITS\r\n 70\r\n     4\r\n"
+        "  0\r\nENDSEC\r\n  0\r\nSECTION\r\n  2\r\nENTITIES\r\n",
+        f);
     const int perPort = lamps / kPorts;
     const double spacing = 25.0, x0 = 1234567.0, y0 = 7654321.0;
     for (int port = 0; port < kPorts; ++port) {
@@ -95,13 +96,15 @@ class DrawingFile {
       for (int i = 0; i < perPort; ++i) {
         const double x = x0 + i * spacing;
         const double px = i == 0 ? x0 - spacing : x - spacing;
+        std::fprintf(
+            f,
+            "  0\r\nLINE\r\n  5\r\n%X\r\n330\r\n1F\r\n  8\r\nWIRES\r\n  6\r\nContinuous\r\n370\r\n    -1\r\n"
+            " 62\r\n     5\r\n 10\r\n%.6f\r\n 20\r\n%.6f\r\n 30\r\n0.0\r\n 11\r\n%.6f\r\n 21\r\n%.6f\r\n"
+            " 31\r\n0.0\r\n210\r\n0.0\r\n220\r\n0.0\r\n230\r\n1.0\r\n",
+            handle++, px, y, x, y);
         std::fprintf(f,
-                     "  0\r\nLINE\r\n  5\r\n%X\r\n330\r\n1F\r\n  8\r\nWIRES\r\n  6\r\nContinuous\r\n370\r\n    -1\r\n"
-                     " 62\r\n     5\r\n 10\r\n%.6f\r\n 20\r\n%.6f\r\n 30\r\n0.0\r\n 11\r\n%.6f\r\n 21\r\n%.6f\r\n"
-                     " 31\r\n0.0\r\n210\r\n0.0\r\n220\r\n0.0\r\n230\r\n1.0\r\n",
-                     handle++, px, y, x, y);
-        std::fprintf(f,
-                     "  0\r\nCIRCLE\r\n  5\r\n%X\r\n330\r\n1F\r\n  8\r\nLAMPS\r\n  6\r\nContinuous\r\n370\r\n    -1\r\n"
+                     "  0\r\nCIRCLE\r\n  5\r\n%X\r\n330\r\n1F\r\n  8\r\nLAMPS\r\n  "
+                     "6\r\nContinuous\r\n370\r\n    -1\r\n"
                      " 62\r\n     1\r\n 10\r\n%.6f\r\n 20\r\n%.6f\r\n 30\r\n0.0\r\n 40\r\n6.0\r\n"
                      "210\r\n0.0\r\n220\r\n0.0\r\n230\r\n1.0\r\n",
                      handle++, x, y);

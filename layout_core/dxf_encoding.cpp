@@ -2,10 +2,13 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <utility>
 
 #include "layout_core/dxf_error.h"
 #include "layout_core/dxf_number.h"
@@ -26,44 +29,44 @@ std::string AsAscii(std::string_view bytes) {
   return s;
 }
 
+// iconv's names for code pages whose name is not simply "CP" and the number.
+constexpr std::pair<std::int32_t, const char*> kIconvNames[] = {{kCodePageUTF8, "UTF-8"},
+                                                                {kCodePageUTF16LE, "UTF-16LE"},
+                                                                {kCodePageUTF16BE, "UTF-16BE"},
+                                                                {12000, "UTF-32LE"},
+                                                                {12001, "UTF-32BE"},
+                                                                {65000, "UTF-7"},
+                                                                {20127, "ASCII"},
+                                                                {54936, "GB18030"},
+                                                                {20936, "GB2312"},
+                                                                {51936, "EUC-CN"},
+                                                                {51949, "EUC-KR"},
+                                                                {20932, "EUC-JP"},
+                                                                {51932, "EUC-JP"},
+                                                                {1361, "JOHAB"},
+                                                                {10000, "MACINTOSH"},
+                                                                {50220, "ISO-2022-JP"},
+                                                                {50221, "ISO-2022-JP"},
+                                                                {50222, "ISO-2022-JP"},
+                                                                {50225, "ISO-2022-KR"}};
+
+// Besides 1250-1258 and 28591-28606: single-byte DOS pages and the
+// double-byte pages whose trailing bytes are never blanks or line ends.
+constexpr std::int32_t kAsciiTransparent[] = {
+    kCodePageUTF8, 437, 737, 775, 850, 852, 855,  857,   858,   860,   861,   862,   863,   864,   865,  866,
+    869,           874, 932, 936, 949, 950, 1361, 10000, 20127, 20932, 20936, 51932, 51936, 51949, 54936};
+
 std::string IconvName(std::int32_t cp) {
-  switch (cp) {
-    case kCodePageUTF8: return "UTF-8";
-    case kCodePageUTF16LE: return "UTF-16LE";
-    case kCodePageUTF16BE: return "UTF-16BE";
-    case 12000: return "UTF-32LE";
-    case 12001: return "UTF-32BE";
-    case 65000: return "UTF-7";
-    case 20127: return "ASCII";
-    case 54936: return "GB18030";
-    case 20936: return "GB2312";
-    case 51936: return "EUC-CN";
-    case 51949: return "EUC-KR";
-    case 20932:
-    case 51932: return "EUC-JP";
-    case 1361: return "JOHAB";
-    case 10000: return "MACINTOSH";
-    case 50220:
-    case 50221:
-    case 50222: return "ISO-2022-JP";
-    case 50225: return "ISO-2022-KR";
-    default: break;
-  }
+  for (const auto& [page, name] : kIconvNames)
+    if (page == cp) return name;
   if (cp >= 28591 && cp <= 28606) return "ISO-8859-" + std::to_string(cp - 28590);
   return "CP" + std::to_string(cp);
 }
 
 bool IsAsciiTransparent(std::int32_t cp) {
-  switch (cp) {
-    case kCodePageUTF8:
-    case 437: case 737: case 775: case 850: case 852: case 855: case 857: case 858:
-    case 860: case 861: case 862: case 863: case 864: case 865: case 866: case 869:
-    case 874: case 932: case 936: case 949: case 950: case 1361:
-    case 10000: case 20127: case 20932: case 20936: case 51932: case 51936: case 51949: case 54936:
-      return true;
-    default:
-      return (cp >= 1250 && cp <= 1258) || (cp >= 28591 && cp <= 28606);
-  }
+  if ((cp >= 1250 && cp <= 1258) || (cp >= 28591 && cp <= 28606)) return true;
+  return std::find(std::begin(kAsciiTransparent), std::end(kAsciiTransparent), cp) !=
+         std::end(kAsciiTransparent);
 }
 
 const DXFRegex& CodePagePattern() {

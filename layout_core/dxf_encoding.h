@@ -32,7 +32,8 @@ std::size_t DXFByteOrderMarkLength(std::string_view Bytes);
 // bytes (or all of it when shorter). A drawing of format version AC1021 or
 // later without byte-order mark is UTF-8 whatever its $DWGCODEPAGE says; a
 // named code page this system cannot convert falls back to AnsiCodePage.
-std::int32_t DetectDXFEncodingOfBytes(std::string_view Start, std::int32_t AnsiCodePage = kDefaultAnsiCodePage);
+std::int32_t DetectDXFEncodingOfBytes(std::string_view Start,
+                                      std::int32_t AnsiCodePage = kDefaultAnsiCodePage);
 // The same for a file; throws DXFError when it cannot be read.
 std::int32_t DetectDXFEncoding_Strict(const std::filesystem::path& FileName,
                                       std::int32_t AnsiCodePage = kDefaultAnsiCodePage);

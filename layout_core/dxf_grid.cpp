@@ -24,9 +24,10 @@ std::int32_t RoundInt32(double v) {
 void CheckGridSize(const char* what, double rows, double cols) {
   if (rows * cols <= static_cast<double>(kMaxDXFGridCells)) return;
   char buf[256];
-  std::snprintf(buf, sizeof buf,
-                "The %s of this drawing would have %.0f rows and %.0f columns; at most %lld cells are allowed.",
-                what, rows, cols, static_cast<long long>(kMaxDXFGridCells));
+  std::snprintf(
+      buf, sizeof buf,
+      "The %s of this drawing would have %.0f rows and %.0f columns; at most %lld cells are allowed.", what,
+      rows, cols, static_cast<long long>(kMaxDXFGridCells));
   throw DXFError(buf);
 }
 

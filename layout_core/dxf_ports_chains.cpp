@@ -107,9 +107,8 @@ void TDXFData::BuildControllers(TQuadTree* AQuadTree) {
 
 void TDXFData::SortPortLists() {
   // Stable, so ports with equal numbers keep the drawing's order.
-  std::stable_sort(TportLists.begin(), TportLists.end(), [](const auto& a, const auto& b) {
-    return a->c != b->c ? a->c < b->c : a->p < b->p;
-  });
+  std::stable_sort(TportLists.begin(), TportLists.end(),
+                   [](const auto& a, const auto& b) { return a->c != b->c ? a->c < b->c : a->p < b->p; });
 }
 
 void TDXFData::FindConnectedLines(TPort_Class& Port) {

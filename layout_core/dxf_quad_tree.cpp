@@ -162,8 +162,8 @@ void BuildGrid(TDXFKindGrid& grid) {
   sizes.reserve(order.size());
   for (std::uint32_t id = 0; id < order.size(); ++id) {
     const TDXFRect& b = order[id].Bounds;
-    if (!(std::isfinite(b.Left) && std::isfinite(b.Top) && std::isfinite(b.Right) && std::isfinite(b.Bottom) &&
-          std::isfinite(b.Right - b.Left) && std::isfinite(b.Bottom - b.Top))) {
+    if (!(std::isfinite(b.Left) && std::isfinite(b.Top) && std::isfinite(b.Right) &&
+          std::isfinite(b.Bottom) && std::isfinite(b.Right - b.Left) && std::isfinite(b.Bottom - b.Top))) {
       grid.Always.push_back(id);
       continue;
     }

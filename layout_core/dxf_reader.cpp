@@ -161,7 +161,8 @@ void TDXFData::Scan(std::string_view Text, std::int32_t TotalLines, const TProgr
   const bool report = ProgressCallback && TotalLines > 0;
   auto progress = [&] {
     if (report)
-      ProgressCallback(static_cast<std::int32_t>(DelphiRound(static_cast<double>(read) * 100.0 / TotalLines)));
+      ProgressCallback(
+          static_cast<std::int32_t>(DelphiRound(static_cast<double>(read) * 100.0 / TotalLines)));
   };
 
   bool inEntities = false;
@@ -253,11 +254,20 @@ std::unique_ptr<TTextEntity> TDXFData::ParseTextEntity(std::span<const TDXFGroup
   t->Color = -1;
   for (const TDXFGroup& g : Groups) {
     switch (g.Code) {
-      case 10: t->Position.X = DXFInvariantFloat(g.Value); break;
-      case 20: t->Position.Y = DXFInvariantFloat(g.Value); break;
-      case 1: t->Text = DecodeValue(g.Value); break;
-      case 62: t->Color = DXFInvariantInt(g.Value); break;
-      default: break;
+      case 10:
+        t->Position.X = DXFInvariantFloat(g.Value);
+        break;
+      case 20:
+        t->Position.Y = DXFInvariantFloat(g.Value);
+        break;
+      case 1:
+        t->Text = DecodeValue(g.Value);
+        break;
+      case 62:
+        t->Color = DXFInvariantInt(g.Value);
+        break;
+      default:
+        break;
     }
   }
   return t;
@@ -269,16 +279,23 @@ std::unique_ptr<TTextEntity> TDXFData::ParseMTEXTEntity(std::span<const TDXFGrou
   bool first = true;
   for (const TDXFGroup& g : Groups) {
     switch (g.Code) {
-      case 10: t->Position.X = DXFInvariantFloat(g.Value); break;
-      case 20: t->Position.Y = DXFInvariantFloat(g.Value); break;
+      case 10:
+        t->Position.X = DXFInvariantFloat(g.Value);
+        break;
+      case 20:
+        t->Position.Y = DXFInvariantFloat(g.Value);
+        break;
       case 1:
       case 3:
         if (!first) t->Text += "\r\n";
         t->Text += DecodeValue(g.Value);
         first = false;
         break;
-      case 62: t->Color = DXFInvariantInt(g.Value); break;
-      default: break;
+      case 62:
+        t->Color = DXFInvariantInt(g.Value);
+        break;
+      default:
+        break;
     }
   }
   return t;
@@ -289,11 +306,20 @@ std::unique_ptr<TCircle> TDXFData::ParseCircleEntity(std::span<const TDXFGroup> 
   c->Color = -1;
   for (const TDXFGroup& g : Groups) {
     switch (g.Code) {
-      case 10: c->Center.X = DXFInvariantFloat(g.Value); break;
-      case 20: c->Center.Y = DXFInvariantFloat(g.Value); break;
-      case 40: c->Radius = DXFInvariantFloat(g.Value); break;
-      case 62: c->Color = DXFInvariantInt(g.Value); break;
-      default: break;
+      case 10:
+        c->Center.X = DXFInvariantFloat(g.Value);
+        break;
+      case 20:
+        c->Center.Y = DXFInvariantFloat(g.Value);
+        break;
+      case 40:
+        c->Radius = DXFInvariantFloat(g.Value);
+        break;
+      case 62:
+        c->Color = DXFInvariantInt(g.Value);
+        break;
+      default:
+        break;
     }
   }
   UpdateBounds(c->Center.X, c->Center.Y);
@@ -305,12 +331,23 @@ std::unique_ptr<TLineSegment> TDXFData::ParseLineEntity(std::span<const TDXFGrou
   l->Color = -1;
   for (const TDXFGroup& g : Groups) {
     switch (g.Code) {
-      case 10: l->StartPoint.X = DXFInvariantFloat(g.Value); break;
-      case 20: l->StartPoint.Y = DXFInvariantFloat(g.Value); break;
-      case 11: l->EndPoint.X = DXFInvariantFloat(g.Value); break;
-      case 21: l->EndPoint.Y = DXFInvariantFloat(g.Value); break;
-      case 62: l->Color = DXFInvariantInt(g.Value); break;
-      default: break;
+      case 10:
+        l->StartPoint.X = DXFInvariantFloat(g.Value);
+        break;
+      case 20:
+        l->StartPoint.Y = DXFInvariantFloat(g.Value);
+        break;
+      case 11:
+        l->EndPoint.X = DXFInvariantFloat(g.Value);
+        break;
+      case 21:
+        l->EndPoint.Y = DXFInvariantFloat(g.Value);
+        break;
+      case 62:
+        l->Color = DXFInvariantInt(g.Value);
+        break;
+      default:
+        break;
     }
   }
   return l;

@@ -14,7 +14,7 @@ namespace qv {
 // that counts as no match, so hostile input cannot hang the caller.
 class DXFRegex {
  public:
-  static constexpr std::uint32_t kMatchLimit = 1'000'000;
+  static constexpr std::uint32_t kMatchLimit = 200'000;
 
   explicit DXFRegex(std::string_view pattern);
   ~DXFRegex();

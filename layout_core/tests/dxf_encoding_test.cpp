@@ -20,9 +20,8 @@ TEST(DxfNumbers, ConvertLocaleFreeAndReadZeroOtherwise) {
     const char* text;
     double value;
   } cases[] = {
-      {"1.5", 1.5},     {" 1,5 ", 1.5},  {"-2.25e2", -225}, {"+3", 3},    {".5", 0.5}, {"abc", 0},
-      {"1.5abc", 0},    {"", 0},         {"1,000.5", 0},    {"1e999", 0}, {"inf", 0},  {"nan", 0},
-      {"\t42\r", 42},
+      {"1.5", 1.5}, {" 1,5 ", 1.5}, {"-2.25e2", -225}, {"+3", 3},  {".5", 0.5}, {"abc", 0},     {"1.5abc", 0},
+      {"", 0},      {"1,000.5", 0}, {"1e999", 0},      {"inf", 0}, {"nan", 0},  {"\t42\r", 42},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(DXFInvariantFloat(c.text), c.value) << '"' << c.text << '"';
 
@@ -38,7 +37,7 @@ TEST(DxfEncoding, MapsCodePageNames) {
     const char* name;
     std::int32_t cp;
   } cases[] = {{"ANSI_936", 936}, {" ansi_1252 ", 1252}, {"UTF8", 65001}, {"utf-8", 65001},
-               {"ANSI_0", 0},     {"ANSI_x", 0},         {"DOS", 0},     {"", 0}};
+               {"ANSI_0", 0},     {"ANSI_x", 0},         {"DOS", 0},      {"", 0}};
   for (const auto& c : cases) EXPECT_EQ(MapDWGCodePageToCodePage(c.name), c.cp) << c.name;
 }
 
@@ -52,11 +51,17 @@ TEST(DxfEncoding, FindsHeaderVariablesWithAnyLineEndsAndPadding) {
   EXPECT_EQ(ExtractACADVerFromHeaderBytes("  9\r\n$ACADVER\r\n  1\r\nR12\r\n"), 0);
 }
 
+// 64 KiB of blanks and line breaks after the variable name, then a code
+// that starts like the expected "3" but is not: unbounded backtracking over
+// the blanks would take hours.
+std::string HostileHeader() {
+  std::string header = "  9\n$DWGCODEPAGE\n";
+  while (header.size() < kEncodingProbeBytes - 100) header += "   \n \t \r\n";
+  return header + " 30\n0.0\n  3\nANSI_1252\n";
+}
+
 TEST(DxfEncoding, HostileHeaderDoesNotHang) {
-  // 64 KiB of blanks and line breaks after the variable name and nothing that
-  // completes the pattern: unbounded backtracking would take hours.
-  std::string header = "  9\n$DWGCODEPAGE";
-  while (header.size() < kEncodingProbeBytes) header += " \t\r\n  ";
+  const std::string header = HostileHeader();
   EXPECT_EQ(ExtractDWGCodePageFromHeaderBytes(header), 0);
   EXPECT_EQ(DetectDXFEncodingOfBytes(header, 1252), 1252);
 }
@@ -81,8 +86,14 @@ TEST(DxfEncoding, RecognisesUTF16WithoutByteOrderMark) {
 
 TEST(DxfEncoding, DecoderReplacesWhatDoesNotConvert) {
   DXFTextDecoder utf8(kCodePageUTF8);
-  EXPECT_EQ(utf8.Decode("a\xE4\xB8\xAD" "b"), "a\xE4\xB8\xAD" "b");
-  EXPECT_EQ(utf8.Decode("a\xC0\xAF" "b"), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+  EXPECT_EQ(utf8.Decode("a\xE4\xB8\xAD"
+                        "b"),
+            "a\xE4\xB8\xAD"
+            "b");
+  EXPECT_EQ(utf8.Decode("a\xC0\xAF"
+                        "b"),
+            "a\xEF\xBF\xBD\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(utf8.Decode("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
   DXFTextDecoder gbk(936);
   EXPECT_EQ(gbk.Decode("\xD6\xD0"), "\xE4\xB8\xAD");  // 中
@@ -141,13 +152,11 @@ TEST(DxfEncoding, HostileHeaderStillImports) {
   o.encoding = DxfEncoding::GBK;
   o.codepage = "";
   DxfWriter w(o);
-  std::string ws = "  9\n$DWGCODEPAGE\n";
-  while (ws.size() < 70000) ws += "   \n   \n";  // blank pairs keep codes and values in step
-  w.HeaderText(ws + "  3\nANSI_1252\n");
+  w.HeaderText(HostileHeader());
   w.Text(0, 0, "C1-P1 \xE4\xB8\xBB").Line(0, 0, 10, 0).Circle(10, 0, 1);
   ImportedDrawing d;
   d.Load(w);
-  // The code page lies beyond what detection looks at: the system's is used.
+  // No code page could be read: the system's is used.
   EXPECT_EQ(d.dxf->EncodingCodePage(), 936);
   ASSERT_EQ(d.dxf->TportLists.size(), 1u);
   EXPECT_EQ(d.dxf->TportLists[0]->txt, "C1-P1 \xE4\xB8\xBB");

@@ -29,8 +29,8 @@ TEST(DxfPorts, EveryTextBecomesAPortSortedByNumbers) {
     w.Text(0, 0, t, 5);
   ImportedDrawing d;
   d.Load(w);
-  std::vector<Port> expected = {{0, 0, "hello"},    {0, 4, "C99999999999-P4"},  {2, 1, "C2-P1"},
-                                {2, 3, "Room c2-p3 left"}, {2, 3, "C2-P3"}, {10, 1, "C10-P1"}};
+  std::vector<Port> expected = {{0, 0, "hello"},           {0, 4, "C99999999999-P4"}, {2, 1, "C2-P1"},
+                                {2, 3, "Room c2-p3 left"}, {2, 3, "C2-P3"},           {10, 1, "C10-P1"}};
   ASSERT_EQ(d.dxf->TportLists.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const TPort_Class& port = *d.dxf->TportLists[i];
@@ -181,7 +181,8 @@ TEST(DxfPorts, HundredThousandWireChain) {
   const TPort_Class& port = *d.dxf->TportLists[0];
   ASSERT_EQ(port.line.size(), 100'000u);
   ASSERT_EQ(port.cir.size(), 100'000u);
-  for (std::size_t k = 0; k < port.cir.size(); ++k) ASSERT_EQ(port.cir[k]->Color, static_cast<std::int32_t>(k));
+  for (std::size_t k = 0; k < port.cir.size(); ++k)
+    ASSERT_EQ(port.cir[k]->Color, static_cast<std::int32_t>(k));
   EXPECT_EQ(d.host.canvas.w, perRow);
   EXPECT_EQ(d.host.canvas.h, rows);
 }
@@ -195,7 +196,8 @@ TEST(DxfPorts, HundredThousandCoincidentLamps) {
   d.Load(w);
   const TPort_Class& port = *d.dxf->TportLists[0];
   ASSERT_EQ(port.cir.size(), 100'000u);
-  for (std::size_t k = 0; k < port.cir.size(); ++k) ASSERT_EQ(port.cir[k]->Color, static_cast<std::int32_t>(k));
+  for (std::size_t k = 0; k < port.cir.size(); ++k)
+    ASSERT_EQ(port.cir[k]->Color, static_cast<std::int32_t>(k));
   EXPECT_EQ(d.host.canvas.w, 1);
   EXPECT_EQ(d.host.bg_points.size(), 1u);
 }

@@ -33,8 +33,8 @@ TEST(DxfQuadTree, NinthItemSplitsAndEarlierItemsStay) {
   Circles cs;
   for (int i = 0; i < 8; ++i) Put(tree, cs.Add(10 + i, 10, 1));
   EXPECT_FALSE(tree.Root().HasChildren());
-  Put(tree, cs.Add(80, 80, 1));   // goes to child 3
-  Put(tree, cs.Add(50, 20, 1));   // crosses the middle: stays
+  Put(tree, cs.Add(80, 80, 1));  // goes to child 3
+  Put(tree, cs.Add(50, 20, 1));  // crosses the middle: stays
   ASSERT_TRUE(tree.Root().HasChildren());
   EXPECT_EQ(tree.Root().FObjects.size(), 9u);
   EXPECT_EQ(tree.Root().FChildren[3]->FObjects.size(), 1u);
@@ -56,8 +56,7 @@ TEST(DxfQuadTree, IntersectionIsStrict) {
                {"touches from below", {15, 19, 16, 20}, false},
                {"touches the end", {30, 19, 31, 21}, false},
                {"beyond the end", {30.1, 19, 31, 21}, false}};
-  for (const auto& c : cases)
-    EXPECT_EQ(tree.QueryLines(c.query).size(), c.found ? 1u : 0u) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(tree.QueryLines(c.query).size(), c.found ? 1u : 0u) << c.name;
 }
 
 // Results come in tree order: a node's own items, then its children 0..3.
@@ -152,7 +151,8 @@ TEST(DxfQuadTree, GridQueriesMatchTheTreeWalk) {
       const double x = pick(rng) == 0 ? 100 : pos(rng), y = pick(rng) == 0 ? -100 : pos(rng) / (round + 1);
       TDXFRect box;
       if (pick(rng) < 5) {
-        const double x2 = x + (pick(rng) < 3 ? 0 : len(rng) * (round + 1)), y2 = y + (pick(rng) < 3 ? 0 : len(rng));
+        const double x2 = x + (pick(rng) < 3 ? 0 : len(rng) * (round + 1)),
+                     y2 = y + (pick(rng) < 3 ? 0 : len(rng));
         box = {std::min(x, x2), std::min(y, y2), std::max(x, x2), std::max(y, y2)};
         items.emplace_back(true, box);
       } else {

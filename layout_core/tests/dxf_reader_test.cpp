@@ -20,12 +20,13 @@ std::vector<std::string> Lines(std::initializer_list<const char*> l) { return {l
 TEST(DxfReader, ParsesEachEntityKind) {
   FakeDocumentHost host;
   TDXFData dxf(host);
-  dxf.ProcessEntity(Lines({"  0", "TEXT", " 10", "1,5", " 20", "abc", "  1", "first", "  1", " second ", " 62", "3"}));
+  dxf.ProcessEntity(
+      Lines({"  0", "TEXT", " 10", "1,5", " 20", "abc", "  1", "first", "  1", " second ", " 62", "3"}));
   dxf.ProcessEntity(Lines({"  0", "MTEXT", "  3", "a", "  3", "b", "  1", "c", " 10", "2"}));
   dxf.ProcessEntity(Lines({"  0", "CIRCLE", " 10", "4", " 20", "5"}));
   dxf.ProcessEntity(Lines({"  0", "LINE", " 10", "1", " 20", "2", " 11", "3", " 21", "4", " 62", "7"}));
-  dxf.ProcessEntity(Lines({"  0", "LWPOLYLINE", " 10", "1", " 20", "2", " 10", "9", " 30", "0", " 10", "3", " 20",
-                           "4", " 10", "8"}));
+  dxf.ProcessEntity(Lines({"  0", "LWPOLYLINE", " 10", "1", " 20", "2", " 10", "9", " 30", "0", " 10", "3",
+                           " 20", "4", " 10", "8"}));
   dxf.ProcessEntity(Lines({"  0", "circle", " 10", "1", " 20", "1"}));
   dxf.ProcessEntity(Lines({"  0", "POLYLINE", " 10", "1"}));
   dxf.ProcessEntity(Lines({"  0"}));
@@ -82,16 +83,20 @@ TEST(DxfReader, LineEndsAndCodePaddingGiveTheSameDrawing) {
     const char* name;
     DxfLineEnd end;
     bool pad;
-  } cases[] = {{"LF padded", DxfLineEnd::LF, true},       {"CRLF padded", DxfLineEnd::CRLF, true},
-               {"CR padded", DxfLineEnd::CR, true},       {"LF bare", DxfLineEnd::LF, false},
-               {"CRLF bare", DxfLineEnd::CRLF, false},    {"CR bare", DxfLineEnd::CR, false}};
+  } cases[] = {{"LF padded", DxfLineEnd::LF, true},    {"CRLF padded", DxfLineEnd::CRLF, true},
+               {"CR padded", DxfLineEnd::CR, true},    {"LF bare", DxfLineEnd::LF, false},
+               {"CRLF bare", DxfLineEnd::CRLF, false}, {"CR bare", DxfLineEnd::CR, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     DxfWriterOptions o;
     o.line_end = c.end;
     o.pad_codes = c.pad;
     DxfWriter w(o);
-    w.Text(0, 0, "C1-P1").Line(0, 0, 10, 0).Circle(10, 0, 1).MText(5, 5, {"x", "y"}).Polyline({{0, 0}, {1, 1}});
+    w.Text(0, 0, "C1-P1")
+        .Line(0, 0, 10, 0)
+        .Circle(10, 0, 1)
+        .MText(5, 5, {"x", "y"})
+        .Polyline({{0, 0}, {1, 1}});
     ImportedDrawing d;
     d.Load(w);
     EXPECT_EQ(d.dxf->Texts.size(), 2u);
@@ -126,7 +131,7 @@ TEST(DxfReader, CutOffFileKeepsItsLastEntity) {
   w.Circle(1, 1, 0.5).Circle(3, 1, 0.5);
   std::string src = w.Source();
   src = src.substr(0, src.rfind("  0\r\nENDSEC"));  // no ENDSEC, no EOF
-  src += " 62\r\n";                                  // a code without its value
+  src += " 62\r\n";                                 // a code without its value
   ImportedDrawing d;
   d.LoadBytes(src);
   ASSERT_EQ(d.dxf->Circles.size(), 2u);
@@ -170,7 +175,12 @@ TEST(DxfReader, BadFilesRaiseAndChangeNothing) {
 
 TEST(DxfReader, WritesTheCanvasOnceWithOnlyItsFields) {
   DxfWriter w;
-  w.Text(0, 0, "C1-P1").Line(0, 0, 10, 0).Line(10, 0, 20, 0).Circle(10, 0, 1.5).Circle(20, 0, 1).Text(-50, 90, "x");
+  w.Text(0, 0, "C1-P1")
+      .Line(0, 0, 10, 0)
+      .Line(10, 0, 20, 0)
+      .Circle(10, 0, 1.5)
+      .Circle(20, 0, 1)
+      .Text(-50, 90, "x");
   ImportedDrawing d;
   d.host.canvas.p_file = "keep.vq";
   d.host.canvas.cir_size = 99;

@@ -39,14 +39,16 @@ DxfWriter& DxfWriter::Text(double x, double y, const std::string& text, std::opt
   return Entity("TEXT", g);
 }
 
-DxfWriter& DxfWriter::MText(double x, double y, const std::vector<std::string>& pieces, std::optional<int> color) {
+DxfWriter& DxfWriter::MText(double x, double y, const std::vector<std::string>& pieces,
+                            std::optional<int> color) {
   DxfGroups g{{8, "0"}, {10, Number(x)}, {20, Number(y)}, {30, "0.0"}, {40, "2.5"}};
   for (std::size_t i = 0; i < pieces.size(); ++i) g.emplace_back(i + 1 == pieces.size() ? 1 : 3, pieces[i]);
   if (color) g.emplace_back(62, std::to_string(*color));
   return Entity("MTEXT", g);
 }
 
-DxfWriter& DxfWriter::Polyline(const std::vector<std::pair<double, double>>& points, std::optional<int> color) {
+DxfWriter& DxfWriter::Polyline(const std::vector<std::pair<double, double>>& points,
+                               std::optional<int> color) {
   DxfGroups g{{8, "0"}, {90, std::to_string(points.size())}, {70, "0"}};
   if (color) g.emplace_back(62, std::to_string(*color));
   for (const auto& [x, y] : points) {
@@ -57,15 +59,14 @@ DxfWriter& DxfWriter::Polyline(const std::vector<std::pair<double, double>>& poi
 }
 
 DxfWriter& DxfWriter::Entity(const std::string& type, const DxfGroups& groups) {
-  DxfGroups g;
+  Pair(FEntities, 0, type);
   if (FOptions.handles || FNextHandle) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%X", FHandle++);
-    g.emplace_back(5, FNextHandle.value_or(buf));
+    Pair(FEntities, 5, FNextHandle.value_or(buf));
     FNextHandle.reset();
   }
-  g.insert(g.end(), groups.begin(), groups.end());
-  FEntities.emplace_back(type, std::move(g));
+  for (const auto& [code, value] : groups) Pair(FEntities, code, value);
   return *this;
 }
 
@@ -80,7 +81,9 @@ DxfWriter& DxfWriter::HeaderText(std::string text) {
 }
 
 void DxfWriter::Pair(std::string& out, int code, const std::string& value) const {
-  const char* eol = FOptions.line_end == DxfLineEnd::LF ? "\n" : FOptions.line_end == DxfLineEnd::CR ? "\r" : "\r\n";
+  const char* eol = FOptions.line_end == DxfLineEnd::LF   ? "\n"
+                    : FOptions.line_end == DxfLineEnd::CR ? "\r"
+                                                          : "\r\n";
   std::string c = std::to_string(code);
   if (FOptions.pad_codes && c.size() < 3) c.insert(0, 3 - c.size(), ' ');
   out += c;
@@ -105,10 +108,7 @@ std::string DxfWriter::Source() const {
   Pair(out, 0, "ENDSEC");
   Pair(out, 0, "SECTION");
   Pair(out, 2, "ENTITIES");
-  for (const auto& [type, groups] : FEntities) {
-    Pair(out, 0, type);
-    for (const auto& [code, value] : groups) Pair(out, code, value);
-  }
+  out += FEntities;
   Pair(out, 0, "ENDSEC");
   Pair(out, 0, "EOF");
   return out;
@@ -117,14 +117,22 @@ std::string DxfWriter::Source() const {
 std::string DxfWriter::Bytes() const {
   const std::string src = Source();
   switch (FOptions.encoding) {
-    case DxfEncoding::UTF8: return src;
-    case DxfEncoding::UTF8Bom: return "\xEF\xBB\xBF" + src;
-    case DxfEncoding::UTF16LE: return ConvertFromUTF8(src, "UTF-16LE");
-    case DxfEncoding::UTF16LEBom: return "\xFF\xFE" + ConvertFromUTF8(src, "UTF-16LE");
-    case DxfEncoding::UTF16BE: return ConvertFromUTF8(src, "UTF-16BE");
-    case DxfEncoding::UTF16BEBom: return "\xFE\xFF" + ConvertFromUTF8(src, "UTF-16BE");
-    case DxfEncoding::GBK: return ConvertFromUTF8(src, "GBK");
-    case DxfEncoding::CP1252: return ConvertFromUTF8(src, "CP1252");
+    case DxfEncoding::UTF8:
+      return src;
+    case DxfEncoding::UTF8Bom:
+      return "\xEF\xBB\xBF" + src;
+    case DxfEncoding::UTF16LE:
+      return ConvertFromUTF8(src, "UTF-16LE");
+    case DxfEncoding::UTF16LEBom:
+      return "\xFF\xFE" + ConvertFromUTF8(src, "UTF-16LE");
+    case DxfEncoding::UTF16BE:
+      return ConvertFromUTF8(src, "UTF-16BE");
+    case DxfEncoding::UTF16BEBom:
+      return "\xFE\xFF" + ConvertFromUTF8(src, "UTF-16BE");
+    case DxfEncoding::GBK:
+      return ConvertFromUTF8(src, "GBK");
+    case DxfEncoding::CP1252:
+      return ConvertFromUTF8(src, "CP1252");
   }
   return src;
 }
@@ -136,7 +144,8 @@ std::filesystem::path DxfWriter::WriteTo(const std::filesystem::path& path) cons
 
 std::string ConvertFromUTF8(const std::string& text, const char* to_encoding) {
   iconv_t cd = iconv_open(to_encoding, "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("no iconv for ") + to_encoding);
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    throw std::runtime_error(std::string("no iconv for ") + to_encoding);
   std::string out(text.size() * 4 + 16, '\0');
   char* in = const_cast<char*>(text.data());
   std::size_t inLeft = text.size();
@@ -144,7 +153,8 @@ std::string ConvertFromUTF8(const std::string& text, const char* to_encoding) {
   std::size_t outLeft = out.size();
   const std::size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
   iconv_close(cd);
-  if (r == static_cast<std::size_t>(-1)) throw std::runtime_error(std::string("cannot convert to ") + to_encoding);
+  if (r == static_cast<std::size_t>(-1))
+    throw std::runtime_error(std::string("cannot convert to ") + to_encoding);
   out.resize(out.size() - outLeft);
   return out;
 }

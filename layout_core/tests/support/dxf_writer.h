@@ -40,7 +40,8 @@ class DxfWriter {
   // Pieces go out as code 3 values, the last one as code 1.
   DxfWriter& MText(double x, double y, const std::vector<std::string>& pieces,
                    std::optional<int> color = std::nullopt);
-  DxfWriter& Polyline(const std::vector<std::pair<double, double>>& points, std::optional<int> color = std::nullopt);
+  DxfWriter& Polyline(const std::vector<std::pair<double, double>>& points,
+                      std::optional<int> color = std::nullopt);
   // Any entity with its groups as given (a handle is added first when handles are on).
   DxfWriter& Entity(const std::string& type, const DxfGroups& groups);
   // The handle of the next entity instead of the running number.
@@ -60,7 +61,7 @@ class DxfWriter {
   void Pair(std::string& out, int code, const std::string& value) const;
 
   DxfWriterOptions FOptions;
-  std::vector<std::pair<std::string, DxfGroups>> FEntities;
+  std::string FEntities;  // written out as they come
   std::string FHeaderText;
   std::optional<std::string> FNextHandle;
   unsigned FHandle = 0x10;
