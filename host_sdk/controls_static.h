@@ -1,0 +1,95 @@
+#pragma once
+// Skinned static text and the skinned scroll bar.
+//
+// A CGStatic shows its text (SS_LEFT / SS_CENTER / SS_RIGHT, cut with an
+// ellipsis when enabled) in its colour over its background picture, and a
+// click on it (button down and up inside) sends WM_STATIC_CLICKED (2925) to
+// the parent with wParam the control id and lParam its handle. With the hand
+// cursor on, the cursor turns into a hand over it.
+//
+// A CGScrollBar keeps a range, a position, a step and a thumb given as
+// (total, visible): the thumb takes visible / total of the track and the
+// position runs from the minimum to the maximum less the visible part.
+// Dragging the thumb, clicking the track (a page) and the wheel (a step per
+// notch) move it and send WM_SCROLLBAR_MOVED (2425) to the parent; SetPos
+// does not.
+
+#include "host_sdk/controls_common.h"
+
+class CDC;
+
+class CGStatic : public CControlWnd {
+ public:
+  ~CGStatic() override;
+  using CWnd::Create;
+  virtual BOOL Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+  // Not owned; stretched over the control.
+  void SetBkImage(HBITMAP bitmap);
+  HBITMAP GetBkImage() const { return bkImage_; }
+  void EnableEndEllipsis(BOOL enable);
+  BOOL IsEndEllipsis() const { return ellipsis_ ? TRUE : FALSE; }
+  void SetTextColor(COLORREF color);
+  COLORREF GetTextColor() const { return textColor_; }
+  void SetHandCursor(BOOL hand);
+  BOOL IsHandCursor() const { return hand_ ? TRUE : FALSE; }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnPaint(CDC& dc) override;
+
+ private:
+  HBITMAP bkImage_ = nullptr;
+  bool ellipsis_ = false;
+  bool hand_ = false;
+  bool pressed_ = false;
+  COLORREF textColor_ = RGB(0x1E, 0x22, 0x28);
+};
+
+class CGScrollBar : public CControlWnd {
+ public:
+  static constexpr int kMinThumb = 16;
+
+  ~CGScrollBar() override;
+  using CWnd::Create;
+  // SBS_VERT or SBS_HORZ (0) in the style.
+  virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+  void SetRange(int minimum, int maximum, BOOL redraw = TRUE);
+  void GetRange(int& minimum, int& maximum) const;
+  void SetThumbLength(int total, int visible);
+  void GetThumbLength(int& total, int& visible) const;
+  void SetStepSize(int step);
+  int GetStepSize() const { return step_; }
+  // Kept between the minimum and GetMaxPos().
+  void SetPos(int pos, BOOL redraw = TRUE);
+  int GetPos() const { return pos_; }
+  int GetMaxPos() const;
+  // Track and thumb pictures (not owned), stretched; null: plain.
+  void SetImages(HBITMAP track, HBITMAP thumb, HBITMAP thumbHot = nullptr, HBITMAP thumbPressed = nullptr);
+  void SetParentBK(BOOL useParent);
+  // The thumb's rectangle in client coordinates.
+  CRect GetThumbRect() const;
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnPaint(CDC& dc) override;
+
+ private:
+  bool Vertical() const { return (GetStyle() & SBS_VERT) != 0; }
+  int TrackLength() const;
+  int ThumbLength() const;
+  int PageSize() const;
+  // Moves by the user: the position changes and the parent hears of it.
+  void MoveTo(int pos);
+  int Along(LPARAM lp) const;
+
+  int min_ = 0;
+  int max_ = 100;
+  int total_ = 1;
+  int visible_ = 1;
+  int step_ = 1;
+  int pos_ = 0;
+  bool parentBk_ = false;
+  bool hot_ = false;
+  int dragOffset_ = -1;  // where in the thumb it was grabbed, -1 when not dragging
+  HBITMAP images_[4] = {nullptr, nullptr, nullptr, nullptr};
+};
