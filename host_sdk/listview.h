@@ -457,14 +457,16 @@ class CListCtrl : public CControlWnd {
   // Paint hooks: the background, then each item that intersects the area.
   virtual void DrawBackground(CDC& dc, const CRect& area);
   virtual void DrawItem(CDC& dc, int index);
-  // Where the label of an item sits in icon view, relative to the item's
-  // position; empty: the line under the icon.
-  virtual CRect IconLabelOffsetRect() const { return CRect(); }
+  // Where the label of an item sits in icon view: by default the line under
+  // its icon (icon: the item's icon rectangle, both in client coordinates).
+  virtual CRect IconViewLabelRect(int index, const CRect& icon, const CRect& bounds) const;
   // The hit rectangle of an item in icon view (client coordinates); by
   // default its icon and its label.
   virtual BOOL IconHitRect(int index, CRect& rect) const;
   // Sends an item's picture request; the picture is deleted after use.
   HBITMAP ItemBitmap(int index) const;
+  CRect ItemBounds(int index) const;
+  CRect ItemIconRect(int index) const;
   bool IsReportView() const { return GetViewType() == LVS_REPORT; }
   bool IsOwnerData() const { return (GetStyle() & LVS_OWNERDATA) != 0; }
   int RowHeight() const;
@@ -528,8 +530,6 @@ class CListCtrl : public CControlWnd {
   int ContentHeight() const;
   int TotalColumnWidth() const;
   SCROLLINFO ComputeScrollInfo(int bar) const;
-  CRect ItemBounds(int index) const;
-  CRect ItemIconRect(int index) const;
   CRect ItemLabelRect(int index) const;
   void LayoutHeader();
   bool DispInfo(int index, int subItem, UINT mask, LVITEMW& answer, wchar_t* buffer) const;

@@ -183,7 +183,9 @@ void CListCtrl::OnMouseMove(WPARAM keys, CPoint point) {
     if (!IsOwnerData() && pressItem_ < GetItemCount()) info.lParam = items_[static_cast<std::size_t>(pressItem_)].data;
     const HWND self = m_hWnd;
     if (!Notify(info.hdr, pressButton_ == WM_LBUTTONDOWN ? LVN_BEGINDRAG : LVN_BEGINRDRAG)) return;
-    if (IsWindow(self)) OnDragStarted(pressItem_);
+    if (!IsWindow(self)) return;
+    OnDragStarted(pressItem_);
+    if (IsWindow(self)) OnDragMove(point);
     return;
   }
   if (dragging_ && OnDragMove(point)) return;

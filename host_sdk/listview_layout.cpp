@@ -109,12 +109,11 @@ CRect CListCtrl::ItemLabelRect(int index) const {
     const CRect icon = ItemIconRect(index);
     return CRect(icon.right, bounds.top, std::max(icon.right, bounds.left + GetColumnWidth(0)), bounds.bottom);
   }
-  CRect offset = IconLabelOffsetRect();
-  if (!offset.IsRectEmpty()) {
-    offset.OffsetRect(bounds.left, bounds.top);
-    return offset;
-  }
-  return CRect(bounds.left, bounds.top + IconSize().cy, bounds.right, bounds.bottom);
+  return IconViewLabelRect(index, ItemIconRect(index), bounds);
+}
+
+CRect CListCtrl::IconViewLabelRect(int, const CRect& icon, const CRect& bounds) const {
+  return CRect(bounds.left, icon.bottom, bounds.right, bounds.bottom);
 }
 
 BOOL CListCtrl::IconHitRect(int index, CRect& rect) const {
