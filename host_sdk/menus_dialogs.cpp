@@ -359,6 +359,10 @@ CFile3DModeDlgWrapper::CFile3DModeDlgWrapper(CWnd* parent, CTessellor*, int comm
 CGProgressDlg::CGProgressDlg(CTessellor* layout, const CString& skinFile, CWnd* parent, const CString& title)
     : layout_(layout), skin_(skinFile), parent_(parent), title_(title) {}
 
+CGProgressDlg::~CGProgressDlg() {
+  if (IModalPresenter* p = GetModalPresenter()) p->ProgressGone(*this);
+}
+
 void CGProgressDlg::Changed() {
   if (IModalPresenter* p = GetModalPresenter()) p->ProgressChanged(*this);
 }

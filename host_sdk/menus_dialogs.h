@@ -126,6 +126,8 @@ class IModalPresenter {
   virtual ModalAnswer Present(const ModalRequest& request) = 0;
   // A progress dialog changed (shown, hidden, moved on); for display only.
   virtual void ProgressChanged(const CGProgressDlg& /*dialog*/) {}
+  // A progress dialog is going away; the presenter forgets it.
+  virtual void ProgressGone(const CGProgressDlg& /*dialog*/) {}
 };
 
 class UnexpectedModal : public std::logic_error {
@@ -355,6 +357,9 @@ class CFile3DModeDlgWrapper : public CHostDialogWrapper {
 class CGProgressDlg {
  public:
   CGProgressDlg(CTessellor* layout, const CString& skinFile, CWnd* parent, const CString& title);
+  ~CGProgressDlg();
+  CGProgressDlg(const CGProgressDlg&) = delete;
+  CGProgressDlg& operator=(const CGProgressDlg&) = delete;
 
   void SetRange(int lower, int upper);
   void GetRange(int& lower, int& upper) const;
