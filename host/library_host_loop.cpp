@@ -1,0 +1,33 @@
+#include "host/library_host_loop.h"
+
+namespace library_host {
+
+LoopDriver::LoopDriver(host_sdk::MessageLoop& loop, HostView& view) : loop_(loop), view_(view) {
+  timer_.setSingleShot(true);
+  timer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { Pump(); });
+  // Any thread: a queued call to the GUI thread, at most one waiting.
+  loop_.SetWakeHandler([this] { Queue(); });
+}
+
+LoopDriver::~LoopDriver() { loop_.SetWakeHandler(nullptr); }
+
+void LoopDriver::Queue() {
+  if (!queued_.exchange(true)) QMetaObject::invokeMethod(&context_, [this] { Pump(); }, Qt::QueuedConnection);
+}
+
+void LoopDriver::Pump() {
+  queued_ = false;
+  const bool handled = loop_.PumpPending();
+  if (const auto next = loop_.NextDeadline()) {
+    const host_sdk::TimeMs now = loop_.GetClock().Now();
+    timer_.start(*next > now ? static_cast<int>(*next - now) : 0);
+  }
+  if (handled) {
+    view_.Compose();
+    // More may be waiting; Qt's own events go first.
+    Queue();
+  }
+}
+
+}  // namespace library_host

@@ -1,0 +1,37 @@
+#pragma once
+// Runs the host's message loop inside Qt's event loop: a pass whenever work
+// arrives (posted or sent messages), and a single-shot Qt timer for the next
+// host timer that falls due on the real clock. Between passes Qt handles its
+// own events, so a message that keeps posting itself never freezes the screen.
+
+#include <atomic>
+
+#include <QObject>
+#include <QTimer>
+
+#include "host/library_host_view.h"
+#include "host_sdk/message_loop.h"
+
+namespace library_host {
+
+class LoopDriver {
+ public:
+  LoopDriver(host_sdk::MessageLoop& loop, HostView& view);
+  ~LoopDriver();
+  LoopDriver(const LoopDriver&) = delete;
+  LoopDriver& operator=(const LoopDriver&) = delete;
+
+  // One pass of the host's loop, then the screen and the next timer.
+  void Pump();
+
+ private:
+  void Queue();
+
+  host_sdk::MessageLoop& loop_;
+  HostView& view_;
+  QObject context_;
+  QTimer timer_;
+  std::atomic<bool> queued_{false};
+};
+
+}  // namespace library_host

@@ -1,0 +1,107 @@
+// The demo host: a Qt program that gives the plug-in its host. It installs
+// the host's services (settings, fonts, the layout manager, modals through Qt,
+// the opener), runs the host's message loop inside Qt's event loop with real
+// timers, and shows the host's windows on one surface.
+//
+//   LibraryHost [--screenshot FILE]
+//
+// With --screenshot the program saves its first shown frame as a picture and
+// quits (the smoke test uses it).
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "host/library_host_demo.h"
+#include "host/library_host_loop.h"
+#include "host/library_host_presenter.h"
+#include "host/library_host_view.h"
+#include "host_sdk/controls_base.h"
+#include "host_sdk/files.h"
+#include "host_sdk/gdi.h"
+#include "host_sdk/message_loop.h"
+#include "host_sdk/settings.h"
+#include "host_sdk/skin.h"
+
+namespace {
+
+constexpr int kWidth = 1000;
+constexpr int kHeight = 640;
+
+QString ArgumentAfter(const QStringList& arguments, const QString& name) {
+  const qsizetype at = arguments.indexOf(name);
+  return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("LibraryHost"));
+  const QString screenshot = ArgumentAfter(app.arguments(), QStringLiteral("--screenshot"));
+
+  // Host folders: the program's folder and a data folder of its own.
+  const QString programDir = QCoreApplication::applicationDirPath() + '/';
+  QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  QDir().mkpath(dataDir);
+  SetModulePath(CString(programDir.toStdWString()));
+  SetApplicationDataPath(CString((dataDir + '/').toStdWString()));
+  host_sdk::UseSettingsFolder(std::filesystem::path((dataDir + QStringLiteral("/settings")).toStdString()));
+
+  host_sdk::MessageLoop loop;
+  library_host::HostView view;
+  view.setWindowTitle(QStringLiteral("Library host"));
+  view.resize(kWidth, kHeight);
+
+  library_host::QtModalPresenter presenter(&view);
+  ScopedModalPresenter presenterScope(&presenter);
+  library_host::QtLauncher launcher;
+  SetLauncher(&launcher);
+  host_sdk::SetModalLoopRunner([](const std::function<bool()>& done) {
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  });
+
+  CTessellor layout;
+  CFont standardFont;
+  standardFont.CreatePointFont(90, L"Arial");
+  IBasicSetting basic;
+  basic.standardFont = standardFont;
+  basic.layoutManager = &layout;
+  CDefaultSetting defaults;
+  defaults.SetDefaultFolder(CString((QDir::homePath() + '/').toStdWString()));
+  SetIBasicSetting(&basic);
+  SetDefaultSetting(&defaults);
+
+  int status = 0;
+  {
+    library_host::LoopDriver driver(loop, view);
+    library_host::HostMainWnd mainWnd;
+    if (!mainWnd.CreateMain(&layout, CRect(0, 0, kWidth, kHeight))) {
+      std::fprintf(stderr, "LibraryHost: the main window cannot be made\n");
+      return 1;
+    }
+    basic.mainWnd = &mainWnd;
+    view.SetResizeHandler([&mainWnd](int width, int height) { mainWnd.MoveWindow(0, 0, width, height); });
+    if (!screenshot.isEmpty()) {
+      view.SetFirstFrameHandler([&view, screenshot] {
+        const bool saved = view.Frame().save(screenshot);
+        QCoreApplication::exit(saved ? 0 : 2);
+      });
+    }
+    view.show();
+    driver.Pump();
+    view.Compose();
+    status = app.exec();
+    basic.mainWnd = nullptr;
+    host_sdk::SetModalLoopRunner(nullptr);
+  }
+  SetIBasicSetting(nullptr);
+  SetDefaultSetting(nullptr);
+  SetLauncher(nullptr);
+  return status;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The demo host's answers to the plug-in's modals and shell requests: message
+// boxes, file and folder dialogs, popup menus and the host's dialog wrappers
+// as Qt dialogs; the progress dialog as a Qt progress window; programs and web
+// addresses started through Qt.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include <QPointer>
+#include <QProgressDialog>
+
+#include "host_sdk/menus_dialogs.h"
+#include "host_sdk/opener.h"
+
+class QWidget;
+
+namespace library_host {
+
+class QtModalPresenter : public IModalPresenter {
+ public:
+  // Dialogs open over the surface widget; menu points are its coordinates.
+  explicit QtModalPresenter(QWidget* surface);
+  ~QtModalPresenter() override;
+
+  ModalAnswer Present(const ModalRequest& request) override;
+  void ProgressChanged(const CGProgressDlg& dialog) override;
+  void ProgressGone(const CGProgressDlg& dialog) override;
+
+ private:
+  ModalAnswer MessageBox(const ModalRequest& request);
+  ModalAnswer FileDialog(const ModalRequest& request);
+  ModalAnswer FolderDialog(const ModalRequest& request);
+  ModalAnswer Menu(const ModalRequest& request);
+  ModalAnswer HostDialog(const ModalRequest& request);
+
+  // What the progress window shows, taken on the thread that changed it.
+  struct ProgressState {
+    CString title;
+    CString message;
+    CString message2;
+    int lower = 0;
+    int upper = 100;
+    int pos = 0;
+    bool visible = false;
+    bool cancelShown = true;
+    HWND parent = nullptr;
+  };
+  void ShowProgress(const CGProgressDlg* dialog, const ProgressState& state);
+  bool IsGone(const CGProgressDlg* dialog) const;
+
+  QWidget* surface_;
+  // GUI thread only.
+  std::map<const CGProgressDlg*, QPointer<QProgressDialog>> progress_;
+  // Dialogs destroyed (on any thread) whose window has not gone yet.
+  mutable std::mutex goneMutex_;
+  std::set<const CGProgressDlg*> gone_;
+};
+
+// Starts programs detached and opens addresses and folders with the desktop.
+class QtLauncher : public ILauncher {
+ public:
+  bool Launch(const std::vector<std::string>& argv) override;
+  bool HasDesktopOpener() override { return true; }
+};
+
+}  // namespace library_host

@@ -1,0 +1,147 @@
+// The demo host on the display: started as a program, its first frame must
+// show the panel (many colours, the skin's toolbar, the colour boards); run
+// in this process, Qt's mouse, wheel and key events must reach the windows
+// as the host's messages.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QSet>
+#include <QWheelEvent>
+
+#include "host/library_host_demo.h"
+#include "host/library_host_loop.h"
+#include "host/library_host_view.h"
+#include "host_sdk/controls_static.h"
+#include "host_sdk/gdi.h"
+#include "host_sdk/menus_dialogs.h"
+#include "host_sdk/message_loop.h"
+#include "host_sdk/settings.h"
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "host_display_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+TEST(LibraryHostDisplay, ShowsThePanelWithItsControlsAndList) {
+  // Kept in the build folder so the picture can be looked at.
+  const QString shot = QStringLiteral("library_host_smoke.png");
+  QFile::remove(shot);
+  QProcess host;
+  host.setProcessChannelMode(QProcess::ForwardedChannels);
+  host.start(QStringLiteral(LIBRARY_HOST_PROGRAM), {QStringLiteral("--screenshot"), shot});
+  ASSERT_TRUE(host.waitForStarted(-1));
+  ASSERT_TRUE(host.waitForFinished(-1));
+  ASSERT_EQ(host.exitStatus(), QProcess::NormalExit);
+  ASSERT_EQ(host.exitCode(), 0);
+
+  QImage image(shot);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), QSize(1000, 640));
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 4)
+    for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y) & 0xFFFFFF);
+  EXPECT_GT(colours.size(), 50);  // not blank: text, pictures and boards
+  // The skin's toolbar strip along the top and the first colour board.
+  EXPECT_EQ(image.pixel(600, 2) & 0xFFFFFF, 0x2B2F36u);
+  bool board = false;
+  for (int y = 40; y < 200 && !board; ++y)
+    for (int x = 60; x < 300 && !board; ++x) board = (image.pixel(x, y) & 0xFFFFFF) == 0xF49A3Cu;
+  EXPECT_TRUE(board);
+}
+
+// ---------------------------------------------------------------------------
+
+class HostInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_sdk::ResetInputState();
+    font.CreatePointFont(90, L"Arial");
+    basic.standardFont = font;
+    basic.layoutManager = &layout;
+    SetIBasicSetting(&basic);
+    view.SetResizeHandler([this](int w, int h) { main.MoveWindow(0, 0, w, h); });
+    ASSERT_TRUE(main.CreateMain(&layout, CRect(0, 0, 1000, 640)));
+    view.resize(1000, 640);
+    view.show();
+    driver.Pump();
+  }
+  void TearDown() override {
+    SetIBasicSetting(nullptr);
+    EXPECT_TRUE(presenter.Failures().empty());
+  }
+
+  CLibListCtrl& List() { return main.Panel()->Room()->List(); }
+  // The centre of an item's picture on the screen (the view).
+  QPointF ItemAt(int item) {
+    RECT r;
+    List().GetItemRect(item, &r, LVIR_ICON);
+    CRect rect(r);
+    List().ClientToScreen(&rect);
+    return QPointF(rect.CenterPoint().x, rect.CenterPoint().y);
+  }
+  void Click(QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(&view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, modifiers);
+    QApplication::sendEvent(&view, &release);
+  }
+  std::vector<int> Selected() {
+    std::vector<int> out;
+    for (int i = List().GetNextItem(-1, LVNI_SELECTED); i >= 0; i = List().GetNextItem(i, LVNI_SELECTED))
+      out.push_back(i);
+    return out;
+  }
+
+  QApplication& app = App();  // before any widget
+  host_sdk::MessageLoop loop;
+  CTessellor layout{CString(Utf8ToWide(QV_SYSTEM_DIR "/skins/"))};
+  CFont font;
+  IBasicSetting basic;
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scope{&presenter};
+  library_host::HostView view;
+  library_host::LoopDriver driver{loop, view};
+  library_host::HostMainWnd main;
+};
+
+TEST_F(HostInputTest, MouseKeysAndWheelBecomeMessages) {
+  Click(ItemAt(2));
+  EXPECT_EQ(Selected(), (std::vector<int>{2}));
+  EXPECT_EQ(CWnd::GetFocus(), &List());
+  Click(ItemAt(5), Qt::ShiftModifier);
+  EXPECT_EQ(Selected(), (std::vector<int>{2, 3, 4, 5}));
+
+  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  QApplication::sendEvent(&view, &right);
+  EXPECT_EQ(Selected(), (std::vector<int>{6}));
+
+  const QPointF over = ItemAt(0);
+  QMouseEvent move(QEvent::MouseMove, over, over, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&view, &move);
+  EXPECT_EQ(List().GetHotItem(), 0);
+
+  // A lower window scrolls; the room's scroll bar follows once the loop ran.
+  view.resize(1000, 300);
+  QWheelEvent wheel(over, over, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&view, &wheel);
+  const int position = List().GetScrollPos(SB_VERT);
+  EXPECT_GT(position, 0);
+  driver.Pump();
+  auto* bar = main.Panel()->Room()->GetCtrl<CGScrollBar>(5240);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetPos(), position);
+}
+
+}  // namespace
