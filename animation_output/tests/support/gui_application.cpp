@@ -32,3 +32,7 @@ QString LoadKnownFont() {
 }
 
 }  // namespace qv::test
+
+// Fontconfig keeps its caches until exit without freeing them; under the leak
+// checker those would fail every test program that draws text.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
