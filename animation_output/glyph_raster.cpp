@@ -52,7 +52,8 @@ TCharBitmap::TCharBitmap(const QFont& AFont, char16_t AChar, std::int32_t AWidth
 
 std::uint8_t TCharBitmap::GetPixel(std::int32_t X, std::int32_t Y) const {
   if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return 0;
-  return FBitmapData[static_cast<std::size_t>(Y) * static_cast<std::size_t>(FWidth) + static_cast<std::size_t>(X)];
+  return FBitmapData[static_cast<std::size_t>(Y) * static_cast<std::size_t>(FWidth) +
+                     static_cast<std::size_t>(X)];
 }
 
 TCharGrid ConvertToGrid(const TCharBitmap& bitmap) {
@@ -101,7 +102,8 @@ bool CropGrid(const TCharGrid& grid, TCharGrid& cropped, std::int32_t& width, st
   top = t;
   width = r - l + 1;
   height = b - t + 1;
-  cropped.assign(static_cast<std::size_t>(height), std::vector<std::uint8_t>(static_cast<std::size_t>(width), 0));
+  cropped.assign(static_cast<std::size_t>(height),
+                 std::vector<std::uint8_t>(static_cast<std::size_t>(width), 0));
   for (std::int32_t y = 0; y < height; ++y) {
     const auto& src = grid[static_cast<std::size_t>(t + y)];
     auto& dst = cropped[static_cast<std::size_t>(y)];
@@ -140,7 +142,8 @@ QFont MakeGlyphFont(const QString& family, std::int32_t points) {
   // is not installed; the per-character fallback already covers missing glyphs.
   QFont font(family);
   font.setPixelSize(std::max(1, PixelSizeForPoints(points)));
-  font.setStyleStrategy(static_cast<QFont::StyleStrategy>(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+  font.setStyleStrategy(
+      static_cast<QFont::StyleStrategy>(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
   return font;
 }
 

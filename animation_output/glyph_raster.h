@@ -31,7 +31,8 @@ TGlyphBox GlyphBlackBox(const QFont& font, char16_t ch);
 // black box's origin so that its ink starts at the bitmap's top-left corner.
 class TCharBitmap {
  public:
-  TCharBitmap(const QFont& AFont, char16_t AChar, std::int32_t AWidth, std::int32_t AHeight, std::int32_t THRESH);
+  TCharBitmap(const QFont& AFont, char16_t AChar, std::int32_t AWidth, std::int32_t AHeight,
+              std::int32_t THRESH);
 
   std::int32_t Width() const { return FWidth; }
   std::int32_t Height() const { return FHeight; }

@@ -27,7 +27,8 @@ std::int32_t DefaultPointSize(const QTextDocument& edit) {
 QTextCharFormat FormatAt(const QTextBlock& block, std::int32_t index) {
   for (auto it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment fragment = it.fragment();
-    if (index >= fragment.position() && index < fragment.position() + fragment.length()) return fragment.charFormat();
+    if (index >= fragment.position() && index < fragment.position() + fragment.length())
+      return fragment.charFormat();
   }
   // The block's separator carries the block's own character format.
   return block.charFormat();
@@ -56,7 +57,8 @@ bool GetCharFormatInfo(const QTextDocument& edit, std::int32_t index, TColor& co
   }
   if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0) {
     size = static_cast<std::int32_t>(format.fontPointSize());
-  } else if (format.hasProperty(QTextFormat::FontPixelSize) && format.intProperty(QTextFormat::FontPixelSize) > 0) {
+  } else if (format.hasProperty(QTextFormat::FontPixelSize) &&
+             format.intProperty(QTextFormat::FontPixelSize) > 0) {
     size = PointsFromPixels(format.intProperty(QTextFormat::FontPixelSize));
   } else {
     size = DefaultPointSize(edit);

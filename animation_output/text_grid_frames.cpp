@@ -14,7 +14,8 @@ void AddInk(const TCharGrid& grid, std::int32_t x0, std::int32_t y0, std::uint32
   for (std::size_t r = 0; r < grid.size(); ++r) {
     const auto& row = grid[r];
     for (std::size_t k = 0; k < row.size(); ++k) {
-      if (row[k] != 0) out.push_back({x0 + static_cast<std::int32_t>(k), y0 + static_cast<std::int32_t>(r), rgb});
+      if (row[k] != 0)
+        out.push_back({x0 + static_cast<std::int32_t>(k), y0 + static_cast<std::int32_t>(r), rgb});
     }
   }
 }
@@ -50,7 +51,8 @@ TPixelMatrix LayOutTextPixels(const TLineInfoArray& lines, const TTextPlacement&
       // Characters step down by their own height and align to the column's right edge.
       for (std::size_t j = 0; j < line.size(); ++j) {
         const TCharInfo& c = line[j];
-        const std::int32_t top = baseY + static_cast<std::int32_t>(j) * (c.GridHeight + placement.LineSpacing);
+        const std::int32_t top =
+            baseY + static_cast<std::int32_t>(j) * (c.GridHeight + placement.LineSpacing);
         AddInk(c.Grid, baseX + widest - c.GridWidth, top, ColorToRGB(c.Color), out);
       }
       if (head.LineShiftX == 0) next += widest + placement.LineSpacing;
@@ -81,8 +83,8 @@ bool PaintLampMatrix(const TPixelMatrix& pixels, std::uint32_t backgroundRGB, st
   return true;
 }
 
-bool LampCell(const TGraphNode& lamp, std::int32_t h, std::int32_t w, const TLampMatrix& matrix, std::size_t& row,
-              std::size_t& col) {
+bool LampCell(const TGraphNode& lamp, std::int32_t h, std::int32_t w, const TLampMatrix& matrix,
+              std::size_t& row, std::size_t& col) {
   const std::int32_t r = lamp.Row();
   const std::int32_t c = lamp.Col();
   if (r < 1 || r > h || c < 1 || c > w) return false;
@@ -92,7 +94,8 @@ bool LampCell(const TGraphNode& lamp, std::int32_t h, std::int32_t w, const TLam
   return row < matrix.size() && col < matrix[row].size();
 }
 
-void ColourLampsFromMatrix(const TGraphList& graphs, const TLampMatrix& matrix, std::int32_t h, std::int32_t w) {
+void ColourLampsFromMatrix(const TGraphList& graphs, const TLampMatrix& matrix, std::int32_t h,
+                           std::int32_t w) {
   for (const auto& g : graphs) {
     if (!g) continue;
     for (TGraphNode* n : g->Nodes()) {
@@ -134,7 +137,8 @@ std::int64_t RunStartOffset(const TFrameGraphManager& effect) {
   return offset;
 }
 
-std::int64_t AppendTextFrame(TFrameGraphManager& effect, std::int64_t offset, const std::vector<std::uint8_t>& bytes) {
+std::int64_t AppendTextFrame(TFrameGraphManager& effect, std::int64_t offset,
+                             const std::vector<std::uint8_t>& bytes) {
   const auto size = static_cast<std::int64_t>(bytes.size());
   auto frame = std::make_unique<TFrameGraphclass>(effect.Count(), offset, 0);
   frame->SetSize(size);

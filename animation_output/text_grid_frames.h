@@ -53,12 +53,13 @@ bool PaintLampMatrix(const TPixelMatrix& pixels, std::uint32_t backgroundRGB, st
 
 // The lamp-matrix cell of a lamp in an h x w lamp grid: (h - Row, Col - 1).
 // False for a lamp outside rows 1..h and columns 1..w, or outside `matrix`.
-bool LampCell(const TGraphNode& lamp, std::int32_t h, std::int32_t w, const TLampMatrix& matrix, std::size_t& row,
-              std::size_t& col);
+bool LampCell(const TGraphNode& lamp, std::int32_t h, std::int32_t w, const TLampMatrix& matrix,
+              std::size_t& row, std::size_t& col);
 
 // Gives every lamp that has a cell the cell's colour for display; other lamps
 // keep theirs.
-void ColourLampsFromMatrix(const TGraphList& graphs, const TLampMatrix& matrix, std::int32_t h, std::int32_t w);
+void ColourLampsFromMatrix(const TGraphList& graphs, const TLampMatrix& matrix, std::int32_t h,
+                           std::int32_t w);
 
 // One frame's bytes: 4 a lamp in chain order (blue, green, red, white 0) from
 // each lamp's cell; a lamp without a cell stays 0.
@@ -71,6 +72,7 @@ std::int64_t RunStartOffset(const TFrameGraphManager& effect);
 
 // Appends a copy of `bytes` as the effect's next frame, numbered with the
 // effect's frame count. Returns the offset for the run's next frame.
-std::int64_t AppendTextFrame(TFrameGraphManager& effect, std::int64_t offset, const std::vector<std::uint8_t>& bytes);
+std::int64_t AppendTextFrame(TFrameGraphManager& effect, std::int64_t offset,
+                             const std::vector<std::uint8_t>& bytes);
 
 }  // namespace qv

@@ -11,8 +11,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTextCharFormat>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <chrono>
@@ -114,8 +114,8 @@ const qv::TGraphList& Layout() {
       // Every other chain runs right to left, as wiring snakes.
       for (int i = 0; i < kCols; ++i) {
         const int c = r % 2 ? i + 1 : kCols - i;
-        chain->AddNode(std::make_unique<qv::TGraphNode>(static_cast<float>(c), static_cast<float>(r), 0u, 1.f, i + 1,
-                                                        "", false, c, r));
+        chain->AddNode(std::make_unique<qv::TGraphNode>(static_cast<float>(c), static_cast<float>(r), 0u, 1.f,
+                                                        i + 1, "", false, c, r));
       }
       g.push_back(std::move(chain));
     }
@@ -128,8 +128,9 @@ void BM_WriteFrames(benchmark::State& state) {
   QTextDocument doc;
   FillText(doc);
   qv::TLampMatrix matrix;
-  qv::PaintLampMatrix(qv::LayOutTextPixels(qv::BuildTextGridDynamic(doc, 1.3f, 3, 200), {qv::tdLinesDown, 1, 5, 5}),
-                      Background(), kRows, kCols, matrix);
+  qv::PaintLampMatrix(
+      qv::LayOutTextPixels(qv::BuildTextGridDynamic(doc, 1.3f, 3, 200), {qv::tdLinesDown, 1, 5, 5}),
+      Background(), kRows, kCols, matrix);
   const qv::TGraphList& graphs = Layout();
   const std::vector<std::uint8_t> prepared(std::size_t{4} * kRows * kCols, 0x5A);
   double text = 0, plain = 0;

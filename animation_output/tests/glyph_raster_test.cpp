@@ -20,8 +20,8 @@ class GlyphRasterTest : public ::testing::Test {
   // The glyph at its black-box-derived bitmap size, as the text grid draws it.
   TCharBitmap Draw(char16_t ch, int points, int threshold) const {
     const TGlyphBox box = GlyphBlackBox(Font(points), ch);
-    return TCharBitmap(Font(points), ch, ScaledBitmapSide(box.Width, 1.3f), ScaledBitmapSide(box.Height, 1.3f),
-                       threshold);
+    return TCharBitmap(Font(points), ch, ScaledBitmapSide(box.Width, 1.3f),
+                       ScaledBitmapSide(box.Height, 1.3f), threshold);
   }
   static int Ink(const TCharBitmap& b) {
     int n = 0;
@@ -38,7 +38,8 @@ TEST(GlyphSizes, BitmapSidesArePowersOfTwoOfTheScaledBlackBox) {
     int expected;
   };
   // 10 x 1.3 is 13 -> 16 and 14 x 1.3 is 18.2 -> 19 -> 32; an empty box gets a single pixel.
-  const Case cases[] = {{0, 1}, {1, 2}, {2, 4}, {3, 4}, {10, 16}, {12, 16}, {13, 32}, {14, 32}, {24, 32}, {25, 64}};
+  const Case cases[] = {{0, 1},   {1, 2},   {2, 4},   {3, 4},   {10, 16},
+                        {12, 16}, {13, 32}, {14, 32}, {24, 32}, {25, 64}};
   for (const Case& c : cases) EXPECT_EQ(ScaledBitmapSide(c.side, 1.3f), c.expected) << "side " << c.side;
   const Case powers[] = {{-3, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 4}, {16, 16}, {17, 32}};
   for (const Case& c : powers) EXPECT_EQ(BitmapSide(c.side), c.expected) << "n " << c.side;
@@ -119,7 +120,8 @@ TEST_F(GlyphRasterTest, ChineseComesFromTheCjkFallbackFont) {
   const TCharBitmap viaFallback = Draw(u'中', 12, 200);
   const QFont direct = MakeGlyphFont(cjk, 12);
   const TGlyphBox box = GlyphBlackBox(direct, u'中');
-  const TCharBitmap fromCjk(direct, u'中', ScaledBitmapSide(box.Width, 1.3f), ScaledBitmapSide(box.Height, 1.3f), 200);
+  const TCharBitmap fromCjk(direct, u'中', ScaledBitmapSide(box.Width, 1.3f),
+                            ScaledBitmapSide(box.Height, 1.3f), 200);
   EXPECT_GT(Ink(viaFallback), 20);
   EXPECT_EQ(viaFallback.Width(), fromCjk.Width());
   EXPECT_EQ(viaFallback.Height(), fromCjk.Height());

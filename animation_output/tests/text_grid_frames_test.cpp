@@ -19,7 +19,7 @@ TCharInfo Glyph(std::int32_t x, std::int32_t w, std::int32_t h, TColor color) {
   return c;
 }
 
-constexpr TColor kRed = 0x0000FF;    // TColor: red in the low byte
+constexpr TColor kRed = 0x0000FF;  // TColor: red in the low byte
 constexpr TColor kGreen = 0x00FF00;
 constexpr TColor kBlue = 0xFF0000;
 constexpr std::uint32_t kBack = 0x102030;  // red-green-blue order
@@ -45,7 +45,11 @@ std::vector<std::string> Picture(const TLampMatrix& m) {
   for (const auto& row : m) {
     std::string s;
     for (const TPixel& p : row) {
-      s += p.Color == 0xFF0000 ? 'r' : p.Color == 0x00FF00 ? 'g' : p.Color == 0x0000FF ? 'b' : p.Color == kBack ? '.' : '?';
+      s += p.Color == 0xFF0000   ? 'r'
+           : p.Color == 0x00FF00 ? 'g'
+           : p.Color == 0x0000FF ? 'b'
+           : p.Color == kBack    ? '.'
+                                 : '?';
     }
     rows.push_back(s);
   }
@@ -60,11 +64,7 @@ TEST(TextCanvas, LinesStackDownwardsOnASharedBottomEdge) {
   ASSERT_TRUE(PaintLampMatrix(px, kBack, 5, 6, m));
   // The empty line moves nothing: the blue line starts at 1 + 3 + 1.
   const std::vector<std::string> expected = {
-      ".....g",
-      "rr...g",
-      "rr...g",
-      "......",
-      "b.....",
+      ".....g", "rr...g", "rr...g", "......", "b.....",
   };
   EXPECT_EQ(Picture(m), expected);
   EXPECT_EQ(m[4][0].X, 0);
@@ -78,11 +78,7 @@ TEST(TextCanvas, ColumnsGoRightwardsAndAreClippedToTheGrid) {
   // The green bar steps down by its own height plus the spacing (rows 5 to 7)
   // and right-aligns in the 2 wide column; rows below 5 are cut off.
   const std::vector<std::string> expected = {
-      "rr.b..",
-      "rr....",
-      "......",
-      "......",
-      ".g....",
+      "rr.b..", "rr....", "......", "......", ".g....",
   };
   EXPECT_EQ(Picture(m), expected);
 }
@@ -148,9 +144,9 @@ TEST(TextFrames, BytesFollowChainOrderAndSkipLampsOffTheGrid) {
       0x00, 0x00, 0xFF, 0,  // red block
       0xFF, 0x00, 0x00, 0,  // blue pixel
       0x30, 0x20, 0x10, 0,  // background
-      0, 0, 0, 0,           // a matrix copy's lamp at row and column 0
-      0, 0, 0, 0,           // column beyond the grid
-      0, 0, 0, 0,           // row beyond the grid
+      0,    0,    0,    0,  // a matrix copy's lamp at row and column 0
+      0,    0,    0,    0,  // column beyond the grid
+      0,    0,    0,    0,  // row beyond the grid
   };
   EXPECT_EQ(bytes, expected);
 

@@ -97,8 +97,16 @@ TEST_F(TextGridTest, CharactersAreCroppedToTheirInk) {
   ASSERT_EQ(c.Grid.size(), static_cast<std::size_t>(c.GridHeight));
   ASSERT_EQ(c.Grid[0].size(), static_cast<std::size_t>(c.GridWidth));
   // Cropped to ink: every edge row and column holds some.
-  auto rowInk = [&](std::size_t r) { int n = 0; for (auto v : c.Grid[r]) n += v; return n; };
-  auto colInk = [&](std::size_t k) { int n = 0; for (const auto& row : c.Grid) n += row[k]; return n; };
+  auto rowInk = [&](std::size_t r) {
+    int n = 0;
+    for (auto v : c.Grid[r]) n += v;
+    return n;
+  };
+  auto colInk = [&](std::size_t k) {
+    int n = 0;
+    for (const auto& row : c.Grid) n += row[k];
+    return n;
+  };
   EXPECT_GT(rowInk(0), 0);
   EXPECT_GT(rowInk(c.Grid.size() - 1), 0);
   EXPECT_GT(colInk(0), 0);
