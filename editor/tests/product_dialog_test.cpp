@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <algorithm>
+#include <fstream>
+
+#include "editor/product_dialog.h"
+#include "layout_core/frame_store.h"
+#include "support/editor_fixture.h"
+
+namespace qv::test {
+namespace {
+
+std::string ReadText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ProductTest : public EditorTest {
+ protected:
+  TForm3& dialog() { return *Form3; }
+  std::filesystem::path products() const { return folder.system() / "product"; }
+  // Opens the dialog from the menu and picks a root-level template.
+  void Choose(const QString& name) {
+    main().Flag1Click();
+    const auto items = dialog().TreeView1->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << name.toStdString();
+    dialog().TreeView1->setCurrentItem(items[0]);
+  }
+  void Numbers(const char* rows, const char* rowSpacing, const char* cols, const char* colSpacing) {
+    dialog().Edit3->setText(QString::fromLatin1(rows));
+    dialog().Edit2->setText(QString::fromLatin1(rowSpacing));
+    dialog().Edit1->setText(QString::fromLatin1(cols));
+    dialog().Edit4->setText(QString::fromLatin1(colSpacing));
+  }
+};
+
+TEST_F(ProductTest, ShippedTemplatesLoadAsLayouts) {
+  Start();
+  main().Flag1Click();
+  std::vector<std::string> names;
+  for (int i = 0; i < dialog().TreeView1->topLevelItemCount(); ++i) {
+    names.push_back(dialog().TreeView1->topLevelItem(i)->text(0).toStdString());
+  }
+  EXPECT_EQ(dialog().fil, names.at(0));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"bar_8.vq", "panel_2x4.vq", "ring_12.vq"}));
+  EXPECT_EQ(dialog().matrix_path, (products() / "").string());
+
+  struct Case {
+    const char* file;
+    std::size_t chains;
+    std::size_t lamps;
+  } const cases[] = {{"bar_8.vq", 1, 8}, {"ring_12.vq", 1, 12}, {"panel_2x4.vq", 2, 8}};
+  for (const Case& c : cases) {
+    main().openmatrix((products() / c.file).string());
+    EXPECT_TRUE(prompts.messages.empty()) << c.file << ": " << prompts.AllMessages().toStdString();
+    ASSERT_EQ(main().Graphs.size(), c.chains) << c.file;
+    std::size_t lamps = 0;
+    for (const auto& g : main().Graphs) lamps += g->Nodes().size();
+    EXPECT_EQ(lamps, c.lamps) << c.file;
+    EXPECT_EQ(main().Controllers.size(), 1u) << c.file;
+    EXPECT_EQ(main().FIndexMap.size(), 1u) << c.file;
+    EXPECT_GT(main().p_canvas().cir_size, 0) << c.file;
+  }
+}
+
+TEST_F(ProductTest, OkRepeatsTheChosenTemplateInRowsAndColumns) {
+  Start();
+  Choose(QStringLiteral("panel_2x4.vq"));
+  EXPECT_EQ(dialog().fil, "panel_2x4.vq");
+  Numbers("2", "5", "3", "7");
+  dialog().Button2Click();
+
+  ASSERT_EQ(prompts.messages.size(), 1u) << prompts.AllMessages().toStdString();
+  EXPECT_EQ(prompts.messages[0], QStringLiteral("已创建 10 个新图形，形成 2x3 矩阵"));
+  EXPECT_FALSE(dialog().isVisible());
+  TForm1& f = main();
+  ASSERT_EQ(f.Graphs.size(), 12u);
+
+  double minX = 1e30, maxX = -1e30, minY = 1e30, maxY = -1e30;
+  for (int k = 0; k < 2; ++k) {
+    for (const TGraphNode* n : f.Graphs[k]->Nodes()) {
+      minX = std::min<double>(minX, n->X);
+      maxX = std::max<double>(maxX, n->X);
+      minY = std::min<double>(minY, n->Y);
+      maxY = std::max<double>(maxY, n->Y);
+    }
+  }
+  const double cir = f.p_canvas().cir_size;
+  const double colStep = (maxX - minX) + 2 * cir + 7;
+  const double rowStep = (maxY - minY) + 2 * cir + 5;
+  // Cells are filled row by row, the template's chains in order in each.
+  const TGraph& last = *f.Graphs[11];  // row 1, column 2, second chain
+  const TGraph& source = *f.Graphs[1];
+  EXPECT_EQ(last.graph_id(), 12);
+  EXPECT_EQ(last.GP(), source.GP());
+  ASSERT_EQ(last.Nodes().size(), source.Nodes().size());
+  EXPECT_NEAR(last.Nodes()[0]->X, source.Nodes()[0]->X + 2 * colStep, 1e-3);
+  EXPECT_NEAR(last.Nodes()[0]->Y, source.Nodes()[0]->Y + rowStep, 1e-3);
+  EXPECT_EQ(last.Edges().size(), source.Edges().size());
+  // Every cell is a controller of its own, rebuilt from the enlarged list.
+  EXPECT_EQ(f.Controllers.size(), 6u);
+  EXPECT_EQ(f.TreeView1->topLevelItemCount(), 6);
+}
+
+TEST_F(ProductTest, RefusalsAndFailuresOfOk) {
+  Start();
+  std::filesystem::create_directories(products() / "more");
+  std::filesystem::copy_file(products() / "bar_8.vq", products() / "more" / "inner.vq");
+  std::string broken = ReadText(products() / "bar_8.vq");
+  const std::size_t at = broken.find("\"NID\":2,");
+  ASSERT_NE(at, std::string::npos);
+  broken.replace(at, 8, "\"NID\":1,");
+  std::ofstream(products() / "twins.vq", std::ios::binary) << broken;
+
+  // A node below the root level leaves the choice as it was.
+  Choose(QStringLiteral("bar_8.vq"));
+  const auto inner = dialog().TreeView1->findItems(QStringLiteral("inner.vq"), Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(inner.size(), 1);
+  dialog().TreeView1->setCurrentItem(inner[0]);
+  EXPECT_EQ(dialog().fil, "bar_8.vq");
+
+  // Design values: the duplicator refuses, the template stays loaded.
+  dialog().Button2Click();
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], QStringLiteral("行数和列数必须为正数"));
+  EXPECT_EQ(main().Graphs.size(), 1u);
+
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* numbers[4];
+    const char* message;
+  } const cases[] = {
+      {"empty field", "bar_8.vq", {"2", "", "2", "0"}, "Failed to load.: '' is not a valid integer value"},
+      {"number too large", "bar_8.vq", {"2", "0", "99999999999", "0"},
+       "Failed to load.: '99999999999' is not a valid integer value"},
+      {"two lamps with one number", "twins.vq", {"1", "0", "2", "0"},
+       "Failed to load.: Chain C1-P1 holds two lamps numbered 1"},
+  };
+  for (const Case& c : cases) {
+    prompts.messages.clear();
+    Choose(QString::fromLatin1(c.file));
+    Numbers(c.numbers[0], c.numbers[1], c.numbers[2], c.numbers[3]);
+    dialog().Button2Click();
+    ASSERT_EQ(prompts.messages.size(), 1u) << c.name << ": " << prompts.AllMessages().toStdString();
+    EXPECT_EQ(prompts.messages[0].toStdString(), c.message) << c.name;
+    EXPECT_TRUE(main().Graphs.empty()) << c.name;
+    EXPECT_TRUE(main().Controllers.empty()) << c.name;
+    EXPECT_FALSE(dialog().isVisible()) << c.name;
+  }
+
+  // A folder chosen at the root level is no template: OK does nothing.
+  prompts.messages.clear();
+  Choose(QStringLiteral("more"));
+  dialog().Button2Click();
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_TRUE(dialog().isVisible());
+}
+
+TEST_F(ProductTest, WithoutTemplateFolderTheTreeIsEmptyAndOkDoesNothing) {
+  std::filesystem::remove_all(products());
+  Start();
+  main().Flag1Click();
+  EXPECT_EQ(dialog().TreeView1->topLevelItemCount(), 0);
+  dialog().Button2Click();
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_TRUE(dialog().isVisible());
+  EXPECT_TRUE(main().Graphs.empty());
+}
+
+TEST_F(ProductTest, NumberFieldsTakeDigitsOnly) {
+  Start();
+  main().Flag1Click();
+  dialog().Edit3->clear();
+  QTest::keyClicks(dialog().Edit3, QStringLiteral("1a-2 3"));
+  EXPECT_EQ(dialog().Edit3->text(), QStringLiteral("123"));
+}
+
+}  // namespace
+}  // namespace qv::test
