@@ -300,6 +300,7 @@ void TForm1::BuildControls() {
   connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
   connect(home, &QToolButton::clicked, this, [this] { homeClick(); });
   connect(Flag1, &QAction::triggered, this, [this] { Flag1Click(); });
+  connect(b_outbmp, &QToolButton::clicked, this, [this] { b_outbmpClick(); });
   connect(Backgroundpoint1, &QAction::toggled, this, [this] { Panel3->update(); });
 }
 

@@ -140,6 +140,10 @@ class TForm1 : public QMainWindow, public DocumentHost {
   void Flag1Click();
   void Timer2Timer();
 
+  // Scene picture export (main_window_export.cpp).
+  void b_outbmpClick();
+  void SaveSceneToBMP(const std::string& AFileName, const TGraphList& AGraphs, const z_canvas_class& CanvasData);
+
   // Sets the busy flag for its life; wheel zoom is ignored meanwhile.
   class BusyScope {
    public:
