@@ -302,6 +302,7 @@ void TForm1::BuildControls() {
   connect(Flag1, &QAction::triggered, this, [this] { Flag1Click(); });
   connect(b_outbmp, &QToolButton::clicked, this, [this] { b_outbmpClick(); });
   connect(Backgroundpoint1, &QAction::toggled, this, [this] { Panel3->update(); });
+  ConnectFrameControls();
 }
 
 void TForm1::FormCreate() {
@@ -431,11 +432,6 @@ void TForm1::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) FormShow();
 }
 
-void TForm1::Timer2Timer() {
-  Timer2->stop();
-  CheckAndUpdate();
-}
-
 void TForm1::FormDestroy() {
   TotalFrames = 0;
   Timer1->stop();
@@ -502,8 +498,6 @@ void TForm1::homeClick() {
 void TForm1::Flag1Click() {
   if (Form3) Form3->show();
 }
-
-void TForm1::CheckAndUpdate() {}
 
 void TForm1::wheelEvent(QWheelEvent* event) {
   if (event->angleDelta().y() != 0 && FormMouseWheel(event->angleDelta().y(), event->globalPosition().toPoint())) {

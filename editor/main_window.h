@@ -39,6 +39,8 @@ class TFrameGraphManager;
 class TLayoutView;
 class TOpenGLRenderer;
 class TQuadTree;
+class UpdateRoad;
+struct UpdateCheckResult;
 
 // The two folder roots: configuration, language files and the catalogue live
 // under the program's folder; glyphs and the cursor under the current folder.
@@ -129,16 +131,62 @@ class TForm1 : public QMainWindow, public DocumentHost {
   void b_saveClick();
   void openmatrix(const std::string& filname);
 
-  // Effects and frames as far as a load needs them.
+  // Effects, frame strips and playback (main_window_frames.cpp).
+  void b_cj_addClick();
+  void b_cj_delClick();
+  void TreeView2Change();
+  void StringGrid1SelectCell(int ACol, int ARow, bool& CanSelect);
+  void ScrollBar1Change();
+  void Button3Click();
+  void Timer1Timer();
+  void Button4Click();
+  void Button5Click();
+  void Button6Click();
+  void FirstClick();
+  void lastClick();
+  void stopClick();
+  void SpeedButton31DblClick();
+  // Puts frame FrameIndex of the current effect on the lamps of AGraphs.
   void LoadFrameColors(std::int32_t FrameIndex, TGraphList& AGraphs);
+  // The refresh every producer of frames runs after changing the current
+  // effect's frames; false when it failed.
   bool CellDraw();
   void UpdateEffectiveFrameList();
+  // Selects row 1, column `col` of the frame strip; the frame is shown when
+  // the cell changes, or in any case with `force`.
+  void SelectFrameCell(std::int32_t col, bool force = false);
+  void AnimatioClick();
+  void b_wordClick();
+  void b_outbinout();
+  // Frame-range dialogs; DeleteFrameRange takes 0-based inclusive bounds.
+  void copy2Click();
+  void pate2Click();
+  void delcirClick();
+  void doubleClick();
+  void DeleteFrameRange(std::int32_t start, std::int32_t end);
+  // Language menu (main_window_language.cpp).
+  void b_languageClick();
+  void MenuItem19Click();
+  void MenuItem20Click();
+  // Wires the effect, frame and language controls; run once by BuildControls.
+  void ConnectFrameControls();
 
   // Opens the dialogs of the toolbar and menus.
   void i_dxfClick();
   void homeClick();
   void Flag1Click();
   void Timer2Timer();
+
+  // Update check and download (main_window_update.cpp). The transfers run on
+  // a worker; their results come back to the GUI thread by queued calls.
+  static std::string GetCurrentVersion();
+  void CheckForUpdate(const std::string& VersionURL);
+  void DownloadUpdate(const std::string& URL, const std::string& SavePath);
+  void HTTPWorkBegin();
+  void HTTPWork(std::int64_t count, std::int64_t length);
+  static std::string ComputeSHA256(const std::string& FilePath);
+  bool VerifyChecksum(const std::string& FilePath, const std::string& ExpectedChecksum);
+  UpdateRoad& Updates();
 
   // Scene picture export (main_window_export.cpp).
   void b_outbmpClick();
@@ -293,6 +341,14 @@ class TForm1 : public QMainWindow, public DocumentHost {
     double x0 = 0, dx = 0, y0 = 0, dy = 0;
   } FLattice;
   bool FLatticeStale = true;
+
+  // Update road (main_window_update.cpp); last, so it is destroyed first.
+  void UpdateChecked(const UpdateCheckResult& result);
+  void UpdateDownloaded(const std::string& error, const std::string& digest);
+  struct UpdateRoadDeleter {
+    void operator()(UpdateRoad* road) const;
+  };
+  std::unique_ptr<UpdateRoad, UpdateRoadDeleter> FUpdate;
 };
 
 // The one main window.

@@ -1,0 +1,48 @@
+#include "editor/update_road.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
+
+namespace qv {
+
+UpdateRoad::UpdateRoad(QObject* parent) : QObject(parent) {
+  settings.launch = [](const std::filesystem::path& program, const std::vector<std::string>& args) {
+    QStringList list;
+    for (const std::string& a : args) list << QString::fromStdString(a);
+    return QProcess::startDetached(QString::fromStdString(program.string()), list);
+  };
+  settings.endProgram = [] { QCoreApplication::exit(0); };
+}
+
+UpdateRoad::~UpdateRoad() {
+  if (FCancel) FCancel->Cancel();
+  if (FWorker.joinable()) FWorker.join();
+  DropFolder();
+}
+
+void UpdateRoad::End() {
+  FBusy = false;
+  emit Finished();
+}
+
+void UpdateRoad::Run(std::function<void(TransferCancel&)> work) {
+  // The previous job has posted its result and is on its way out.
+  if (FWorker.joinable()) FWorker.join();
+  FCancel = std::make_shared<TransferCancel>();
+  FWorker = std::thread([work = std::move(work), cancel = FCancel] { work(*cancel); });
+}
+
+void UpdateRoad::Post(std::function<void()> fn) {
+  QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+void UpdateRoad::DropFolder() {
+  if (folder.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  folder.clear();
+  installer.clear();
+}
+
+}  // namespace qv
