@@ -175,7 +175,8 @@ TEST_F(ControlsTest, ComboBoxClickTellsThenOpensAndAChoiceTells) {
   Click(combo, 10, 10);
   EXPECT_EQ(parent.Take(), (Lines{"cmd 52 1025", "cmd 52 1"}));
   EXPECT_EQ(combo.GetCurSel(), 2);
-  const ModalRequest& shown = presenter.Seen().back();
+  const std::vector<ModalRequest> seen = presenter.Seen();
+  const ModalRequest& shown = seen.back();
   ASSERT_EQ(shown.menu.size(), 4u);
   EXPECT_EQ(shown.menu[0].flags & MF_CHECKED, MF_CHECKED);
   EXPECT_EQ(shown.menu[3].text, CString(L"Four"));
