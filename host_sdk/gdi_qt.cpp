@@ -58,3 +58,10 @@ void EnsureGuiApplication() {
 }
 
 }  // namespace host_sdk
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps its configuration for the life of the process and never
+// frees part of it; without this every program that draws text would report
+// that as a leak in the sanitizer build.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
