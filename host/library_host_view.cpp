@@ -41,6 +41,16 @@ UINT ButtonMessage(Qt::MouseButton button, UINT left, UINT right, UINT middle) {
   }
 }
 
+// Clips the context to a skinned window's outline, placed at (x, y).
+void ClipToOutline(CWnd& wnd, CDC& dc, CRgn& clip, int x, int y) {
+  auto* skinned = dynamic_cast<CGBaseWnd*>(&wnd);
+  if (!skinned || !skinned->GetWindowRgn()) return;
+  clip.CreateRectRgn(0, 0, 0, 0);
+  ::CombineRgn(clip, skinned->GetWindowRgn(), nullptr, RGN_COPY);
+  clip.OffsetRgn(x, y);
+  dc.SelectClipRgn(&clip);
+}
+
 // The alpha a translucent window is drawn with; 255 for the others.
 int AlphaOf(CWnd& wnd) {
   if (auto* layered = dynamic_cast<CGLayerBaseWnd*>(&wnd)) return layered->GetAlpha();
@@ -115,14 +125,18 @@ void HostView::Compose() {
     const int alpha = AlphaOf(*top);
     if (alpha >= 255) {
       CImageDC dc(frame_);
+      CRgn clip;
+      ClipToOutline(*top, dc, clip, r.left, r.top);
       dc.SetViewportOrg(r.left, r.top);
       host_sdk::PaintWindowTree(*top, dc);
       continue;
     }
-    QImage layer(r.Width(), r.Height(), QImage::Format_RGB32);
-    layer.fill(Qt::black);
+    // A translucent window goes over what is below it, outside its outline too.
+    QImage layer = frame_.copy(r.left, r.top, r.Width(), r.Height());
     {
       CImageDC dc(layer);
+      CRgn clip;
+      ClipToOutline(*top, dc, clip, 0, 0);
       host_sdk::PaintWindowTree(*top, dc);
     }
     QPainter painter(&frame_);

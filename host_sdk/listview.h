@@ -322,6 +322,8 @@ class CListCtrl : public CControlWnd {
   static constexpr int kDragDistance = 4;
   static constexpr UINT kDefaultHoverTimeMs = 400;
   static constexpr int kDispInfoTextCapacity = 260;
+  // The info tip's distance below the cursor.
+  static constexpr int kTipOffset = 20;
 
   CListCtrl();
   ~CListCtrl() override;
@@ -537,6 +539,7 @@ class CListCtrl : public CControlWnd {
   void MoveFocusByKey(int target);
   void EndLabelEdit(bool commit);
   void ShowInfoTip();
+  void HideInfoTip();
   void StartHover(CPoint point);
 
   std::vector<UINT> states_;

@@ -5,6 +5,7 @@
 
 #include "host_sdk/controls_edit.h"
 #include "host_sdk/controls_input.h"
+#include "host_sdk/controls_tooltip.h"
 #include "host_sdk/listview.h"
 
 namespace {
@@ -55,6 +56,7 @@ void CListCtrl::OnButtonDown(UINT message, WPARAM keys, CPoint point) {
   if (!IsWindow(self)) return;
   KillTimer(kEditTimer);
   editCandidate_ = -1;
+  HideInfoTip();
   if (CWnd::GetFocus() != this) SetFocus();
   if (!IsWindow(self)) return;
 
@@ -196,7 +198,10 @@ void CListCtrl::OnMouseMove(WPARAM keys, CPoint point) {
   info.ptAction = point;
   LRESULT answer = 0;
   if (!Notify(info.hdr, LVN_HOTTRACK, &answer)) return;
-  if (answer == 0 && item != hotItem_) SetHotItem(item);
+  if (answer == 0 && item != hotItem_) {
+    HideInfoTip();
+    SetHotItem(item);
+  }
   StartHover(point);
 }
 
@@ -208,7 +213,7 @@ void CListCtrl::StartHover(CPoint point) {
 void CListCtrl::OnMouseLeave() {
   KillTimer(kHoverTimer);
   SetHotItem(-1);
-  infoTip_.Empty();
+  HideInfoTip();
 }
 
 void CListCtrl::OnHoverTimer() {
@@ -229,6 +234,17 @@ void CListCtrl::ShowInfoTip() {
   if (!Notify(tip.hdr, LVN_GETINFOTIPW)) return;
   buffer[1023] = 0;
   infoTip_ = buffer;
+  if (infoTip_.IsEmpty()) return;
+  POINT cursor;
+  GetCursorPos(&cursor);
+  cursor.y += kTipOffset;
+  CGToolTipWnd::Instance().ShowText(infoTip_, cursor);
+}
+
+void CListCtrl::HideInfoTip() {
+  if (infoTip_.IsEmpty()) return;
+  infoTip_.Empty();
+  CGToolTipWnd::Instance().Hide();
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "host_sdk/clock.h"
 #include "host_sdk/controls_edit.h"
+#include "host_sdk/controls_tooltip.h"
 #include "host_sdk/image_list.h"
 #include "host_sdk/message_loop.h"
 #include "host_sdk/tests/support/control_parent.h"
@@ -388,6 +389,7 @@ TEST_F(ListViewTest, HotItemFollowsTheMouseUnlessTheParentObjects) {
   clock.Advance(1);
   EXPECT_EQ(parent.Take(), (Lines{"hover", "infotip 2"}));
   EXPECT_EQ(list.GetInfoTipText(), CString(L"tip text"));
+  EXPECT_EQ(CGToolTipWnd::Instance().GetText(), CString(L"tip text"));
 
   // A nonzero answer keeps the hot item where it was.
   parent.answer[LVN_HOTTRACK] = [](NMHDR*) { return LRESULT{1}; };
@@ -398,6 +400,7 @@ TEST_F(ListViewTest, HotItemFollowsTheMouseUnlessTheParentObjects) {
   list.SendMessage(WM_MOUSELEAVE);
   EXPECT_EQ(list.GetHotItem(), -1);
   EXPECT_TRUE(list.GetInfoTipText().IsEmpty());
+  EXPECT_TRUE(CGToolTipWnd::Instance().GetText().IsEmpty());
   clock.Advance(1000);
   EXPECT_EQ(parent.Take(), (Lines{"hot 5"}));  // no hover after the mouse left
 }
