@@ -81,8 +81,13 @@ int main(int argc, char** argv) {
   {
     library_host::LoopDriver driver(loop, view);
     library_host::HostMainWnd mainWnd;
-    if (!mainWnd.CreateMain(&layout, CRect(0, 0, kWidth, kHeight))) {
-      std::fprintf(stderr, "LibraryHost: the main window cannot be made\n");
+    try {
+      if (!mainWnd.CreateMain(&layout, CRect(0, 0, kWidth, kHeight))) {
+        std::fprintf(stderr, "LibraryHost: the main window cannot be made\n");
+        return 1;
+      }
+    } catch (const SkinError& e) {
+      std::fprintf(stderr, "LibraryHost: %s\n", e.what());
       return 1;
     }
     basic.mainWnd = &mainWnd;

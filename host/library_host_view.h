@@ -4,6 +4,8 @@
 // alpha), and turns Qt's mouse, wheel and key events into window messages.
 // Widget coordinates are the windows' screen coordinates.
 
+#include <functional>
+
 #include <QImage>
 #include <QWidget>
 

@@ -342,6 +342,11 @@ void CGListCtrl::GetProtectedRange(int& first, int& last) const {
   last = protectedLast_;
 }
 
+BOOL CGListCtrl::SetItemState(int index, UINT state, UINT mask) {
+  if (index < 0) return (state & mask) ? FALSE : CListCtrl::SetItemState(-1, state, mask);
+  return CListCtrl::SetItemState(index, state, mask);
+}
+
 void CGListCtrl::EnableDragSwitch(BOOL enable) { dragSwitch_ = enable != FALSE; }
 
 void CGListCtrl::OnScrollInfoChanged() {

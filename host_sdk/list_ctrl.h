@@ -139,6 +139,10 @@ class CGListCtrl : public CListCtrl {
   // The run of built-in items the owner keeps here (-1 when none).
   void SetProtectedRange(int first, int last);
   void GetProtectedRange(int& first, int& last) const;
+  // As the core's, except that a negative index may only clear bits (of
+  // every item): the owner passes its negative selection states here and
+  // means no folder by them.
+  BOOL SetItemState(int index, UINT state, UINT mask);
   void EnableDragSwitch(BOOL enable);
   BOOL IsDragSwitchEnabled() const { return dragSwitch_ ? TRUE : FALSE; }
   // The item under a running switch drag, -1 when none.

@@ -65,13 +65,14 @@ void CListCtrl::LayoutHeader() {
     UpdateScrollState();
   }
   if (!header_ || !header_->m_hWnd) return;
+  // A hidden header takes no height, so the rows below it start at the top.
   const CRect area = GetItemArea();
-  const CRect want(area.left, area.top, area.right, area.top + kHeaderHeight);
+  const bool show = HeaderHeight() > 0;
+  const CRect want(area.left, area.top, area.right, area.top + (show ? kHeaderHeight : 0));
   CRect now;
   header_->GetWindowRect(&now);
   ScreenToClient(&now);
   if (now != want) header_->MoveWindow(want);
-  const bool show = HeaderHeight() > 0;
   if (show != ((header_->GetStyle() & WS_VISIBLE) != 0)) header_->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 

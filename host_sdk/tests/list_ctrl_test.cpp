@@ -263,6 +263,22 @@ TEST_F(GListTest, DraggingOneItemOntoAnotherAsksForASwitch) {
   for (const std::string& line : parent.Take()) EXPECT_EQ(line.rfind("switch", 0), std::string::npos) << line;
 }
 
+TEST_F(GListTest, NegativeIndexesClearButNeverSelectEveryItem) {
+  list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+  EXPECT_FALSE(list.SetItemState(-2, LVIS_SELECTED, LVIS_SELECTED));
+  EXPECT_FALSE(list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED));
+  EXPECT_EQ(list.GetSelectedCount(), 1u);
+  EXPECT_TRUE(list.SetItemState(-1, 0, LVIS_SELECTED));
+  EXPECT_EQ(list.GetSelectedCount(), 0u);
+  // No header: the first row starts at the top, the header takes no room.
+  CRect header;
+  list.GetHeaderCtrl()->GetClientRect(&header);
+  EXPECT_EQ(header.Height(), 0);
+  RECT row;
+  list.GetItemRect(0, &row, LVIR_BOUNDS);
+  EXPECT_EQ(row.top, 0);
+}
+
 TEST_F(GListTest, RowsAreDrawnOverTheirBackgroundWithTheTextCallback) {
   list.SetItemBkColor(RGB(0x45, 0x44, 0x42));
   static int drawnRows = 0;
