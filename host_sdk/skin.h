@@ -20,6 +20,9 @@
 //
 // A tag the caller asks for and the skin lacks answers FALSE and goes to the
 // missing-tag handler (traced by default; tests make it fail).
+//
+// Layouts are made, laid out and destroyed on the GUI thread; pictures and
+// lookups may be asked for from a worker while the layouts stay.
 
 #include <functional>
 #include <map>
