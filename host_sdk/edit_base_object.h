@@ -16,8 +16,8 @@ enum EDIT_OBJECT_TYPE : int {
   EDIT_OBJECT_TRANSITION = 6,
   EDIT_OBJECT_COMPOSER = 7,
   EDIT_OBJECT_PIP = 8,
-  EDIT_OBJECT_PIP_KIND4 = 9,         // picture-in-picture object of template sub-type 4
-  EDIT_OBJECT_COMMUNITY_PIP = 10,    // community item of page modes 0 and 3
+  EDIT_OBJECT_PIP_KIND4 = 9,       // picture-in-picture object of template sub-type 4
+  EDIT_OBJECT_COMMUNITY_PIP = 10,  // community item of page modes 0 and 3
   EDIT_OBJECT_TITLE_TEMPLATE = 11,
   EDIT_OBJECT_COMMUNITY_TITLE = 12,  // community item of the other page modes
   EDIT_OBJECT_PIP_KIND10 = 39,       // picture-in-picture object of template sub-type 10

@@ -13,7 +13,8 @@ ENTITY::ENTITY() {
 ENTITY::~ENTITY() = default;
 
 BOOL ENTITY::HasFolderKey(CString key) const {
-  return std::find(m_lstFolderKeys.begin(), m_lstFolderKeys.end(), key) != m_lstFolderKeys.end() ? TRUE : FALSE;
+  return std::find(m_lstFolderKeys.begin(), m_lstFolderKeys.end(), key) != m_lstFolderKeys.end() ? TRUE
+                                                                                                 : FALSE;
 }
 
 void ENTITY::RemoveFolderKey(CString key) {

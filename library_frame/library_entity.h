@@ -78,13 +78,13 @@ class MEDIAENTITY : public ENTITY {
   CString m_strFileName;
   std::int64_t m_llFileSize = 0;  // item 6
   FILETIME m_ftCreated{};
-  int m_nMediaKind = 0;  // 1 video, 2 photo, 3 audio (item 0)
+  int m_nMediaKind = 0;     // 1 video, 2 photo, 3 audio (item 0)
   int m_nMediaSubtype = 0;  // item 1, the file format
   int m_nVideoSubtype = 0;  // item 2
   int m_nAudioSubtype = 0;  // item 3
   int m_bThumbnailDone = 0;
   std::int64_t m_llDuration = 0;  // media engine time unit
-  int m_nStereoMode = 1;  // 1 two-dimensional; 2 to 5 the stereo layouts
+  int m_nStereoMode = 1;          // 1 two-dimensional; 2 to 5 the stereo layouts
 };
 
 class IMAGEENTITY : public MEDIAENTITY {
@@ -117,7 +117,7 @@ class VIDEOENTITY : public MEDIAENTITY {
   std::int64_t m_llLength2 = 0;      // item 7 again
   std::int64_t m_llSoundLength = 0;  // item 7 when the file has sound (item 24), else 0
   std::int64_t m_llInPoint = 0;
-  std::int64_t m_llOutPoint = 0;     // item 7
+  std::int64_t m_llOutPoint = 0;  // item 7
   // The video's scenes (VIDEOENTITY items of scene state 2). The video owns
   // them; the media room destroys them, with their thumbnails, before the video.
   std::vector<VIDEOENTITY*> m_arrScenes;
@@ -168,7 +168,7 @@ class BASE_TEMPLATE_ENTITY : public ENTITY {
   BASE_TEMPLATE_ENTITY();
 
   CString m_strCategory;
-  FILETIME m_ftCreated{};  // of the template's list file or host item
+  FILETIME m_ftCreated{};   // of the template's list file or host item
   int m_nTemplateType = 0;  // 0 preset, 1 custom, 2 downloaded
   int m_b16x9 = 1;
   wchar_t m_szTemplateKey[kTemplateKeyLength] = {};

@@ -14,7 +14,8 @@ namespace {
 class ButtonBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(panel_.Create(L"", L"", WS_CHILD | WS_VISIBLE, CRect(100, 50, 400, 550), &host_.MainWindow(), 27));
+    ASSERT_TRUE(
+        panel_.Create(L"", L"", WS_CHILD | WS_VISIBLE, CRect(100, 50, 400, 550), &host_.MainWindow(), 27));
     for (int i = 0; i < 10; ++i) {
       auto button = std::make_unique<CWnd>();
       ASSERT_TRUE(button->Create(L"", L"", WS_CHILD | WS_VISIBLE, CRect(4, i * 30, 84, i * 30 + 28), &panel_,
@@ -34,7 +35,8 @@ class ButtonBarTest : public ::testing::Test {
     for (const CBtnPosition& slot : bar_.Slots()) {
       int index = -1;
       for (std::size_t b = 0; b < buttons_.size(); ++b)
-        if (buttons_[b].get() == slot.pButton && slot.pButton->GetStyle() & WS_VISIBLE) index = static_cast<int>(b);
+        if (buttons_[b].get() == slot.pButton && slot.pButton->GetStyle() & WS_VISIBLE)
+          index = static_cast<int>(b);
       out.push_back(index);
     }
     return out;

@@ -18,11 +18,11 @@ TEST(LibraryExportsTest, MixerInterfaceIsExportedByName) {
   Library library;
   ASSERT_NE(library.handle, nullptr) << dlerror();
   const char* names[] = {
-      "_ZN13CQXAuMixerAPIC2Ev",      // default constructor
-      "_ZN13CQXAuMixerAPIC2ERKS_",   // copy constructor
-      "_ZN13CQXAuMixerAPID2Ev",      // destructor
-      "_ZN13CQXAuMixerAPIaSERKS_",   // assignment
-      "_ZTV13CQXAuMixerAPI",         // table of virtual operations
+      "_ZN13CQXAuMixerAPIC2Ev",     // default constructor
+      "_ZN13CQXAuMixerAPIC2ERKS_",  // copy constructor
+      "_ZN13CQXAuMixerAPID2Ev",     // destructor
+      "_ZN13CQXAuMixerAPIaSERKS_",  // assignment
+      "_ZTV13CQXAuMixerAPI",        // table of virtual operations
   };
   for (const char* name : names) EXPECT_NE(dlsym(library.handle, name), nullptr) << name;
   // Nothing of the frame's inner workings leaves the shared object.
