@@ -102,7 +102,7 @@ std::unique_ptr<CWnd> MakeControl(CWnd* parent, CTessellor* layout, const TAG_IN
     return edit;
   }
   if (type == L"scrollbar") {
-    const DWORD orientation = info.Attr(L"orientation").CompareNoCase(L"horizontal") == 0 ? SBS_HORZ : SBS_VERT;
+    const DWORD orientation = info.Attr(L"orientation").CompareNoCase(L"horizontal") == 0 ? GSBS_HORIZONTAL : 0;
     auto bar = std::make_unique<CGScrollBar>();
     if (!bar->Create(style | orientation, info.rect, parent, info.ctrlId)) return nullptr;
     bar->SetImages(images(0), images(1), images(2), images(3));

@@ -27,12 +27,14 @@ void CGButton::SetCheck(int check) {
   Invalidate();
 }
 
-void CGButton::SetTextColor(COLORREF normal) { SetTextColors(normal, normal, textDisabled_); }
+void CGButton::SetTextColor(COLORREF normal) {
+  for (Colors& set : colors_) set.normal = set.hot = set.pressed = normal;
+  Invalidate();
+}
 
-void CGButton::SetTextColors(COLORREF normal, COLORREF hot, COLORREF disabled) {
-  textNormal_ = normal;
-  textHot_ = hot;
-  textDisabled_ = disabled;
+void CGButton::SetTextColor(const Colors& unchecked, const Colors& checked) {
+  colors_[0] = unchecked;
+  colors_[1] = checked;
   Invalidate();
 }
 
@@ -65,14 +67,16 @@ HBITMAP CGButton::FacePicture(Face face) const {
 }
 
 COLORREF CGButton::FaceTextColor(Face face) const {
+  const Colors& set = colors_[check_ == BST_CHECKED ? 1 : 0];
   switch (face) {
     case Face::Disabled:
-      return textDisabled_;
+      return set.disabled;
     case Face::Hot:
+      return set.hot;
     case Face::Pressed:
-      return textHot_;
+      return set.pressed;
     default:
-      return textNormal_;
+      return set.normal;
   }
 }
 

@@ -26,9 +26,17 @@ class CGButton : public CControlWnd {
   int GetCheck() const { return check_; }
   void SetTooltip(const CString& text) { tip_.SetText(text); }
   CString GetTooltip() const { return tip_.Text(); }
+  // Text colours by face: one for all, or a set for the unchecked and one
+  // for the checked button.
+  struct Colors {
+    COLORREF normal;
+    COLORREF hot;
+    COLORREF pressed;
+    COLORREF disabled;
+  };
   void SetTextColor(COLORREF normal);
-  void SetTextColors(COLORREF normal, COLORREF hot, COLORREF disabled);
-  COLORREF GetTextColor() const { return textNormal_; }
+  void SetTextColor(const Colors& unchecked, const Colors& checked);
+  COLORREF GetTextColor() const { return colors_[0].normal; }
   // Pictures by state, not owned (the skin keeps them); a missing one falls
   // back to the normal picture.
   void SetImages(HBITMAP normal, HBITMAP hot = nullptr, HBITMAP pressed = nullptr, HBITMAP disabled = nullptr,
@@ -38,6 +46,8 @@ class CGButton : public CControlWnd {
   UINT GetAlignment() const { return align_; }
 
   Face GetFace() const;
+  // The text colour of the face shown now.
+  COLORREF GetFaceTextColor() const { return FaceTextColor(GetFace()); }
   bool IsHot() const { return hot_; }
   bool IsPressed() const { return pressed_ && inside_; }
 
@@ -57,9 +67,8 @@ class CGButton : public CControlWnd {
   bool inside_ = false;
   bool keyPressed_ = false;
   UINT align_ = DT_CENTER;
-  COLORREF textNormal_ = RGB(0x1E, 0x22, 0x28);
-  COLORREF textHot_ = RGB(0x1E, 0x22, 0x28);
-  COLORREF textDisabled_ = RGB(0x9A, 0x9E, 0xA6);
+  Colors colors_[2] = {{RGB(0x1E, 0x22, 0x28), RGB(0x1E, 0x22, 0x28), RGB(0x1E, 0x22, 0x28), RGB(0x9A, 0x9E, 0xA6)},
+                       {RGB(0x1E, 0x22, 0x28), RGB(0x1E, 0x22, 0x28), RGB(0x1E, 0x22, 0x28), RGB(0x9A, 0x9E, 0xA6)}};
   HBITMAP images_[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
   host_sdk::ToolTipTracker tip_;
 };

@@ -60,6 +60,8 @@ inline constexpr DWORD SS_ENDELLIPSIS = 0x4000;
 
 inline constexpr DWORD SBS_HORZ = 0x0000;
 inline constexpr DWORD SBS_VERT = 0x0001;
+// Skinned scroll bars stand upright unless this bit makes them lie.
+inline constexpr DWORD GSBS_HORIZONTAL = 0x0100;
 
 // Combo box answers.
 inline constexpr int CB_ERR = -1;

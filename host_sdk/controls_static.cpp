@@ -24,8 +24,9 @@ void CGStatic::EnableEndEllipsis(BOOL enable) {
   Invalidate();
 }
 
-void CGStatic::SetTextColor(COLORREF color) {
-  textColor_ = color;
+void CGStatic::SetTextColor(COLORREF normal, COLORREF, COLORREF, COLORREF disabled) {
+  textColor_ = normal;
+  if (disabled != CLR_DEFAULT_TEXT) disabledColor_ = disabled;
   Invalidate();
 }
 
@@ -65,7 +66,7 @@ void CGStatic::OnPaint(CDC& dc) {
   if (align == SS_RIGHT) format |= DT_RIGHT;
   if (ellipsis_ || (GetStyle() & SS_ENDELLIPSIS)) format |= DT_END_ELLIPSIS;
   host_sdk::DrawControlText(dc, text, client, format, GetFont(),
-                            IsWindowEnabled() ? textColor_ : host_sdk::kControlTextDisabled);
+                            IsWindowEnabled() ? textColor_ : disabledColor_);
 }
 
 // ---------------------------------------------------------------------------
@@ -75,6 +76,22 @@ CGScrollBar::~CGScrollBar() { DestroyWindow(); }
 
 BOOL CGScrollBar::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CWnd::Create(L"SCROLLBAR", L"", style, rect, parent, id);
+}
+
+BOOL CGScrollBar::Create(LPCWSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CWnd::Create(L"SCROLLBAR", caption, style, rect, parent, id);
+}
+
+BOOL CGScrollBar::Customize(const RECT& rect, const HBITMAP images[4], HBITMAP background, const SIZE sizes[4]) {
+  if (!m_hWnd) return FALSE;
+  MoveWindow(rect);
+  if (images) SetImages(images[0], images[1], images[2], images[3]);
+  SetParentBK(background);
+  if (sizes) {
+    const LONG thumb = Vertical() ? sizes[1].cy : sizes[1].cx;
+    minThumb_ = thumb > 0 ? static_cast<int>(thumb) : kMinThumb;
+  }
+  return TRUE;
 }
 
 void CGScrollBar::SetRange(int minimum, int maximum, BOOL redraw) {
@@ -124,8 +141,8 @@ void CGScrollBar::SetImages(HBITMAP track, HBITMAP thumb, HBITMAP thumbHot, HBIT
   Invalidate();
 }
 
-void CGScrollBar::SetParentBK(BOOL useParent) {
-  parentBk_ = useParent != FALSE;
+void CGScrollBar::SetParentBK(HBITMAP background) {
+  parentBk_ = background;
   Invalidate();
 }
 
@@ -139,7 +156,7 @@ int CGScrollBar::ThumbLength() const {
   const int track = TrackLength();
   if (total_ <= 0 || visible_ >= total_) return track;
   const int length = static_cast<int>(static_cast<std::int64_t>(track) * visible_ / total_);
-  return std::min(track, std::max(length, static_cast<int>(kMinThumb)));
+  return std::min(track, std::max(length, minThumb_));
 }
 
 CRect CGScrollBar::GetThumbRect() const {
@@ -223,6 +240,17 @@ LRESULT CGScrollBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CGScrollBar::OnPaint(CDC& dc) {
   CRect client;
   GetClientRect(&client);
+  if (parentBk_) {
+    // The bar's place in the parent's background.
+    CRect place;
+    GetWindowRect(&place);
+    if (CWnd* parent = GetParent()) parent->ScreenToClient(&place);
+    CDC source;
+    source.CreateCompatibleDC(&dc);
+    HGDIOBJ old = source.SelectObject(static_cast<HGDIOBJ>(parentBk_));
+    dc.BitBlt(0, 0, client.Width(), client.Height(), &source, place.left, place.top, SRCCOPY);
+    source.SelectObject(old);
+  }
   if (images_[0])
     host_sdk::StretchBitmap(dc, images_[0], client);
   else if (!parentBk_)

@@ -10,8 +10,8 @@
 // A CGScrollBar keeps a range, a position, a step and a thumb given as
 // (total, visible): the thumb takes visible / total of the track and the
 // position runs from the minimum to the maximum less the visible part.
-// Dragging the thumb, clicking the track (a page) and the wheel (a step per
-// notch) move it and send WM_SCROLLBAR_MOVED (2425) to the parent; SetPos
+// The bar stands upright unless GSBS_HORIZONTAL is in its style. Dragging
+// the thumb, clicking the track (a page) and the wheel (a step per notch) move it and send WM_SCROLLBAR_MOVED (2425) to the parent; SetPos
 // does not.
 
 #include "host_sdk/controls_common.h"
@@ -20,6 +20,9 @@ class CDC;
 
 class CGStatic : public CControlWnd {
  public:
+  // "Keep the colour it has" for the optional colours.
+  static constexpr COLORREF CLR_DEFAULT_TEXT = 0xFF000000;
+
   ~CGStatic() override;
   using CWnd::Create;
   virtual BOOL Create(LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
@@ -29,8 +32,12 @@ class CGStatic : public CControlWnd {
   HBITMAP GetBkImage() const { return bkImage_; }
   void EnableEndEllipsis(BOOL enable);
   BOOL IsEndEllipsis() const { return ellipsis_ ? TRUE : FALSE; }
-  void SetTextColor(COLORREF color);
+  // The text colour; the hot and pressed colours are the host's too but a
+  // static shows only the normal one, and the disabled one when disabled.
+  void SetTextColor(COLORREF normal, COLORREF hot = CLR_DEFAULT_TEXT, COLORREF pressed = CLR_DEFAULT_TEXT,
+                    COLORREF disabled = CLR_DEFAULT_TEXT);
   COLORREF GetTextColor() const { return textColor_; }
+  COLORREF GetDisabledTextColor() const { return disabledColor_; }
   void SetHandCursor(BOOL hand);
   BOOL IsHandCursor() const { return hand_ ? TRUE : FALSE; }
 
@@ -43,6 +50,7 @@ class CGStatic : public CControlWnd {
   bool hand_ = false;
   bool pressed_ = false;
   COLORREF textColor_ = RGB(0x1E, 0x22, 0x28);
+  COLORREF disabledColor_ = RGB(0x9A, 0x9E, 0xA6);
 };
 
 class CGScrollBar : public CControlWnd {
@@ -51,8 +59,9 @@ class CGScrollBar : public CControlWnd {
 
   ~CGScrollBar() override;
   using CWnd::Create;
-  // SBS_VERT or SBS_HORZ (0) in the style.
+  // Upright unless GSBS_HORIZONTAL is in the style.
   virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  BOOL Create(LPCWSTR caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
   void SetRange(int minimum, int maximum, BOOL redraw = TRUE);
   void GetRange(int& minimum, int& maximum) const;
@@ -66,7 +75,12 @@ class CGScrollBar : public CControlWnd {
   int GetMaxPos() const;
   // Track and thumb pictures (not owned), stretched; null: plain.
   void SetImages(HBITMAP track, HBITMAP thumb, HBITMAP thumbHot = nullptr, HBITMAP thumbPressed = nullptr);
-  void SetParentBK(BOOL useParent);
+  // The parent's background under the bar (not owned), drawn first; null: none.
+  void SetParentBK(HBITMAP background);
+  // Places the bar and gives it its pictures at once: the four pictures in
+  // the skin's order (track, thumb, thumb hot, thumb pressed), the parent's
+  // background, and the pictures' sizes (the thumb's sets the shortest thumb).
+  BOOL Customize(const RECT& rect, const HBITMAP images[4], HBITMAP background, const SIZE sizes[4]);
   // The thumb's rectangle in client coordinates.
   CRect GetThumbRect() const;
 
@@ -74,7 +88,7 @@ class CGScrollBar : public CControlWnd {
   void OnPaint(CDC& dc) override;
 
  private:
-  bool Vertical() const { return (GetStyle() & SBS_VERT) != 0; }
+  bool Vertical() const { return (GetStyle() & GSBS_HORIZONTAL) == 0; }
   int TrackLength() const;
   int ThumbLength() const;
   int PageSize() const;
@@ -88,7 +102,8 @@ class CGScrollBar : public CControlWnd {
   int visible_ = 1;
   int step_ = 1;
   int pos_ = 0;
-  bool parentBk_ = false;
+  HBITMAP parentBk_ = nullptr;
+  int minThumb_ = kMinThumb;
   bool hot_ = false;
   int dragOffset_ = -1;  // where in the thumb it was grabbed, -1 when not dragging
   HBITMAP images_[4] = {nullptr, nullptr, nullptr, nullptr};

@@ -295,7 +295,7 @@ BOOL CGListCtrl::MyCreate(const GLISTCTRL_INIT_INFO* info) {
     return FALSE;
   SetExtendedStyle(info->dwExStyle);
   scrollBar_ = std::make_unique<CGScrollBar>();
-  if (!scrollBar_->Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(0, 0, 1, 1), this, kScrollBarId)) return FALSE;
+  if (!scrollBar_->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), this, kScrollBarId)) return FALSE;
   scrollBar_->SetImages(info->hScrollTrack, info->hScrollThumb);
   PlaceScrollBar();
   OnScrollInfoChanged();

@@ -76,6 +76,16 @@ TEST_F(ControlsTest, ButtonFacesAndAutoCheck) {
   Click(box, 3, 3);
   EXPECT_EQ(box.GetCheck(), BST_UNCHECKED);
 
+  // Colours by face and check: (normal, hot, pressed, disabled) unchecked, then checked.
+  box.SetTextColor(CGButton::Colors{1, 2, 3, 4}, CGButton::Colors{11, 12, 13, 14});
+  box.SetCheck(BST_CHECKED);
+  EXPECT_EQ(box.GetFaceTextColor(), 11u);
+  Move(box, 3, 3);
+  EXPECT_EQ(box.GetFaceTextColor(), 12u);
+  box.SetCheck(BST_UNCHECKED);
+  EXPECT_EQ(box.GetFaceTextColor(), 2u);
+  box.EnableWindow(FALSE);
+  EXPECT_EQ(box.GetFaceTextColor(), 4u);
   CGButton plain;
   ASSERT_TRUE(plain.Create(L"Plain", WS_CHILD | WS_VISIBLE, CRect(0, 30, 80, 50), &parent, 33));
   Click(plain, 3, 3);
@@ -222,7 +232,7 @@ TEST_F(ControlsTest, StaticClickSendsItsOwnMessage) {
 
 TEST_F(ControlsTest, ScrollBarPositionsFollowRangeThumbAndUser) {
   CGScrollBar bar;
-  ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(0, 0, 16, 200), &parent, 5240));
+  ASSERT_TRUE(bar.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 16, 200), &parent, 5240));  // upright
   // Rows 0..40 with 15 visible: positions 0..25.
   bar.SetRange(0, 40);
   bar.SetThumbLength(40, 15);
@@ -247,6 +257,13 @@ TEST_F(ControlsTest, ScrollBarPositionsFollowRangeThumbAndUser) {
   Up(bar, 8, 400);
   EXPECT_EQ(bar.GetPos(), 25);
   EXPECT_EQ(parent.Take(), (Lines{"scrollbar 5240"}));
+
+  // The thumb's picture sets the shortest thumb.
+  const HBITMAP none[4] = {nullptr, nullptr, nullptr, nullptr};
+  const SIZE sizes[4] = {{16, 8}, {16, 90}, {16, 90}, {16, 90}};
+  bar.SetThumbLength(4000, 15);
+  ASSERT_TRUE(bar.Customize(CRect(0, 0, 16, 200), none, nullptr, sizes));
+  EXPECT_EQ(bar.GetThumbRect().Height(), 90);
 
   // The empty state: the thumb fills the track, nothing moves.
   bar.SetRange(0, 100);
