@@ -232,6 +232,11 @@ void InputRouter::Deliver(CWnd* target, UINT message, POINT screen, WPARAM keys)
 void InputRouter::MouseMove(POINT screen, WPARAM keys) {
   KeysFromFlags(keys);
   SetCursorScreenPos(screen);
+  if (!(keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))) {
+    // A button that came up elsewhere (in a menu the press opened) ends any hold.
+    implicitCapture_ = nullptr;
+    if (GetCapture()) ReleaseCapture();
+  }
   UpdateHover(WindowFromScreenPoint(screen));
   SetCursor(nullptr);
   Deliver(Target(screen), WM_MOUSEMOVE, screen, keys);

@@ -67,7 +67,10 @@ CWnd* WindowFromScreenPoint(POINT screen);
 // TRUE when the window and all its parents are enabled.
 BOOL IsWindowReachable(const CWnd* wnd);
 
-// Turns host input into window messages on the GUI thread.
+// Turns host input into window messages on the GUI thread. The window a
+// button went down in keeps the mouse until the last button is up; a capture
+// lasts only while a button is held (a move without buttons ends it, as the
+// button may have come up in a menu the press opened).
 class InputRouter {
  public:
   // Mouse events carry screen coordinates and the MK_ flags of the buttons
