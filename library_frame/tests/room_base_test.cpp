@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host_sdk/controls_draw.h"
 #include "library_frame/tests/support/test_room.h"
 
 namespace library_frame_test {
@@ -307,6 +308,25 @@ TEST_F(RoomBaseTest, IconSpacingSharesTheSpareWidth) {
     EXPECT_EQ(spacing.cy, 97);
   }
   EXPECT_EQ(room().CalcIconSpacing(nullptr, 400, 300), nullptr);
+}
+
+TEST_F(RoomBaseTest, SizingBuildsTheListsBackgroundAndIconLayout) {
+  CRect client;
+  room().List()->GetClientRect(&client);
+  HBITMAP background = room().List()->GetBackGroundBitmap();
+  ASSERT_NE(background, nullptr);
+  EXPECT_EQ(host_sdk::BitmapSize(background), client.Size());
+  EXPECT_EQ(room().List()->GetIconRect(0), CRect(0, 0, 100, 80));
+  EXPECT_EQ(room().List()->GetIconRect(1), CRect(0, 0, 24, 22));
+
+  // The small layout takes its sizes from the skin's tags.
+  room().SetLargeIcons(FALSE);
+  EXPECT_EQ(room().List()->GetIconRect(0), CRect(0, 0, 104, 82));
+  SIZE spacing{};
+  room().CalcIconSpacing(&spacing, client.Width(), client.Height());
+  EXPECT_EQ(room().List()->GetIconSpacing(), CSize(spacing));
+  room().SetLargeIcons(TRUE);
+  EXPECT_EQ(room().List()->GetIconRect(0), CRect(0, 0, 136, 104));
 }
 
 TEST_F(RoomBaseTest, LabelRectSitsUnderThePoster) {
