@@ -579,6 +579,10 @@ LRESULT CListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         Scroll(CSize(0, notches * 3 * RowHeight()));
       else
         Scroll(CSize(0, notches * GetIconSpacing().cy));
+      // The item under the mouse changed with the view.
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ScreenToClient(&at);
+      if (editItem_ < 0) SetHotItem(HitTest(CPoint(at)));
       return 0;
     }
     case WM_MOUSELEAVE:

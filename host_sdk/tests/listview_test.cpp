@@ -133,6 +133,14 @@ TEST_F(ListViewTest, IconViewScrollsInPixelsAndEnsureVisibleShowsTheWholeItem) {
   EXPECT_TRUE(list.EnsureVisible(0, FALSE));
   EXPECT_EQ(list.GetScrollPos(SB_VERT), 0);
 
+  // The wheel scrolls a row a notch and the hot item follows the view.
+  list.EnsureVisible(0, FALSE);
+  POINT screen{20 + 10, 20 + 10};  // item 0 at the list's (10, 10) in the parent at (10, 10)
+  list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)),
+                   MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+  EXPECT_EQ(list.GetScrollPos(SB_VERT), 110);
+  EXPECT_EQ(list.GetHotItem(), 3);
+
   list.Scroll(CSize(0, 5000));
   EXPECT_EQ(list.GetScrollPos(SB_VERT), 770 - 300);
   POINT origin;
