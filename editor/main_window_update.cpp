@@ -137,6 +137,7 @@ void TForm1::UpdateChecked(const UpdateCheckResult& result) {
 
 void TForm1::DownloadUpdate(const std::string& URL, const std::string& SavePath) {
   UpdateRoad& road = Updates();
+  road.installer = SavePath;
   auto fail = [this, &road](const std::string& error) {
     ShowMessage(QStringLiteral("下载更新失败: ") + QString::fromStdString(error));
     ShowMessage(QStringLiteral("下载更新包失败！"));

@@ -38,9 +38,9 @@ void UpdateRoad::Post(std::function<void()> fn) {
 }
 
 void UpdateRoad::DropFolder() {
-  if (folder.empty()) return;
   std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
+  if (!installer.empty()) std::filesystem::remove(installer, ec);
+  if (!folder.empty()) std::filesystem::remove_all(folder, ec);
   folder.clear();
   installer.clear();
 }

@@ -62,10 +62,13 @@ class UpdateRoad : public QObject {
   // The private folder of the current download, and its installer.
   std::filesystem::path folder;
   std::filesystem::path installer;
-  // Removes the download folder and what is in it.
+  // Removes the installer and the download folder with what is in it.
   void DropFolder();
-  // The installer was started: its folder stays.
-  void KeepFolder() { folder.clear(); }
+  // The installer was started: it and its folder stay.
+  void KeepFolder() {
+    folder.clear();
+    installer.clear();
+  }
 
  signals:
   void Finished();

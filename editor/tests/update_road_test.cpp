@@ -173,14 +173,18 @@ TEST_F(UpdateRoadTest, NothingRunsUnlessTheInstallerIsTheOneAnnounced) {
 }
 
 TEST_F(UpdateRoadTest, ADownloadThatStopsHalfwayLeavesNothingBehind) {
-  peer.Serve("/stuck.exe", PeerResponse::Silent());
-  main().Updates().settings.downloadTimeout = std::chrono::milliseconds(200);
+  peer.Serve("/stuck.exe", PeerResponse::Cut(installer, installer.size() / 2));
+  main().Updates().settings.downloadTimeout = std::chrono::milliseconds(300);
   peer.Serve("/version.json", PeerResponse::Ok(Document("3.1", peer.Url("/stuck.exe"), installerDigest)));
   OfferAnswer answer(true);
   RunRoad([&] { main().CheckAndUpdate(); });
   ASSERT_EQ(prompts.messages.size(), 2u) << prompts.AllMessages().toStdString();
   EXPECT_EQ(prompts.messages[0], QStringLiteral("下载更新失败: Read timed out"));
   EXPECT_EQ(prompts.messages[1], QStringLiteral("下载更新包失败！"));
+  // Half the installer had arrived; none of it stays.
+  EXPECT_GE(main().ProgressBar1->value(), 40);
+  EXPECT_LT(main().ProgressBar1->value(), 100);
+  EXPECT_TRUE(main().ProgressBar1->isHidden());
   EXPECT_TRUE(TempIsEmpty());
   EXPECT_TRUE(launched.empty());
 }

@@ -229,18 +229,11 @@ void HttpsPeer::Handle(int fd) {
   }
   FAsked.notify_all();
 
-  if (response.stall) {
-    // Hold the connection open, silent, until the client hangs up.
-    for (;;) {
-      r = SSL_read(ssl.get(), buffer, sizeof buffer);
-      if (r <= 0 && !Pump(ssl.get(), fd, r, FWake[0])) return;
-    }
-  }
-
   std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason + "\r\n";
   for (const auto& [k, v] : response.headers) out += k + ": " + v + "\r\n";
   out += "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n";
-  out += response.body;
+  out += response.cutAfter > 0 ? response.body.substr(0, response.cutAfter) : response.body;
+  if (response.stall) out.clear();
   std::size_t sent = 0;
   while (sent < out.size()) {
     const int chunk = static_cast<int>(std::min<std::size_t>(out.size() - sent, 16384));
@@ -249,6 +242,13 @@ void HttpsPeer::Handle(int fd) {
       sent += static_cast<std::size_t>(r);
     } else if (!Pump(ssl.get(), fd, r, FWake[0])) {
       return;
+    }
+  }
+  if (response.stall || response.cutAfter > 0) {
+    // Hold the connection open, silent, until the client hangs up.
+    for (;;) {
+      r = SSL_read(ssl.get(), buffer, sizeof buffer);
+      if (r <= 0 && !Pump(ssl.get(), fd, r, FWake[0])) return;
     }
   }
   SSL_shutdown(ssl.get());

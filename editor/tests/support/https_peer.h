@@ -32,6 +32,8 @@ struct PeerResponse {
   std::string body;
   // Read the request and then say nothing until the client gives up.
   bool stall = false;
+  // With a length, send only that much of the body, then fall silent.
+  std::size_t cutAfter = 0;
 
   static PeerResponse Ok(std::string body) {
     PeerResponse r;
@@ -45,6 +47,11 @@ struct PeerResponse {
     r.reason = std::move(reason);
     r.body = std::move(body);
     r.headers = std::move(headers);
+    return r;
+  }
+  static PeerResponse Cut(std::string body, std::size_t after) {
+    PeerResponse r = Ok(std::move(body));
+    r.cutAfter = after;
     return r;
   }
   static PeerResponse Silent() {
