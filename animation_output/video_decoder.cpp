@@ -66,9 +66,6 @@ struct TVideoDecoder::Impl {
   std::int64_t startUs = 0;
   std::int32_t scaleW = 0;
   std::int32_t scaleH = 0;
-  std::vector<std::uint32_t> scaled;
-  std::int32_t scaledW = 0;
-  std::int32_t scaledH = 0;
 
   Impl() {
     pkt = av_packet_alloc();
@@ -98,8 +95,6 @@ struct TVideoDecoder::Impl {
     vi = -1;
     hasPicture = hasPending = demuxEnded = false;
     startUs = 0;
-    scaled.clear();
-    scaledW = scaledH = 0;
   }
 
   AVStream* Video() const { return vi >= 0 ? fmt->streams[vi] : nullptr; }
@@ -155,21 +150,20 @@ struct TVideoDecoder::Impl {
     }
   }
 
-  bool Scale() {
-    scaled.clear();
-    scaledW = scaledH = 0;
+  // Scales the current picture straight into the bitmap: no copy in between.
+  bool ScaleInto(TBgraBitmap& bitmap) {
     const std::int32_t ow = scaleW > 0 && scaleH > 0 ? scaleW : current->width;
     const std::int32_t oh = scaleW > 0 && scaleH > 0 ? scaleH : current->height;
     if (ow <= 0 || oh <= 0 || current->width <= 0 || current->height <= 0) return false;
     sws = sws_getCachedContext(sws, current->width, current->height, static_cast<AVPixelFormat>(current->format), ow,
                                oh, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws) return false;
-    scaled.resize(static_cast<std::size_t>(ow) * static_cast<std::size_t>(oh));
-    std::uint8_t* dst[4] = {reinterpret_cast<std::uint8_t*>(scaled.data()), nullptr, nullptr, nullptr};
+    bitmap.Pixels.resize(static_cast<std::size_t>(ow) * static_cast<std::size_t>(oh));
+    bitmap.Width = ow;
+    bitmap.Height = oh;
+    std::uint8_t* dst[4] = {reinterpret_cast<std::uint8_t*>(bitmap.Pixels.data()), nullptr, nullptr, nullptr};
     const int lines[4] = {ow * 4, 0, 0, 0};
     sws_scale(sws, current->data, current->linesize, 0, current->height, dst, lines);
-    scaledW = ow;
-    scaledH = oh;
     return true;
   }
 
@@ -178,7 +172,7 @@ struct TVideoDecoder::Impl {
     av_frame_unref(current);
     av_frame_move_ref(current, from);
     hasPicture = true;
-    return Scale();
+    return true;
   }
 
   bool SeekKey(std::int64_t ts) {
@@ -374,15 +368,11 @@ std::int64_t TVideoDecoder::CurrentPTS() const {
   return d.TimeOf(FrameTs(d.current));
 }
 
-bool TVideoDecoder::HasPicture() const { return FImpl->hasPicture && !FImpl->scaled.empty(); }
+bool TVideoDecoder::HasPicture() const { return FImpl->hasPicture; }
 
 bool TVideoDecoder::CopyToBitmap(TBgraBitmap& bitmap) const {
-  const Impl& d = *FImpl;
-  if (!HasPicture()) return false;
-  bitmap.Width = d.scaledW;
-  bitmap.Height = d.scaledH;
-  bitmap.Pixels = d.scaled;
-  return true;
+  Impl& d = *FImpl;
+  return d.hasPicture && d.ScaleInto(bitmap);
 }
 
 }  // namespace qv

@@ -68,7 +68,7 @@ class TVideoDecoder {
   // The container's format name; "image1" for a single still picture.
   std::string GetFormatName() const;
 
-  // Every delivered picture is scaled to w x h; 0 x 0 keeps the stream's size.
+  // Pictures are copied out scaled to w x h; 0 x 0 keeps the stream's size.
   void SetScaleSize(std::int32_t w, std::int32_t h);
 
   // The next picture; false at the end or on a read error.
@@ -82,7 +82,8 @@ class TVideoDecoder {
   // The current picture's time, or kNoTime.
   std::int64_t CurrentPTS() const;
   bool HasPicture() const;
-  // Copies the current picture; the bitmap takes its size. False without one.
+  // Copies the current picture out, scaled on the way; the bitmap takes its
+  // size. False without a picture (the bitmap then stays as it was).
   bool CopyToBitmap(TBgraBitmap& bitmap) const;
 
  private:
