@@ -42,28 +42,32 @@ void TEffectCanvas::SetSize(std::int32_t h, std::int32_t w) {
 void lmove(TEffectCanvas& grid, std::int32_t channelMode, const t_color& k) {
   if (!ChangesGrid(channelMode) || grid.Cols() == 0) return;
   for (std::int32_t r = 0; r < grid.Rows(); ++r)
-    for (std::int32_t c = 0; c + 1 < grid.Cols(); ++c) CopyCell(grid.Cell(r, c), grid.Cell(r, c + 1), channelMode);
+    for (std::int32_t c = 0; c + 1 < grid.Cols(); ++c)
+      CopyCell(grid.Cell(r, c), grid.Cell(r, c + 1), channelMode);
   SetColumn(grid, grid.Cols() - 1, channelMode, k);
 }
 
 void rmove(TEffectCanvas& grid, std::int32_t channelMode, const t_color& k) {
   if (!ChangesGrid(channelMode) || grid.Cols() == 0) return;
   for (std::int32_t r = 0; r < grid.Rows(); ++r)
-    for (std::int32_t c = grid.Cols() - 1; c >= 1; --c) CopyCell(grid.Cell(r, c), grid.Cell(r, c - 1), channelMode);
+    for (std::int32_t c = grid.Cols() - 1; c >= 1; --c)
+      CopyCell(grid.Cell(r, c), grid.Cell(r, c - 1), channelMode);
   SetColumn(grid, 0, channelMode, k);
 }
 
 void umove(TEffectCanvas& grid, std::int32_t channelMode, const t_color& k) {
   if (!ChangesGrid(channelMode) || grid.Rows() == 0) return;
   for (std::int32_t r = grid.Rows() - 1; r >= 1; --r)
-    for (std::int32_t c = 0; c < grid.Cols(); ++c) CopyCell(grid.Cell(r, c), grid.Cell(r - 1, c), channelMode);
+    for (std::int32_t c = 0; c < grid.Cols(); ++c)
+      CopyCell(grid.Cell(r, c), grid.Cell(r - 1, c), channelMode);
   SetRow(grid, 0, channelMode, k);
 }
 
 void dmove(TEffectCanvas& grid, std::int32_t channelMode, const t_color& k) {
   if (!ChangesGrid(channelMode) || grid.Rows() == 0) return;
   for (std::int32_t r = 0; r + 1 < grid.Rows(); ++r)
-    for (std::int32_t c = 0; c < grid.Cols(); ++c) CopyCell(grid.Cell(r, c), grid.Cell(r + 1, c), channelMode);
+    for (std::int32_t c = 0; c < grid.Cols(); ++c)
+      CopyCell(grid.Cell(r, c), grid.Cell(r + 1, c), channelMode);
   SetRow(grid, grid.Rows() - 1, channelMode, k);
 }
 

@@ -11,7 +11,9 @@ namespace {
 
 std::uint8_t Clamp255(std::int32_t v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
-t_color Rgb(std::int32_t r, std::int32_t g, std::int32_t b) { return {Clamp255(r), Clamp255(g), Clamp255(b), 0}; }
+t_color Rgb(std::int32_t r, std::int32_t g, std::int32_t b) {
+  return {Clamp255(r), Clamp255(g), Clamp255(b), 0};
+}
 
 void FillReversed(TPaletteSet& set) {
   for (std::size_t p = 0; p < 7; ++p) set[p + 7].assign(set[p].rbegin(), set[p].rend());
@@ -115,7 +117,7 @@ TColorList GradientColours(t_color S, t_color E, std::int32_t n) {
   return out;
 }
 
-std::int32_t StrToInt(std::string_view text) {
+std::int32_t EditTextToInt(std::string_view text) {
   const std::string shown(text);
   std::size_t i = 0;
   while (i < text.size() && static_cast<unsigned char>(text[i]) <= 0x20) ++i;
@@ -129,12 +131,12 @@ std::int32_t StrToInt(std::string_view text) {
 }
 
 std::int32_t PaletteSizeFromText(std::string_view text) {
-  const std::int32_t n = StrToInt(text);
+  const std::int32_t n = EditTextToInt(text);
   if (!IsPaletteSize(n)) throw std::out_of_range("Palette size must be between 1 and 256");
   return n;
 }
 
-std::string TrimText(std::string_view text) {
+std::string TrimEditText(std::string_view text) {
   std::size_t b = 0, e = text.size();
   while (b < e && static_cast<unsigned char>(text[b]) <= 0x20) ++b;
   while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20) --e;
@@ -156,7 +158,7 @@ std::int32_t HexToInt(std::string_view text) {
 }
 
 t_color HexToColour(std::string_view text) {
-  const std::string t = TrimText(text);
+  const std::string t = TrimEditText(text);
   const auto len = static_cast<std::ptrdiff_t>(t.size());
   const std::string_view v(t);
   const std::int32_t r = HexToInt(Piece(v, len - 6, len - 4));

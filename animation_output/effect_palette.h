@@ -46,7 +46,7 @@ TColorList GradientColours(t_color S, t_color E, std::int32_t n);
 // Decimal conversion of an edit box's text (leading blanks and a sign
 // allowed). Throws std::invalid_argument "'<text>' is not a valid integer
 // value" for anything else, including an empty text or a value out of range.
-std::int32_t StrToInt(std::string_view text);
+std::int32_t EditTextToInt(std::string_view text);
 
 // The palette size typed into the size box. Throws std::invalid_argument for
 // a text that is not an integer and std::out_of_range for a size outside
@@ -54,7 +54,7 @@ std::int32_t StrToInt(std::string_view text);
 std::int32_t PaletteSizeFromText(std::string_view text);
 
 // Blanks (up to U+0020) removed at both ends.
-std::string TrimText(std::string_view text);
+std::string TrimEditText(std::string_view text);
 
 // True when the text is not empty and holds only 0-9, A-F and a-f.
 bool IsHexText(std::string_view text);

@@ -16,7 +16,9 @@ constexpr std::size_t kCliColour = 4;
 constexpr const char* kShortFile = "the file is shorter than its 4-byte colour count";
 
 std::int32_t ReadCount(std::string_view bytes) {
-  const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
+  const auto b = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]));
+  };
   return static_cast<std::int32_t>(b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24);
 }
 
@@ -37,8 +39,8 @@ TColorList ColoursFrom(std::string_view bytes, std::size_t n) {
   TColorList out(n);
   for (std::size_t i = 0; i < n; ++i) {
     const std::string_view c = bytes.substr(i * kCliColour, kCliColour);
-    out[i] = {static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]), static_cast<std::uint8_t>(c[2]),
-              static_cast<std::uint8_t>(c[3])};
+    out[i] = {static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
+              static_cast<std::uint8_t>(c[2]), static_cast<std::uint8_t>(c[3])};
   }
   return out;
 }
@@ -80,7 +82,8 @@ TColorList ParseCli(std::string_view bytes) {
 }
 
 void WriteCliFile(const std::filesystem::path& file, const TColorList& colours) {
-  if (colours.size() > static_cast<std::size_t>(INT32_MAX)) throw std::runtime_error("Too many colours to save");
+  if (colours.size() > static_cast<std::size_t>(INT32_MAX))
+    throw std::runtime_error("Too many colours to save");
   WriteFileAtomically(file, CliBytes(colours));
 }
 

@@ -31,8 +31,8 @@ const qv::TGraphList& Layout() {
       // Every other chain runs right to left, as wiring snakes.
       for (int i = 0; i < kCols; ++i) {
         const int c = r % 2 ? i + 1 : kCols - i;
-        chain->AddNode(std::make_unique<qv::TGraphNode>(static_cast<float>(c), static_cast<float>(r), 0xFF000000u,
-                                                        1.f, i + 1, "", false, c, r));
+        chain->AddNode(std::make_unique<qv::TGraphNode>(static_cast<float>(c), static_cast<float>(r),
+                                                        0xFF000000u, 1.f, i + 1, "", false, c, r));
       }
       g.push_back(std::move(chain));
     }

@@ -1,15 +1,4 @@
 #pragma once
 
-#include <QDialog>
-
-namespace qv {
-
-// Effect editor: colour list, palettes and movements.
-class TForm11 : public QDialog {
-  Q_OBJECT
-
- public:
-  explicit TForm11(QWidget* parent = nullptr);
-};
-
-}  // namespace qv
+// The effect editor lives in effect_editor_form.h.
+#include "editor/effect_editor_form.h"

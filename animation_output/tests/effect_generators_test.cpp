@@ -21,8 +21,8 @@ std::unique_ptr<TGraph> Chain(int id, std::initializer_list<Lamp> lamps) {
   auto g = std::make_unique<TGraph>(id, nullptr);
   int nid = 0;
   for (const Lamp& l : lamps)
-    g->AddNode(std::make_unique<TGraphNode>(static_cast<float>(l.col), static_cast<float>(l.row), 0xFF000000u, 1.f,
-                                            ++nid, "", false, l.col, l.row));
+    g->AddNode(std::make_unique<TGraphNode>(static_cast<float>(l.col), static_cast<float>(l.row), 0xFF000000u,
+                                            1.f, ++nid, "", false, l.col, l.row));
   return g;
 }
 
@@ -124,7 +124,8 @@ TEST(Generators, FrameBytesAreBlueGreenRedWhiteInChainOrder) {
   RunGenerator(lmove, {{0x21, 0x22, 0x23, 0x24}}, 1, 0, graphs, grid, effect);
   // Column 1 took the colour's red, green and blue but kept its white 0;
   // column 0 took column 1's zero colour and kept its own white.
-  EXPECT_EQ(effect.Frame(0).FrameBuffer(), (std::vector<std::uint8_t>{0x23, 0x22, 0x21, 0x00, 0, 0, 0, 0x14}));
+  EXPECT_EQ(effect.Frame(0).FrameBuffer(),
+            (std::vector<std::uint8_t>{0x23, 0x22, 0x21, 0x00, 0, 0, 0, 0x14}));
 }
 
 TEST(Generators, NumbersAndOffsetsContinueFromTheEffect) {

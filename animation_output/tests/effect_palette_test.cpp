@@ -147,13 +147,13 @@ TEST(HexColour, ReadsRightAlignedRrggbb) {
     t_color expected;
   };
   const Case cases[] = {
-      {"ff8000", true, C(255, 128, 0)}, {"FF", true, C(0, 0, 255)},    {"1234", true, C(0, 0x12, 0x34)},
-      {"abc", true, C(0, 0x0a, 0xbc)},  {"F", true, C(0, 0, 15)},      {"  0a0B0c ", true, C(10, 11, 12)},
-      {"000000", true, C(0, 0, 0)},     {"", false, C(0, 0, 0)},       {"   ", false, C(0, 0, 0)},
+      {"ff8000", true, C(255, 128, 0)}, {"FF", true, C(0, 0, 255)}, {"1234", true, C(0, 0x12, 0x34)},
+      {"abc", true, C(0, 0x0a, 0xbc)},  {"F", true, C(0, 0, 15)},   {"  0a0B0c ", true, C(10, 11, 12)},
+      {"000000", true, C(0, 0, 0)},     {"", false, C(0, 0, 0)},    {"   ", false, C(0, 0, 0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(IsHexText(TrimText(c.text)), c.hex);
+    EXPECT_EQ(IsHexText(TrimEditText(c.text)), c.hex);
     EXPECT_EQ(HexToColour(c.text), c.expected);
   }
 }
@@ -161,7 +161,7 @@ TEST(HexColour, ReadsRightAlignedRrggbb) {
 TEST(HexColour, NonHexDigitsAreRefused) {
   for (const char* text : {"G0", "12x456", "ff 00"}) {
     SCOPED_TRACE(text);
-    EXPECT_FALSE(IsHexText(TrimText(text)));
+    EXPECT_FALSE(IsHexText(TrimEditText(text)));
     try {
       HexToColour(text);
       ADD_FAILURE() << "no error";
@@ -174,13 +174,13 @@ TEST(HexColour, NonHexDigitsAreRefused) {
 }
 
 TEST(EditNumbers, ConvertOrRefuseWithTheConversionMessage) {
-  EXPECT_EQ(StrToInt("300"), 300);
-  EXPECT_EQ(StrToInt("  7"), 7);
-  EXPECT_EQ(StrToInt("-3"), -3);
+  EXPECT_EQ(EditTextToInt("300"), 300);
+  EXPECT_EQ(EditTextToInt("  7"), 7);
+  EXPECT_EQ(EditTextToInt("-3"), -3);
   for (const char* bad : {"", "1a", "12 ", "99999999999", "--1"}) {
     SCOPED_TRACE(bad);
     try {
-      StrToInt(bad);
+      EditTextToInt(bad);
       ADD_FAILURE() << "no error";
     } catch (const std::invalid_argument& e) {
       EXPECT_EQ(std::string(e.what()), "'" + std::string(bad) + "' is not a valid integer value");

@@ -38,7 +38,8 @@ TEST(CliFile, RoundTripKeepsEveryByteInListOrder) {
 
   TColorList many(300);
   for (std::size_t i = 0; i < many.size(); ++i)
-    many[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), 5, static_cast<std::uint8_t>(i * 3)};
+    many[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), 5,
+               static_cast<std::uint8_t>(i * 3)};
   WriteCliFile(file, many);
   EXPECT_EQ(ReadAll(file).size(), 4u + 4u * 300u);
   EXPECT_EQ(ReadCliFile(file), many);
