@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QApplication>
 #include <QColor>
 #include <QFile>
@@ -26,13 +28,22 @@
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "host_display_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+// One application for the whole run, gone before the process's own exit
+// handlers run (Qt's globals go with them).
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[19] = "host_display_tests";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> app_;
+};
+
+// The test framework owns the environment.
+const ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 TEST(LibraryHostDisplay, ShowsThePanelWithItsControlsAndList) {
   // Kept in the build folder so the picture can be looked at.
@@ -104,7 +115,6 @@ class HostInputTest : public ::testing::Test {
     return out;
   }
 
-  QApplication& app = App();  // before any widget
   host_sdk::MessageLoop loop;
   CTessellor layout{CString(Utf8ToWide(QV_SYSTEM_DIR "/skins/"))};
   CFont font;
