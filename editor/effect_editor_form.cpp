@@ -811,9 +811,6 @@ void TForm11::f11_openClick() {
     // The whole file is checked before the list changes.
     const TColorList colours = ReadCliFile(ToPath(*name));
     for (const t_color& c : colours) InsertColour(c, true);
-    Tcolortlist.shrink_to_fit();
-    StringGrid1->SetColCount(static_cast<int>(Tcolortlist.size()));
-    StringGrid1->SetCol(std::max(dangqian_js - 1, 0));
     ShowText(QStringLiteral("调入完成"));
     set_frams_rect();
   });
