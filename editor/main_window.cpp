@@ -302,6 +302,7 @@ void TForm1::BuildControls() {
   connect(Flag1, &QAction::triggered, this, [this] { Flag1Click(); });
   connect(b_outbmp, &QToolButton::clicked, this, [this] { b_outbmpClick(); });
   connect(Backgroundpoint1, &QAction::toggled, this, [this] { Panel3->update(); });
+  ConnectFrameControls();
 }
 
 void TForm1::FormCreate() {

@@ -131,10 +131,45 @@ class TForm1 : public QMainWindow, public DocumentHost {
   void b_saveClick();
   void openmatrix(const std::string& filname);
 
-  // Effects and frames as far as a load needs them.
+  // Effects, frame strips and playback (main_window_frames.cpp).
+  void b_cj_addClick();
+  void b_cj_delClick();
+  void TreeView2Change();
+  void StringGrid1SelectCell(int ACol, int ARow, bool& CanSelect);
+  void ScrollBar1Change();
+  void Button3Click();
+  void Timer1Timer();
+  void Button4Click();
+  void Button5Click();
+  void Button6Click();
+  void FirstClick();
+  void lastClick();
+  void stopClick();
+  void SpeedButton31DblClick();
+  // Puts frame FrameIndex of the current effect on the lamps of AGraphs.
   void LoadFrameColors(std::int32_t FrameIndex, TGraphList& AGraphs);
+  // The refresh every producer of frames runs after changing the current
+  // effect's frames; false when it failed.
   bool CellDraw();
   void UpdateEffectiveFrameList();
+  // Selects row 1, column `col` of the frame strip; the frame is shown when
+  // the cell changes, or in any case with `force`.
+  void SelectFrameCell(std::int32_t col, bool force = false);
+  void AnimatioClick();
+  void b_wordClick();
+  void b_outbinout();
+  // Frame-range dialogs; DeleteFrameRange takes 0-based inclusive bounds.
+  void copy2Click();
+  void pate2Click();
+  void delcirClick();
+  void doubleClick();
+  void DeleteFrameRange(std::int32_t start, std::int32_t end);
+  // Language menu (main_window_language.cpp).
+  void b_languageClick();
+  void MenuItem19Click();
+  void MenuItem20Click();
+  // Wires the effect, frame and language controls; run once by BuildControls.
+  void ConnectFrameControls();
 
   // Opens the dialogs of the toolbar and menus.
   void i_dxfClick();

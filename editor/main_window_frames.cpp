@@ -1,24 +1,321 @@
+#include <QAction>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 
+#include "editor/copy_frames_dialog.h"
+#include "editor/delete_frames_dialog.h"
+#include "editor/double_frames_dialog.h"
+#include "editor/effect_editor_dialog.h"
+#include "editor/forms.h"
 #include "editor/frame_strip.h"
 #include "editor/main_window.h"
+#include "editor/output_dialog.h"
+#include "editor/paste_frames_dialog.h"
+#include "editor/text_dialog.h"
 #include "layout_core/frame_store.h"
 
 namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::out_of_range ListIndexError(std::int64_t index) {
+  return std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+// The effect at `index`, null when its frame list is absent; an index outside
+// the list is the list's own error.
+TFrameGraphManager* EffectAt(const EffectList& effects, std::int32_t index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= effects.size()) throw ListIndexError(index);
+  return effects[static_cast<std::size_t>(index)].get();
+}
+
+std::int32_t FrameCountOf(const EffectList& effects, std::int32_t index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= effects.size()) return 0;
+  const TFrameGraphManager* e = effects[static_cast<std::size_t>(index)].get();
+  return e ? e->Count() : 0;
+}
+
+QString NilMessage(std::int32_t index) { return QStringLiteral("FIndexMap[ %1] Nil").arg(index); }
+
+std::string Trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// The per-effect folders live in the opened project's own "mov" folder. A
+// folder is only touched when it resolves to a direct child of that folder,
+// so a link or a doctored project path cannot lead the removal elsewhere.
+class EffectFolders {
+ public:
+  explicit EffectFolders(const std::string& p_path) {
+    const std::string root = Trimmed(p_path);
+    if (root.empty()) return;
+    std::error_code ec;
+    const fs::path mov = fs::path(root) / "mov";
+    if (!fs::is_directory(mov, ec)) return;
+    FMov = fs::canonical(mov, ec);
+    if (ec) FMov.clear();
+  }
+
+  // Effect n (1-based): its folder when it exists.
+  std::optional<fs::path> Existing(std::int64_t n) const {
+    if (FMov.empty()) return std::nullopt;
+    const fs::path folder = Path(n);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(folder, ec))) return std::nullopt;
+    return folder;
+  }
+
+  fs::path Path(std::int64_t n) const { return FMov / ("Effect" + std::to_string(n)); }
+
+  // Throws when the folder resolves outside the mov folder.
+  void CheckInside(const fs::path& folder) const {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(folder, ec);
+    if (ec || real.parent_path() != FMov || real.filename() != folder.filename()) {
+      throw std::runtime_error(folder.string() + " is outside the project's mov folder");
+    }
+  }
+
+ private:
+  fs::path FMov;
+};
+
+// Runs a handler on behalf of the user: an error is shown, never thrown
+// into the event loop.
+template <typename F>
+void Guarded(TForm1& form, F&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    form.ShowMessage(std::string(e.what()));
+  }
+}
+
+void CentreOnScreen(QWidget* w) {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    w->move(screen->availableGeometry().center() - QPoint(w->width() / 2, w->height() / 2));
+  }
+}
+
+void ShowAndRaise(QWidget* w) {
+  w->show();
+  w->raise();
+  w->activateWindow();
+}
+
+// Calls `handler` on a double click of `target`, which has no such signal.
+class DoubleClickFilter : public QObject {
+ public:
+  DoubleClickFilter(QObject* target, std::function<void()> handler) : QObject(target), FHandler(std::move(handler)) {
+    target->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonDblClick) FHandler();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> FHandler;
+};
+
+}  // namespace
+
+void TForm1::ConnectFrameControls() {
+  connect(b_cj_add, &QPushButton::clicked, this, [this] { b_cj_addClick(); });
+  connect(b_cj_del, &QPushButton::clicked, this, [this] { b_cj_delClick(); });
+  connect(TreeView2, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+    if (current) TreeView2Change();
+  });
+  connect(StringGrid1, &FrameStrip::CellClicked, this, [this](int col, int) { SelectFrameCell(col); });
+  connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { ScrollBar1Change(); });
+  connect(play, &QToolButton::clicked, this, [this] { Button3Click(); });
+  connect(Button3, &QToolButton::clicked, this, [this] { Button3Click(); });
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  connect(Button4, &QToolButton::clicked, this, [this] { Button4Click(); });
+  connect(Button5, &QToolButton::clicked, this, [this] { Button5Click(); });
+  connect(Button6, &QToolButton::clicked, this, [this] { Button6Click(); });
+  connect(First, &QToolButton::clicked, this, [this] { FirstClick(); });
+  connect(last, &QToolButton::clicked, this, [this] { lastClick(); });
+  connect(stop, &QToolButton::clicked, this, [this] { stopClick(); });
+  new DoubleClickFilter(SpeedButton31, [this] { SpeedButton31DblClick(); });
+  connect(Animatio, &QToolButton::clicked, this, [this] { AnimatioClick(); });
+  connect(b_word, &QToolButton::clicked, this, [this] { b_wordClick(); });
+  connect(b_outsd, &QToolButton::clicked, this, [this] { b_outbinout(); });
+  connect(copy2, &QToolButton::clicked, this, [this] { copy2Click(); });
+  connect(pate2, &QToolButton::clicked, this, [this] { pate2Click(); });
+  connect(delcir, &QToolButton::clicked, this, [this] { delcirClick(); });
+  connect(double_, &QToolButton::clicked, this, [this] { doubleClick(); });
+  connect(b_language, &QToolButton::clicked, this, [this] { b_languageClick(); });
+  connect(MenuItem19, &QAction::triggered, this, [this] { MenuItem19Click(); });
+  connect(MenuItem20, &QAction::triggered, this, [this] { MenuItem20Click(); });
+}
+
+// ---------------------------------------------------------------------------
+// The effect list
+
+namespace {
+
+void FillEffectTree(QTreeWidget* tree, std::size_t count) {
+  // Rebuilding selects nothing, so no effect change is reported meanwhile.
+  const QSignalBlocker quiet(tree);
+  tree->clear();
+  for (std::size_t k = 1; k <= count; ++k) {
+    new QTreeWidgetItem(tree, QStringList(QStringLiteral("Effect[%1]").arg(k)));
+  }
+}
+
+}  // namespace
+
+void TForm1::b_cj_addClick() {
+  FIndexMap.push_back(std::make_unique<TFrameGraphManager>());
+  FillEffectTree(TreeView2, FIndexMap.size());
+}
+
+void TForm1::b_cj_delClick() {
+  QTreeWidgetItem* item = TreeView2->currentItem();
+  if (!item) return;
+  const std::int32_t k = TreeView2->indexOfTopLevelItem(item);
+  if (k < 0) return;
+  Guarded(*this, [&] {
+    if (static_cast<std::size_t>(k) >= FIndexMap.size()) throw ListIndexError(k);
+    const EffectFolders folders(p_canvas().p_path);
+    if (const auto folder = folders.Existing(k + 1)) {
+      try {
+        folders.CheckInside(*folder);
+        std::error_code ec;
+        fs::remove_all(*folder, ec);
+        if (ec) throw fs::filesystem_error("remove_all", *folder, ec);
+        z_canvas_class c = p_canvas();
+        c.hy_n = std::max(c.hy_n - 1, 0);
+        set_p_canvas(c);
+      } catch (const std::exception& e) {
+        ShowMessage(QStringLiteral("删除失败：") + QString::fromStdString(e.what()));
+      }
+    }
+    FIndexMap.erase(FIndexMap.begin() + k);
+    const auto count = static_cast<std::int64_t>(FIndexMap.size());
+    for (std::int64_t i = k + 1; i <= count; ++i) {
+      const auto from = folders.Existing(i + 1);
+      if (!from) continue;
+      const fs::path to = folders.Path(i);
+      std::error_code ec;
+      // A rename never replaces a folder that is still there.
+      if (fs::exists(fs::symlink_status(to, ec))) continue;
+      try {
+        folders.CheckInside(*from);
+      } catch (const std::exception&) {
+        continue;
+      }
+      fs::rename(*from, to, ec);
+    }
+    FillEffectTree(TreeView2, FIndexMap.size());
+
+    // The current effect stays inside the list, and the strip shows it.
+    z_canvas_class c = p_canvas();
+    c.hy_n = std::clamp<std::int32_t>(c.hy_n, 0, std::max<std::int32_t>(static_cast<std::int32_t>(count) - 1, 0));
+    set_p_canvas(c);
+    const std::int32_t n = FrameCountOf(FIndexMap, c.hy_n);
+    StringGrid1->SetColCount(n);
+    StringGrid1->NumberColumns(n);
+    StringGrid1->setEnabled(n >= 2);
+    TotalFrames = n;
+    TotalFrames_d = n - 1;
+    StringGrid2->SetColCount(n);
+    ScrollBar1->setMaximum(std::max(n - 1, 0));
+    SetStatusText(4, QStringLiteral("TotalFrames:%1").arg(n));
+  });
+}
+
+void TForm1::TreeView2Change() {
+  QTreeWidgetItem* item = TreeView2->currentItem();
+  if (!item) return;
+  const std::int32_t k = TreeView2->indexOfTopLevelItem(item);
+  if (k < 0 || k == p_canvas().hy_n) return;
+  z_canvas_class c = p_canvas();
+  c.hy_n = k;
+  set_p_canvas(c);
+  TotalFrames = FrameCountOf(FIndexMap, k);
+  StringGrid1->SetColCount(TotalFrames);
+  StringGrid2->SetColCount(TotalFrames);
+  TotalFrames_d = TotalFrames - 1;
+  ScrollBar1->setMaximum(std::max(TotalFrames - 1, 0));
+  SetStatusText(4, QStringLiteral("TotalFrames:%1").arg(TotalFrames));
+}
+
+// ---------------------------------------------------------------------------
+// Frames on the lamps
+
+void TForm1::SelectFrameCell(std::int32_t col, bool force) {
+  if (!force && StringGrid1->Col() == col && StringGrid1->Row() == 1) return;
+  bool canSelect = true;
+  StringGrid1SelectCell(col, 1, canSelect);
+  if (canSelect) StringGrid1->SetSelection(col, 1);
+}
+
+void TForm1::StringGrid1SelectCell(int ACol, int, bool&) {
+  if (FIndexMap.empty()) return;
+  TFrameGraphManager* effect = nullptr;
+  try {
+    effect = EffectAt(FIndexMap, p_canvas().hy_n);
+  } catch (const std::exception& e) {
+    ShowMessage(std::string(e.what()));
+    return;
+  }
+  if (!effect) {
+    ShowMessage(NilMessage(p_canvas().hy_n));
+    return;
+  }
+  if (effect->Count() == 0) return;
+  try {
+    TotalFrames_d = ACol;
+    tim_mov->stop();
+    LoadFrameColors(ACol, Graphs);
+    RedrawAll();
+  } catch (const std::exception&) {
+    // A frame that cannot be shown leaves the view as it is.
+  }
+}
+
+void TForm1::ScrollBar1Change() {
+  if (FrameCountOf(FIndexMap, p_canvas().hy_n) > 0) SelectFrameCell(ScrollBar1->value());
+}
 
 void TForm1::LoadFrameColors(std::int32_t FrameIndex, TGraphList& AGraphs) {
   try {
-    const auto& effect = FIndexMap.at(static_cast<std::size_t>(p_zcanvas.hy_n));
+    const TFrameGraphManager* effect = EffectAt(FIndexMap, p_zcanvas.hy_n);
+    if (!effect) throw std::runtime_error(NilMessage(p_zcanvas.hy_n).toStdString());
+    if (FrameIndex < 0 || FrameIndex >= effect->Count()) throw ListIndexError(FrameIndex);
     const std::vector<std::uint8_t>& bytes = effect->Frame(FrameIndex).FrameBuffer();
+    const std::uint8_t* data = bytes.data();
+    const std::size_t size = bytes.size();
     std::size_t offset = 0;
     for (const auto& g : AGraphs) {
       if (!g) continue;
       for (TGraphNode* n : g->Nodes()) {
-        if (bytes.size() - offset < 4) return;
-        n->set_fcolor(static_cast<TAlphaColor>(bytes[offset]) | static_cast<TAlphaColor>(bytes[offset + 1]) << 8 |
-                      static_cast<TAlphaColor>(bytes[offset + 2]) << 16 |
-                      static_cast<TAlphaColor>(bytes[offset + 3]) << 24);
+        if (size - offset < 4) return;
+        n->set_fcolor(static_cast<TAlphaColor>(data[offset]) | static_cast<TAlphaColor>(data[offset + 1]) << 8 |
+                      static_cast<TAlphaColor>(data[offset + 2]) << 16 |
+                      static_cast<TAlphaColor>(data[offset + 3]) << 24);
         offset += 4;
       }
     }
@@ -27,10 +324,14 @@ void TForm1::LoadFrameColors(std::int32_t FrameIndex, TGraphList& AGraphs) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Refresh after frame edits
+
 bool TForm1::CellDraw() {
   try {
-    StringGrid1->setEnabled(TotalFrames >= 2);
     UpdateEffectiveFrameList();
+    StringGrid1->NumberColumns(StringGrid1->ColCount());
+    StringGrid1->setEnabled(TotalFrames >= 2);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -38,13 +339,201 @@ bool TForm1::CellDraw() {
 }
 
 void TForm1::UpdateEffectiveFrameList() {
-  const std::int32_t n = FIndexMap.at(static_cast<std::size_t>(p_zcanvas.hy_n))->Count();
+  const TFrameGraphManager* effect = EffectAt(FIndexMap, p_zcanvas.hy_n);
+  if (!effect) throw std::runtime_error(NilMessage(p_zcanvas.hy_n).toStdString());
+  const std::int32_t n = effect->Count();
   StringGrid1->SetColCount(n);
   TotalFrames = n;
   TotalFrames_d = n - 1;
   StringGrid2->SetColCount(n);
-  ScrollBar1->setMaximum(n - 1 > 0 ? n - 1 : 0);
+  ScrollBar1->setMaximum(std::max(n - 1, 0));
   SetStatusText(4, QStringLiteral("TotalFrames:%1").arg(n));
+}
+
+// ---------------------------------------------------------------------------
+// Playback
+
+namespace {
+
+// The play cursor after `cursor`, back to 0 past the last frame.
+std::int32_t NextCursor(std::int32_t cursor, std::int32_t count) { return cursor + 1 > count - 1 ? 0 : cursor + 1; }
+
+// A cursor left outside the effect (frames deleted meanwhile) starts over.
+std::int32_t UsableCursor(std::int32_t cursor, std::int32_t count) {
+  return cursor < 0 || cursor >= count ? 0 : cursor;
+}
+
+}  // namespace
+
+void TForm1::Button3Click() {
+  Guarded(*this, [&] {
+    const TFrameGraphManager* effect = EffectAt(FIndexMap, p_canvas().hy_n);
+    if (!effect) {
+      ShowMessage(NilMessage(p_canvas().hy_n));
+      return;
+    }
+    const std::int32_t count = effect->Count();
+    if (count == 0) return;
+    z_canvas_class c = p_canvas();
+    c.stop_play_bool = true;
+    set_p_canvas(c);
+    Timer1->start();
+    TotalFrames_d = UsableCursor(TotalFrames_d, count);
+    // Playing starts by showing the cursor's frame even when its cell is
+    // already selected (after a stop the lamps show their own colours).
+    const std::int32_t shown = TotalFrames_d;
+    SelectFrameCell(shown, true);
+    TotalFrames_d = NextCursor(shown, count);
+  });
+}
+
+void TForm1::Timer1Timer() {
+  try {
+    const TFrameGraphManager* effect = EffectAt(FIndexMap, p_canvas().hy_n);
+    const std::int32_t count = effect ? effect->Count() : 0;
+    if (count < 1) return;
+    TotalFrames_d = UsableCursor(TotalFrames_d, count);
+    const std::int32_t shown = TotalFrames_d;
+    SelectFrameCell(shown);
+    TotalFrames_d = NextCursor(shown, count);
+  } catch (const std::exception& e) {
+    // One box, not one every tick.
+    Timer1->stop();
+    ShowMessage(std::string(e.what()));
+  }
+}
+
+void TForm1::Button4Click() { Timer1->stop(); }
+
+void TForm1::stopClick() {
+  Timer1->stop();
+  z_canvas_class c = p_canvas();
+  c.stop_play_bool = false;
+  set_p_canvas(c);
+  for (const auto& g : Graphs) {
+    if (!g) continue;
+    for (TGraphNode* n : g->Nodes()) n->set_fcolor(n->Color());
+  }
+  RedrawAll();
+}
+
+void TForm1::FirstClick() {
+  TotalFrames_d = 0;
+  SelectFrameCell(0);
+}
+
+void TForm1::lastClick() {
+  if (FrameCountOf(FIndexMap, p_canvas().hy_n) == 0) return;
+  TotalFrames_d = TotalFrames - 1;
+  SelectFrameCell(TotalFrames_d);
+}
+
+void TForm1::Button5Click() {
+  TotalFrames_d = 0;
+  SelectFrameCell(0);
+  tim_mov->stop();
+  LoadFrameColors(0, Graphs);
+  RedrawAll();
+}
+
+void TForm1::Button6Click() {
+  if (FIndexMap.empty()) return;
+  const std::int32_t k = p_canvas().hy_n;
+  if (k < 0 || static_cast<std::size_t>(k) >= FIndexMap.size() || !FIndexMap[static_cast<std::size_t>(k)]) return;
+  TotalFrames_d = FIndexMap[static_cast<std::size_t>(k)]->Count() - 1;
+  SelectFrameCell(TotalFrames_d);
+  tim_mov->stop();
+  LoadFrameColors(TotalFrames_d, Graphs);
+  RedrawAll();
+}
+
+void TForm1::SpeedButton31DblClick() {
+  if (StringGrid2->RowSelect()) {
+    StringGrid2->SetRowSelect(false);
+    StringGrid2->SetSelection(1, 0);
+  } else {
+    StringGrid2->SetRowSelect(true);
+    StringGrid1->SetRowSelect(false);
+    SelectFrameCell(1);
+  }
+  StringGrid1->update();
+  StringGrid2->update();
+}
+
+// ---------------------------------------------------------------------------
+// Openers
+
+void TForm1::AnimatioClick() {
+  if (!Form11) return;
+  CentreOnScreen(Form11);
+  ShowAndRaise(Form11);
+}
+
+void TForm1::b_wordClick() {
+  const z_canvas_class c = p_canvas();
+  if (c.h <= 0 || c.w <= 0 || !Form13) return;
+  CentreOnScreen(Form13);
+  ShowAndRaise(Form13);
+}
+
+void TForm1::b_outbinout() {
+  if (Form10) ShowAndRaise(Form10);
+}
+
+namespace {
+
+// The openers' checks: the current effect must exist and hold at least
+// `needed` frames.
+bool RangeEditAllowed(TForm1& form, std::int32_t needed) {
+  const std::int32_t k = form.p_canvas().hy_n;
+  if (k < 0 || static_cast<std::size_t>(k) >= form.FIndexMap.size()) {
+    form.ShowMessage(QStringLiteral("FIndexMap[%1] is invalid or out of bounds").arg(k));
+    return false;
+  }
+  const TFrameGraphManager* effect = form.FIndexMap[static_cast<std::size_t>(k)].get();
+  if (!effect || effect->Count() < needed) {
+    form.ShowMessage(QStringLiteral("FindexFramelist is not assigned or doesn't contain enough data"));
+    return false;
+  }
+  return true;
+}
+
+void ShowCentredOn(QWidget* dialog, QWidget* owner) {
+  dialog->adjustSize();
+  dialog->move(owner->geometry().center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+  ShowAndRaise(dialog);
+}
+
+}  // namespace
+
+void TForm1::copy2Click() {
+  if (RangeEditAllowed(*this, 2) && Form5) ShowCentredOn(Form5, this);
+}
+
+void TForm1::pate2Click() {
+  if (RangeEditAllowed(*this, 2) && Form6) ShowCentredOn(Form6, this);
+}
+
+void TForm1::delcirClick() {
+  if (RangeEditAllowed(*this, 2) && Form8) ShowCentredOn(Form8, this);
+}
+
+void TForm1::doubleClick() {
+  if (RangeEditAllowed(*this, 1) && Form9) ShowCentredOn(Form9, this);
+}
+
+void TForm1::DeleteFrameRange(std::int32_t start, std::int32_t end) {
+  Guarded(*this, [&] {
+    TFrameGraphManager* effect = EffectAt(FIndexMap, p_canvas().hy_n);
+    if (!effect) throw std::runtime_error(NilMessage(p_canvas().hy_n).toStdString());
+    if (start < 0 || end >= effect->Count() || end < start) {
+      ShowMessage(QStringLiteral("Invalid frame range!"));
+      return;
+    }
+    effect->DeleteRange(start, end);
+    UpdateEffectiveFrameList();
+    ShowMessage(QStringLiteral("Frames %1 to %2 have been deleted.").arg(start).arg(end));
+  });
 }
 
 }  // namespace qv

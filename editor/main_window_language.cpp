@@ -1,18 +1,25 @@
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
+#include "editor/language_files.h"
 #include "editor/main_window.h"
 #include "editor/startup_config.h"
 #include "layout_core/ini_file_manager.h"
 
 namespace qv {
 
+std::string LanguageFile(const std::filesystem::path& program, const std::string& lg) {
+  if (lg == "cn") return (program / "system" / "Languages" / "cn.ini").string();
+  if (lg == "en") return (program / "system" / "Languages" / "en.ini").string();
+  return {};
+}
+
+std::filesystem::path OldLanguageFile(const std::filesystem::path& program) { return program / "system" / "lang.ini"; }
+
 void TForm1::langselec(const std::string& lang) {
-  std::string file;
-  if (lg == "cn") file = (FFolders.program / "system" / "Languages" / "cn.ini").string();
-  if (lg == "en") file = (FFolders.program / "system" / "Languages" / "en.ini").string();
   TIniFileManager ini;
-  if (!ini.LoadFromFile(file)) {
+  if (!ini.LoadFromFile(LanguageFile(FFolders.program, lg))) {
     ShowMessage("Error: " + ini.LastError());
     return;
   }
@@ -42,6 +49,48 @@ void TForm1::langselec(const std::string& lang) {
   }
   b_cj_add->setText(QString::fromStdString(ini.ReadString("b_cj_add", lang, "ADD")));
   b_cj_del->setText(QString::fromStdString(ini.ReadString("b_cj_del", lang, "DEL")));
+}
+
+void TForm1::b_languageClick() {
+  // The point is taken from the button's place in its own toolbar page.
+  const QPoint at(b_language->x() + 60, b_language->y() + 100);
+  PopupMenu1->popup(mapToGlobal(at));
+}
+
+namespace {
+
+// Stores the language in the configuration, then re-reads the captions.
+void SwitchLanguage(TForm1& form, const std::string& code) {
+  form.lg = code;
+  TIniFileManager ini;
+  const std::string config = (form.Folders().program / "system" / "config.ini").string();
+  // A configuration that does not load is reported and left alone, never
+  // replaced by one holding the language only.
+  if (ini.LoadFromFile(config)) {
+    ini.WriteString("language", "lang", form.lg);
+    if (ini.SaveToFile(config)) {
+      form.ShowMessage(std::string("Configuration saved successfully"));
+    } else {
+      form.ShowMessage("Error: " + ini.LastError());
+    }
+  } else {
+    form.ShowMessage("Error: " + ini.LastError());
+  }
+  form.langselec("lg");
+}
+
+}  // namespace
+
+void TForm1::MenuItem19Click() {
+  MenuItem19->setChecked(true);
+  MenuItem20->setChecked(false);
+  SwitchLanguage(*this, "cn");
+}
+
+void TForm1::MenuItem20Click() {
+  MenuItem19->setChecked(false);
+  MenuItem20->setChecked(true);
+  SwitchLanguage(*this, "en");
 }
 
 }  // namespace qv
