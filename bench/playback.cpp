@@ -1,0 +1,164 @@
+// links: editor
+// One playback tick over 100,000 lamps and a 300-frame effect: the timer
+// handler selects the next frame column, which copies the frame's colours
+// into the lamps and rebuilds the view's instances (the GL draw itself waits
+// for the next paint and is not part of it). It must stay well inside the
+// 30 ms tick; the baseline is the least such a tick must do, copying the
+// frame's colours into a plain array and placing every lamp and wire on
+// screen into plain instance arrays.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "editor/layout_view.h"
+#include "editor/main_window.h"
+#include "editor/user_prompts.h"
+#include "editor/view_transform.h"
+#include "layout_core/frame_store.h"
+#include "layout_core/opengl_renderer.h"
+
+namespace {
+
+constexpr int kRows = 200;
+constexpr int kCols = 500;  // 100,000 lamps, one chain per row
+constexpr int kFrames = 300;
+constexpr float kStep = 10;
+constexpr double kBudgetMs = 15;
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+class SilentPrompts : public qv::UserPrompts {
+ public:
+  void Message(QWidget*, const QString&) override { ++messages; }
+  bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
+  std::optional<QString> OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
+  std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+  int messages = 0;
+};
+
+SilentPrompts g_prompts;
+// Built on first use; destroyed before the application object goes.
+std::unique_ptr<qv::TForm1> form;
+
+qv::TForm1& Window() {
+  if (form) return *form;
+  qv::SetPrompts(&g_prompts);
+  const auto here = std::filesystem::temp_directory_path();
+  form = std::make_unique<qv::TForm1>(qv::AppFolders{here, here});
+  form->Panel3->resize(1200, 800);
+  for (int r = 0; r < kRows; ++r) {
+    auto g = std::make_unique<qv::TGraph>(r, form->FQuadTree.get());
+    g->SetGC(r / 8 + 1);
+    g->SetGP(r % 8 + 1);
+    g->SetGTXT(qv::PortLabel(g->GC(), g->GP()));
+    qv::TGraphNode* prev = nullptr;
+    for (int c = 0; c < kCols; ++c) {
+      auto* n = g->AddNode(std::make_unique<qv::TGraphNode>(c * kStep, r * kStep, 0xFFFF0000, 3, c + 1, g->GTXT(),
+                                                            false, c + 1, r + 1));
+      if (prev) g->AddEdge(std::make_unique<qv::TGraphEdge>(prev, n, 0xFF0000FF, false));
+      prev = n;
+    }
+    form->Graphs.push_back(std::move(g));
+  }
+  // A locked design shows the frame colours; the whole layout is in view.
+  qv::z_canvas_class canvas = form->p_canvas();
+  canvas.cir_size = 3;
+  canvas.lock = true;
+  canvas.GlobalScale = 0.2f;
+  canvas.GlobalOffsetX = 50;
+  canvas.GlobalOffsetY = 50;
+  canvas.hy_n = 0;
+  form->set_p_canvas(canvas);
+
+  auto effect = std::make_unique<qv::TFrameGraphManager>();
+  const std::int64_t size = 4LL * kRows * kCols;
+  for (int f = 0; f < kFrames; ++f) {
+    auto frame = std::make_unique<qv::TFrameGraphclass>(f, f * size, size);
+    std::uint8_t* bytes = frame->FrameBuffer().data();
+    for (std::int64_t i = 0; i < size; i += 4) {
+      bytes[i] = static_cast<std::uint8_t>(i / 4 + f);
+      bytes[i + 1] = static_cast<std::uint8_t>(f);
+      bytes[i + 2] = static_cast<std::uint8_t>(255 - f);
+      bytes[i + 3] = 0;
+    }
+    effect->AppendFrame(std::move(frame));
+  }
+  form->FIndexMap.clear();
+  form->FIndexMap.push_back(std::move(effect));
+  form->CellDraw();
+  form->Button3Click();
+  return *form;
+}
+
+void BM_PlaybackTick(benchmark::State& state) {
+  qv::TForm1& f = Window();
+  const qv::z_canvas_class c = f.p_canvas();
+  std::vector<qv::TAlphaColor> colours(static_cast<std::size_t>(kRows) * kCols);
+  std::vector<qv::TInstanceData> circles;
+  std::vector<qv::TLineInstanceData> lines;
+  circles.reserve(colours.size());
+  lines.reserve(colours.size());
+  double tickTime = 0, bareTime = 0;
+  std::int32_t frame = 0;
+  const int messagesBefore = g_prompts.messages;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    f.Timer1Timer();
+    benchmark::DoNotOptimize(f.Renderer->Instances().data());
+    auto t1 = Clock::now();
+    const auto& bytes = f.FIndexMap[0]->Frame(frame).FrameBuffer();
+    std::memcpy(colours.data(), bytes.data(), colours.size() * 4);
+    circles.clear();
+    lines.clear();
+    std::size_t k = 0;
+    for (const auto& g : f.Graphs) {
+      for (const qv::TGraphNode* n : g->Nodes()) {
+        const qv::TPointD p = qv::WorldToScreen(c, n->X, n->Y);
+        const qv::TAlphaColor col = colours[k++];
+        circles.push_back({{static_cast<float>(p.X), static_cast<float>(p.Y)},
+                           n->FRadius * c.GlobalScale,
+                           {((col >> 16) & 0xFF) / 255.f, ((col >> 8) & 0xFF) / 255.f, (col & 0xFF) / 255.f}});
+      }
+      for (const qv::TGraphEdge* e : g->Edges()) {
+        const qv::TPointD a = qv::WorldToScreen(c, e->Node1->X, e->Node1->Y);
+        const qv::TPointD b = qv::WorldToScreen(c, e->Node2->X, e->Node2->Y);
+        lines.push_back({{static_cast<float>(a.X), static_cast<float>(a.Y)},
+                         {static_cast<float>(b.X), static_cast<float>(b.Y)},
+                         {0, 0, 1}});
+      }
+    }
+    benchmark::DoNotOptimize(circles.data());
+    benchmark::DoNotOptimize(lines.data());
+    auto t2 = Clock::now();
+    tickTime += Seconds(t1 - t0);
+    bareTime += Seconds(t2 - t1);
+    frame = (frame + 1) % kFrames;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["tick_ms"] = tickTime / n * 1e3;
+  state.counters["bare_ms"] = bareTime / n * 1e3;
+  state.counters["tick_over_bare"] = tickTime / bareTime;
+  state.counters["budget_ms"] = kBudgetMs;
+  state.counters["within_budget"] = tickTime / n * 1e3 < kBudgetMs ? 1 : 0;
+  state.counters["circles"] = static_cast<double>(f.Renderer->Instances().size());
+  state.counters["messages"] = g_prompts.messages - messagesBefore;
+}
+BENCHMARK(BM_PlaybackTick)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  form.reset();
+  return 0;
+}
