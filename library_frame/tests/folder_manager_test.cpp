@@ -344,4 +344,41 @@ TEST_F(FolderMgrTest, InfoTipDescribesTheFolder) {
   EXPECT_EQ(std::wstring(buffer), L"Name: Recent \nType: Built-in folder\nItems: 3");
 }
 
+TEST_F(FolderMgrTest, ClicksChooseAndTheContextMenuRenamesOrDeletes) {
+  Fill();
+  auto notify = [&](UINT code) {
+    NMITEMACTIVATE info;
+    host_sdk::SendNotify(*mgr_->GetList(), info.hdr, code);
+  };
+  mgr_->GetList()->SetItemState(3, LVIS_SELECTED, LVIS_SELECTED);
+  notify(NM_CLICK);
+  EXPECT_EQ(Sent(WM_FOLDER_SELECT), std::vector<LPARAM>{3});
+  EXPECT_EQ(mgr_->GetSelectionState(), 3);
+  EXPECT_TRUE(mgr_->GetCtrl(11533)->IsWindowEnabled());
+
+  // A built-in folder's menu has both commands greyed.
+  host_.MainWindow().Clear();
+  mgr_->SetSelectionState(0);
+  presenter_.ExpectMenu(0);
+  notify(NM_RCLICK);
+  EXPECT_EQ(Sent(WM_FOLDER_SELECT), std::vector<LPARAM>{0});
+  ASSERT_EQ(presenter_.Seen().size(), 1u);
+  ASSERT_EQ(presenter_.Seen()[0].menu.size(), 2u);
+  for (const MenuItemTemplate& item : presenter_.Seen()[0].menu) EXPECT_TRUE(item.flags & MF_GRAYED) << item.id;
+
+  // On a user folder, Delete from the menu asks and removes.
+  host_.MainWindow().Clear();
+  mgr_->SetSelectionState(4);
+  presenter_.ExpectMenu(16015);
+  presenter_.ExpectMessageBox(IDYES);
+  notify(NM_RCLICK);
+  EXPECT_EQ(SentOrder(), (std::vector<UINT>{WM_FOLDER_SELECT, WM_FOLDER_DELETING, WM_FOLDER_SELECT}));
+  EXPECT_EQ(mgr_->GetFolderCount(), 4);
+
+  // Nothing selected: the owner hears -1 and no menu shows.
+  host_.MainWindow().Clear();
+  notify(NM_RCLICK);
+  EXPECT_EQ(Sent(WM_FOLDER_SELECT), std::vector<LPARAM>{-1});
+}
+
 }  // namespace
