@@ -51,6 +51,13 @@ void AbandonDownload(TForm1& form, UpdateRoad& road) {
   road.End();
 }
 
+// What the user hears when the installer could not be fetched.
+void DownloadFailed(TForm1& form, UpdateRoad& road, const std::string& error) {
+  form.ShowMessage(QStringLiteral("下载更新失败: ") + QString::fromStdString(error));
+  form.ShowMessage(QStringLiteral("下载更新包失败！"));
+  AbandonDownload(form, road);
+}
+
 bool ChecksumAccepted(TForm1& form, const std::string& actual, const std::string& expected) {
   if (DigestsMatch(actual, expected)) return true;
   form.ShowMessage(QStringLiteral("Update package verification failed！"));
@@ -121,13 +128,12 @@ void TForm1::UpdateChecked(const UpdateCheckResult& result) {
   }
 
   // A folder of our own, so nobody else can place or swap the installer.
+  std::error_code ec;
   const std::filesystem::path root =
-      road.settings.tempRoot.empty() ? std::filesystem::temp_directory_path() : road.settings.tempRoot;
+      road.settings.tempRoot.empty() ? std::filesystem::temp_directory_path(ec) : road.settings.tempRoot;
   std::string pattern = (root / "quorvel-update-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) {
-    ShowMessage(QStringLiteral("下载更新失败: ") + QString::fromLocal8Bit(std::strerror(errno)));
-    ShowMessage(QStringLiteral("下载更新包失败！"));
-    road.End();
+  if (ec || !::mkdtemp(pattern.data())) {
+    DownloadFailed(*this, road, ec ? ec.message() : std::strerror(errno));
     return;
   }
   road.folder = pattern;
@@ -138,19 +144,17 @@ void TForm1::UpdateChecked(const UpdateCheckResult& result) {
 void TForm1::DownloadUpdate(const std::string& URL, const std::string& SavePath) {
   UpdateRoad& road = Updates();
   road.installer = SavePath;
-  auto fail = [this, &road](const std::string& error) {
-    ShowMessage(QStringLiteral("下载更新失败: ") + QString::fromStdString(error));
-    ShowMessage(QStringLiteral("下载更新包失败！"));
-    AbandonDownload(*this, road);
-  };
   if (!IsHttpsUrl(URL)) {
-    fail("Only https addresses are accepted");
+    DownloadFailed(*this, road, "Only https addresses are accepted");
     return;
   }
   auto file = std::make_shared<InstallerFile>();
   file->fd = ::open(SavePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
   if (file->fd < 0) {
-    fail(std::strerror(errno));
+    const std::string reason = std::strerror(errno);
+    // The name is not ours to remove: it was there before.
+    road.installer.clear();
+    DownloadFailed(*this, road, reason);
     return;
   }
 
@@ -190,9 +194,7 @@ void TForm1::DownloadUpdate(const std::string& URL, const std::string& SavePath)
 void TForm1::UpdateDownloaded(const std::string& error, const std::string& digest) {
   UpdateRoad& road = Updates();
   if (!error.empty()) {
-    ShowMessage(QStringLiteral("下载更新失败: ") + QString::fromStdString(error));
-    ShowMessage(QStringLiteral("下载更新包失败！"));
-    AbandonDownload(*this, road);
+    DownloadFailed(*this, road, error);
     return;
   }
   std::error_code ec;
