@@ -93,7 +93,9 @@ BOOL CFolderLC::CreateList(CLibraryFolderMgr* owner, CTessellor* layout, const R
     BITMAP bm{};
     if (::GetObject(editBk, sizeof(bm), &bm)) editRect = CRect(0, 0, bm.bmWidth, bm.bmHeight);
   }
-  edit->MyCreate(WS_CHILD, editRect, this, kFolderEditId);
+  // A sibling above the list: the list is disabled while the edit runs, and
+  // input never reaches the children of a disabled window.
+  edit->MyCreate(WS_CHILD, editRect, owner, kFolderEditId);
   edit->SetBkImage(editBk);
   if (IBasicSetting* s = GetIBasicSetting()) edit->SetFont(s->GetStandardFont(), FALSE);
   edit->SetTextColor(RGB(255, 255, 255));
@@ -145,8 +147,10 @@ void CFolderLC::RunRenameEdit(int index) {
   m_bRenaming = 1;
   if (m_pOwner) m_pOwner->OnRenameStarted(index);
 
-  RECT bounds;
+  CRect bounds;
   GetItemRect(index, &bounds, LVIR_BOUNDS);
+  ClientToScreen(&bounds);
+  if (CWnd* parent = m_edit->GetParent()) parent->ScreenToClient(&bounds);
   m_edit->MoveWindow(bounds, TRUE);
   m_edit->ShowWindow(SW_SHOW);
   m_edit->SetFocus();
