@@ -177,6 +177,18 @@ class TForm1 : public QMainWindow, public DocumentHost {
   void Flag1Click();
   void Timer2Timer();
 
+  // Video capture (main_window_video.cpp). VideoCaptureRunning is set while a
+  // capture runs; the output dialog keeps its OK disabled meanwhile and hears
+  // of each change through VideoCaptureRunningChanged.
+  void b_videoClick();
+  // The pixel (x, y) of the layout point (X, Y) inside the layout's screen box.
+  std::pair<std::int32_t, std::int32_t> get_pix(float X, float Y, const z_canvas_class& canvas) const;
+  void loadbmppz(const std::string& file_name);
+  void RecordingThreadTerminated();
+  void SetVideoCaptureRunning(bool running);
+  Q_SIGNAL void VideoCaptureRunningChanged(bool running);
+  bool VideoCaptureRunning = false;
+
   // Update check and download (main_window_update.cpp). The transfers run on
   // a worker; their results come back to the GUI thread by queued calls.
   static std::string GetCurrentVersion();

@@ -1,0 +1,121 @@
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <stdexcept>
+
+#include "animation_output/video_capture.h"
+#include "editor/forms.h"
+#include "editor/main_window.h"
+#include "editor/user_prompts.h"
+#include "editor/video_capture_dialog.h"
+#include "layout_core/app_data.h"
+#include "layout_core/app_data_io.h"
+#include "layout_core/quad_tree.h"
+
+namespace qv {
+
+namespace {
+
+// Reads a configuration without touching the document: its canvas record
+// and background points land here until the user has confirmed.
+class ConfigStagingHost : public DocumentHost {
+ public:
+  explicit ConfigStagingHost(TForm1& main) : FMain(main), FCanvas(main.p_canvas()) {}
+  z_canvas_class p_canvas() const override { return FCanvas; }
+  void set_p_canvas(const z_canvas_class& canvas) override { FCanvas = canvas; }
+  TBgPointList* BgPoint() override { return &FBgPoints; }
+  bool CancelRequested() const override { return false; }
+  bool BackgroundPointsShown() const override { return FMain.BackgroundPointsShown(); }
+  void MatrixControllers() override {}
+  void ShowMessage(const std::string& text) override { FMain.ShowMessage(text); }
+
+ private:
+  TForm1& FMain;
+  z_canvas_class FCanvas;
+  TBgPointList FBgPoints;
+};
+
+}  // namespace
+
+void TForm1::b_videoClick() {
+  if (Graphs.empty()) return;
+  const auto file = Prompts().OpenFileName(this, MediaFilter, QString());
+  if (!file) return;
+  // Wheel zoom is ignored while busy, so the layout's box stays as sampled.
+  z_canvas_class c = p_canvas();
+  c.m_bool = true;
+  set_p_canvas(c);
+  Timer1->stop();
+  fmov_path = file->toStdString();
+  if (!ffplayer_control) ffplayer_control = new Tffplayer_control(this);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect avail = screen->availableGeometry();
+    ffplayer_control->move(avail.center() - QPoint(ffplayer_control->width() / 2, ffplayer_control->height() / 2));
+  }
+  ffplayer_control->show();
+  ffplayer_control->raise();
+}
+
+std::pair<std::int32_t, std::int32_t> TForm1::get_pix(float X, float Y, const z_canvas_class& canvas) const {
+  const TPixelPos p = LampPixel(X, Y, canvas);
+  return {p.x, p.y};
+}
+
+void TForm1::RecordingThreadTerminated() {
+  z_canvas_class c = p_canvas();
+  c.m_bool = false;
+  set_p_canvas(c);
+}
+
+void TForm1::SetVideoCaptureRunning(bool running) {
+  if (VideoCaptureRunning == running) return;
+  VideoCaptureRunning = running;
+  emit VideoCaptureRunningChanged(running);
+}
+
+void TForm1::loadbmppz(const std::string& file_name) {
+  Timer1->stop();
+  tim_mov->stop();
+  JsonValue root;
+  try {
+    root = ParseJsonFile(file_name);
+  } catch (const JsonParseError&) {
+    throw std::runtime_error("无效的 JSON 数据");
+  }
+  if (!root.is_object()) throw std::runtime_error("无效的 JSON 数据");
+
+  ConfigStagingHost staging(*this);
+  TAppData data(staging, FQuadTree.get());
+  data.FromJSON(root);
+  const z_canvas_class loaded = data.CanvasData();
+  if (loaded.year != p_zcanvas.year &&
+      !Prompts().AskYesNo(this, QStringLiteral("Prompt"), QStringLiteral("Has the file been saved?"))) {
+    return;
+  }
+
+  // Only the layout and the view that the picture was exported with are
+  // taken; the project's paths, effects, busy flag and lock stay.
+  ClearGraphs();
+  Graphs = data.TakeGraphs();
+  if (data.ReadBgPoints()) {
+    *FBgPoint = *data.ReadBgPoints();
+    FLatticeStale = true;
+  }
+  z_canvas_class c = p_canvas();
+  c.GlobalScale = loaded.GlobalScale;
+  c.GlobalOffsetX = loaded.GlobalOffsetX;
+  c.GlobalOffsetY = loaded.GlobalOffsetY;
+  c.GlobalScaleCenterX = loaded.GlobalScaleCenterX;
+  c.GlobalScaleCenterY = loaded.GlobalScaleCenterY;
+  c.GlobalMinX = loaded.GlobalMinX;
+  c.GlobalMinY = loaded.GlobalMinY;
+  c.GlobalMaxX = loaded.GlobalMaxX;
+  c.GlobalMaxY = loaded.GlobalMaxY;
+  set_p_canvas(c);
+  // The controllers referred to the old chains.
+  BuildControllersFromGraphs(Graphs, Controllers, p_zcanvas.controller_type);
+  TGraph::UpdateQuadTree(Graphs);
+  RedrawAll();
+}
+
+}  // namespace qv
