@@ -28,13 +28,15 @@ FrameRangeDialog::FrameRangeDialog(TForm1* main, const QString& caption) : QDial
   box->addLayout(FButtons);
 }
 
-TFrameGraphManager& FrameRangeDialog::CurrentEffect() const {
-  const std::int32_t k = FMain.p_canvas().hy_n;
-  const EffectList& effects = FMain.get_FIndexMap();
-  if (k < 0 || static_cast<std::size_t>(k) >= effects.size()) {
-    throw std::out_of_range("List index out of bounds (" + std::to_string(k) + ")");
+TFrameGraphManager* EffectAt(const EffectList& effects, std::int32_t index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= effects.size()) {
+    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
   }
-  TFrameGraphManager* effect = effects[static_cast<std::size_t>(k)].get();
+  return effects[static_cast<std::size_t>(index)].get();
+}
+
+TFrameGraphManager& FrameRangeDialog::CurrentEffect() const {
+  TFrameGraphManager* effect = EffectAt(FMain.get_FIndexMap(), FMain.p_canvas().hy_n);
   if (!effect) throw std::runtime_error("Manager is nil");
   return *effect;
 }

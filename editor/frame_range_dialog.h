@@ -4,7 +4,9 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class QGridLayout;
 class QHBoxLayout;
@@ -16,6 +18,10 @@ namespace qv {
 
 class TForm1;
 class TFrameGraphManager;
+
+// The effect at `index` of the main window's list, null when its frame list
+// is absent; an index outside the list throws the list's own error.
+TFrameGraphManager* EffectAt(const std::vector<std::unique_ptr<TFrameGraphManager>>& effects, std::int32_t index);
 
 // What the four frame-range dialogs share: a small tool window over the main
 // window, edits that take digits only, and buttons whose errors are shown

@@ -22,6 +22,7 @@
 #include "editor/double_frames_dialog.h"
 #include "editor/effect_editor_dialog.h"
 #include "editor/forms.h"
+#include "editor/frame_range_dialog.h"
 #include "editor/frame_strip.h"
 #include "editor/main_window.h"
 #include "editor/output_dialog.h"
@@ -38,13 +39,6 @@ std::out_of_range ListIndexError(std::int64_t index) {
   return std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-// The effect at `index`, null when its frame list is absent; an index outside
-// the list is the list's own error.
-TFrameGraphManager* EffectAt(const EffectList& effects, std::int32_t index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= effects.size()) throw ListIndexError(index);
-  return effects[static_cast<std::size_t>(index)].get();
-}
-
 std::int32_t FrameCountOf(const EffectList& effects, std::int32_t index) {
   if (index < 0 || static_cast<std::size_t>(index) >= effects.size()) return 0;
   const TFrameGraphManager* e = effects[static_cast<std::size_t>(index)].get();
@@ -52,6 +46,22 @@ std::int32_t FrameCountOf(const EffectList& effects, std::int32_t index) {
 }
 
 QString NilMessage(std::int32_t index) { return QStringLiteral("FIndexMap[ %1] Nil").arg(index); }
+
+// The strips, play cursor, scroll bar and status text for an effect of n frames.
+void ShowFrameCount(TForm1& f, std::int32_t n) {
+  f.StringGrid1->SetColCount(n);
+  f.TotalFrames = n;
+  f.TotalFrames_d = n - 1;
+  f.StringGrid2->SetColCount(n);
+  f.ScrollBar1->setMaximum(std::max(n - 1, 0));
+  f.SetStatusText(4, QStringLiteral("TotalFrames:%1").arg(n));
+}
+
+// Every column of the resized strip numbered; it takes clicks from two frames on.
+void NumberStrip(TForm1& f) {
+  f.StringGrid1->NumberColumns(f.StringGrid1->ColCount());
+  f.StringGrid1->setEnabled(f.TotalFrames >= 2);
+}
 
 std::string Trimmed(const std::string& s) {
   const auto first = s.find_first_not_of(" \t");
@@ -234,15 +244,8 @@ void TForm1::b_cj_delClick() {
     z_canvas_class c = p_canvas();
     c.hy_n = std::clamp<std::int32_t>(c.hy_n, 0, std::max<std::int32_t>(static_cast<std::int32_t>(count) - 1, 0));
     set_p_canvas(c);
-    const std::int32_t n = FrameCountOf(FIndexMap, c.hy_n);
-    StringGrid1->SetColCount(n);
-    StringGrid1->NumberColumns(n);
-    StringGrid1->setEnabled(n >= 2);
-    TotalFrames = n;
-    TotalFrames_d = n - 1;
-    StringGrid2->SetColCount(n);
-    ScrollBar1->setMaximum(std::max(n - 1, 0));
-    SetStatusText(4, QStringLiteral("TotalFrames:%1").arg(n));
+    ShowFrameCount(*this, FrameCountOf(FIndexMap, c.hy_n));
+    NumberStrip(*this);
   });
 }
 
@@ -254,12 +257,7 @@ void TForm1::TreeView2Change() {
   z_canvas_class c = p_canvas();
   c.hy_n = k;
   set_p_canvas(c);
-  TotalFrames = FrameCountOf(FIndexMap, k);
-  StringGrid1->SetColCount(TotalFrames);
-  StringGrid2->SetColCount(TotalFrames);
-  TotalFrames_d = TotalFrames - 1;
-  ScrollBar1->setMaximum(std::max(TotalFrames - 1, 0));
-  SetStatusText(4, QStringLiteral("TotalFrames:%1").arg(TotalFrames));
+  ShowFrameCount(*this, FrameCountOf(FIndexMap, k));
 }
 
 // ---------------------------------------------------------------------------
@@ -330,8 +328,7 @@ void TForm1::LoadFrameColors(std::int32_t FrameIndex, TGraphList& AGraphs) {
 bool TForm1::CellDraw() {
   try {
     UpdateEffectiveFrameList();
-    StringGrid1->NumberColumns(StringGrid1->ColCount());
-    StringGrid1->setEnabled(TotalFrames >= 2);
+    NumberStrip(*this);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -341,13 +338,7 @@ bool TForm1::CellDraw() {
 void TForm1::UpdateEffectiveFrameList() {
   const TFrameGraphManager* effect = EffectAt(FIndexMap, p_zcanvas.hy_n);
   if (!effect) throw std::runtime_error(NilMessage(p_zcanvas.hy_n).toStdString());
-  const std::int32_t n = effect->Count();
-  StringGrid1->SetColCount(n);
-  TotalFrames = n;
-  TotalFrames_d = n - 1;
-  StringGrid2->SetColCount(n);
-  ScrollBar1->setMaximum(std::max(n - 1, 0));
-  SetStatusText(4, QStringLiteral("TotalFrames:%1").arg(n));
+  ShowFrameCount(*this, effect->Count());
 }
 
 // ---------------------------------------------------------------------------
