@@ -295,6 +295,8 @@ UpdateCheckResult RunUpdateCheck(const std::string& versionUrl, const HttpsOptio
       result.tlsUnavailable = true;
       result.error = e.what();
     }
+  } catch (const std::exception&) {
+    // Out of memory and the like end the check as quietly as the network does.
   }
   return result;
 }
