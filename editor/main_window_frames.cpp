@@ -95,13 +95,11 @@ class EffectFolders {
 
   fs::path Path(std::int64_t n) const { return FMov / ("Effect" + std::to_string(n)); }
 
-  // Throws when the folder resolves outside the mov folder.
-  void CheckInside(const fs::path& folder) const {
+  // True when the folder resolves to itself inside the mov folder.
+  bool Inside(const fs::path& folder) const {
     std::error_code ec;
     const fs::path real = fs::weakly_canonical(folder, ec);
-    if (ec || real.parent_path() != FMov || real.filename() != folder.filename()) {
-      throw std::runtime_error(folder.string() + " is outside the project's mov folder");
-    }
+    return !ec && real.parent_path() == FMov && real.filename() == folder.filename();
   }
 
  private:
@@ -211,7 +209,9 @@ void TForm1::b_cj_delClick() {
     const EffectFolders folders(p_canvas().p_path);
     if (const auto folder = folders.Existing(k + 1)) {
       try {
-        folders.CheckInside(*folder);
+        if (!folders.Inside(*folder)) {
+          throw std::runtime_error(folder->string() + " is outside the project's mov folder");
+        }
         std::error_code ec;
         fs::remove_all(*folder, ec);
         if (ec) throw fs::filesystem_error("remove_all", *folder, ec);
@@ -230,12 +230,7 @@ void TForm1::b_cj_delClick() {
       const fs::path to = folders.Path(i);
       std::error_code ec;
       // A rename never replaces a folder that is still there.
-      if (fs::exists(fs::symlink_status(to, ec))) continue;
-      try {
-        folders.CheckInside(*from);
-      } catch (const std::exception&) {
-        continue;
-      }
+      if (fs::exists(fs::symlink_status(to, ec)) || !folders.Inside(*from)) continue;
       fs::rename(*from, to, ec);
     }
     FillEffectTree(TreeView2, FIndexMap.size());
