@@ -1,15 +1,4 @@
 #pragma once
 
-#include <QDialog>
-
-namespace qv {
-
-// Text to frames.
-class TForm13 : public QDialog {
-  Q_OBJECT
-
- public:
-  explicit TForm13(QWidget* parent = nullptr);
-};
-
-}  // namespace qv
+// The text dialog lives in text_form.h.
+#include "editor/text_form.h"
