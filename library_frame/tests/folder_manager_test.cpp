@@ -362,9 +362,10 @@ TEST_F(FolderMgrTest, ClicksChooseAndTheContextMenuRenamesOrDeletes) {
   presenter_.ExpectMenu(0);
   notify(NM_RCLICK);
   EXPECT_EQ(Sent(WM_FOLDER_SELECT), std::vector<LPARAM>{0});
-  ASSERT_EQ(presenter_.Seen().size(), 1u);
-  ASSERT_EQ(presenter_.Seen()[0].menu.size(), 2u);
-  for (const MenuItemTemplate& item : presenter_.Seen()[0].menu) EXPECT_TRUE(item.flags & MF_GRAYED) << item.id;
+  const std::vector<ModalRequest> seen = presenter_.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  ASSERT_EQ(seen[0].menu.size(), 2u);
+  for (const MenuItemTemplate& item : seen[0].menu) EXPECT_TRUE(item.flags & MF_GRAYED) << item.id;
 
   // On a user folder, Delete from the menu asks and removes.
   host_.MainWindow().Clear();
