@@ -9,6 +9,7 @@
 
 #include "editor/frame_strip.h"
 #include "editor/main_window.h"
+#include "editor/staging_host.h"
 #include "editor/user_prompts.h"
 #include "layout_core/app_data.h"
 #include "layout_core/app_data_io.h"
@@ -16,29 +17,6 @@
 #include "layout_core/quad_tree.h"
 
 namespace qv {
-
-namespace {
-
-// Lets a project be read without touching the document: the reader's canvas
-// and background points land here until the whole file has been accepted.
-class StagingHost : public DocumentHost {
- public:
-  explicit StagingHost(TForm1& main) : FMain(main), FCanvas(main.p_canvas()) {}
-  z_canvas_class p_canvas() const override { return FCanvas; }
-  void set_p_canvas(const z_canvas_class& canvas) override { FCanvas = canvas; }
-  TBgPointList* BgPoint() override { return &FBgPoints; }
-  bool CancelRequested() const override { return false; }
-  bool BackgroundPointsShown() const override { return FMain.BackgroundPointsShown(); }
-  void MatrixControllers() override {}
-  void ShowMessage(const std::string& text) override { FMain.ShowMessage(text); }
-
- private:
-  TForm1& FMain;
-  z_canvas_class FCanvas;
-  TBgPointList FBgPoints;
-};
-
-}  // namespace
 
 struct StagedProject {
   std::unique_ptr<StagingHost> host;

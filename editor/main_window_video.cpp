@@ -6,6 +6,7 @@
 #include "animation_output/video_capture.h"
 #include "editor/forms.h"
 #include "editor/main_window.h"
+#include "editor/staging_host.h"
 #include "editor/user_prompts.h"
 #include "editor/video_capture_dialog.h"
 #include "layout_core/app_data.h"
@@ -13,29 +14,6 @@
 #include "layout_core/quad_tree.h"
 
 namespace qv {
-
-namespace {
-
-// Reads a configuration without touching the document: its canvas record
-// and background points land here until the user has confirmed.
-class ConfigStagingHost : public DocumentHost {
- public:
-  explicit ConfigStagingHost(TForm1& main) : FMain(main), FCanvas(main.p_canvas()) {}
-  z_canvas_class p_canvas() const override { return FCanvas; }
-  void set_p_canvas(const z_canvas_class& canvas) override { FCanvas = canvas; }
-  TBgPointList* BgPoint() override { return &FBgPoints; }
-  bool CancelRequested() const override { return false; }
-  bool BackgroundPointsShown() const override { return FMain.BackgroundPointsShown(); }
-  void MatrixControllers() override {}
-  void ShowMessage(const std::string& text) override { FMain.ShowMessage(text); }
-
- private:
-  TForm1& FMain;
-  z_canvas_class FCanvas;
-  TBgPointList FBgPoints;
-};
-
-}  // namespace
 
 void TForm1::b_videoClick() {
   if (Graphs.empty()) return;
@@ -84,7 +62,7 @@ void TForm1::loadbmppz(const std::string& file_name) {
   }
   if (!root.is_object()) throw std::runtime_error("无效的 JSON 数据");
 
-  ConfigStagingHost staging(*this);
+  StagingHost staging(*this);
   TAppData data(staging, FQuadTree.get());
   data.FromJSON(root);
   const z_canvas_class loaded = data.CanvasData();
