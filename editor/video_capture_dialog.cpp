@@ -315,47 +315,38 @@ void Tffplayer_control::SetupTrackBar() {
   for (QSlider* s : {TrackBar1, TrackBar2, TrackBar3}) s->setEnabled(enabled);
 }
 
-void Tffplayer_control::TrackBar1Change() {
-  if (FChanging || !TrackBar1->isEnabled() || FFDecoder.VideoStreamCount() == 0) return;
-  const int position = TrackBar1->value();
-  if (position == FLastPosition) return;
-  {
-    ChangingScope changing(FChanging);
-    const int max = TrackBar1->maximum();
-    const std::int64_t target =
-        max > 0 ? DelphiRound(static_cast<double>(position) / max * static_cast<double>(FDuration)) : 0;
-    if (position == FLastPosition + 1) {
-      ReadAndDrawNextFrame();
-    } else if (position == FLastPosition - 1) {
-      ReadAndDrawPreviousFrame();
-    } else {
-      ReadAndDrawFrame(target);
-    }
-    FLastPosition = TrackBar1->value();
+// Moves the picture to a track bar's position: one step reads the neighbour
+// picture, a jump seeks. Returns false when the bar is not to be followed.
+bool Tffplayer_control::ScrubTo(QSlider* bar) {
+  if (FChanging || !bar->isEnabled() || FFDecoder.VideoStreamCount() == 0) return false;
+  const int position = bar->value();
+  if (position == FLastPosition) return false;
+  ChangingScope changing(FChanging);
+  const int max = bar->maximum();
+  const std::int64_t target =
+      max > 0 ? DelphiRound(static_cast<double>(position) / max * static_cast<double>(FDuration)) : 0;
+  if (position == FLastPosition + 1) {
+    ReadAndDrawNextFrame();
+  } else if (position == FLastPosition - 1) {
+    ReadAndDrawPreviousFrame();
+  } else {
+    ReadAndDrawFrame(target);
   }
+  FLastPosition = bar->value();
+  return true;
+}
+
+void Tffplayer_control::TrackBar1Change() {
+  const int position = TrackBar1->value();
+  if (!ScrubTo(TrackBar1)) return;
   Label1->setText(Q(DurationToStr(FCurrentPTS)));
   SetStatusText(1, QStringLiteral("Start Frames:%1").arg(position));
   start_time = position;
 }
 
 void Tffplayer_control::TrackBar2Change() {
-  if (FChanging || !TrackBar2->isEnabled() || FFDecoder.VideoStreamCount() == 0) return;
   const int position = TrackBar2->value();
-  if (position == FLastPosition) return;
-  {
-    ChangingScope changing(FChanging);
-    const int max = TrackBar2->maximum();
-    const std::int64_t target =
-        max > 0 ? DelphiRound(static_cast<double>(position) / max * static_cast<double>(FDuration)) : 0;
-    if (position == FLastPosition + 1) {
-      ReadAndDrawNextFrame();
-    } else if (position == FLastPosition - 1) {
-      ReadAndDrawPreviousFrame();
-    } else {
-      ReadAndDrawFrame(target);
-    }
-    FLastPosition = TrackBar2->value();
-  }
+  if (!ScrubTo(TrackBar2)) return;
   Label2->setText(Q(DurationToStr(FCurrentPTS)));
   SetStatusText(2, QStringLiteral("END Frames:%1").arg(position));
   if (position < start_time) {

@@ -119,6 +119,7 @@ class Tffplayer_control : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  bool ScrubTo(QSlider* bar);
   class WorkerHost;
   void BuildControls();
   void SetStatusText(int i, const QString& text);
