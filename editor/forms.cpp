@@ -48,7 +48,7 @@ FormSet::FormSet(AppFolders folders) {
   TForm1* main = FMain.get();
   Form4 = Make(FDialogs, FOrder, "TForm4", std::make_unique<TForm4>(*main, main));
   ffplayer_control = Make(FDialogs, FOrder, "Tffplayer_control", std::make_unique<Tffplayer_control>(main));
-  Form10 = Make(FDialogs, FOrder, "TForm10", std::make_unique<TForm10>(main));
+  Form10 = Make(FDialogs, FOrder, "TForm10", std::make_unique<TForm10>(*main, main));
   UpdateForm = Make(FDialogs, FOrder, "TUpdateForm", std::make_unique<TUpdateForm>(main));
   Form5 = Make(FDialogs, FOrder, "TForm5", std::make_unique<TForm5>(main));
   Form6 = Make(FDialogs, FOrder, "TForm6", std::make_unique<TForm6>(main));

@@ -1,7 +1,366 @@
 #include "editor/output_dialog.h"
 
-namespace qv {
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPixmap>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <exception>
+#include <filesystem>
+#include <thread>
 
-TForm10::TForm10(QWidget* parent) : QDialog(parent) { setObjectName(QStringLiteral("TForm10")); }
+#include "animation_output/output_folder.h"
+#include "animation_output/output_job.h"
+#include "editor/main_window.h"
+#include "editor/user_prompts.h"
+
+namespace qv {
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+fs::path PathOf(const QString& s) { return fs::path(s.toStdU16String()); }
+
+QString FolderText(const fs::path& p) { return QString::fromStdU16String(p.generic_u16string()); }
+
+// The colour boxes' items: the name and the swatch it shows.
+struct BoxColour {
+  const char* name;
+  QColor colour;
+};
+const BoxColour kBoxColours[] = {{"R", QColor(255, 0, 0)}, {"G", QColor(0, 128, 0)}, {"B", QColor(0, 0, 255)}};
+
+QIcon Swatch(const QColor& c) {
+  QPixmap pixmap(14, 14);
+  pixmap.fill(c);
+  return QIcon(pixmap);
+}
+
+QString ErrorList(const OutputReport& report) {
+  QString text = QStringLiteral("Output failed for %1 file(s):").arg(report.errors.size());
+  constexpr std::size_t kShown = 10;
+  for (std::size_t i = 0; i < report.errors.size() && i < kShown; ++i) {
+    const OutputError& e = report.errors[i];
+    text += QStringLiteral("\n");
+    if (!e.file.empty()) text += FolderText(e.file) + QStringLiteral(": ");
+    text += Q(e.message);
+  }
+  if (report.errors.size() > kShown) text += QStringLiteral("\n...");
+  return text;
+}
+
+}  // namespace
+
+TForm10::TForm10(TForm1& main, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      FMain(main) {
+  setObjectName(QStringLiteral("TForm10"));
+  setWindowTitle(QStringLiteral("OUT SD"));
+  BuildControls();
+  resize(365, 581);
+  // A capture appends frames to the buffers the writers read.
+  connect(&FMain, &TForm1::VideoCaptureRunningChanged, this, [this](bool running) { Button1->setEnabled(!running); });
+  Button1->setEnabled(!FMain.VideoCaptureRunning);
+  FormCreate();
+}
+
+void TForm10::BuildControls() {
+  auto* box = new QVBoxLayout(this);
+
+  GroupBox1 = new QGroupBox(QStringLiteral("Gamma"), this);
+  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+  auto* gammaRow = new QHBoxLayout(GroupBox1);
+  TrackBar1 = new QSlider(Qt::Horizontal, GroupBox1);
+  TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
+  TrackBar1->setRange(1, 30);
+  TrackBar1->setValue(18);
+  TrackBar1->setTickPosition(QSlider::TicksBothSides);
+  Label1 = new QLabel(QStringLiteral("1.8     "), GroupBox1);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  gammaRow->addWidget(TrackBar1, 1);
+  gammaRow->addWidget(Label1);
+  box->addWidget(GroupBox1);
+
+  GroupBox2 = new QGroupBox(QStringLiteral("Max"), this);
+  GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+  auto* maxGrid = new QGridLayout(GroupBox2);
+  for (int k = 0; k < 4; ++k) {
+    ChannelLabels[k] = new QLabel(QStringLiteral("CH%1").arg(k + 1), GroupBox2);
+    ChannelLabels[k]->setObjectName(QStringLiteral("Label%1").arg(k + 2));
+    MaxBars[k] = new QSlider(Qt::Horizontal, GroupBox2);
+    MaxBars[k]->setObjectName(QStringLiteral("TrackBar%1").arg(k + 2));
+    MaxBars[k]->setRange(0, 255);
+    MaxBars[k]->setValue(255);
+    MaxBars[k]->setTickPosition(QSlider::NoTicks);
+    MaxLabels[k] = new QLabel(QStringLiteral("100%"), GroupBox2);
+    MaxLabels[k]->setObjectName(QStringLiteral("Label%1").arg(k + 6));
+    MaxLabels[k]->setMinimumWidth(56);
+    maxGrid->addWidget(ChannelLabels[k], k, 0);
+    maxGrid->addWidget(MaxBars[k], k, 1);
+    maxGrid->addWidget(MaxLabels[k], k, 2);
+  }
+  box->addWidget(GroupBox2);
+
+  GroupBox3 = new QGroupBox(this);
+  GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+  auto* orderGrid = new QGridLayout(GroupBox3);
+  for (int k = 0; k < 4; ++k) {
+    ChannelBoxes[k] = new QGroupBox(QStringLiteral("CH%1").arg(k + 1), GroupBox3);
+    ChannelBoxes[k]->setObjectName(QStringLiteral("GroupBox%1").arg(k + 4));
+    auto* inner = new QVBoxLayout(ChannelBoxes[k]);
+    ColorBoxes[k] = new QComboBox(ChannelBoxes[k]);
+    ColorBoxes[k]->setObjectName(QStringLiteral("ColorBox%1").arg(k + 1));
+    inner->addWidget(ColorBoxes[k]);
+    orderGrid->addWidget(ChannelBoxes[k], k / 2, k % 2);
+    // Only the user's choice swaps; the selections set by the swap itself
+    // must not come back here.
+    connect(ColorBoxes[k], &QComboBox::activated, this, [this, k] { ColorBoxChange(k); });
+  }
+  Label10 = new QLabel(QStringLiteral("RGBW： "), GroupBox3);
+  Label10->setObjectName(QStringLiteral("Label10"));
+  Edit1 = new QLineEdit(GroupBox3);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit1->setEnabled(false);
+  QFont bold = Edit1->font();
+  bold.setBold(true);
+  Edit1->setFont(bold);
+  orderGrid->addWidget(Label10, 2, 0);
+  orderGrid->addWidget(Edit1, 2, 1);
+  box->addWidget(GroupBox3);
+
+  CheckBox1 = new QCheckBox(QStringLiteral("PWM~"), this);
+  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+  box->addWidget(CheckBox1);
+  ComboBox1 = new QComboBox(this);
+  ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+  ComboBox1->addItem(QStringLiteral("ALL"));
+  ComboBox1->setCurrentIndex(0);
+  box->addWidget(ComboBox1);
+  box->addStretch(1);
+
+  auto* buttons = new QHBoxLayout;
+  Button1 = new QPushButton(QStringLiteral("OK"), this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setAutoDefault(false);
+  Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+  Button2->setObjectName(QStringLiteral("Button2"));
+  Button2->setAutoDefault(false);
+  buttons->addStretch(1);
+  buttons->addWidget(Button1);
+  buttons->addWidget(Button2);
+  box->addLayout(buttons);
+
+  connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
+  for (int k = 0; k < 4; ++k) connect(MaxBars[k], &QSlider::valueChanged, this, [this, k] { TrackBarMaxChange(k); });
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+void TForm10::FormCreate() {
+  FMain.output.rgb_ord = DefaultRgbOrd();
+  FGamma = kDefaultGamma;
+  FBrightnessPct = 100;
+  FBrightnessMode = bmHSV_VScale;
+  LoadFirmware();
+}
+
+void TForm10::LoadFirmware() {
+  const fs::path file = FMain.Folders().program / "system" / kVqmorFirmwareFile;
+  try {
+    FFirmware = LoadVqmorFirmware(file);
+    FFirmwareError.clear();
+  } catch (const std::exception& e) {
+    FFirmware.reset();
+    FFirmwareError = e.what();
+  }
+}
+
+void TForm10::showEvent(QShowEvent* event) {
+  if (QWidget* owner = parentWidget()) {
+    move(owner->geometry().center() - QPoint(width() / 2, height() / 2));
+  }
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TForm10::FormShow() {
+  for (QComboBox* b : ColorBoxes) b->clear();
+  ChannelBoxes[3]->setVisible(true);
+  for (int k = 0; k < 3; ++k) {
+    for (const BoxColour& c : kBoxColours) ColorBoxes[k]->addItem(Swatch(c.colour), QString::fromLatin1(c.name));
+    ColorBoxes[k]->setCurrentIndex(FMain.output.rgb_ord[k].ID);
+  }
+  // The maxima's mode comes from the first controller; without one there is
+  // nothing to show them for.
+  if (FMain.get_Controllers().empty()) {
+    Prompts().Message(this, QStringLiteral("List index out of bounds (0)"));
+    return;
+  }
+  for (int k = 0; k < 4; ++k) TrackBarMaxChange(k);
+  RefreshOrder();
+  for (int k = 0; k < 4; ++k) FMain.output.color_max[k] = static_cast<std::uint8_t>(MaxBars[k]->value());
+}
+
+std::optional<std::int32_t> TForm10::FirstControllerID() const {
+  const ControllerList& list = FMain.get_Controllers();
+  if (list.empty() || !list.front()) return std::nullopt;
+  return list.front()->controllerID;
+}
+
+void TForm10::TrackBar1Change() {
+  FGamma = GammaFromPosition(TrackBar1->value());
+  Label1->setText(Q(GammaLabel(TrackBar1->value())));
+  setgamaa(FGamma);
+}
+
+void TForm10::TrackBarMaxChange(int k) {
+  if (k < 0 || k > 3) return;
+  // Without controllers the bars act in the plain mode.
+  const std::int32_t id = FirstControllerID().value_or(0);
+  const std::uint8_t value = ChannelMaxFromPosition(id, MaxBars[k]->value());
+  FMain.output.color_max[k] = value;
+  MaxLabels[k]->setText(Q(ChannelMaxLabel(id, value)));
+  if (ChannelMaxRebuildsGamma(id)) setgamaa(GammaFromPosition(TrackBar1->value()));
+}
+
+void TForm10::ColorBoxChange(int n) {
+  if (n < 0 || n > 3) return;
+  QComboBox* b = ColorBoxes[n];
+  if (b->currentIndex() < 0) return;
+  cl_ordcolor(b->currentText().toStdString(), n);
+}
+
+void TForm10::cl_ordcolor(const std::string& s, int n) {
+  SwapChannelOrder(FMain.output.rgb_ord, s, n);
+  RefreshOrder();
+}
+
+void TForm10::RefreshOrder() {
+  for (int k = 0; k < 4; ++k) {
+    if (ColorBoxes[k]->count() > 0) ColorBoxes[k]->setCurrentIndex(FMain.output.rgb_ord[k].ID);
+  }
+  Edit1->setText(Q(ChannelOrderText(ChannelOrderOf(FMain.output.rgb_ord))));
+}
+
+void TForm10::setgamaa(double gmm) { gamma_table = BuildGammaTables(gmm, FMain.output.color_max); }
+
+void TForm10::Button1Click() {
+  if (FMain.VideoCaptureRunning) return;
+  setgamaa(GammaFromPosition(TrackBar1->value()));
+  if (!CanWrite()) return;
+
+  const std::optional<QString> chosen = Prompts().ChooseFolder(this, FLastFolder);
+  if (!chosen || chosen->isEmpty()) return;
+  FLastFolder = *chosen;
+
+  fs::path folder;
+  try {
+    folder = ResolveOutputFolder(PathOf(*chosen), FMain.z_path);
+  } catch (const OutputFolderError& e) {
+    Prompts().Message(this, Q(e.what()));
+    return;
+  }
+  out_path = FolderText(folder);
+
+  try {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(folder, ec))) {
+      const QString text = Q(CheckOutputFolderName(FMain.z_path)) + QStringLiteral("文件夹存在是否删除?");
+      if (Prompts().AskYesNo(this, QStringLiteral("提示"), text)) RecreateFolder(folder);
+    } else {
+      CreateFolder(folder);
+    }
+  } catch (const std::exception& e) {
+    Prompts().Message(this, Q(e.what()));
+    return;
+  }
+  out_bin();
+}
+
+bool TForm10::CanWrite() {
+  if (FMain.get_Controllers().empty()) {
+    Prompts().Message(this, QStringLiteral("There are no controllers to write."));
+    return false;
+  }
+  if (!FFirmware) {
+    Prompts().Message(this, QStringLiteral("Cannot read the controller firmware values: %1").arg(Q(FFirmwareError)));
+    return false;
+  }
+  return true;
+}
+
+void TForm10::out_bin() {
+  FLastReport = {};
+  if (out_path.isEmpty() || !CanWrite()) return;
+  const OutputSettings settings =
+      OutputSettingsFrom(FMain.output, gamma_table, CheckBox1->isChecked(), FBrightnessPct, FBrightnessMode);
+  try {
+    const OutputJob job = MakeOutputJob(PathOf(out_path), FMain.get_graph(), FMain.get_Controllers(),
+                                        &FMain.get_FIndexMap(), settings, *FFirmware);
+    FLastReport = RunJob(job);
+  } catch (const std::exception& e) {
+    FLastReport.errors.push_back({-1, -1, {}, e.what()});
+  }
+  for (const std::string& notice : FLastReport.notices) Prompts().Message(this, Q(notice));
+  if (!FLastReport.ok()) {
+    Prompts().Message(this, ErrorList(FLastReport));
+    return;
+  }
+  Prompts().Message(parentWidget(), QStringLiteral("OUT OK"));
+  hide();
+}
+
+OutputReport TForm10::RunJob(const OutputJob& job) {
+  TForm1::BusyScope busy(FMain);
+  QProgressDialog progress(QStringLiteral("Writing the controller files..."), QString(), 0, 0, this);
+  progress.setWindowModality(Qt::ApplicationModal);
+  progress.setMinimumDuration(500);
+  progress.setCancelButton(nullptr);
+
+  OutputReport report;
+  std::exception_ptr failure;
+  QEventLoop loop;
+  std::thread worker([&] {
+    try {
+      report = WriteControllerFiles(job);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  // The progress dialog is application-modal, so nothing can change the
+  // frames the worker reads while the loop runs. It shows itself after its
+  // minimum duration; setValue is not called since it would run the events
+  // (and the worker's quit) before the loop.
+  loop.exec();
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+  return report;
+}
+
+void TForm10::Button2Click() { hide(); }
+
+void TForm10::SetBrightnessPct(std::int32_t Pct) { FBrightnessPct = Pct < 0 ? 0 : (Pct > 100 ? 100 : Pct); }
+
+void TForm10::SetBrightnessMode(TBrightnessMode Mode) { FBrightnessMode = Mode; }
+
+void TForm10::AdjustRGBPerceptual(std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const {
+  const TRGB c = AdjustBrightnessPerceptual(TRGB{r, g, b}, FBrightnessPct, FBrightnessMode);
+  r = c.R;
+  g = c.G;
+  b = c.B;
+}
 
 }  // namespace qv

@@ -38,6 +38,12 @@ class DialogPrompts : public UserPrompts {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first();
   }
+
+  std::optional<QString> ChooseFolder(QWidget* owner, const QString& start) override {
+    const QString name = QFileDialog::getExistingDirectory(owner, QString(), start);
+    if (name.isEmpty()) return std::nullopt;
+    return name;
+  }
 };
 
 DialogPrompts g_dialogs;

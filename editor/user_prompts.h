@@ -20,6 +20,9 @@ class UserPrompts {
   // "description|patterns|..." form the forms use.
   virtual std::optional<QString> OpenFileName(QWidget* owner, const QString& filter, const QString& defaultExt) = 0;
   virtual std::optional<QString> SaveFileName(QWidget* owner, const QString& filter, const QString& defaultExt) = 0;
+  // A folder, starting at `start` (empty: the system's choice); nothing when
+  // the user cancels.
+  virtual std::optional<QString> ChooseFolder(QWidget* owner, const QString& start) = 0;
 };
 
 // The prompts in force: the real dialogs unless a test installed others.

@@ -32,6 +32,14 @@ class ScriptedPrompts : public UserPrompts {
     filters.push_back(filter);
     return Next();
   }
+  std::optional<QString> ChooseFolder(QWidget*, const QString& start) override {
+    folderStarts.push_back(start);
+    if (folders.empty()) return std::nullopt;
+    const QString f = folders.front();
+    folders.pop_front();
+    if (f.isEmpty()) return std::nullopt;
+    return f;
+  }
 
   // The messages as one text, for failure output.
   QString AllMessages() const {
@@ -46,6 +54,9 @@ class ScriptedPrompts : public UserPrompts {
   std::deque<bool> yesNo;
   // One entry per file dialog; an empty name (or none left) is a cancel.
   std::deque<QString> files;
+  // One entry per folder choice, like files; and where each choice started.
+  std::deque<QString> folders;
+  std::vector<QString> folderStarts;
 
  private:
   std::optional<QString> Next() {

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <fstream>
+
+#include "editor/output_dialog.h"
+#include "layout_core/frame_store.h"
+#include "support/editor_fixture.h"
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// One controller of `model` with id `id` over two ports of four lamps, and
+// two effects: two frames of known colours, and an empty one.
+class OutputDialogTest : public EditorTest {
+ protected:
+  void Load(const std::string& model, std::int32_t id) {
+    const std::string dxf = WriteGridDrawing(folder.root() / "grid.dxf", 2, 4);
+    contro_parameters p;
+    p.controllerID = id;
+    p.t_name = model;
+    p.portn = 2;
+    p.portmax = 512;
+    main().opendxf(dxf, p);
+    ASSERT_EQ(main().Controllers.size(), 1u) << prompts.AllMessages().toStdString();
+    main().ResetEffectsToOne();
+    for (std::uint8_t k = 0; k < 2; ++k) {
+      auto frame = std::make_unique<TFrameGraphclass>(k, k * 32, 32);
+      for (int i = 0; i < 8; ++i) {
+        frame->FrameBuffer()[i * 4 + 2] = static_cast<std::uint8_t>(10 * i + k);  // red
+        frame->FrameBuffer()[i * 4 + 3] = 0xFF;
+      }
+      main().FIndexMap[0]->AppendFrame(std::move(frame));
+    }
+    main().FIndexMap.push_back(std::make_unique<TFrameGraphManager>());
+    prompts.messages.clear();
+  }
+  TForm10& dialog() { return *Form10; }
+  void Show() {
+    main().b_outbinout();
+    ASSERT_TRUE(dialog().isVisible());
+  }
+  // OK with the folder choice answered by `chosen`.
+  void Ok(const fs::path& chosen) {
+    prompts.folders.push_back(QString::fromStdString(chosen.string()));
+    dialog().Button1->click();
+  }
+  fs::path OutRoot() const { return folder.root() / "sd"; }
+};
+
+TEST_F(OutputDialogTest, ShowSetsDefaultsAndGammaBarFollows) {
+  Start();
+  Load("TRX-1", 4);
+  Show();
+  TForm10& d = dialog();
+  EXPECT_EQ(d.windowTitle(), "OUT SD");
+  EXPECT_EQ(d.Edit1->text(), "RGB");
+  EXPECT_EQ(main().output.color_max, (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+  EXPECT_EQ(d.MaxLabels[0]->text(), "255");
+  EXPECT_EQ(d.ColorBoxes[3]->count(), 0);
+  EXPECT_DOUBLE_EQ(d.GammaValue(), 1.8);
+  EXPECT_EQ(d.BrightnessPct(), 100);
+  EXPECT_EQ(d.BrightnessMode(), bmHSV_VScale);
+
+  const struct {
+    int position;
+    const char* label;
+    double gamma;
+  } cases[] = {{10, "1", 1.0}, {1, "0.1", 0.1}, {30, "3", 3.0}};
+  for (const auto& c : cases) {
+    d.TrackBar1->setValue(c.position);
+    EXPECT_EQ(d.Label1->text().toStdString(), c.label);
+    EXPECT_DOUBLE_EQ(d.GammaValue(), c.gamma);
+  }
+  d.TrackBar1->setValue(10);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(d.gamma_table[0][i], i);
+  // A maximum of 0 in the plain mode empties that channel's table at once.
+  d.MaxBars[1]->setValue(0);
+  EXPECT_EQ(main().output.color_max[1], 0);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(d.gamma_table[1][i], 0);
+}
+
+TEST_F(OutputDialogTest, DriveCurrentModesFollowTheFirstController) {
+  const struct {
+    std::int32_t id;
+    int position;
+    std::uint8_t level;
+    const char* label;
+  } cases[] = {{156, 255, 31, "12.00ma"}, {156, 0, 0, "0.71ma"}, {157, 1, 0, "0.6ma"},
+               {157, 3, 2, "0.7ma"},      {157, 255, 127, "7ma"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id * 1000 + c.position);
+    FForms.reset();
+    Start();
+    Load("VQ-MOR-E", c.id);
+    Show();
+    // Showing leaves the raw positions in the record.
+    EXPECT_EQ(main().output.color_max[0], 255);
+    const TGammaTables before = dialog().gamma_table;
+    dialog().MaxBars[0]->setValue(c.position == 255 ? 254 : 255);
+    dialog().MaxBars[0]->setValue(c.position);
+    EXPECT_EQ(main().output.color_max[0], c.level);
+    EXPECT_EQ(dialog().MaxLabels[0]->text().toStdString(), c.label);
+    EXPECT_EQ(dialog().gamma_table, before);  // not rebuilt in these modes
+  }
+}
+
+TEST_F(OutputDialogTest, ColourBoxesSwapWholeChannels) {
+  Start();
+  Load("TRX-1", 4);
+  Show();
+  TForm10& d = dialog();
+  d.ColorBoxes[0]->setCurrentIndex(1);
+  d.ColorBoxChange(0);  // the user chose "G" for channel 1
+  EXPECT_EQ(d.Edit1->text(), "GRB");
+  EXPECT_EQ(main().output.rgb_ord[0], (ord_color{1, "G"}));
+  EXPECT_EQ(main().output.rgb_ord[1], (ord_color{0, "R"}));
+  EXPECT_EQ(d.ColorBoxes[1]->currentIndex(), 0);
+  // Choosing what a box already shows changes nothing; nor does showing again.
+  d.ColorBoxChange(2);
+  d.hide();
+  Show();
+  Show();
+  EXPECT_EQ(d.Edit1->text(), "GRB");
+  EXPECT_EQ(ChannelOrderOf(main().output.rgb_ord), (TChannelOrder{1, 0, 2, 3}));
+}
+
+TEST_F(OutputDialogTest, OkWritesEveryEffectIntoNumberedFolders) {
+  Start();
+  Load("TRX-1", 4);
+  main().z_path = "cn";
+  Show();
+  dialog().TrackBar1->setValue(10);
+  const fs::path out = OutRoot() / "cn";
+  fs::create_directories(out / "1");
+  { std::ofstream(out / "keep.txt") << "x"; }
+  { std::ofstream(out / "1" / "old.bin") << "x"; }
+  prompts.yesNo.push_back(false);  // keep the existing folder
+  Ok(OutRoot());
+
+  ASSERT_EQ(prompts.questions.size(), 1u);
+  EXPECT_EQ(prompts.questions[0].toStdString(), "提示|cn文件夹存在是否删除?");
+  ASSERT_FALSE(prompts.messages.empty());
+  EXPECT_EQ(prompts.messages.back(), "OUT OK") << prompts.AllMessages().toStdString();
+  EXPECT_FALSE(dialog().isVisible());
+  EXPECT_EQ(dialog().out_path.toStdString(), out.generic_string());
+  EXPECT_TRUE(fs::exists(out / "keep.txt"));
+  EXPECT_FALSE(fs::exists(out / "1" / "old.bin"));  // the controller's folder is made anew
+  const auto first = ReadAll(out / "1" / "0.bin");
+  ASSERT_GT(first.size(), 512u);
+  EXPECT_EQ(ReadAll(out / "1" / "1.bin").size(), 512u);  // the empty effect: header only
+  EXPECT_FALSE(fs::exists(out / "1" / "2.bin"));
+
+  // Yes deletes the folder first; the next choice starts at the last one.
+  prompts.yesNo.push_back(true);
+  Show();
+  Ok(OutRoot());
+  EXPECT_FALSE(fs::exists(out / "keep.txt"));
+  EXPECT_TRUE(fs::exists(out / "1" / "0.bin"));
+  ASSERT_EQ(prompts.folderStarts.size(), 2u);
+  EXPECT_EQ(prompts.folderStarts[1].toStdString(), OutRoot().string());
+  EXPECT_EQ(ReadAll(out / "1" / "0.bin").size(), first.size());
+
+  // The "PWM~" box reaches the writer: every data byte inverted.
+  prompts.yesNo.push_back(true);
+  Show();
+  dialog().CheckBox1->setChecked(true);
+  Ok(OutRoot());
+  const auto inverted = ReadAll(out / "1" / "0.bin");
+  ASSERT_EQ(inverted.size(), first.size());
+  bool anyLit = false;
+  for (std::size_t i = 512; i < first.size(); ++i) {
+    ASSERT_EQ(inverted[i], 255 - first[i]) << i;
+    anyLit = anyLit || first[i] != 0;
+  }
+  EXPECT_TRUE(anyLit);
+}
+
+TEST_F(OutputDialogTest, RefusalsWriteNothingAndNeverSayOk) {
+  Start();
+  Load("TRX-1", 4);
+  Show();
+
+  // Cancelling the folder choice stops the output.
+  main().z_path = "cn";
+  prompts.folders.push_back(QString());
+  dialog().Button1->click();
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_FALSE(fs::exists(OutRoot()));
+
+  // The profile's folder name must be one plain component.
+  for (const char* bad : {"..", "a/b", ""}) {
+    prompts.messages.clear();
+    main().z_path = bad;
+    Ok(OutRoot());
+    ASSERT_EQ(prompts.messages.size(), 1u) << bad;
+    EXPECT_NE(prompts.messages[0], "OUT OK");
+  }
+  EXPECT_FALSE(fs::exists(OutRoot()));
+
+  // A planar model needs eight ports: its controller's error is reported.
+  FForms.reset();
+  Start();
+  Load("VQ-MOR-C", 200);
+  main().z_path = "cn";
+  Show();
+  Ok(OutRoot());
+  ASSERT_FALSE(prompts.messages.empty());
+  EXPECT_TRUE(prompts.messages.back().startsWith("Output failed for")) << prompts.AllMessages().toStdString();
+  EXPECT_TRUE(dialog().isVisible());
+  EXPECT_FALSE(dialog().LastReport().ok());
+}
+
+TEST_F(OutputDialogTest, NoControllersAndRunningCaptureBlockTheOutput) {
+  Start();
+  main().z_path = "cn";
+  Show();
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], "List index out of bounds (0)");
+  Ok(OutRoot());
+  EXPECT_EQ(prompts.messages.back(), "There are no controllers to write.");
+  EXPECT_TRUE(prompts.folderStarts.empty());
+  EXPECT_FALSE(fs::exists(OutRoot()));
+
+  main().SetVideoCaptureRunning(true);
+  EXPECT_FALSE(dialog().Button1->isEnabled());
+  main().SetVideoCaptureRunning(false);
+  EXPECT_TRUE(dialog().Button1->isEnabled());
+}
+
+}  // namespace
+}  // namespace qv::test
