@@ -48,6 +48,7 @@ class SilentPrompts : public qv::UserPrompts {
   bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
   std::optional<QString> OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
   std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+  std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return {}; }
   int messages = 0;
 };
 
