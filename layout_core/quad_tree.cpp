@@ -1,6 +1,7 @@
 #include "layout_core/quad_tree.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "layout_core/graph.h"
@@ -15,6 +16,47 @@ std::array<TRectF, 4> Quadrants(const TRectF& r) {
 }
 
 namespace {
+
+// Objects filed in a node lie inside its bounds, so when the node lies
+// strictly inside the window every well-formed object there overlaps it.
+bool StrictlyInside(const TRectF& inner, const TRectF& outer) {
+  return inner.Left > outer.Left && inner.Right < outer.Right && inner.Top > outer.Top &&
+         inner.Bottom < outer.Bottom;
+}
+
+bool WellFormed(const TRectF& r) { return r.Left <= r.Right && r.Top <= r.Bottom; }
+
+// The same answer as IntersectsWith, as one expression without branches.
+bool Overlaps(const TRectF& b, const TRectF& area) {
+  return (b.Right > area.Left) & (area.Right > b.Left) & (b.Bottom > area.Top) & (area.Bottom > b.Top);
+}
+
+// Appends the elements whose bounds overlap area, in order. Every candidate
+// is written and the end moves only on a hit, so the loop has no branch on a
+// test's outcome.
+void AppendOverlapping(TGraphicElement* const* first, TGraphicElement* const* last, const TRectF* bounds,
+                       const TRectF& area, std::vector<TGraphicElement*>& result) {
+  const std::size_t size = result.size();
+  result.resize(size + static_cast<std::size_t>(last - first));
+  TGraphicElement** out = result.data() + size;
+  for (; first != last; ++first, ++bounds) {
+    *out = *first;
+    out += Overlaps(*bounds, area);
+  }
+  result.resize(static_cast<std::size_t>(out - result.data()));
+}
+
+void AppendOverlapping(const TQuadObj* first, const TQuadObj* last, const TRectF& area,
+                       std::vector<TGraphicElement*>& result) {
+  const std::size_t size = result.size();
+  result.resize(size + static_cast<std::size_t>(last - first));
+  TGraphicElement** out = result.data() + size;
+  for (; first != last; ++first) {
+    *out = first->Element;
+    out += Overlaps(first->Bounds, area);
+  }
+  result.resize(static_cast<std::size_t>(out - result.data()));
+}
 
 TRectF Union(const TRectF& a, const TRectF& b) {
   return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
@@ -92,7 +134,9 @@ void TQuadTree::InsertElement(TGraphicElement* Element) {
 void TQuadTree::InsertEdge(TGraphicElement* Element, const TRectF& Bounds) {
   if (Element == nullptr) return;
   if (!FRoot->FBounds.Contains(Bounds)) ExpandBoundsToIncludeRect(Bounds);
+  Changed();
   ++FCount;
+  if (!WellFormed(Bounds)) ++FIllFormed;
   const TQuadObj obj{Element, Bounds};
   if (FRebuildPending) {
     FPending.push_back(obj);
@@ -105,7 +149,10 @@ void TQuadTree::InsertObj(const TQuadObj& obj) {
   TQuadNode* node = FRoot.get();
   for (;;) {
     if ((node->HasChildren() || node->FObjects.size() >= kCapacity) && node->FDepth < kMaxDepth) {
-      if (!node->HasChildren()) node->Split();
+      if (!node->HasChildren()) {
+        node->Split();
+        FNodeCount += 4;
+      }
       TQuadNode* next = nullptr;
       for (auto& child : *node->FChildren) {
         if (child.FBounds.Contains(obj.Bounds)) {
@@ -124,6 +171,7 @@ void TQuadTree::InsertObj(const TQuadObj& obj) {
 }
 
 void TQuadTree::ExpandBoundsToIncludeRect(const TRectF& Rect) {
+  Changed();
   FRoot->FBounds = Union(FRoot->FBounds, Rect);
   if (FRebuildPending || !FRoot->HasChildren()) return;
   // Collect in tree order now; the objects are filed again over the final
@@ -134,6 +182,7 @@ void TQuadTree::ExpandBoundsToIncludeRect(const TRectF& Rect) {
   });
   FRoot->FObjects.clear();
   FRoot->FChildren.reset();
+  FNodeCount = 1;
   FRebuildPending = true;
 }
 
@@ -145,17 +194,26 @@ void TQuadTree::Settle() {
   if (!FRebuildPending) return;
   FRebuildPending = false;
   FRoot->Split();
+  FNodeCount += 4;
   std::vector<TQuadObj> pending;
   pending.swap(FPending);
   for (const auto& obj : pending) InsertObj(obj);
 }
 
 void TQuadTree::Clear() {
+  Changed();
   FRoot->FObjects.clear();
   FRoot->FChildren.reset();
   FPending.clear();
   FRebuildPending = false;
+  FNodeCount = 1;
   FCount = 0;
+  FIllFormed = 0;
+}
+
+void TQuadTree::Changed() {
+  FFlatValid = false;
+  FSearchWork = 0;
 }
 
 const TQuadNode& TQuadTree::Root() {
@@ -167,23 +225,88 @@ std::vector<TGraphicElement*> TQuadTree::Query(const TRectF& ARect) {
   Settle();
   const TRectF area = ARect;  // a local copy stays in registers while results are appended
   std::vector<TGraphicElement*> result;
+  // The copy indexes with 32 bits.
+  const bool fits = FCount + FNodeCount < std::numeric_limits<std::uint32_t>::max();
+  if (!FFlatValid && FSearchWork >= FCount && fits) Flatten();
+  if (FFlatValid) {
+    QueryFlat(area, result);
+  } else {
+    QueryTree(area, result);
+  }
+  return result;
+}
+
+void TQuadTree::QueryTree(const TRectF& area, std::vector<TGraphicElement*>& result) {
+  const bool wholeNodes = FIllFormed == 0;
+  std::size_t work = 0;
   PreOrder(FRoot.get(), QuadChild, [&](TQuadNode& n) {
+    ++work;
     if (!n.FBounds.IntersectsWith(area)) return false;
-    if (n.FBounds.Left > area.Left && n.FBounds.Right < area.Right && n.FBounds.Top > area.Top &&
-        n.FBounds.Bottom < area.Bottom) {
-      // Everything filed here lies inside the node, so strictly inside the
-      // area: take the whole subtree, in the same order, without testing.
+    if (wholeNodes && StrictlyInside(n.FBounds, area)) {
       PreOrder(&n, QuadChild, [&](TQuadNode& m) {
         for (const auto& obj : m.FObjects) result.push_back(obj.Element);
         return true;
       });
       return false;
     }
-    for (const auto& obj : n.FObjects)
-      if (obj.Bounds.IntersectsWith(area)) result.push_back(obj.Element);
+    work += n.FObjects.size();
+    AppendOverlapping(n.FObjects.begin(), n.FObjects.end(), area, result);
     return true;
   });
-  return result;
+  FSearchWork += work + result.size();
+}
+
+void TQuadTree::Flatten() {
+  FFlatNodes.clear();
+  FFlatElements.clear();
+  FFlatBounds.clear();
+  FFlatNodes.reserve(FNodeCount + 1);
+  FFlatElements.reserve(FCount);
+  FFlatBounds.reserve(FCount);
+  FlattenNode(*FRoot);
+  FFlatNodes.push_back({{}, static_cast<std::uint32_t>(FFlatElements.size()), 0});
+  FFlatValid = true;
+}
+
+void TQuadTree::FlattenNode(const TQuadNode& n) {
+  const std::size_t index = FFlatNodes.size();
+  const auto begin = static_cast<std::uint32_t>(FFlatElements.size());
+  FFlatNodes.push_back({n.FBounds, begin, 0});
+  for (const auto& obj : n.FObjects) {
+    FFlatElements.push_back(obj.Element);
+    FFlatBounds.push_back(obj.Bounds);
+  }
+  // Recursion depth is bounded by kMaxDepth.
+  if (n.HasChildren())
+    for (const auto& child : *n.FChildren) FlattenNode(child);
+  if (FFlatElements.size() == begin) {
+    // Its empty children have already taken themselves out.
+    FFlatNodes.pop_back();
+    return;
+  }
+  FFlatNodes[index].Next = static_cast<std::uint32_t>(FFlatNodes.size());
+}
+
+void TQuadTree::QueryFlat(const TRectF& area, std::vector<TGraphicElement*>& result) const {
+  const bool wholeNodes = FIllFormed == 0;
+  const TFlatNode* nodes = FFlatNodes.data();
+  TGraphicElement* const* elements = FFlatElements.data();
+  const TRectF* bounds = FFlatBounds.data();
+  const std::size_t count = FFlatNodes.size() - 1;
+  std::size_t i = 0;
+  while (i < count) {
+    const TFlatNode& n = nodes[i];
+    if (!n.Bounds.IntersectsWith(area)) {
+      i = n.Next;
+    } else if (wholeNodes && StrictlyInside(n.Bounds, area)) {
+      result.insert(result.end(), elements + n.Begin, elements + nodes[n.Next].Begin);
+      i = n.Next;
+    } else {
+      const std::uint32_t end = nodes[i + 1].Begin;
+      AppendOverlapping(elements + n.Begin, elements + end, bounds + n.Begin, area, result);
+      ++i;
+    }
+  }
 }
 
 std::vector<TGraphicElement*> TQuadTree::Query(const TRectF& ARect, const TPointF& Point, float Radius) {

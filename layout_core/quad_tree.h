@@ -96,8 +96,23 @@ class TQuadTree {
   std::size_t Count() const { return FCount; }
 
  private:
+  // A node of the search copy, in tree order, empty subtrees left out. Its
+  // own objects start at Begin in the copy's object lists and end where the
+  // following node's start; its subtree's end where node Next's start. A last
+  // node marks the end of the lists.
+  struct TFlatNode {
+    TRectF Bounds;
+    std::uint32_t Begin = 0;
+    std::uint32_t Next = 0;
+  };
+
   void InsertObj(const TQuadObj& obj);
   void Settle();
+  void Changed();
+  void Flatten();
+  void FlattenNode(const TQuadNode& n);
+  void QueryTree(const TRectF& area, std::vector<TGraphicElement*>& result);
+  void QueryFlat(const TRectF& area, std::vector<TGraphicElement*>& result) const;
 
   std::unique_ptr<TQuadNode> FRoot;
   TRectF FBounds;
@@ -105,6 +120,19 @@ class TQuadTree {
   // Objects collected by a growth, in collection order, not yet re-filed.
   std::vector<TQuadObj> FPending;
   bool FRebuildPending = false;
+  std::size_t FNodeCount = 1;
+  // Filed objects whose bounds are inverted or not numbers: such an object
+  // may fail the overlap test even inside a window that holds its node.
+  std::size_t FIllFormed = 0;
+
+  // Searches run over a compact copy of the settled tree, made once the
+  // searches since the last change have done about as much work as making it
+  // costs; any change drops it.
+  std::vector<TFlatNode> FFlatNodes;
+  std::vector<TGraphicElement*> FFlatElements;
+  std::vector<TRectF> FFlatBounds;
+  bool FFlatValid = false;
+  std::size_t FSearchWork = 0;
 };
 
 struct TBgPointItem {
