@@ -12,23 +12,21 @@
 #include <chrono>
 #include <ctime>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "bench/lamp_layout.h"
 #include "editor/layout_view.h"
 #include "editor/main_window.h"
-#include "editor/user_prompts.h"
 #include "editor/view_transform.h"
 #include "layout_core/frame_store.h"
 #include "layout_core/opengl_renderer.h"
 
 namespace {
 
-constexpr int kRows = 200;
-constexpr int kCols = 500;  // 100,000 lamps, one chain per row
+using qv::bench::kCols;
+using qv::bench::kRows;
 constexpr int kFrames = 300;
-constexpr float kStep = 10;
 constexpr double kBudgetMs = 15;
 
 using Clock = std::chrono::steady_clock;
@@ -42,40 +40,13 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-class SilentPrompts : public qv::UserPrompts {
- public:
-  void Message(QWidget*, const QString&) override { ++messages; }
-  bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
-  std::optional<QString> OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
-  std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
-  std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return {}; }
-  int messages = 0;
-};
-
-SilentPrompts g_prompts;
+qv::bench::SilentPrompts g_prompts;
 // Built on first use; destroyed before the application object goes.
 std::unique_ptr<qv::TForm1> form;
 
 qv::TForm1& Window() {
   if (form) return *form;
-  qv::SetPrompts(&g_prompts);
-  const auto here = std::filesystem::temp_directory_path();
-  form = std::make_unique<qv::TForm1>(qv::AppFolders{here, here});
-  form->Panel3->resize(1200, 800);
-  for (int r = 0; r < kRows; ++r) {
-    auto g = std::make_unique<qv::TGraph>(r, form->FQuadTree.get());
-    g->SetGC(r / 8 + 1);
-    g->SetGP(r % 8 + 1);
-    g->SetGTXT(qv::PortLabel(g->GC(), g->GP()));
-    qv::TGraphNode* prev = nullptr;
-    for (int c = 0; c < kCols; ++c) {
-      auto* n = g->AddNode(std::make_unique<qv::TGraphNode>(c * kStep, r * kStep, 0xFFFF0000, 3, c + 1, g->GTXT(),
-                                                            false, c + 1, r + 1));
-      if (prev) g->AddEdge(std::make_unique<qv::TGraphEdge>(prev, n, 0xFF0000FF, false));
-      prev = n;
-    }
-    form->Graphs.push_back(std::move(g));
-  }
+  form = qv::bench::NewLampWindow(g_prompts);
   // A locked design shows the frame colours; the whole layout is in view.
   qv::z_canvas_class canvas = form->p_canvas();
   canvas.cir_size = 3;

@@ -7,62 +7,32 @@
 #include <QApplication>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "bench/lamp_layout.h"
 #include "editor/layout_view.h"
 #include "editor/main_window.h"
-#include "editor/user_prompts.h"
 #include "editor/view_transform.h"
 #include "layout_core/opengl_renderer.h"
 #include "layout_core/quad_tree.h"
 
 namespace {
 
-constexpr int kRows = 200;
-constexpr int kCols = 500;  // 100,000 lamps, one chain per row
-constexpr float kStep = 10;
-constexpr int kPanelW = 1200;
-constexpr int kPanelH = 800;
+using qv::bench::kCols;
+using qv::bench::kRows;
+using qv::bench::kStep;
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-class SilentPrompts : public qv::UserPrompts {
- public:
-  void Message(QWidget*, const QString&) override {}
-  bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
-  std::optional<QString> OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
-  std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
-  std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return {}; }
-};
-
-SilentPrompts g_prompts;
+qv::bench::SilentPrompts g_prompts;
 // Built on first use; destroyed before the application object goes.
 std::unique_ptr<qv::TForm1> form;
 
 qv::TForm1& Window() {
-  SilentPrompts& prompts = g_prompts;
   if (!form) {
-    qv::SetPrompts(&prompts);
-    const auto here = std::filesystem::temp_directory_path();
-    form = std::make_unique<qv::TForm1>(qv::AppFolders{here, here});
-    form->Panel3->resize(kPanelW, kPanelH);
-    for (int r = 0; r < kRows; ++r) {
-      auto g = std::make_unique<qv::TGraph>(r, form->FQuadTree.get());
-      g->SetGC(r / 8 + 1);
-      g->SetGP(r % 8 + 1);
-      g->SetGTXT(qv::PortLabel(g->GC(), g->GP()));
-      qv::TGraphNode* prev = nullptr;
-      for (int c = 0; c < kCols; ++c) {
-        auto* n = g->AddNode(std::make_unique<qv::TGraphNode>(c * kStep, r * kStep, 0xFFFF0000, 3, c + 1, g->GTXT(),
-                                                              false, c + 1, r + 1));
-        if (prev) g->AddEdge(std::make_unique<qv::TGraphEdge>(prev, n, 0xFF0000FF, false));
-        prev = n;
-      }
-      form->Graphs.push_back(std::move(g));
-    }
+    form = qv::bench::NewLampWindow(g_prompts);
     qv::TBgPointList& bg = *form->BgPoint();
     for (int r = 0; r < kRows; ++r)
       for (int c = 0; c < kCols; ++c) bg.push_back({r, c, c * kStep, (kRows - 1 - r) * kStep, 0});
