@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace qv {
+
+// Two lower-case hex digits a byte, in order.
+std::string LowerHex(const unsigned char* Bytes, std::size_t Size);
 
 // Hexadecimal MD5 of a text. Each UTF-16 code unit is hashed as one byte: its
 // value below 128, else '?'. Stored digests depend on that rule.
