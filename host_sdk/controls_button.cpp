@@ -88,10 +88,7 @@ void CGButton::OnClicked() {
 LRESULT CGButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_MOUSEMOVE: {
-      TRACKMOUSEEVENT track;
-      track.dwFlags = TME_LEAVE;
-      track.hwndTrack = m_hWnd;
-      TrackMouseEvent(&track);
+      host_sdk::TrackMouseLeave(*this);
       const bool inside = Inside(*this, lParam);
       if (hot_ != inside || (pressed_ && inside_ != inside)) Invalidate();
       hot_ = inside;

@@ -121,6 +121,13 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* request) {
 
 namespace host_sdk {
 
+void TrackMouseLeave(const CWnd& wnd) {
+  TRACKMOUSEEVENT track;
+  track.dwFlags = TME_LEAVE;
+  track.hwndTrack = wnd.m_hWnd;
+  TrackMouseEvent(&track);
+}
+
 void RegisterTopWindow(CWnd* wnd) {
   if (!wnd || !wnd->m_hWnd) return;
   std::lock_guard lock(State().mutex);

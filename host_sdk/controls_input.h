@@ -52,6 +52,9 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* request);
 
 namespace host_sdk {
 
+// Asks for WM_MOUSELEAVE when the mouse next leaves the window.
+void TrackMouseLeave(const CWnd& wnd);
+
 // --- top-level windows in stacking order (bottom first). Windows register
 // themselves when they are created as top-level windows; the demo host paints
 // and hit-tests them in this order.

@@ -198,10 +198,7 @@ LRESULT CGScrollBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_MOUSEMOVE: {
-      TRACKMOUSEEVENT track;
-      track.dwFlags = TME_LEAVE;
-      track.hwndTrack = m_hWnd;
-      TrackMouseEvent(&track);
+      host_sdk::TrackMouseLeave(*this);
       if (!hot_) Invalidate();
       hot_ = true;
       if (dragOffset_ >= 0 && (wParam & MK_LBUTTON)) {

@@ -166,10 +166,7 @@ void CListCtrl::OnButtonUp(UINT message, WPARAM keys, CPoint point) {
 }
 
 void CListCtrl::OnMouseMove(WPARAM keys, CPoint point) {
-  TRACKMOUSEEVENT track;
-  track.dwFlags = TME_LEAVE;
-  track.hwndTrack = m_hWnd;
-  TrackMouseEvent(&track);
+  host_sdk::TrackMouseLeave(*this);
 
   const bool held = pressButton_ == WM_LBUTTONDOWN ? (keys & MK_LBUTTON) != 0
                                                    : pressButton_ == WM_RBUTTONDOWN && (keys & MK_RBUTTON) != 0;
