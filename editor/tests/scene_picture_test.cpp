@@ -6,24 +6,11 @@
 #include "editor/layout_view.h"
 #include "editor/scene_picture.h"
 #include "layout_core/app_data.h"
+#include "layout_core/tests/support/fake_document_host.h"
 #include "support/editor_fixture.h"
 
 namespace qv::test {
 namespace {
-
-// Reads a project file back without a main window.
-class ReadBackHost : public DocumentHost {
- public:
-  z_canvas_class p_canvas() const override { return canvas; }
-  void set_p_canvas(const z_canvas_class& c) override { canvas = c; }
-  TBgPointList* BgPoint() override { return &points; }
-  bool CancelRequested() const override { return false; }
-  bool BackgroundPointsShown() const override { return false; }
-  void MatrixControllers() override {}
-  void ShowMessage(const std::string&) override {}
-  z_canvas_class canvas;
-  TBgPointList points;
-};
 
 // Records whether the busy flag was up when each message came.
 class BusyWatchingPrompts : public ScriptedPrompts {
@@ -130,7 +117,7 @@ TEST_F(ScenePictureTest, PictureShowsFrameOutlinesAndSinglePixelsAndTheSideFileR
 
   const auto config = folder.root() / "wall.v1bmpconfig.json";
   ASSERT_TRUE(std::filesystem::exists(config));
-  ReadBackHost host;
+  qv::testing::FakeDocumentHost host;  // reads the file back without a main window
   TAppData data(host, nullptr);
   LoadProjectFile(data, config);
   auto graphs = data.TakeGraphs();
@@ -159,7 +146,7 @@ TEST_F(ScenePictureTest, AnotherZoomGivesAnotherPictureAndSmallLampsTurnIntoCirc
   EXPECT_TRUE(BlackNear(large, x2 + 2, y2));
   EXPECT_TRUE(BlackNear(large, x2, y2 - 2));
 
-  ReadBackHost host;
+  qv::testing::FakeDocumentHost host;
   TAppData a(host, nullptr), b(host, nullptr);
   LoadProjectFile(a, folder.root() / "abmpconfig.json");
   LoadProjectFile(b, folder.root() / "bbmpconfig.json");
