@@ -2,6 +2,9 @@
 // The editor benchmarks' window: 100,000 lamps on a 10-unit grid, one chain
 // of 500 lamps and their wires per row, filed in the window's index.
 
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -52,6 +55,18 @@ inline std::unique_ptr<TForm1> NewLampWindow(SilentPrompts& prompts) {
     form->Graphs.push_back(std::move(g));
   }
   return form;
+}
+
+// Runs the registered benchmarks inside a Qt application, offscreen unless a
+// platform is asked for; the window is closed before the application goes.
+inline int RunLampBenchmarks(int argc, char** argv, std::unique_ptr<TForm1>& form) {
+  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  form.reset();
+  return 0;
 }
 
 }  // namespace qv::bench

@@ -8,7 +8,6 @@
 // screen into plain instance arrays.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <chrono>
 #include <ctime>
 #include <cstring>
@@ -142,12 +141,4 @@ BENCHMARK(BM_PlaybackTick)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  form.reset();
-  return 0;
-}
+int main(int argc, char** argv) { return qv::bench::RunLampBenchmarks(argc, argv, form); }

@@ -4,7 +4,6 @@
 // baseline measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -132,12 +131,4 @@ BENCHMARK(BM_SettleIndex)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  form.reset();
-  return 0;
-}
+int main(int argc, char** argv) { return qv::bench::RunLampBenchmarks(argc, argv, form); }
