@@ -69,19 +69,14 @@ std::int32_t StrToInt(std::string_view s) {
 }
 
 bool TControllerCatalogue::Load(const std::filesystem::path& file, std::string& error) {
-  pugi::xml_parse_result r = FDoc.load_file(file.c_str());
-  if (!r) {
-    FDoc.reset();
-    Index();
-    error = r.description();
-    return false;
-  }
-  Index();
-  return true;
+  return Accept(FDoc.load_file(file.c_str()), error);
 }
 
 bool TControllerCatalogue::LoadText(std::string_view xml, std::string& error) {
-  pugi::xml_parse_result r = FDoc.load_buffer(xml.data(), xml.size());
+  return Accept(FDoc.load_buffer(xml.data(), xml.size()), error);
+}
+
+bool TControllerCatalogue::Accept(const pugi::xml_parse_result& r, std::string& error) {
   if (!r) {
     FDoc.reset();
     Index();

@@ -70,6 +70,8 @@ class TControllerCatalogue {
   std::vector<pugi::xml_node> ff_chip_list;
 
  private:
+  // Indexes what was parsed, or an empty catalogue with the parser's error.
+  bool Accept(const pugi::xml_parse_result& r, std::string& error);
   void Index();
 
   pugi::xml_document FDoc;
