@@ -148,13 +148,16 @@ int CTessellor::CurrentView() const {
   return view < 0 ? 0 : view;
 }
 
-bool CTessellor::FindOwn(const std::wstring& tag, Found& found) const {
-  if (!skin_ || tag.empty()) return false;
-  // The current view first, then the others in the skin's order.
+std::vector<int> CTessellor::ViewsCurrentFirst() const {
   std::vector<int> order{CurrentView()};
   for (int v = 0; v < static_cast<int>(skin_->views.size()); ++v)
     if (v != order.front()) order.push_back(v);
-  for (int v : order) {
+  return order;
+}
+
+bool CTessellor::FindOwn(const std::wstring& tag, Found& found) const {
+  if (!skin_ || tag.empty()) return false;
+  for (int v : ViewsCurrentFirst()) {
     const View& view = skin_->views[static_cast<std::size_t>(v)];
     for (std::size_t i = 0; i < view.items.size(); ++i) {
       if (view.items[i].name == tag) {
@@ -456,10 +459,7 @@ std::vector<TAG_INFO> CTessellor::GetControls() const {
 
 BOOL CTessellor::QueryControl(UINT id, TAG_INFO* info) const {
   if (!skin_) return FALSE;
-  std::vector<int> order{CurrentView()};
-  for (int v = 0; v < static_cast<int>(skin_->views.size()); ++v)
-    if (v != order.front()) order.push_back(v);
-  for (int v : order) {
+  for (int v : ViewsCurrentFirst()) {
     const View& view = skin_->views[static_cast<std::size_t>(v)];
     for (std::size_t i = 0; i < view.items.size(); ++i) {
       if (view.items[i].kind == SkinItemKind::Control && view.items[i].ctrlId == id) {

@@ -164,6 +164,8 @@ class CTessellor {
   bool Find(const std::wstring& tag, Found& found) const;
   void ReportMissing(const std::wstring& tag) const;
   int CurrentView() const;
+  // The current view first, then the others in the skin's order.
+  std::vector<int> ViewsCurrentFirst() const;
   int ViewForState(int state) const;
   CRect ViewRectIn(int view, const CRect& parent) const;
   TAG_INFO Describe(int view, int item) const;
