@@ -31,6 +31,14 @@ class ThumbnailWorkerTest : public ::testing::Test {
     room().RefreshItems();
     return out;
   }
+  // The worker counts started down, then sends the probe from inside held's thumbnail.
+  void ProbeInside(ENTITY* held, std::latch& started) {
+    room().onCreateThumbnail = [this, held, &started](ENTITY* entity) {
+      if (entity != held) return;
+      started.count_down();
+      ::SendMessage(f.host.MainWindow().GetSafeHwnd(), kProbe, 0, 0);
+    };
+  }
   void WaitUntilIdle() {
     while (!room().IsThumbnailWorkerIdle()) std::this_thread::yield();
   }
@@ -120,11 +128,7 @@ TEST_F(ThumbnailWorkerTest, TimerKeepsRunningWhileTheWorkerIsBusy) {
 TEST_F(ThumbnailWorkerTest, StopWaitsForTheThumbnailInHandAndLeavesTheRestQueued) {
   auto e = Add({L"A", L"B", L"C"});
   std::latch started(1);
-  room().onCreateThumbnail = [&](ENTITY* entity) {
-    if (entity != e[0]) return;
-    started.count_down();
-    ::SendMessage(f.host.MainWindow().GetSafeHwnd(), kProbe, 0, 0);
-  };
+  ProbeInside(e[0], started);
   for (ENTITY* entity : e) room().QueueThumbnail(entity);
   ASSERT_TRUE(room().StartThumbnailThread());
   started.wait();
@@ -150,11 +154,7 @@ TEST_F(ThumbnailWorkerTest, StopWaitsForTheThumbnailInHandAndLeavesTheRestQueued
 TEST_F(ThumbnailWorkerTest, DeletingAnItemWaitsForItsThumbnailAndDropsItFromTheQueue) {
   auto e = Add({L"A", L"B", L"C"});
   std::latch started(1);
-  room().onCreateThumbnail = [&](ENTITY* entity) {
-    if (entity != e[0]) return;
-    started.count_down();
-    ::SendMessage(f.host.MainWindow().GetSafeHwnd(), kProbe, 0, 0);
-  };
+  ProbeInside(e[0], started);
   for (ENTITY* entity : e) room().QueueThumbnail(entity);
   room().QueueThumbnail(e[0]);  // queued twice: both go
   ASSERT_TRUE(room().StartThumbnailThread());
@@ -209,11 +209,7 @@ TEST_F(ThumbnailWorkerTest, ItemsQueuedAfterTheWorkerEndedGetANewWorker) {
 TEST_F(ThumbnailWorkerTest, DestroyingTheRoomStopsItsWorkerFirst) {
   auto e = Add({L"A", L"B"});
   std::latch started(1);
-  room().onCreateThumbnail = [&](ENTITY* entity) {
-    if (entity != e[0]) return;
-    started.count_down();
-    ::SendMessage(f.host.MainWindow().GetSafeHwnd(), kProbe, 0, 0);
-  };
+  ProbeInside(e[0], started);
   for (ENTITY* entity : e) room().QueueThumbnail(entity);
   ASSERT_TRUE(room().StartThumbnailThread());
   started.wait();
