@@ -277,7 +277,7 @@ void TForm10::Button1Click() {
   try {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(folder, ec))) {
-      const QString text = Q(CheckOutputFolderName(FMain.z_path)) + QStringLiteral("文件夹存在是否删除?");
+      const QString text = FolderText(folder.filename()) + QStringLiteral("文件夹存在是否删除?");
       if (Prompts().AskYesNo(this, QStringLiteral("提示"), text)) RecreateFolder(folder);
     } else {
       CreateFolder(folder);
