@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "host_sdk/controls_button.h"
-#include "host_sdk/controls_combo.h"
-#include "host_sdk/controls_draw.h"
-#include "host_sdk/controls_input.h"
-#include "host_sdk/controls_static.h"
-#include "host_sdk/gdi.h"
-#include "host_sdk/menus_dialogs.h"
-#include "host_sdk/settings.h"
+#include "host_sdk/ui/controls_button.h"
+#include "host_sdk/ui/controls_combo.h"
+#include "host_sdk/ui/controls_draw.h"
+#include "host_sdk/ui/controls_input.h"
+#include "host_sdk/ui/controls_static.h"
+#include "host_sdk/gdi/gdi.h"
+#include "host_sdk/ui/menus_dialogs.h"
+#include "host_sdk/storage/settings.h"
 
 namespace library_host {
 

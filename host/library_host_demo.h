@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "host_sdk/controls_base.h"
-#include "host_sdk/image_list.h"
-#include "host_sdk/list_ctrl.h"
+#include "host_sdk/ui/controls_base.h"
+#include "host_sdk/gdi/image_list.h"
+#include "host_sdk/ui/list_ctrl.h"
 
 namespace library_host {
 

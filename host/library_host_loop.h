@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "host/library_host_view.h"
-#include "host_sdk/message_loop.h"
+#include "host_sdk/core/message_loop.h"
 
 namespace library_host {
 

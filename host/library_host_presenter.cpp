@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "host_sdk/window.h"
+#include "host_sdk/core/window.h"
 
 namespace library_host {
 

@@ -12,8 +12,8 @@
 #include <QPointer>
 #include <QProgressDialog>
 
-#include "host_sdk/menus_dialogs.h"
-#include "host_sdk/opener.h"
+#include "host_sdk/ui/menus_dialogs.h"
+#include "host_sdk/core/opener.h"
 
 class QWidget;
 

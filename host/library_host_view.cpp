@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "host_sdk/controls_base.h"
-#include "host_sdk/gdi.h"
-#include "host_sdk/gdi_qt.h"
+#include "host_sdk/ui/controls_base.h"
+#include "host_sdk/gdi/gdi.h"
+#include "host_sdk/gdi/gdi_qt.h"
 
 namespace library_host {
 

@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "host_sdk/controls_input.h"
+#include "host_sdk/ui/controls_input.h"
 
 namespace library_host {
 

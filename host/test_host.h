@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "host_sdk/clock.h"
-#include "host_sdk/message_loop.h"
-#include "host_sdk/settings.h"
-#include "host_sdk/window.h"
+#include "host_sdk/core/clock.h"
+#include "host_sdk/core/message_loop.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/core/window.h"
 
 namespace test_host {
 

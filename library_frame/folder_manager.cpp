@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "host_sdk/controls_draw.h"
-#include "host_sdk/controls_input.h"
-#include "host_sdk/image_utils.h"
-#include "host_sdk/resources.h"
-#include "host_sdk/settings.h"
+#include "host_sdk/ui/controls_draw.h"
+#include "host_sdk/ui/controls_input.h"
+#include "host_sdk/gdi/image_utils.h"
+#include "host_sdk/core/resources.h"
+#include "host_sdk/storage/settings.h"
 
 namespace {
 

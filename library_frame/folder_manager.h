@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "host_sdk/controls_base.h"
-#include "host_sdk/controls_button.h"
-#include "host_sdk/controls_edit.h"
-#include "host_sdk/list_ctrl.h"
+#include "host_sdk/ui/controls_base.h"
+#include "host_sdk/ui/controls_button.h"
+#include "host_sdk/ui/controls_edit.h"
+#include "host_sdk/ui/list_ctrl.h"
 
 // One folder of a room, as the panel's folder files store it.
 struct CFolderData {

@@ -1,6 +1,6 @@
 #include "library_frame/hd_video_confirm_dlg.h"
 
-#include "host_sdk/resources.h"
+#include "host_sdk/core/resources.h"
 
 namespace {
 

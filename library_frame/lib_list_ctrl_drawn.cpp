@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "host_sdk/controls_input.h"
-#include "host_sdk/settings.h"
+#include "host_sdk/ui/controls_input.h"
+#include "host_sdk/storage/settings.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 // the picture hot spot under the mouse and speaks to its parent like the
 // rooms' list (6074 on a scroll change, 6076 on a released key).
 
-#include "host_sdk/gdi.h"
-#include "host_sdk/list_ctrl.h"
+#include "host_sdk/gdi/gdi.h"
+#include "host_sdk/ui/list_ctrl.h"
 
 // WM_NOTIFY LVN_LIST_KEYUP record: the header, the key and a zero.
 struct NMLISTKEYUP {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host_sdk/window.h"
+#include "host_sdk/core/window.h"
 #include "library_frame/library_observers.h"
 
 // The host's editing engine as far as the panel asks it.

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "host_sdk/opener.h"
+#include "host_sdk/core/opener.h"
 
 CLibToolTipWnd::CLibToolTipWnd(CTessellor* layout, LPCWSTR skinFile, CWnd* parent, UINT id, const RECT& rect,
                                BOOL fade, COLORREF colorKey, BYTE alpha) {

@@ -2,9 +2,9 @@
 // The rich tool tip of template and community items: title, description,
 // up to five stars, a download count, a kind line and an Open button.
 
-#include "host_sdk/controls_base.h"
-#include "host_sdk/controls_button.h"
-#include "host_sdk/controls_static.h"
+#include "host_sdk/ui/controls_base.h"
+#include "host_sdk/ui/controls_button.h"
+#include "host_sdk/ui/controls_static.h"
 
 class CLibToolTipWnd : public CGLayerBaseWnd {
  public:

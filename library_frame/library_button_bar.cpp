@@ -1,6 +1,6 @@
 #include "library_frame/library_button_bar.h"
 
-#include "host_sdk/window.h"
+#include "host_sdk/core/window.h"
 
 namespace {
 // Room kept free below the buttons for the two scroll buttons.

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "host_sdk/types.h"
+#include "host_sdk/core/types.h"
 
 class CWnd;
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "host_sdk/edit_base_object.h"
-#include "host_sdk/image_mgr.h"
-#include "host_sdk/types.h"
+#include "host_sdk/core/edit_base_object.h"
+#include "host_sdk/gdi/image_mgr.h"
+#include "host_sdk/core/types.h"
 #include "library_frame/plaventa_info_clip.h"
 
 // Room-kind bits: which kind of room item an entity is. The ordinary items of

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host_sdk/types.h"
+#include "host_sdk/core/types.h"
 
 using HRESULT = std::int32_t;
 inline constexpr HRESULT S_OK = 0;

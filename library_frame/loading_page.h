@@ -2,7 +2,7 @@
 // The panel-sized wait animation of the template rooms: twelve frames, one
 // every 100 ms, centred in the window.
 
-#include "host_sdk/controls_base.h"
+#include "host_sdk/ui/controls_base.h"
 
 class CLibraryLoadingPage : public CGBaseWnd {
  public:

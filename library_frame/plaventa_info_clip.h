@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host_sdk/types.h"
+#include "host_sdk/core/types.h"
 
 inline constexpr int kPlaventaPreviewSlots = 24;
 

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "host_sdk/archive.h"
-#include "host_sdk/controls_draw.h"
-#include "host_sdk/gdi.h"
-#include "host_sdk/os_version.h"
-#include "host_sdk/resources.h"
-#include "host_sdk/settings.h"
+#include "host_sdk/storage/archive.h"
+#include "host_sdk/ui/controls_draw.h"
+#include "host_sdk/gdi/gdi.h"
+#include "host_sdk/core/os_version.h"
+#include "host_sdk/core/resources.h"
+#include "host_sdk/storage/settings.h"
 
 namespace {
 

@@ -23,15 +23,15 @@
 #include <memory>
 #include <vector>
 
-#include "host_sdk/controls_base.h"
-#include "host_sdk/controls_button.h"
-#include "host_sdk/controls_static.h"
-#include "host_sdk/image_list.h"
-#include "host_sdk/image_mgr.h"
-#include "host_sdk/list_ctrl.h"
-#include "host_sdk/skin.h"
-#include "host_sdk/threads.h"
-#include "host_sdk/types.h"
+#include "host_sdk/ui/controls_base.h"
+#include "host_sdk/ui/controls_button.h"
+#include "host_sdk/ui/controls_static.h"
+#include "host_sdk/gdi/image_list.h"
+#include "host_sdk/gdi/image_mgr.h"
+#include "host_sdk/ui/list_ctrl.h"
+#include "host_sdk/ui/skin.h"
+#include "host_sdk/core/threads.h"
+#include "host_sdk/core/types.h"
 #include "library_frame/library_entity.h"
 #include "library_frame/library_observers.h"
 

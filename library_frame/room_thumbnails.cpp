@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "host_sdk/trace.h"
+#include "host_sdk/core/trace.h"
 #include "library_frame/room_base.h"
 
 void CVirtualRoom::QueueThumbnail(ENTITY* entity) {

@@ -20,11 +20,11 @@
 #include "host/library_host_demo.h"
 #include "host/library_host_loop.h"
 #include "host/library_host_view.h"
-#include "host_sdk/controls_static.h"
-#include "host_sdk/gdi.h"
-#include "host_sdk/menus_dialogs.h"
-#include "host_sdk/message_loop.h"
-#include "host_sdk/settings.h"
+#include "host_sdk/ui/controls_static.h"
+#include "host_sdk/gdi/gdi.h"
+#include "host_sdk/ui/menus_dialogs.h"
+#include "host_sdk/core/message_loop.h"
+#include "host_sdk/storage/settings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host_sdk/threads.h"
+#include "host_sdk/core/threads.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/test_host.h"
-#include "host_sdk/menus_dialogs.h"
-#include "host_sdk/skin.h"
+#include "host_sdk/ui/menus_dialogs.h"
+#include "host_sdk/ui/skin.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "host/test_host.h"
-#include "host_sdk/settings.h"
+#include "host_sdk/storage/settings.h"
 
 namespace {
 

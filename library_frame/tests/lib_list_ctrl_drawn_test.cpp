@@ -6,9 +6,9 @@
 #include <set>
 
 #include "host/test_host.h"
-#include "host_sdk/gdi_paint_tree.h"
-#include "host_sdk/gdi_qt.h"
-#include "host_sdk/image_utils.h"
+#include "host_sdk/gdi/gdi_paint_tree.h"
+#include "host_sdk/gdi/gdi_qt.h"
+#include "host_sdk/gdi/image_utils.h"
 
 namespace {
 

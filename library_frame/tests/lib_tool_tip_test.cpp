@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "host/test_host.h"
-#include "host_sdk/gdi_paint_tree.h"
-#include "host_sdk/gdi_qt.h"
-#include "host_sdk/opener.h"
-#include "host_sdk/skin.h"
+#include "host_sdk/gdi/gdi_paint_tree.h"
+#include "host_sdk/gdi/gdi_qt.h"
+#include "host_sdk/core/opener.h"
+#include "host_sdk/ui/skin.h"
 #include "library_frame/loading_page.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/test_host.h"
-#include "host_sdk/window.h"
+#include "host_sdk/core/window.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host_sdk/controls_draw.h"
+#include "host_sdk/ui/controls_draw.h"
 #include "library_frame/tests/support/test_room.h"
 
 namespace library_frame_test {

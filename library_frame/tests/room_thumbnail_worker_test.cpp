@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "host_sdk/gdi.h"
+#include "host_sdk/gdi/gdi.h"
 #include "library_frame/room_base.h"
 #include "library_frame/tests/support/test_room.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/test_host.h"
-#include "host_sdk/skin.h"
+#include "host_sdk/ui/skin.h"
 #include "library_frame/room_base.h"
 
 namespace library_frame_test {

@@ -1,0 +1,139 @@
+// The plug-in as a host loads it: the built libLibrary.so opened with dlopen,
+// its entry points called with windows the host made. Host and plug-in share
+// one runtime, so the plug-in's windows, messages and settings are the host's.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "host/test_host.h"
+#include "host_sdk/core/files.h"
+#include "host_sdk/core/tests/support/temp_folder.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/skin.h"
+#include "library_frame/library_panel.h"
+
+namespace {
+
+using CreateLibraryFn = CLibrary* (*)(CWnd*, CTessellor*, CRect*);
+using ReleaseLibraryFn = void (*)(CLibrary*);
+
+class LibraryBoundaryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    handle_ = dlopen(QV_LIBRARY_SO, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle_, nullptr) << dlerror();
+    create_ = reinterpret_cast<CreateLibraryFn>(dlsym(handle_, "CreateLibrary"));
+    release_ = reinterpret_cast<ReleaseLibraryFn>(dlsym(handle_, "ReleaseLibrary"));
+    ASSERT_NE(create_, nullptr);
+    ASSERT_NE(release_, nullptr);
+
+    SetSkinFolder(CString(QV_SYSTEM_DIR) + L"/skins/");
+    layout_ = std::make_unique<CTessellor>(GetSkinFolder());
+    SetApplicationDataPath(CString(appData_.path().wstring().c_str()) + L"/");
+    defaults_.SetDefaultFolder(L"/home/user/Videos/");
+    SetDefaultSetting(&defaults_);
+  }
+
+  void TearDown() override {
+    SetDefaultSetting(nullptr);
+    SetApplicationDataPath(CString());
+    SetSkinFolder(CString());
+    if (handle_) dlclose(handle_);
+  }
+
+  CLibrary* Create() {
+    CRect rect(0, 0, 800, 600);
+    return create_(&host_.MainWindow(), layout_.get(), &rect);
+  }
+
+  static bool IsChildOf(CWnd& parent, HWND child) {
+    for (CWnd* w = parent.GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT))
+      if (w->m_hWnd == child) return true;
+    return false;
+  }
+
+  host_sdk::test::TempFolder appData_;
+  test_host::TestHost host_;
+  CDefaultSetting defaults_;
+  std::unique_ptr<CTessellor> layout_;
+  void* handle_ = nullptr;
+  CreateLibraryFn create_ = nullptr;
+  ReleaseLibraryFn release_ = nullptr;
+};
+
+TEST_F(LibraryBoundaryTest, PanelIsAChildInTheHostsWindowTree) {
+  CLibrary* library = Create();
+  ASSERT_NE(library, nullptr);
+  const HWND panel = library->m_hWnd;
+  EXPECT_TRUE(IsWindow(panel));
+  EXPECT_EQ(CWnd::FromHandle(panel), library);
+  EXPECT_EQ(library->GetParent(), &host_.MainWindow());
+  EXPECT_TRUE(IsChildOf(host_.MainWindow(), panel));
+  EXPECT_EQ(library->GetDlgCtrlID(), static_cast<int>(CLibrary::kPanelId));
+  // The skin's controls were made as the panel's own children.
+  EXPECT_NE(library->GetWindow(GW_CHILD), nullptr);
+  // The plug-in read the folder the host set in its default settings.
+  EXPECT_EQ(static_cast<CLibrary_imp*>(library)->GetDefaultFolder(), CString(L"/home/user/Videos/"));
+
+  release_(library);
+  EXPECT_FALSE(IsWindow(panel));
+  EXPECT_FALSE(IsChildOf(host_.MainWindow(), panel));
+  // The panel saves into the application-data folder the host chose.
+  EXPECT_TRUE(std::filesystem::is_directory(appData_ / "LibraryFolderData"));
+}
+
+TEST_F(LibraryBoundaryTest, ShadowReadyMessageReachesTheHostsMainWindow) {
+  CLibrary* library = Create();
+  ASSERT_NE(library, nullptr);
+  std::wstring seen;
+  host_.MainWindow().SetMessageCapture(CLibrary::kMsgShadowReady, [&](WPARAM wParam, LPARAM) {
+    seen = reinterpret_cast<const wchar_t*>(wParam);
+    return std::any();
+  });
+
+  EXPECT_TRUE(library->OnShadowFileState(L"/videos/a.mp4", 0));
+  EXPECT_TRUE(host_.MainWindow().Messages(CLibrary::kMsgShadowReady).empty());
+  EXPECT_TRUE(library->OnShadowFileState(L"/videos/a.mp4", 1));
+  ASSERT_EQ(host_.MainWindow().Messages(CLibrary::kMsgShadowReady).size(), 1u);
+  EXPECT_EQ(seen, L"/videos/a.mp4");
+  release_(library);
+}
+
+// A worker's send waits for the host's GUI thread to handle it in the host's
+// own loop: only one loop per thread exists in the process.
+TEST_F(LibraryBoundaryTest, SendFromAWorkerIsHandledOnTheHostsGuiThread) {
+  CLibrary* library = Create();
+  ASSERT_NE(library, nullptr);
+  bool sent = false;
+  std::thread worker([&] { sent = library->OnShadowFileState(L"/videos/b.mp4", 1); });
+  host_.RunUntil([&] { return !host_.MainWindow().Messages(CLibrary::kMsgShadowReady).empty(); });
+  worker.join();
+  EXPECT_TRUE(sent);
+  const auto messages = host_.MainWindow().Messages(CLibrary::kMsgShadowReady);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].thread, std::this_thread::get_id());
+  release_(library);
+}
+
+TEST_F(LibraryBoundaryTest, ReleasingNothingDoesNothing) {
+  release_(nullptr);
+  EXPECT_TRUE(IsWindow(host_.MainWindow().m_hWnd));
+}
+
+TEST_F(LibraryBoundaryTest, WithoutApplicationDataFolderReleaseStillDestroysThePanel) {
+  // A folder name longer than the panel's path buffer: the host has no folder to give.
+  const std::filesystem::path tooLong = appData_ / std::string(100, 'a') / std::string(100, 'b') / std::string(100, 'c');
+  SetApplicationDataPath(CString(tooLong.wstring().c_str()) + L"/");
+  CLibrary* library = Create();
+  ASSERT_NE(library, nullptr);
+  const HWND panel = library->m_hWnd;
+  release_(library);
+  EXPECT_FALSE(IsWindow(panel));
+  EXPECT_FALSE(std::filesystem::exists(tooLong));
+}
+
+}  // namespace

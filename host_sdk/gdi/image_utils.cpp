@@ -1,0 +1,251 @@
+#include "host_sdk/gdi/image_utils.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include <QBuffer>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include "host_sdk/core/files.h"
+#include "host_sdk/gdi/gdi_internal.h"
+#include "host_sdk/gdi/gdi_qt.h"
+#include "host_sdk/storage/settings.h"
+
+using namespace host_sdk::gdi;
+
+namespace {
+
+constexpr qint64 kMaxPictureBytes = qint64(1) << 30;
+
+bool PictureSizeAllowed(int width, int height) {
+  return width > 0 && height > 0 && qint64(width) * height * 4 <= kMaxPictureBytes;
+}
+
+HBITMAP AddBitmap32(QImage image) {
+  BitmapObject b;
+  b.image = std::move(image);
+  b.dibSection = true;
+  return static_cast<HBITMAP>(AddObject(std::move(b)));
+}
+
+// The picture's rows top to bottom as 32-bit pixels with their fourth byte as stored.
+QImage RawTopDown(const BitmapObject& b) {
+  if (b.BitsPerPixel() != 32) return b.Opaque().convertToFormat(QImage::Format_RGB32);
+  return b.bottomUp ? b.image.mirrored(false, true) : b.image.copy();
+}
+
+QString ToQString(const CString& path) {
+  const std::u8string s = ToPath(path).u8string();
+  return QString::fromUtf8(reinterpret_cast<const char*>(s.data()), static_cast<qsizetype>(s.size()));
+}
+
+// The encoded bytes of an image in the format the file extension names.
+bool Encode(const QImage& image, const CString& path, int quality, QByteArray& out) {
+  CString ext = path.Mid(path.ReverseFind(L'.') + 1);
+  ext.MakeLower();
+  const char* format = nullptr;
+  if (ext == L"png")
+    format = "png";
+  else if (ext == L"jpg" || ext == L"jpeg")
+    format = "jpg";
+  else if (ext == L"bmp")
+    format = "bmp";
+  if (!format || path.ReverseFind(L'.') < 0) return false;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  if (quality >= 0) writer.setQuality(std::clamp(quality, 0, 100));
+  const QImage toWrite = std::strcmp(format, "png") == 0 ? image : image.convertToFormat(QImage::Format_RGB32);
+  return writer.write(toWrite);
+}
+
+BOOL WriteEncoded(const QImage& image, const CString& path, int quality) {
+  QByteArray bytes;
+  if (!Encode(image, path, quality, bytes)) return FALSE;
+  std::error_code error;
+  return host_sdk::WriteFileAtomically(ToPath(path), std::string_view(bytes.constData(), bytes.size()), error,
+                                       std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read | std::filesystem::perms::others_read)
+             ? TRUE
+             : FALSE;
+}
+
+QFont FitFont(HFONT font) {
+  if (!font) {
+    if (IBasicSetting* settings = GetIBasicSetting()) font = settings->GetStandardFont();
+  }
+  return MakeQFont(LogFontOf(font));
+}
+
+}  // namespace
+
+HBITMAP CreateDIBSection32(int width, int height, void** bits) {
+  BITMAPINFO info{};
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biBitCount = 32;
+  if (height <= 0) {
+    if (bits) *bits = nullptr;
+    return nullptr;
+  }
+  return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits);
+}
+
+HBITMAP CopyBitmap(HBITMAP source, int width, int height) {
+  auto b = Find<BitmapObject>(source);
+  if (!b) return nullptr;
+  const QSize own = b->image.size();
+  if (width <= 0) width = own.width();
+  if (height <= 0) height = own.height();
+  if (!PictureSizeAllowed(width, height)) return nullptr;
+  if (QSize(width, height) == own) return AddBitmap32(RawTopDown(*b));
+  const QImage scaled = b->Opaque().scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return AddBitmap32(scaled.convertToFormat(QImage::Format_RGB32));
+}
+
+HBITMAP CreateColorBoardImage(COLORREF color, int width, int height) {
+  if (!PictureSizeAllowed(width, height)) return nullptr;
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(ToQColor(color));
+  return AddBitmap32(std::move(image));
+}
+
+HBITMAP StretchImage(HBITMAP source, int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  return CopyBitmap(source, width, height);
+}
+
+BOOL StretchImage(HDC dc, int x, int y, int width, int height, HBITMAP source, int edgeLeft, int edgeTop,
+                  int edgeRight, int edgeBottom) {
+  CDC* target = CDC::FromHandle(dc);
+  auto b = Find<BitmapObject>(source);
+  if (!target || !b || width <= 0 || height <= 0) return FALSE;
+  QImage picture = b->Opaque().convertToFormat(QImage::Format_ARGB32);
+  for (int row = 0; row < picture.height(); ++row) {
+    auto* px = reinterpret_cast<QRgb*>(picture.scanLine(row));
+    for (int col = 0; col < picture.width(); ++col)
+      if ((px[col] & 0xFFFFFF) == 0xFF00FF) px[col] = 0;
+  }
+  const int sw = picture.width();
+  const int sh = picture.height();
+  edgeLeft = std::clamp(edgeLeft, 0, sw);
+  edgeRight = std::clamp(edgeRight, 0, sw - edgeLeft);
+  edgeTop = std::clamp(edgeTop, 0, sh);
+  edgeBottom = std::clamp(edgeBottom, 0, sh - edgeTop);
+  // Edges that do not fit the target share it in proportion.
+  auto fit = [](int a, int c, int room, int& fa, int& fc) {
+    if (a + c <= room || a + c == 0) {
+      fa = a;
+      fc = c;
+    } else {
+      fa = a * room / (a + c);
+      fc = room - fa;
+    }
+  };
+  int dl = 0, dr = 0, dt = 0, db = 0;
+  fit(edgeLeft, edgeRight, width, dl, dr);
+  fit(edgeTop, edgeBottom, height, dt, db);
+  const int sx[4] = {0, edgeLeft, sw - edgeRight, sw};
+  const int sy[4] = {0, edgeTop, sh - edgeBottom, sh};
+  const int dx[4] = {x, x + dl, x + width - dr, x + width};
+  const int dy[4] = {y, y + dt, y + height - db, y + height};
+  SurfacePainter p(target->Surface());
+  if (!p.ok()) return FALSE;
+  p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      const QRect from(sx[j], sy[i], sx[j + 1] - sx[j], sy[i + 1] - sy[i]);
+      const QRect to(dx[j], dy[i], dx[j + 1] - dx[j], dy[i + 1] - dy[i]);
+      if (from.isEmpty() || to.isEmpty()) continue;
+      p->drawImage(to, picture, from);
+    }
+  }
+  return TRUE;
+}
+
+void DrawThumbnailShadow(HDC dc, int x, int y, int width, int height) {
+  CDC* target = CDC::FromHandle(dc);
+  if (!target || width <= 0 || height <= 0) return;
+  SurfacePainter p(target->Surface());
+  if (!p.ok()) return;
+  const QRect thumbnail(x, y, width, height);
+  // Never over the picture itself: everything around it stays drawable.
+  QRegion around(thumbnail.adjusted(-kThumbnailShadowSize, -kThumbnailShadowSize, kThumbnailShadowSize,
+                                    kThumbnailShadowSize));
+  around -= thumbnail;
+  p->setClipRegion(around, Qt::IntersectClip);
+  p->setPen(Qt::NoPen);
+  // Three layers, each one pixel closer: darkest next to the picture.
+  const QRect shadow = thumbnail.translated(2, 2);
+  for (int grow = 2; grow >= 0; --grow) {
+    p->setBrush(QColor(0, 0, 0, 48));
+    p->drawRect(shadow.adjusted(-grow, -grow, grow, grow));
+  }
+}
+
+BOOL BitBltTransparentHBitmap(HDC dc, int x, int y, int width, int height, HBITMAP bitmap, COLORREF transparent) {
+  CDC* target = CDC::FromHandle(dc);
+  if (!target || !GetObjectType(bitmap)) return FALSE;
+  CDC memory;
+  memory.CreateCompatibleDC(target);
+  memory.SelectObject(static_cast<HGDIOBJ>(bitmap));
+  return target->TransparentBlt(x, y, width, height, &memory, 0, 0, width, height, transparent);
+}
+
+// --- files ---------------------------------------------------------------------
+
+HBITMAP LTLoadDIBFromFile(const CString& path) {
+  QImageReader reader(ToQString(path));
+  reader.setAutoTransform(true);
+  QImage image;
+  if (!reader.read(&image) || image.isNull()) return nullptr;
+  if (!PictureSizeAllowed(image.width(), image.height())) return nullptr;
+  return host_sdk::BitmapFromImage(image);
+}
+
+BOOL SaveImageFromBuffer(const BYTE* pixels, int width, int height, const CString& path, int quality) {
+  if (!pixels || !PictureSizeAllowed(width, height)) return FALSE;
+  const QImage view(pixels, width, height, width * 4, QImage::Format_ARGB32);
+  return WriteEncoded(view, path, quality);
+}
+
+BOOL SaveBITMAPtoFile(HBITMAP bitmap, const CString& path, int quality) {
+  const QImage image = host_sdk::ImageFromBitmap(bitmap);
+  return image.isNull() ? FALSE : WriteEncoded(image, path, quality);
+}
+
+BOOL GetDIBitsInRGBA(HBITMAP bitmap, BYTE* pixels) {
+  auto b = Find<BitmapObject>(bitmap);
+  if (!b || !pixels) return FALSE;
+  const LONG size = static_cast<LONG>(qint64(b->image.width()) * b->image.height() * 4);
+  return GetBitmapBits(bitmap, size, pixels) == size ? TRUE : FALSE;
+}
+
+// --- text fitting --------------------------------------------------------------
+
+CString StringFitWidth(const CString& text, int width, BOOL ellipsis, HFONT font) {
+  CString out;
+  StringFitWidth(out, text, width, ellipsis, font);
+  return out;
+}
+
+void StringFitWidth(CString& out, const CString& text, int width, BOOL ellipsis, HFONT font) {
+  const QFontMetrics m(FitFont(font));
+  const QString q = QString::fromWCharArray(text.GetString(), text.GetLength());
+  if (m.horizontalAdvance(q) <= width) {
+    out = text;
+    return;
+  }
+  const QString tail = ellipsis ? QStringLiteral("...") : QString();
+  qsizetype keep = q.size();
+  while (keep > 0 && m.horizontalAdvance(q.left(keep) + tail) > width) --keep;
+  QString result = q.left(keep) + tail;
+  while (!result.isEmpty() && m.horizontalAdvance(result) > width) result.chop(1);
+  out = CString(result.toStdWString());
+}
+
+int GetFontHeight(HFONT font) { return QFontMetrics(MakeQFont(LogFontOf(font))).height(); }

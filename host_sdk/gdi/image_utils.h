@@ -1,0 +1,61 @@
+#pragma once
+// The host library's picture routines that rooms and dialogs call by name:
+// copies, colour boards, nine-part stretching, thumbnail shadows, transparent
+// copies, and picture files. Pixel buffers ("pictures") are width x height x 4
+// bytes, rows top to bottom, in the byte order of a 32-bit DIB (blue, green,
+// red, alpha), so a picture copies byte for byte into a DIB section and back.
+
+#include "host_sdk/gdi/gdi_dc.h"
+#include "host_sdk/gdi/gdi_objects.h"
+#include "host_sdk/core/types.h"
+
+// A 32-bit top-down DIB section of the size, all zero; *bits (when given)
+// receives its pixel memory. Null for sizes of 0 or above 2^30 bytes.
+HBITMAP CreateDIBSection32(int width, int height, void** bits = nullptr);
+
+// A new 32-bit bitmap holding the source scaled (smoothly) to width x height;
+// 0 for either keeps the source's size. Null for a dead source. The caller owns it.
+HBITMAP CopyBitmap(HBITMAP source, int width = 0, int height = 0);
+// A new width x height bitmap of one colour.
+HBITMAP CreateColorBoardImage(COLORREF color, int width, int height);
+
+// A new bitmap of the source resized to width x height (smooth); the caller owns it.
+HBITMAP StretchImage(HBITMAP source, int width, int height);
+// Draws the source as a nine-part image into (x, y, width, height): corners
+// keep their size, edges stretch along one axis, the centre both ways.
+// Magenta (0xFF00FF) pixels are transparent, so a frame image leaves the
+// inside as it was. Edges wider than half the target shrink to fit.
+BOOL StretchImage(HDC dc, int x, int y, int width, int height, HBITMAP source, int edgeLeft, int edgeTop,
+                  int edgeRight, int edgeBottom);
+inline BOOL StretchImage(HDC dc, int x, int y, int width, int height, HBITMAP source, int edge) {
+  return StretchImage(dc, x, y, width, height, source, edge, edge, edge, edge);
+}
+
+// A soft shadow below and to the right of the rectangle (x, y, width,
+// height), outside it; the rectangle itself is left alone.
+inline constexpr int kThumbnailShadowSize = 4;
+void DrawThumbnailShadow(HDC dc, int x, int y, int width, int height);
+
+// Copies width x height pixels of the bitmap, from its top-left corner, to
+// (x, y), leaving out the pixels of the transparent colour.
+BOOL BitBltTransparentHBitmap(HDC dc, int x, int y, int width, int height, HBITMAP bitmap, COLORREF transparent);
+
+// --- picture files
+// A 32-bit top-down DIB of the picture in the file (any format Qt reads:
+// PNG, JPEG, BMP, GIF, ICO); null when it cannot be read.
+HBITMAP LTLoadDIBFromFile(const CString& path);
+// Writes a picture as the file's extension says (".png", ".jpg"/".jpeg" with
+// the quality 0-100, ".bmp"); written to a temporary name and renamed.
+BOOL SaveImageFromBuffer(const BYTE* pixels, int width, int height, const CString& path, int quality);
+BOOL SaveBITMAPtoFile(HBITMAP bitmap, const CString& path, int quality = 90);
+// Copies the bitmap's pixels into a picture of its size; FALSE for a dead handle.
+BOOL GetDIBitsInRGBA(HBITMAP bitmap, BYTE* pixels);
+
+// --- text fitting
+// The text, shortened from the end until it fits width pixels in the font
+// (the host's standard font when null, else DEFAULT_GUI_FONT); with ellipsis
+// the shortened text ends in "...". A text that fits comes back unchanged.
+CString StringFitWidth(const CString& text, int width, BOOL ellipsis = TRUE, HFONT font = nullptr);
+void StringFitWidth(CString& out, const CString& text, int width, BOOL ellipsis, HFONT font = nullptr);
+// Ascent plus descent of the font in pixels (DEFAULT_GUI_FONT when null).
+int GetFontHeight(HFONT font);

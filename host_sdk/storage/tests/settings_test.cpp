@@ -1,0 +1,174 @@
+#include "host_sdk/storage/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "host_sdk/storage/settings_secret.h"
+#include "host_sdk/core/tests/support/temp_folder.h"
+
+namespace {
+
+using host_sdk::SettingsStore;
+using host_sdk::test::TempFolder;
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { host_sdk::UseSettingsFolder(folder_.path()); }
+  void TearDown() override { host_sdk::SetSettingsStore(nullptr); }
+  // A new store on the same folder: what the next run of the host sees.
+  void Restart() { host_sdk::UseSettingsFolder(folder_.path()); }
+
+  TempFolder folder_;
+};
+
+TEST_F(SettingsTest, ValuesSurviveARestart) {
+  {
+    DwordReg confirm(HKEY_CURRENT_USER, QNV_REG_PATH(), L"ConfirmShadowCount", 1);
+    BoolReg multi(HKEY_CURRENT_USER, QNV_REG_PATH(), L"EnableEffectMultSelect");
+    DoubleReg duration(HKEY_CURRENT_USER, QNV_REG_PATH(), L"HarmovelDuration");
+    StringReg server(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"FreeSoundServerURL");
+    StringReg postfix(HKEY_LOCAL_MACHINE, REG_PATH(), L"QNVVer_postfix");
+    confirm = 7;
+    multi = TRUE;
+    duration = 0.1 + 0.2;
+    server = L"sounds.example.org/\u00e9\u4e2d";
+    postfix = L"_lm";
+  }
+  Restart();
+  DwordReg confirm(HKEY_CURRENT_USER, QNV_REG_PATH(), L"ConfirmShadowCount", 1);
+  BoolReg multi(HKEY_CURRENT_USER, QNV_REG_PATH(), L"EnableEffectMultSelect");
+  DoubleReg duration(HKEY_CURRENT_USER, QNV_REG_PATH(), L"HarmovelDuration");
+  StringReg server(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"FreeSoundServerURL");
+  StringReg postfix(HKEY_LOCAL_MACHINE, REG_PATH(), L"QNVVer_postfix");
+  EXPECT_TRUE(confirm.Load());
+  EXPECT_EQ(static_cast<DWORD>(confirm), 7u);
+  EXPECT_EQ(static_cast<BOOL>(multi), 1);
+  EXPECT_EQ(static_cast<double>(duration), 0.1 + 0.2);  // exact round trip
+  EXPECT_EQ(static_cast<CString>(server), L"sounds.example.org/\u00e9\u4e2d");
+  EXPECT_EQ(postfix.Get(), L"_lm");
+  // The roots are separate.
+  StringReg wrongRoot(HKEY_CURRENT_USER, REG_PATH(), L"QNVVer_postfix");
+  EXPECT_FALSE(wrongRoot.Load());
+}
+
+TEST_F(SettingsTest, MissingValuesReadAsTheDefaultAndLoadSaysSo) {
+  DwordReg confirm(HKEY_CURRENT_USER, QNV_REG_PATH(), L"ConfirmShadowCount", 1);
+  EXPECT_FALSE(confirm.Load());
+  EXPECT_EQ(static_cast<DWORD>(confirm), 1u);
+  // "Created with 1 when absent".
+  if (!confirm.Load()) confirm = 1;
+  EXPECT_TRUE(confirm.Load());
+  DoubleReg duration(HKEY_CURRENT_USER, QNV_REG_PATH(), L"HarmovelDuration", 30.0);
+  EXPECT_FALSE(duration.Load());
+  EXPECT_EQ(static_cast<double>(duration), 30.0);
+}
+
+TEST_F(SettingsTest, KeysAndNamesIgnoreCaseAndTypesDoNotMix) {
+  DwordReg a(HKEY_CURRENT_USER, L"Software\\QNV\\Host", L"Value");
+  a = 5;
+  DwordReg b(HKEY_CURRENT_USER, L"\\software\\qnv\\HOST\\", L"VALUE");
+  EXPECT_TRUE(b.Load());
+  EXPECT_EQ(static_cast<DWORD>(b), 5u);
+  // A holder of another type sees no value, and its default.
+  StringReg s(HKEY_CURRENT_USER, L"Software\\QNV\\Host", L"Value", L"dflt");
+  EXPECT_FALSE(s.Load());
+  EXPECT_EQ(s.Get(), L"dflt");
+  EXPECT_TRUE(a.Delete());
+  EXPECT_FALSE(b.Load());
+}
+
+TEST_F(SettingsTest, SecretsAreEncryptedAtRestAndSurviveARestart) {
+  {
+    StringRegEx password(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"FreeSoundPassWord");
+    password = L"hunter2-\u00e9";
+  }
+  const std::string onDisk = TempFolder::Read(folder_ / "HKEY_CURRENT_USER.xml");
+  EXPECT_EQ(onDisk.find("hunter2"), std::string::npos);
+  EXPECT_NE(onDisk.find("FreeSoundPassWord"), std::string::npos);
+  const auto keyStatus = std::filesystem::status(folder_ / "secrets.key");
+  EXPECT_EQ(keyStatus.permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  Restart();
+  StringRegEx password(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"FreeSoundPassWord");
+  EXPECT_TRUE(password.Load());
+  EXPECT_EQ(password.Get(), L"hunter2-\u00e9");
+  // Without its key the secret reads as missing, never as garbage.
+  std::filesystem::remove(folder_ / "secrets.key");
+  Restart();
+  StringRegEx lost(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"FreeSoundPassWord");
+  EXPECT_FALSE(lost.Load());
+  EXPECT_EQ(lost.Get(), L"");
+}
+
+TEST_F(SettingsTest, AnUnreadableFileIsKeptAside) {
+  TempFolder::Write(folder_ / "HKEY_CURRENT_USER.xml", "<registry><value");
+  Restart();
+  DwordReg v(HKEY_CURRENT_USER, QNV_REG_PATH(), L"X");
+  EXPECT_FALSE(v.Load());
+  v = 3;
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "HKEY_CURRENT_USER.xml.unreadable"));
+  Restart();
+  EXPECT_EQ(static_cast<DWORD>(v), 3u);
+}
+
+TEST_F(SettingsTest, ConcurrentWritersLoseNothing) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t] {
+      for (int i = 0; i < 25; ++i) {
+        DwordReg r(HKEY_CURRENT_USER, KEY_AUTOTESTINGROOT(), CString(L"T") + CString(std::to_wstring(t * 100 + i)));
+        r = static_cast<DWORD>(i);
+      }
+    });
+  for (auto& th : threads) th.join();
+  Restart();
+  for (int t = 0; t < 4; ++t)
+    for (int i = 0; i < 25; ++i) {
+      DwordReg r(HKEY_CURRENT_USER, KEY_AUTOTESTINGROOT(), CString(L"T") + CString(std::to_wstring(t * 100 + i)));
+      ASSERT_TRUE(r.Load()) << t << " " << i;
+      EXPECT_EQ(static_cast<DWORD>(r), static_cast<DWORD>(i));
+    }
+}
+
+TEST(SettingsSecretTest, TamperedOrForeignTextIsRejected) {
+  const std::string key = host_sdk::RandomBytes(host_sdk::kSecretKeyBytes);
+  std::string sealed = host_sdk::EncryptSecret(key, "secret");
+  EXPECT_EQ(host_sdk::DecryptSecret(key, sealed).value_or(""), "secret");
+  sealed[4] = sealed[4] == 'A' ? 'B' : 'A';
+  EXPECT_FALSE(host_sdk::DecryptSecret(key, sealed));
+  EXPECT_FALSE(host_sdk::DecryptSecret(key, "not base64!"));
+  EXPECT_FALSE(host_sdk::DecryptSecret(key, ""));
+}
+
+TEST(SettingsSecretTest, Base64RoundTrip) {
+  for (std::string s : {"", "f", "fo", "foo", "foob", "fooba", "foobar"})
+    EXPECT_EQ(host_sdk::Base64Decode(host_sdk::Base64Encode(s)).value_or("x"), s);
+  EXPECT_EQ(host_sdk::Base64Encode("foobar"), "Zm9vYmFy");
+  EXPECT_FALSE(host_sdk::Base64Decode("Zm9=YmFy"));
+}
+
+TEST(HostSettingsTest, InjectedObjectsAnswerAndDefaultsReturn) {
+  struct Basic : IBasicSetting {
+    BOOL IsVideoSubTypeSupport(int subtype) const override { return subtype != 4; }
+  } basic;
+  basic.record.bTaggedStateFile = TRUE;
+  CDefaultSetting defaults;
+  defaults.SetDefaultFolder(L"/media/clips/");
+
+  SetIBasicSetting(&basic);
+  SetDefaultSetting(&defaults);
+  EXPECT_TRUE(GetIBasicSetting()->IsTaggedStateFile());
+  EXPECT_FALSE(GetIBasicSetting()->IsVideoSubTypeSupport(4));
+  EXPECT_EQ(GetDefaultSetting()->GetDefaultFolder(), L"/media/clips/");
+
+  SetIBasicSetting(nullptr);
+  SetDefaultSetting(nullptr);
+  EXPECT_NE(GetIBasicSetting(), &basic);
+  EXPECT_FALSE(GetIBasicSetting()->IsTaggedStateFile());
+  EXPECT_EQ(GetIBasicSetting()->GetMainWnd(), nullptr);
+  EXPECT_NE(GetDefaultSetting(), &defaults);
+}
+
+}  // namespace
