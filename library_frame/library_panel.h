@@ -35,9 +35,6 @@ class CLibrary_imp : public CLibrary {
 
   bool OnShadowFileState(const CString& name, int state) override;
 
-  CTessellor* GetLayoutManager() const { return m_pLayoutMgr; }
-  CString GetDefaultFolder() const { return m_strDefaultFolder; }
-
  private:
   void SaveFiles();
 

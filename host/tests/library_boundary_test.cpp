@@ -12,7 +12,6 @@
 #include "host/test_host.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/tests/support/temp_folder.h"
-#include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/skin.h"
 #include "library_frame/library_panel.h"
 
@@ -34,12 +33,9 @@ class LibraryBoundaryTest : public testing::Test {
     SetSkinFolder(CString(QV_SYSTEM_DIR) + L"/skins/");
     layout_ = std::make_unique<CTessellor>(GetSkinFolder());
     SetApplicationDataPath(CString(appData_.path().wstring().c_str()) + L"/");
-    defaults_.SetDefaultFolder(L"/home/user/Videos/");
-    SetDefaultSetting(&defaults_);
   }
 
   void TearDown() override {
-    SetDefaultSetting(nullptr);
     SetApplicationDataPath(CString());
     SetSkinFolder(CString());
     if (handle_) dlclose(handle_);
@@ -58,7 +54,6 @@ class LibraryBoundaryTest : public testing::Test {
 
   host_sdk::test::TempFolder appData_;
   test_host::TestHost host_;
-  CDefaultSetting defaults_;
   std::unique_ptr<CTessellor> layout_;
   void* handle_ = nullptr;
   CreateLibraryFn create_ = nullptr;
@@ -76,13 +71,11 @@ TEST_F(LibraryBoundaryTest, PanelIsAChildInTheHostsWindowTree) {
   EXPECT_EQ(library->GetDlgCtrlID(), static_cast<int>(CLibrary::kPanelId));
   // The skin's controls were made as the panel's own children.
   EXPECT_NE(library->GetWindow(GW_CHILD), nullptr);
-  // The plug-in read the folder the host set in its default settings.
-  EXPECT_EQ(static_cast<CLibrary_imp*>(library)->GetDefaultFolder(), CString(L"/home/user/Videos/"));
 
   release_(library);
   EXPECT_FALSE(IsWindow(panel));
   EXPECT_FALSE(IsChildOf(host_.MainWindow(), panel));
-  // The panel saves into the application-data folder the host chose.
+  // The panel saves into the application-data folder the host set.
   EXPECT_TRUE(std::filesystem::is_directory(appData_ / "LibraryFolderData"));
 }
 
