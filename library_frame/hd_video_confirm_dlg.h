@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "host_sdk/core/resource_ids.h"
+#include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_base.h"
 #include "host_sdk/ui/controls_button.h"
 #include "host_sdk/ui/controls_static.h"
-#include "host_sdk/storage/settings.h"
 
 inline constexpr UINT IDD_HD_VIDEO_CONFIRM = 16658;
 inline constexpr UINT IDC_HD_VIDEO_CONFIRM_TEXT = 16659;

@@ -69,7 +69,9 @@ CString LoadResString(UINT id) {
   return text;
 }
 
-BOOL LoadMenuResource(UINT id, MenuTemplate& menu) { return HostResources().FindMenu(id, menu) ? TRUE : FALSE; }
+BOOL LoadMenuResource(UINT id, MenuTemplate& menu) {
+  return HostResources().FindMenu(id, menu) ? TRUE : FALSE;
+}
 
 HINSTANCE AfxGetResourceHandle() {
   // A handle is only an id; the table's address names the one resource module.

@@ -10,7 +10,9 @@
 
 namespace host_sdk::detail {
 
-inline MenuItemTemplate Command(UINT id, const wchar_t* text) { return MenuItemTemplate{id, text, MF_STRING, {}}; }
+inline MenuItemTemplate Command(UINT id, const wchar_t* text) {
+  return MenuItemTemplate{id, text, MF_STRING, {}};
+}
 
 inline MenuItemTemplate Separator() { return MenuItemTemplate{0, CString(), MF_SEPARATOR, {}}; }
 

@@ -57,8 +57,9 @@ void AddDownloadStrings(ResourceTable& table) {
       {IDS_FLICKR_SIGN_IN_FIRST, L"Sign in to your account first, or choose to go on without an account."},
       {IDS_FLICKR_NOT_IN_SET, L"Not in a set"},
       {IDS_FLICKR_PHOTOS, L"Photos"},
-      {IDS_FLICKR_TIME_REFUSED, L"The service refused the time of the request. Check the computer's clock and "
-                                L"sign in again."},
+      {IDS_FLICKR_TIME_REFUSED,
+       L"The service refused the time of the request. Check the computer's clock and "
+       L"sign in again."},
       {IDS_FLICKR_DOWNLOADING, L"Downloading photos"},
       // photos from Picasa
       {IDS_PICASA_HOME, L"Home"},

@@ -16,7 +16,8 @@ void AddPanelStrings(ResourceTable& table) {
       {IDS_IMPORT_SCENES_TITLE, L"Importing scenes"},
       {IDS_IMPORT_FAILED, L"The file cannot be imported:"},
       {IDS_MEDIA_LIMIT_REACHED, L"The media library holds at most %d items; this system allows up to %d."},
-      {IDS_MEDIA_LIMIT_REACHED_OLD_OS, L"The media library holds at most %d items; this system allows up to %d."},
+      {IDS_MEDIA_LIMIT_REACHED_OLD_OS,
+       L"The media library holds at most %d items; this system allows up to %d."},
       {IDS_FILTER_ALL_MEDIA, L"All Media Files"},
       {IDS_FILTER_VIDEO, L"Video Files"},
       {IDS_FILTER_AUDIO, L"Audio Files"},
@@ -25,14 +26,15 @@ void AddPanelStrings(ResourceTable& table) {
       {IDS_FILTER_ALL_FILES_PATTERN, L"*.*"},
       {IDS_EXTRACT_AUDIO_TITLE, L"Extracting audio"},
       {IDS_WAVE_FILE_FILTER, L"Wave Files (*.wav)|*.wav||"},
-      {IDS_HD_VIDEO_CONFIRM, L"This video is in high definition. Smooth editing needs a shadow file, which takes a "
-                             L"while to make. Make shadow files for high-definition videos?"},
+      {IDS_HD_VIDEO_CONFIRM,
+       L"This video is in high definition. Smooth editing needs a shadow file, which takes a while to make. "
+       L"Make shadow files for high-definition videos?"},
       // commands
       {IDS_NOT_A_TEMPLATE_PACKAGE, L"This file is not a template package (.pvt or .pvp)."},
       {IDS_NETWORK_UNAVAILABLE, L"The network is not available. Check the connection and try again."},
       {IDS_CONFIRM_DELETE_ITEMS, L"Delete the selected items?"},
-      {IDS_COMMUNITY_PAGE_OFFLINE, L"The community page cannot be reached. Check the network connection and try "
-                                   L"again later."},
+      {IDS_COMMUNITY_PAGE_OFFLINE,
+       L"The community page cannot be reached. Check the network connection and try again later."},
       {IDS_MORE_EFFECTS_ADDRESS, L"https://library.example.com/effects/"},
       // tool tips of the template buttons
       {IDS_TIP_TITLE_COMMUNITY, L"Find more title templates in the community"},
@@ -110,8 +112,8 @@ void AddFilePropertyStrings(ResourceTable& table) {
 
 // Sort entries, view entries (icons, large icons, details) and any further
 // entries of one room's sub-menu of the sort and view menu.
-MenuItemTemplate SortViewMenu(const wchar_t* text, std::vector<MenuItemTemplate> sort, UINT icons, UINT largeIcons,
-                              UINT details, std::vector<MenuItemTemplate> further = {}) {
+MenuItemTemplate SortViewMenu(const wchar_t* text, std::vector<MenuItemTemplate> sort, UINT icons,
+                              UINT largeIcons, UINT details, std::vector<MenuItemTemplate> further = {}) {
   std::vector<MenuItemTemplate> items = std::move(sort);
   items.push_back(Separator());
   items.push_back(Command(icons, L"Icons"));
@@ -135,17 +137,19 @@ MenuItemTemplate TransitionGroup(const wchar_t* text, UINT first) {
 
 MenuTemplate SortViewMenu() {
   return MenuTemplate{{
-      SortViewMenu(L"Media",
-                   {Command(1793, L"Sort by Name"), Command(1794, L"Sort by Duration"), Command(1795, L"Sort by Size"),
-                    Command(1796, L"Sort by Date"), Command(1797, L"Sort by Format")},
-                   1798, 17202, 1799,
-                   {Command(1800, L"Select All"), Command(1801, L"Delete"), Command(1802, L"Show All Media")}),
-      SortViewMenu(L"Color Boards",
-                   {Command(1805, L"Sort by Name"), Command(1806, L"Sort by Red"), Command(1807, L"Sort by Green"),
-                    Command(1808, L"Sort by Blue"), Command(1809, L"Sort by Date")},
-                   1810, 17502, 1811,
-                   {Command(1803, L"Add Color Board..."), Command(1839, L"Delete"),
-                    Command(1804, L"Restore Default Boards")}),
+      SortViewMenu(
+          L"Media",
+          {Command(1793, L"Sort by Name"), Command(1794, L"Sort by Duration"), Command(1795, L"Sort by Size"),
+           Command(1796, L"Sort by Date"), Command(1797, L"Sort by Format")},
+          1798, 17202, 1799,
+          {Command(1800, L"Select All"), Command(1801, L"Delete"), Command(1802, L"Show All Media")}),
+      SortViewMenu(
+          L"Color Boards",
+          {Command(1805, L"Sort by Name"), Command(1806, L"Sort by Red"), Command(1807, L"Sort by Green"),
+           Command(1808, L"Sort by Blue"), Command(1809, L"Sort by Date")},
+          1810, 17502, 1811,
+          {Command(1803, L"Add Color Board..."), Command(1839, L"Delete"),
+           Command(1804, L"Restore Default Boards")}),
       SortViewMenu(L"Video Effects",
                    {Command(1819, L"Sort by Name"), Command(1820, L"Sort by Category"),
                     Command(17029, L"Sort by Version")},
@@ -158,14 +162,15 @@ MenuTemplate SortViewMenu() {
       Popup(L"Transitions",
             {TransitionGroup(L"Overlay Track", 16838), TransitionGroup(L"Video Track", 16834),
              TransitionGroup(L"Audio Track", 17532), Separator(), Command(1814, L"Sort by Name"),
-             Command(1815, L"Sort by Category"), Separator(), Command(1816, L"Icons"), Command(17224, L"Large Icons"),
-             Command(1817, L"Details")}),
+             Command(1815, L"Sort by Category"), Separator(), Command(1816, L"Icons"),
+             Command(17224, L"Large Icons"), Command(1817, L"Details")}),
       SortViewMenu(L"Picture-in-Picture Objects",
                    {Command(10632, L"Sort by Name"), Command(10644, L"Sort by Category"),
                     Command(16999, L"Sort by Date")},
                    11412, 17230, 11413),
-      Popup(L"Add Media", {Command(1789, L"Import Media Files..."), Command(1790, L"Import a Folder..."), Separator(),
-                           Command(10882, L"Capture Video..."), Command(10883, L"Record Voice-over...")}),
+      Popup(L"Add Media",
+            {Command(1789, L"Import Media Files..."), Command(1790, L"Import a Folder..."), Separator(),
+             Command(10882, L"Capture Video..."), Command(10883, L"Record Voice-over...")}),
       SortViewMenu(L"Particle Objects",
                    {Command(16879, L"Sort by Name"), Command(16880, L"Sort by Category"),
                     Command(17000, L"Sort by Date")},

@@ -89,7 +89,8 @@ void AddTemplateStrings(ResourceTable& table) {
       {IDS_TEMPLATE_MORE_ONLINE, L"More Templates Online"},
       {IDS_TITLE_DEFAULT, L"Default Title"},
       {IDS_TEMPLATE_ASPECT_MISMATCH,
-       L"No matching template for a %s project was found. It may be made for %s projects, which are not shown."},
+       L"No matching template for a %s project was found. It may be made for %s projects, which are not "
+       L"shown."},
   });
 }
 
@@ -121,21 +122,20 @@ void AddRoomMenus(ResourceTable& table) {
                                                     Command(2477, L"Remove from My Favorites")})}});
   // Shared by the picture-in-picture, particle and community rooms.
   table.AddMenu(IDR_MENU_TEMPLATE_ROOM,
-                MenuTemplate{{Popup(L"Template", {Command(10711, L"Add to Timeline"), Separator(),
-                                                  Command(11175, L"Edit in Designer..."), Command(11429, L"Rename"),
-                                                  Command(11177, L"Delete"), Separator(),
-                                                  Command(11176, L"Upload to Community..."),
-                                                  Command(16047, L"Search Media...")})}});
-  table.AddMenu(IDR_MENU_TITLE_ROOM,
-                MenuTemplate{{Popup(L"Title", {Command(1843, L"Add to Timeline"),
-                                               Command(1844, L"Add to My Favorites"), Separator(),
-                                               Command(11178, L"Edit in Title Designer..."), Command(11430, L"Rename"),
-                                               Command(11180, L"Delete"), Command(2475, L"Delete Custom Template"),
-                                               Separator(), Command(11179, L"Upload to Community..."),
-                                               Command(16048, L"Search Media...")})}});
-  table.AddMenu(IDR_MENU_COMPOSER_ROOM,
-                MenuTemplate{{Popup(L"Music", {Command(2701, L"Add to Music Track"),
-                                               Command(2699, L"Properties...")})}});
+                MenuTemplate{{Popup(
+                    L"Template",
+                    {Command(10711, L"Add to Timeline"), Separator(), Command(11175, L"Edit in Designer..."),
+                     Command(11429, L"Rename"), Command(11177, L"Delete"), Separator(),
+                     Command(11176, L"Upload to Community..."), Command(16047, L"Search Media...")})}});
+  table.AddMenu(
+      IDR_MENU_TITLE_ROOM,
+      MenuTemplate{{Popup(
+          L"Title", {Command(1843, L"Add to Timeline"), Command(1844, L"Add to My Favorites"), Separator(),
+                     Command(11178, L"Edit in Title Designer..."), Command(11430, L"Rename"),
+                     Command(11180, L"Delete"), Command(2475, L"Delete Custom Template"), Separator(),
+                     Command(11179, L"Upload to Community..."), Command(16048, L"Search Media...")})}});
+  table.AddMenu(IDR_MENU_COMPOSER_ROOM, MenuTemplate{{Popup(L"Music", {Command(2701, L"Add to Music Track"),
+                                                                       Command(2699, L"Properties...")})}});
 }
 
 }  // namespace

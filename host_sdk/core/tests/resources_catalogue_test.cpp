@@ -36,39 +36,49 @@ struct StringGroup {
 // The strings each part of the library loads, as its callers name them.
 const std::vector<StringGroup>& StringGroups() {
   static const std::vector<StringGroup> groups = {
-      {"panel", {1255, 1257, 512, 911, 3196, 3205, 3206, 765, 766, 767, 768, 11772, 11773, 4999, 5000, 16351, 11481,
-                 11423, 11499, 16338, 17549}},
-      {"button tips", {11356, 11385, 11410, 11411, 11355, 11384, 11187, 11188, 17405, 17005, 16283, 16284, 16285,
-                       16286}},
-      {"folders", {743, 11589, 16690, 11056, 11140, 11141, 11537, 16035, 16289, 16843, 16397, 16398, 16399, 16400,
-                   16401}},
-      {"file properties", {2810, 2811, 2812, 2813, 2814, 2815, 738, 2816, 380, 2818, 2819, 3212, 1221, 987, 16857,
-                           16858, 16859, 16860, 17454, 17455, 11769, 2823, 2822, 2820, 3298, 130, 473, 2837, 351, 350,
-                           2839, 2841, 11349, 11319}},
-      {"media room", {734, 735, 736, 737, 738, 739, 740, 741, 742, 17059, 912, 16340, 16341, 17321, 17322, 1050, 114,
-                      1182, 1409, 5631, 11442, 11915, 11916, 933, 16390, 3111, 3112, 779}},
+      {"panel", {1255,  1257,  512,  911,  3196,  3205,  3206,  765,   766,   767,  768,
+                 11772, 11773, 4999, 5000, 16351, 11481, 11423, 11499, 16338, 17549}},
+      {"button tips",
+       {11356, 11385, 11410, 11411, 11355, 11384, 11187, 11188, 17405, 17005, 16283, 16284, 16285, 16286}},
+      {"folders",
+       {743, 11589, 16690, 11056, 11140, 11141, 11537, 16035, 16289, 16843, 16397, 16398, 16399, 16400,
+        16401}},
+      {"file properties", {2810, 2811, 2812,  2813,  2814,  2815,  738,   2816,  380,   2818, 2819, 3212,
+                           1221, 987,  16857, 16858, 16859, 16860, 17454, 17455, 11769, 2823, 2822, 2820,
+                           3298, 130,  473,   2837,  351,   350,   2839,  2841,  11349, 11319}},
+      {"media room",
+       {734,   735,  736, 737,  738,  739,  740,   741,   742,   17059, 912,   16340, 16341, 17321,
+        17322, 1050, 114, 1182, 1409, 5631, 11442, 11915, 11916, 933,   16390, 3111,  3112,  779}},
       {"video codes", {791, 792, 4432, 4433, 10723, 789, 790, 10722, 796, 797, 798, 11814}},
-      {"file formats", {791, 792, 793, 794, 4432, 4774, 799, 5705, 789, 790, 796, 797, 798, 11059, 11320, 11815,
-                        11814}},
+      {"file formats",
+       {791, 792, 793, 794, 4432, 4774, 799, 5705, 789, 790, 796, 797, 798, 11059, 11320, 11815, 11814}},
       {"photo formats", {800, 801, 802, 803, 946, 947, 948, 949, 950, 951, 952, 4772, 17142, 17143}},
       {"audio formats", {954, 955, 3315, 953, 3314, 11811, 3318, 3319, 3320, 4771, 11425, 11761}},
       {"photo properties", {11286, 11287, 11288, 11314, 11315, 11316, 11317, 11318}},
       {"colour boards", {754, 755, 756, 757, 759}},
       {"effects", {832, 833, 17058, 945, 17365, 17366, 16143, 11741, 16895, 17354}},
       {"transitions", {830, 831, 957, 17351, 17352, 17296}},
-      {"effect categories", Join({{2618, 2620, 2622, 4683, 10606}, Range(17385, 17394),
-                                  {2623, 2627, 2625, 2629, 2631, 2633, 2634, 2635, 4684}, Range(17395, 17399),
-                                  Range(2636, 2643), {17296, 945, 957, 17354}})},
-      {"templates", {834, 10643, 835, 17024, 4622, 11388, 17354, 17583, 17138, 4764, 11321, 11323, 4625, 11457}},
+      {"effect categories", Join({{2618, 2620, 2622, 4683, 10606},
+                                  Range(17385, 17394),
+                                  {2623, 2627, 2625, 2629, 2631, 2633, 2634, 2635, 4684},
+                                  Range(17395, 17399),
+                                  Range(2636, 2643),
+                                  {17296, 945, 957, 17354}})},
+      {"templates",
+       {834, 10643, 835, 17024, 4622, 11388, 17354, 17583, 17138, 4764, 11321, 11323, 4625, 11457}},
       {"music", {3909, 3910, 3911, 3922, 3923, 3924, 3925, 3940, 3941, 3942, 3943, 5414, 16848, 1255, 1257}},
       {"community", {16313, 16314, 16315, 16342, 16206, 16207, 16326, 3927, 11441, 834, 4622, 11388}},
-      {"flickr", Join({{10762, 10763, 10764, 10961, 10973, 11032, 11033, 11034}, Range(11006, 11011),
-                       {11102, 11096, 11099, 10768, 11047, 11013, 11015}, Range(11241, 11246),
+      {"flickr", Join({{10762, 10763, 10764, 10961, 10973, 11032, 11033, 11034},
+                       Range(11006, 11011),
+                       {11102, 11096, 11099, 10768, 11047, 11013, 11015},
+                       Range(11241, 11246),
                        {11142, 11419, 16018, 16410, 1021, 11149, 11508, 17556, 11496, 1255, 1257}})},
-      {"picasa", Join({{16090, 16091, 16092, 16094, 16106}, Range(11241, 11246),
+      {"picasa", Join({{16090, 16091, 16092, 16094, 16106},
+                       Range(11241, 11246),
                        {11047, 16108, 16109, 16110, 16111, 16112, 11376, 1021, 11149, 11508, 1255, 1257}})},
-      {"freesound", {11415, 11077, 11080, 10905, 11082, 734, 735, 736, 11149, 11508, 11148, 11509, 1932, 1934, 11510,
-                     11350, 11495, 1255, 1257}},
+      {"freesound",
+       {11415, 11077, 11080, 10905, 11082, 734, 735, 736, 11149, 11508, 11148, 11509, 1932, 1934, 11510,
+        11350, 11495, 1255, 1257}},
   };
   return groups;
 }
@@ -130,7 +140,8 @@ TEST(ResourceCatalogueTest, FormatStringsTakeTheirCallersArguments) {
   // and comes back unchanged, so no caller can mistake it for a format.
   for (UINT id : AllNamedStrings()) {
     if (formats.count(id)) continue;
-    EXPECT_NO_THROW(EXPECT_EQ(FormatResString(id), LoadResString(id)) << id) << "string " << id << " is a format";
+    EXPECT_NO_THROW(EXPECT_EQ(FormatResString(id), LoadResString(id)) << id)
+        << "string " << id << " is a format";
   }
 }
 
@@ -149,9 +160,9 @@ TEST(ResourceCatalogueTest, TextsThatCallersParseHaveTheirForm) {
   EXPECT_EQ(LoadResString(IDS_MORE_EFFECTS_ADDRESS).Left(8), L"https://");
 
   const CString lang = LoadResString(IDS_DEFAULT_LANGUAGE_CODE);
-  EXPECT_TRUE(std::all_of(lang.GetString(), lang.GetString() + lang.GetLength(),
-                          [](wchar_t c) { return (c >= L'a' && c <= L'z') || c == L'-'; }))
-      << lang.GetString();
+  EXPECT_TRUE(std::all_of(lang.GetString(), lang.GetString() + lang.GetLength(), [](wchar_t c) {
+    return (c >= L'a' && c <= L'z') || c == L'-';
+  })) << lang.GetString();
 }
 
 // ---------------------------------------------------------------------------
@@ -175,11 +186,13 @@ std::vector<UINT> CommandsOf(const MenuItemTemplate& popup) {
   return ids;
 }
 
-void ExpectCommands(const MenuItemTemplate* popup, std::initializer_list<UINT> expected, const std::string& where) {
+void ExpectCommands(const MenuItemTemplate* popup, std::initializer_list<UINT> expected,
+                    const std::string& where) {
   ASSERT_NE(popup, nullptr) << where << ": no sub-menu";
   const std::vector<UINT> have = CommandsOf(*popup);
   for (UINT id : expected)
-    EXPECT_NE(std::find(have.begin(), have.end(), id), have.end()) << where << ": command " << id << " missing";
+    EXPECT_NE(std::find(have.begin(), have.end(), id), have.end())
+        << where << ": command " << id << " missing";
 }
 
 // Every entry is well formed, and no command occurs twice within one
@@ -193,7 +206,8 @@ void ExpectWellFormed(const MenuItemTemplate& item, std::set<UINT>& seen, const 
   EXPECT_FALSE(item.text.IsEmpty()) << where << ": entry " << item.id << " has no text";
   if (item.IsPopup()) {
     EXPECT_EQ(item.id, 0u) << where;
-    for (const auto& child : item.items) ExpectWellFormed(child, seen, where + " > " + WideToUtf8(item.text.View()));
+    for (const auto& child : item.items)
+      ExpectWellFormed(child, seen, where + " > " + WideToUtf8(item.text.View()));
     return;
   }
   EXPECT_NE(item.id, 0u) << where;
@@ -210,7 +224,10 @@ struct MenuCase {
 TEST(ResourceCatalogueTest, MenusHoldTheCommandsTheirCallersHandle) {
   const MenuCase cases[] = {
       {"media sort and view", 16016, 0, {1793, 1794, 1795, 1796, 1797, 1798, 17202, 1799, 1800, 1801, 1802}},
-      {"colour board sort and view", 16016, 1, {1805, 1806, 1807, 1808, 1809, 1810, 17502, 1811, 1803, 1804, 1839}},
+      {"colour board sort and view",
+       16016,
+       1,
+       {1805, 1806, 1807, 1808, 1809, 1810, 17502, 1811, 1803, 1804, 1839}},
       {"effect sort and view", 16016, 2, {1819, 1820, 17029, 1821, 17225, 1822, 1818}},
       {"title sort and view", 16016, 3, {1824, 1825, 17001, 1826, 17229, 1827, 1823}},
       {"transition sort and view", 16016, 4, {1814, 1815, 1816, 17224, 1817}},
@@ -224,8 +241,11 @@ TEST(ResourceCatalogueTest, MenusHoldTheCommandsTheirCallersHandle) {
       {"online download", 16059, 0, {10760, 16058, 10761}},
       {"title template", 16892, 0, {16893, 16894}},
       {"folder manager", 16013, 0, {16014, 16015}},
-      {"media room", 11607, 0, {1829, 2617, 2619, 1830, 17301, 5563, 7032, 1832, 1833, 1834, 1835, 1836, 16852, 11590,
-                                4998, 17053, 2674, 5492, 5493}},
+      {"media room",
+       11607,
+       0,
+       {1829, 2617, 2619, 1830, 17301, 5563, 7032, 1832, 1833, 1834, 1835, 1836, 16852, 11590, 4998, 17053,
+        2674, 5492, 5493}},
       {"colour board room", 19, 0, {1838, 1840}},
       {"effect room", 20, 0, {1841, 1842, 2474}},
       {"transition room", 22, 0, {1846, 2477}},
@@ -265,8 +285,8 @@ TEST(ResourceCatalogueTest, SortAndViewMenuHasOneSubMenuPerRoomKind) {
   std::set<UINT> forwarded;
   for (std::size_t pos = 0; pos < 3; ++pos)
     for (UINT id : CommandsOf(transitions->items[pos])) forwarded.insert(id);
-  EXPECT_EQ(forwarded, (std::set<UINT>{16834, 16835, 16836, 16837, 16838, 16839, 16840, 16841, 17532, 17533, 17534,
-                                       17535}));
+  EXPECT_EQ(forwarded, (std::set<UINT>{16834, 16835, 16836, 16837, 16838, 16839, 16840, 16841, 17532, 17533,
+                                       17534, 17535}));
 }
 
 TEST(ResourceCatalogueTest, RoomMenuHasASubMenuForEveryRoomIndex) {
@@ -293,7 +313,8 @@ TEST(ResourceCatalogueTest, MediaRoomMenuLeavesNoStrayEntriesWhenTheRoomTrimsIt)
   EXPECT_TRUE(items[3].IsSeparator());
   // In the scene view the entry after Properties goes: the file location,
   // which a scene does not have.
-  auto props = std::find_if(items.begin(), items.end(), [](const MenuItemTemplate& i) { return i.id == 1836; });
+  auto props =
+      std::find_if(items.begin(), items.end(), [](const MenuItemTemplate& i) { return i.id == 1836; });
   ASSERT_NE(props, items.end());
   ASSERT_NE(props + 1, items.end());
   EXPECT_EQ((props + 1)->id, 16852u);

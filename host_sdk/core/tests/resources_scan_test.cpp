@@ -43,7 +43,8 @@ bool IsTestPath(const fs::path& p) {
 std::vector<Reference> ScanFile(const fs::path& file, const std::string& shownName) {
   static const std::regex definition(R"(\b((IDS|IDR)_\w+)\s*=\s*(\d+)\s*;)");
   static const std::regex localConstant(R"(\b(k[A-Z]\w*)\s*=\s*(\d+)\s*;)");
-  static const std::regex stringLoad(R"(\b(LoadResString|FormatResString|AfxMessageBox)\s*\(\s*(\w+)\s*[,)])");
+  static const std::regex stringLoad(
+      R"(\b(LoadResString|FormatResString|AfxMessageBox)\s*\(\s*(\w+)\s*[,)])");
   static const std::regex menuLoad(R"(\b(LoadMenu|LoadSubMenu|LoadMenuResource)\s*\(\s*(\w+)\s*[,)])");
 
   std::ifstream in(file);
@@ -61,8 +62,8 @@ std::vector<Reference> ScanFile(const fs::path& file, const std::string& shownNa
     const std::string& line = lines[n];
     const std::string where = shownName + ":" + std::to_string(n + 1);
     for (std::sregex_iterator m(line.begin(), line.end(), definition), end; m != end; ++m)
-      refs.push_back({(*m)[2] == "IDS" ? Kind::String : Kind::Menu, static_cast<UINT>(std::stoul((*m)[3])), (*m)[1],
-                      where});
+      refs.push_back({(*m)[2] == "IDS" ? Kind::String : Kind::Menu, static_cast<UINT>(std::stoul((*m)[3])),
+                      (*m)[1], where});
     for (auto [re, kind] : {std::pair{&stringLoad, Kind::String}, std::pair{&menuLoad, Kind::Menu}}) {
       for (std::sregex_iterator m(line.begin(), line.end(), *re), end; m != end; ++m) {
         const std::string arg = (*m)[2];
@@ -101,8 +102,8 @@ std::string Unresolved(const std::vector<Reference>& refs) {
   std::ostringstream out;
   for (const auto& r : refs)
     if (!Resolves(r))
-      out << r.where << ": " << r.name << " = " << r.id << " (" << (r.kind == Kind::String ? "string" : "menu")
-          << ") has no resource\n";
+      out << r.where << ": " << r.name << " = " << r.id << " ("
+          << (r.kind == Kind::String ? "string" : "menu") << ") has no resource\n";
   return out.str();
 }
 
@@ -145,8 +146,8 @@ TEST(ResourceScanTest, FindsConstantsAndLoadsByNumberAndReportsTheMissing) {
   EXPECT_EQ(found.count(99906), 0u);
 
   const std::string report = Unresolved(refs);
-  for (const char* missing : {"IDS_UNKNOWN", "IDR_MENU_UNKNOWN", "AfxMessageBox(kTip)", "FormatResString(99904)",
-                              "LoadSubMenu(kMenu)"})
+  for (const char* missing : {"IDS_UNKNOWN", "IDR_MENU_UNKNOWN", "AfxMessageBox(kTip)",
+                              "FormatResString(99904)", "LoadSubMenu(kMenu)"})
     EXPECT_NE(report.find(missing), std::string::npos) << missing << " not reported in:\n" << report;
   for (const char* known : {"IDS_KNOWN", "IDR_MENU_KNOWN", "LoadResString(11589)"})
     EXPECT_EQ(report.find(known), std::string::npos) << known << " reported in:\n" << report;
