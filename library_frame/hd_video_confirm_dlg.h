@@ -5,16 +5,16 @@
 
 #include <memory>
 
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_base.h"
 #include "host_sdk/ui/controls_button.h"
 #include "host_sdk/ui/controls_static.h"
-#include "host_sdk/storage/settings.h"
 
 inline constexpr UINT IDD_HD_VIDEO_CONFIRM = 16658;
 inline constexpr UINT IDC_HD_VIDEO_CONFIRM_TEXT = 16659;
 inline constexpr UINT IDC_HD_VIDEO_CONFIRM_CHECK = 16660;
 inline constexpr UINT IDC_HD_VIDEO_CONFIRM_ICON = 2546;
-inline constexpr UINT IDS_HD_VIDEO_CONFIRM = 16351;
 
 class CHDVideoConfirmDlg : public CGBaseDlg {
  public:

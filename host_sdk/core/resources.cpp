@@ -2,10 +2,7 @@
 
 #include <mutex>
 
-namespace host_sdk::detail {
-// resources_table.cpp
-void AddBuiltInResources(ResourceTable& table);
-}  // namespace host_sdk::detail
+#include "host_sdk/core/resources_builtin.h"
 
 void ResourceTable::AddStrings(std::initializer_list<ResourceString> strings) {
   std::unique_lock lock(mutex_);
@@ -38,10 +35,23 @@ bool ResourceTable::FindMenu(UINT id, MenuTemplate& menu) const {
   return true;
 }
 
+bool ResourceTable::HasString(UINT id) const {
+  std::shared_lock lock(mutex_);
+  return strings_.count(id) != 0;
+}
+
+bool ResourceTable::HasMenu(UINT id) const {
+  std::shared_lock lock(mutex_);
+  return menus_.count(id) != 0;
+}
+
 ResourceTable& HostResources() {
   static ResourceTable* table = [] {
     auto* t = new ResourceTable;  // lives for the whole process; workers may read it during exit
-    host_sdk::detail::AddBuiltInResources(*t);
+    host_sdk::detail::AddPanelResources(*t);
+    host_sdk::detail::AddMediaResources(*t);
+    host_sdk::detail::AddRoomResources(*t);
+    host_sdk::detail::AddOnlineResources(*t);
     return t;
   }();
   return *table;
@@ -59,4 +69,25 @@ CString LoadResString(UINT id) {
   return text;
 }
 
-BOOL LoadMenuResource(UINT id, MenuTemplate& menu) { return HostResources().FindMenu(id, menu) ? TRUE : FALSE; }
+BOOL LoadMenuResource(UINT id, MenuTemplate& menu) {
+  return HostResources().FindMenu(id, menu) ? TRUE : FALSE;
+}
+
+HINSTANCE AfxGetResourceHandle() {
+  // A handle is only an id; the table's address names the one resource module.
+  return reinterpret_cast<HINSTANCE>(&HostResources());
+}
+
+HINSTANCE AfxFindResourceHandle(LPCTSTR name, LPCTSTR type) {
+  if (name == nullptr || !IS_INTRESOURCE(name)) return nullptr;
+  const auto id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name));
+  const ResourceTable& table = HostResources();
+  if (type == RT_MENU) return table.HasMenu(id) ? AfxGetResourceHandle() : nullptr;
+  if (type == RT_STRING) return table.HasString(id) ? AfxGetResourceHandle() : nullptr;
+  return nullptr;
+}
+
+BOOL LoadMenuResource(HINSTANCE module, UINT id, MenuTemplate& menu) {
+  if (module == nullptr || module != AfxGetResourceHandle()) return FALSE;
+  return LoadMenuResource(id, menu);
+}

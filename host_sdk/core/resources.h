@@ -1,8 +1,9 @@
 #pragma once
-// The host's resource library: string and menu tables by id. The texts are
-// ours (English) and live in resources_table.cpp; modules may add their own at
-// start-up. A format string only ever comes from the table: FormatResString
-// takes an id, never a text, and checks the arguments against the format.
+// The host's resource library: string and menu tables by id. The ids are in
+// resource_ids.h; the texts are ours (English) and live in resources_*.cpp,
+// one table per part of the library; modules may add their own at start-up. A
+// format string only ever comes from the table: FormatResString takes an id,
+// never a text, and checks the arguments against the format.
 
 #include <initializer_list>
 #include <map>
@@ -53,6 +54,8 @@ class ResourceTable {
   void AddMenu(UINT id, MenuTemplate menu);
   bool FindString(UINT id, CString& text) const;
   bool FindMenu(UINT id, MenuTemplate& menu) const;
+  bool HasString(UINT id) const;
+  bool HasMenu(UINT id) const;
 
  private:
   mutable std::shared_mutex mutex_;
@@ -68,6 +71,25 @@ BOOL LoadResString(UINT id, CString& text);
 CString LoadResString(UINT id);
 // The menu resource; FALSE when the id is unknown.
 BOOL LoadMenuResource(UINT id, MenuTemplate& menu);
+
+// Resources by name and type, as resource modules are searched: a name is an
+// integer id made with MAKEINTRESOURCE, a type RT_MENU or RT_STRING (a string
+// is named by its own id, not by a block of sixteen).
+inline LPCTSTR MAKEINTRESOURCE(UINT id) {
+  return reinterpret_cast<LPCTSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id)));
+}
+inline bool IS_INTRESOURCE(LPCTSTR name) { return (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0; }
+inline const LPCTSTR RT_MENU = MAKEINTRESOURCE(4);
+inline const LPCTSTR RT_STRING = MAKEINTRESOURCE(6);
+
+// The module that holds the host's resource library.
+HINSTANCE AfxGetResourceHandle();
+// The module that holds the resource, or null when none does (a named rather
+// than numbered resource, or a type other than RT_MENU and RT_STRING, is in
+// none): callers skip a menu that cannot be found.
+HINSTANCE AfxFindResourceHandle(LPCTSTR name, LPCTSTR type);
+// The menu resource of that module; FALSE for another module or an unknown id.
+BOOL LoadMenuResource(HINSTANCE module, UINT id, MenuTemplate& menu);
 
 // The string resource id used as a format with typed arguments. An unknown id
 // gives an empty text (traced); arguments that do not fit the format raise

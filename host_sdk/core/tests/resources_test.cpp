@@ -18,6 +18,37 @@ TEST(ResourcesTest, StringsAndMenusByIdentifier) {
   EXPECT_FALSE(LoadMenuResource(99999, menu));
 }
 
+TEST(ResourcesTest, FindResourceHandleNamesTheModuleThatHoldsTheResource) {
+  HINSTANCE module = AfxGetResourceHandle();
+  ASSERT_NE(module, nullptr);
+  struct Case {
+    const char* name;
+    LPCTSTR resource;
+    LPCTSTR type;
+    bool found;
+  };
+  const Case cases[] = {
+      {"menu", MAKEINTRESOURCE(16013), RT_MENU, true},
+      {"string", MAKEINTRESOURCE(743), RT_STRING, true},
+      {"string id asked as a menu", MAKEINTRESOURCE(743), RT_MENU, false},
+      {"menu id asked as a string", MAKEINTRESOURCE(16016), RT_STRING, false},
+      {"unknown menu", MAKEINTRESOURCE(59999), RT_MENU, false},
+      {"resource by name", L"LIBRARY_MENU", RT_MENU, false},
+      {"other resource type", MAKEINTRESOURCE(16013), MAKEINTRESOURCE(1), false},
+      {"no name", nullptr, RT_MENU, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(AfxFindResourceHandle(c.resource, c.type), c.found ? module : nullptr) << c.name;
+
+  MenuTemplate menu;
+  EXPECT_TRUE(LoadMenuResource(module, 16013, menu));
+  EXPECT_FALSE(LoadMenuResource(nullptr, 16013, menu));
+  EXPECT_FALSE(LoadMenuResource(module, 59999, menu));
+  // Entries that a module adds at start-up are found the same way.
+  HostResources().AddMenu(59998, MenuTemplate{{MenuItemTemplate{59997, L"Added", MF_STRING, {}}}});
+  EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCE(59998), RT_MENU), module);
+}
+
 TEST(ResourcesTest, ModulesAddTheirOwnAndLaterEntriesWin) {
   HostResources().AddStrings({{90001, L"first"}, {90002, L"%s has %d items"}});
   HostResources().AddString(90001, L"second");

@@ -1,0 +1,99 @@
+// Texts of the community pages and of the photo and sound download dialogs.
+
+#include "host_sdk/core/resources_builtin.h"
+
+namespace host_sdk::detail {
+
+namespace {
+
+void AddCommunityStrings(ResourceTable& table) {
+  table.AddStrings({
+      {IDS_COMMUNITY_CAPTION_PIP, L"Picture-in-Picture Objects from the Community"},
+      {IDS_COMMUNITY_CAPTION_PARTICLES, L"Particle Objects from the Community"},
+      {IDS_COMMUNITY_CAPTION_TITLES, L"Title Templates from the Community"},
+      {IDS_COMMUNITY_SITE_LINK, L"Visit the community site"},
+      {IDS_COMMUNITY_SIGN_IN, L"Sign In"},
+      {IDS_COMMUNITY_SITE, L"Community Site"},
+      {IDS_COMMUNITY_SEARCH_HINT, L"Search templates"},
+      {IDS_DEFAULT_LANGUAGE_CODE, L"en"},
+      {IDS_NETWORK_LOST_RETRY, L"The network connection was lost. Check the connection, then try again."},
+  });
+}
+
+void AddDownloadStrings(ResourceTable& table) {
+  table.AddStrings({
+      {IDS_DOWNLOAD_FILE_NAME, L"File name"},
+      {IDS_DOWNLOAD_DESCRIPTION, L"Description"},
+      {IDS_DOWNLOAD_OWNER, L"Owner"},
+      {IDS_DOWNLOAD_SELECTED_COUNT, L"%d selected"},
+      // photos from Flickr
+      {IDS_FLICKR_SIGN_IN, L"Sign In"},
+      {IDS_FLICKR_NEXT, L"Next"},
+      {IDS_FLICKR_CLOSE, L"Close"},
+      {IDS_FLICKR_BACK, L"Back"},
+      {IDS_FLICKR_HOME, L"Home"},
+      {IDS_FLICKR_DOWNLOAD, L"Download"},
+      {IDS_FLICKR_SOURCE_OWN, L"My Photos"},
+      {IDS_FLICKR_SOURCE_CONTACTS, L"Contacts' Photos"},
+      {IDS_FLICKR_SOURCE_SEARCH, L"Search"},
+      {11006, L"Square (75 x 75)"},
+      {11007, L"Thumbnail (100 pixels)"},
+      {11008, L"Small (240 pixels)"},
+      {11009, L"Medium (500 pixels)"},
+      {11010, L"Large (1024 pixels)"},
+      {11011, L"Original Size"},
+      {IDS_FLICKR_SORT_RELEVANT, L"Most Relevant"},
+      {IDS_FLICKR_SORT_RECENT, L"Most Recent"},
+      {IDS_FLICKR_SORT_INTERESTING, L"Most Interesting"},
+      {IDS_FLICKR_TAGS_TODAY, L"Popular today"},
+      {IDS_FLICKR_TAGS_WEEK, L"Popular this week"},
+      {11241, L"Asia"},
+      {11242, L"Europe"},
+      {11243, L"North America"},
+      {11244, L"South America"},
+      {11245, L"Oceania"},
+      {11246, L"Africa"},
+      {IDS_FLICKR_CAPTION, L"Download Photos from Flickr"},
+      {IDS_FLICKR_SIGN_IN_FIRST, L"Sign in to your account first, or choose to go on without an account."},
+      {IDS_FLICKR_NOT_IN_SET, L"Not in a set"},
+      {IDS_FLICKR_PHOTOS, L"Photos"},
+      {IDS_FLICKR_TIME_REFUSED,
+       L"The service refused the time of the request. Check the computer's clock and "
+       L"sign in again."},
+      {IDS_FLICKR_DOWNLOADING, L"Downloading photos"},
+      // photos from Picasa
+      {IDS_PICASA_HOME, L"Home"},
+      {IDS_PICASA_BACK, L"Back"},
+      {IDS_PICASA_NEXT, L"Next"},
+      {IDS_PICASA_CANCEL, L"Cancel"},
+      {IDS_PICASA_DOWNLOAD, L"Download"},
+      {IDS_PICASA_CAPTION, L"Download Photos from Picasa"},
+      {IDS_PICASA_DOWNLOADING, L"Downloading photos"},
+      {IDS_PICASA_SOURCE_OWN, L"My Albums"},
+      {IDS_PICASA_SOURCE_FRIENDS, L"Friends' Albums"},
+      {IDS_PICASA_SOURCE_SEARCH, L"Search"},
+      {IDS_PICASA_SIGN_IN_FAILED, L"Signing in failed. Check the account name and the password."},
+      // sounds from FreeSound
+      {IDS_FREESOUND_CONTINUE, L"Continue"},
+      {IDS_FREESOUND_CLOSE, L"Close"},
+      {IDS_FREESOUND_DOWNLOAD, L"Download"},
+      {IDS_FREESOUND_TAGS_VIEW_TIP, L"Browse by tag"},
+      {IDS_FREESOUND_SELECTED_COUNT, L"%d sounds selected"},
+      {IDS_FREESOUND_TAGS, L"Tags"},
+      {IDS_FREESOUND_CAPTION, L"Download Sounds from FreeSound"},
+      {IDS_FREESOUND_NOTHING_FOUND, L"No sounds match the search."},
+      {IDS_FREESOUND_LICENSE, L"License"},
+      {IDS_FREESOUND_PLAY, L"Play"},
+      {IDS_FREESOUND_STOP, L"Stop"},
+      {IDS_FREESOUND_DOWNLOADING, L"Downloading sounds"},
+  });
+}
+
+}  // namespace
+
+void AddOnlineResources(ResourceTable& table) {
+  AddCommunityStrings(table);
+  AddDownloadStrings(table);
+}
+
+}  // namespace host_sdk::detail
