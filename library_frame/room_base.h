@@ -186,6 +186,19 @@ class CVirtualRoom : public CGBaseWnd {
   // The rooms' click and context-menu handlers call this first.
   void FlushSelectionNotify();
 
+  // --- state the panel reads and sets directly; the rooms act on it when
+  // they next fill their list, so setting it refills nothing by itself
+  BOOL IsShowAll() const { return m_bShowAll; }
+  void SetShowAll(BOOL all) { m_bShowAll = all; }
+  int GetRoomValue() const { return m_nRoomValue; }
+  void SetRoomValue(int value) { m_nRoomValue = value; }
+  // The entity the room added last; null once it has left the room.
+  ENTITY* GetLastAdded() const { return m_pLastAdded; }
+  // The list item under the cursor when the last drag began; -1 before any.
+  int GetDragItem() const { return m_nDragItem; }
+  // Set once the room has built its categories.
+  BOOL IsCategoriesReady() const { return m_bCategoriesReady; }
+
   // --- folders
   BOOL IsFolderDataChanged() const { return m_bFolderDataChanged; }
   // The folder manager and the panel mark folder edits the room cannot see

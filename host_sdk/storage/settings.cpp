@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -327,6 +328,23 @@ BOOL CDefaultSetting::GetHDVideoConfirmResult() const {
 void CDefaultSetting::SetHDVideoConfirmResult(BOOL result) {
   std::lock_guard lock(mutex_);
   hdVideoConfirmResult_ = result;
+}
+
+void CQuaspireAgent::AddSubCategory(int categoryId, const CString& name, BOOL available) {
+  std::lock_guard lock(mutex_);
+  subCategories_.push_back({categoryId, name, available});
+}
+
+void CQuaspireAgent::RemoveAll() {
+  std::lock_guard lock(mutex_);
+  subCategories_.clear();
+}
+
+int CQuaspireAgent::GetSubCategoryCount(int categoryId, const CString& name, BOOL availableOnly) const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(std::count_if(subCategories_.begin(), subCategories_.end(), [&](const SubCategory& s) {
+    return s.categoryId == categoryId && s.name.CompareNoCase(name) == 0 && (s.available || !availableOnly);
+  }));
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host_sdk/core/types.h"
 
@@ -188,6 +189,29 @@ class StringRegEx : public host_sdk::RegValueBase {
 class CWnd;
 class CTessellor;
 
+// The host's content agent: the sub-categories (template packs and the like)
+// that the categories of the host's content catalogue offer, as the host
+// learned them from its content service. The host fills it; the rooms ask.
+// Any thread.
+class CQuaspireAgent {
+ public:
+  // available: the content can be had now (not withdrawn from the catalogue).
+  void AddSubCategory(int categoryId, const CString& name, BOOL available = TRUE);
+  void RemoveAll();
+  // Sub-categories of the category with this name (without regard to case);
+  // with availableOnly, only those whose content can be had now.
+  int GetSubCategoryCount(int categoryId, const CString& name, BOOL availableOnly) const;
+
+ private:
+  struct SubCategory {
+    int categoryId;
+    CString name;
+    BOOL available;
+  };
+  mutable std::mutex mutex_;
+  std::vector<SubCategory> subCategories_;
+};
+
 // The yes/no answers of the host's settings record.
 struct BASIC_SETTING_RECORD {
   BOOL bTaggedStateFile = FALSE;      // library.cfg blocks carry their room tag
@@ -218,12 +242,15 @@ class IBasicSetting {
   virtual BOOL IsVideoSubTypeSupport(int /*videoSubType*/) const { return TRUE; }
   // Option handed to the recorded-TV converter.
   virtual int GetRecordedTvConverterOption() const { return recordedTvConverterOption; }
+  // Never null; empty until the host fills it.
+  virtual CQuaspireAgent* GetQuaspireAgent() { return &quaspireAgent; }
 
   CWnd* mainWnd = nullptr;
   HFONT standardFont = nullptr;
   CTessellor* layoutManager = nullptr;
   BASIC_SETTING_RECORD record;
   int recordedTvConverterOption = 0;
+  CQuaspireAgent quaspireAgent;
 };
 
 class CDefaultSetting {

@@ -207,6 +207,31 @@ TEST_F(RoomBaseTest, DeleteItemAndDeleteAll) {
   EXPECT_FALSE(room().GetEntity(0, &entity, TRUE));
 }
 
+TEST_F(RoomBaseTest, PanelStateStartsAsThePanelExpects) {
+  EXPECT_TRUE(room().IsShowAll());
+  EXPECT_EQ(room().GetRoomValue(), 0);
+  EXPECT_EQ(room().GetLastAdded(), nullptr);
+  EXPECT_EQ(room().GetDragItem(), -1) << "no drag image before a drag";
+  EXPECT_FALSE(room().IsCategoriesReady()) << "no folder file is written before the categories exist";
+
+  room().SetRoomValue(7);
+  EXPECT_EQ(room().GetRoomValue(), 7);
+}
+
+TEST_F(RoomBaseTest, LastAddedIsNeverAnEntityThatLeftTheRoom) {
+  room().AddShown({L"a", L"b"});
+  ASSERT_EQ(room().GetLastAdded(), room().Find(L"b"));
+  room().DeleteItem(0);
+  EXPECT_EQ(room().GetLastAdded(), room().Find(L"b")) << "another item went";
+  room().DeleteItem(room().IndexOf(L"b"));
+  EXPECT_EQ(room().GetLastAdded(), nullptr);
+
+  room().AddShown({L"c"});
+  ASSERT_NE(room().GetLastAdded(), nullptr);
+  room().DeleteAllItems();
+  EXPECT_EQ(room().GetLastAdded(), nullptr);
+}
+
 TEST_F(RoomBaseTest, ColumnClicksSortAscendingThenReverseKeepingTheSelection) {
   room().AddShown({L"delta", L"alpha", L"charlie", L"bravo"});
   room().SelectRange(room().IndexOf(L"charlie"), room().IndexOf(L"charlie"), FALSE);

@@ -171,4 +171,35 @@ TEST(HostSettingsTest, InjectedObjectsAnswerAndDefaultsReturn) {
   EXPECT_NE(GetDefaultSetting(), &defaults);
 }
 
+TEST(HostSettingsTest, ContentAgentCountsTheSubCategoriesOfACategory) {
+  IBasicSetting basic;
+  CQuaspireAgent* agent = basic.GetQuaspireAgent();
+  ASSERT_NE(agent, nullptr);
+  EXPECT_EQ(agent->GetSubCategoryCount(4000, L"Title Template Pack", TRUE), 0) << "empty until the host fills it";
+
+  agent->AddSubCategory(4000, L"Title Template Pack");
+  agent->AddSubCategory(4000, L"title template pack", FALSE);
+  agent->AddSubCategory(4000, L"PiP Template Pack");
+  agent->AddSubCategory(4001, L"Title Template Pack");
+  struct Case {
+    const char* name;
+    int category;
+    const wchar_t* subCategory;
+    BOOL availableOnly;
+    int count;
+  };
+  const Case cases[] = {
+      {"available only", 4000, L"Title Template Pack", TRUE, 1},
+      {"withdrawn ones too, any letter case", 4000, L"TITLE TEMPLATE PACK", FALSE, 2},
+      {"another category", 4001, L"Title Template Pack", TRUE, 1},
+      {"unknown category", 4002, L"Title Template Pack", FALSE, 0},
+      {"unknown name", 4000, L"Title Template", FALSE, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(agent->GetSubCategoryCount(c.category, c.subCategory, c.availableOnly), c.count) << c.name;
+
+  agent->RemoveAll();
+  EXPECT_EQ(agent->GetSubCategoryCount(4000, L"Title Template Pack", FALSE), 0);
+}
+
 }  // namespace

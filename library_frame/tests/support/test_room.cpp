@@ -38,6 +38,7 @@ ENTITY* TestRoom::Add(const wchar_t* name) {
   entity->m_nRoomKind = ROOM_KIND_MEDIA;
   CopyEditObjectName(entity->m_szName, name);
   m_arrEntity.push_back(entity);
+  m_pLastAdded = entity;
   return entity;
 }
 

@@ -26,7 +26,8 @@ class TestRoom : public CVirtualRoom {
   // The room window and its list; false when either fails.
   BOOL Create(CWnd* parent, const RECT& rect);
 
-  // A new item of the room's kind at the end of the room (not yet shown).
+  // A new item of the room's kind at the end of the room (not yet shown); it
+  // becomes the room's last added, as in the template rooms.
   ENTITY* Add(const wchar_t* name);
   // Adds each name and refreshes the list.
   void AddShown(const std::vector<std::wstring>& names);
@@ -42,7 +43,6 @@ class TestRoom : public CVirtualRoom {
   CGScrollBar* ScrollBar() const { return m_pScrollBar; }
   const std::vector<ENTITY*>& Entities() const { return m_arrEntity; }
   std::vector<ENTITY*>& ShownEntities() { return m_arrListEntity; }
-  void SetShowAll(BOOL all) { m_bShowAll = all; }
   void SetIconSize(int width, int height) {
     m_nIconWidth = width;
     m_nIconHeight = height;
