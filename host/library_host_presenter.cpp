@@ -182,10 +182,10 @@ ModalAnswer QtModalPresenter::HostDialog(const ModalRequest& request) {
   if (request.name == L"CFilePropertyDlgWrapper") return PropertiesDialog(request);
   if (request.name == L"CPlaventaLoginPage") return LoginDialog(request);
   if (request.name == L"CUploadWizardWrapper" && !request.texts.empty()) {
-    const int chosen = QMessageBox::question(surface_, QStringLiteral("Upload template"),
-                                             QStringLiteral("Upload the template in\n%1\nto the community?")
-                                                 .arg(Q(request.texts.front())),
-                                             QMessageBox::Ok | QMessageBox::Cancel);
+    const int chosen = QMessageBox::question(
+        surface_, QStringLiteral("Upload template"),
+        QStringLiteral("Upload the template in\n%1\nto the community?").arg(Q(request.texts.front())),
+        QMessageBox::Ok | QMessageBox::Cancel);
     return ModalAnswer::Result(chosen == QMessageBox::Ok ? IDOK : IDCANCEL);
   }
   if (request.name == L"CYesNoToAllDlgWrapper") {
@@ -214,8 +214,9 @@ ModalAnswer QtModalPresenter::ColorDialog(const ModalRequest& request) {
   dialog.setOption(QColorDialog::DontUseNativeDialog);
   if (dialog.exec() != QDialog::Accepted) return CColorDialog::MakeAnswer(IDCANCEL, initial);
   const QColor chosen = dialog.selectedColor();
-  return CColorDialog::MakeAnswer(IDOK, RGB(static_cast<BYTE>(chosen.red()), static_cast<BYTE>(chosen.green()),
-                                            static_cast<BYTE>(chosen.blue())));
+  return CColorDialog::MakeAnswer(IDOK,
+                                  RGB(static_cast<BYTE>(chosen.red()), static_cast<BYTE>(chosen.green()),
+                                      static_cast<BYTE>(chosen.blue())));
 }
 
 // Scenes as an editable table: names, first and last frames within the video.
@@ -223,10 +224,12 @@ ModalAnswer QtModalPresenter::SceneDialog(const ModalRequest& request) {
   const std::int64_t first = request.values.size() > 0 ? request.values[0] : 0;
   const std::int64_t last = request.values.size() > 1 ? request.values[1] : 0;
   QDialog dialog(surface_);
-  dialog.setWindowTitle(QStringLiteral("Scenes of %1").arg(request.texts.empty() ? QString() : Q(request.texts[0])));
+  dialog.setWindowTitle(
+      QStringLiteral("Scenes of %1").arg(request.texts.empty() ? QString() : Q(request.texts[0])));
   auto* table = new QTableWidget(0, 3, &dialog);
   table->setObjectName(QStringLiteral("scenes"));
-  table->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("First frame"), QStringLiteral("Last frame")});
+  table->setHorizontalHeaderLabels(
+      {QStringLiteral("Name"), QStringLiteral("First frame"), QStringLiteral("Last frame")});
   table->horizontalHeader()->setStretchLastSection(true);
   auto addRow = [table](const QString& name, std::int64_t start, std::int64_t end) {
     const int row = table->rowCount();
@@ -239,9 +242,8 @@ ModalAnswer QtModalPresenter::SceneDialog(const ModalRequest& request) {
     addRow(Q(scene.strName), scene.llStart, scene.llEnd);
   auto* add = new QPushButton(QStringLiteral("Add"), &dialog);
   auto* remove = new QPushButton(QStringLiteral("Remove"), &dialog);
-  QObject::connect(add, &QPushButton::clicked, [&] {
-    addRow(QStringLiteral("Scene %1").arg(table->rowCount() + 1), first, last);
-  });
+  QObject::connect(add, &QPushButton::clicked,
+                   [&] { addRow(QStringLiteral("Scene %1").arg(table->rowCount() + 1), first, last); });
   QObject::connect(remove, &QPushButton::clicked, [table] {
     if (table->currentRow() >= 0) table->removeRow(table->currentRow());
   });
@@ -253,17 +255,20 @@ ModalAnswer QtModalPresenter::SceneDialog(const ModalRequest& request) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, [&] {
     std::vector<SCENCE_CLIP> read;
     for (int row = 0; row < table->rowCount(); ++row) {
-      auto text = [&](int column) { return table->item(row, column) ? table->item(row, column)->text() : QString(); };
+      auto text = [&](int column) {
+        return table->item(row, column) ? table->item(row, column)->text() : QString();
+      };
       bool startOk = false;
       bool endOk = false;
       const qlonglong start = text(1).trimmed().toLongLong(&startOk);
       const qlonglong end = text(2).trimmed().toLongLong(&endOk);
       if (!startOk || !endOk || start > end || start < first || end > last) {
-        QMessageBox::warning(&dialog, dialog.windowTitle(),
-                             QStringLiteral("Scene %1: the frames must be numbers from %2 to %3, first before last.")
-                                 .arg(row + 1)
-                                 .arg(first)
-                                 .arg(last));
+        QMessageBox::warning(
+            &dialog, dialog.windowTitle(),
+            QStringLiteral("Scene %1: the frames must be numbers from %2 to %3, first before last.")
+                .arg(row + 1)
+                .arg(first)
+                .arg(last));
         return;
       }
       read.push_back(SCENCE_CLIP{W(text(0)), start, end});

@@ -13,30 +13,30 @@
 #include <QColor>
 #include <QColorDialog>
 #include <QDialogButtonBox>
-#include <QInputDialog>
-#include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QTimer>
 #include <QFile>
 #include <QImage>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QPushButton>
 #include <QSet>
+#include <QTableWidget>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "host/library_host_demo.h"
 #include "host/library_host_loop.h"
 #include "host/library_host_presenter.h"
 #include "host/library_host_view.h"
-#include "host_sdk/ui/controls_static.h"
+#include "host_sdk/core/message_loop.h"
 #include "host_sdk/gdi/gdi.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/controls_static.h"
 #include "host_sdk/ui/dialog_wrappers.h"
 #include "host_sdk/ui/menus_dialogs.h"
-#include "host_sdk/core/message_loop.h"
-#include "host_sdk/storage/settings.h"
 
 namespace {
 
@@ -242,7 +242,8 @@ TEST_F(QtDialogTest, SceneDialogEditsTheScenesAndRefusesBadFrames) {
   EXPECT_EQ(rows, 2);
   EXPECT_EQ(warnings, 1);
   EXPECT_TRUE(stayedOpen);
-  EXPECT_EQ(scenes, (std::vector<SCENCE_CLIP>{{L"Opening", 0, 99}, {L"Beach", 100, 450}, {L"Scene 3", 0, 900}}));
+  EXPECT_EQ(scenes,
+            (std::vector<SCENCE_CLIP>{{L"Opening", 0, 99}, {L"Beach", 100, 450}, {L"Scene 3", 0, 900}}));
 
   WhenModal<QDialog>([](QDialog& d) { d.reject(); });
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
@@ -250,8 +251,8 @@ TEST_F(QtDialogTest, SceneDialogEditsTheScenesAndRefusesBadFrames) {
 }
 
 TEST_F(QtDialogTest, PropertiesShowEachSectionWithoutCarriageReturns) {
-  CFilePropertyDlgWrapper dialog(L"General", L"Path: /v/a.mp4\r\nSize: 2.00 MB\r\n", L"Video", L"Codec: H.264\r\n",
-                                 L"", L"", nullptr, nullptr);
+  CFilePropertyDlgWrapper dialog(L"General", L"Path: /v/a.mp4\r\nSize: 2.00 MB\r\n", L"Video",
+                                 L"Codec: H.264\r\n", L"", L"", nullptr, nullptr);
   QStringList texts;
   WhenModal<QDialog>([&](QDialog& d) {
     for (QLabel* label : d.findChildren<QLabel*>()) texts << label->text();

@@ -73,7 +73,8 @@ std::vector<fs::path> HomeFolders() {
   std::vector<char> buffer(16384);
   passwd entry{};
   passwd* found = nullptr;
-  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found) add(found->pw_dir);
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+    add(found->pw_dir);
   return homes;
 }
 
@@ -194,8 +195,10 @@ std::optional<fs::path> DesktopLinkTarget(const fs::path& file) {
     if (!inEntry || eq == std::string::npos) continue;
     const std::string key = Trimmed(line.substr(0, eq));
     const std::string value = DesktopUnescaped(Trimmed(line.substr(eq + 1)));
-    if (key == "Type") type = value;
-    else if (key == "URL") url = value;
+    if (key == "Type")
+      type = value;
+    else if (key == "URL")
+      url = value;
   }
   if (type != "Link" || url.empty()) return std::nullopt;
   std::string local;

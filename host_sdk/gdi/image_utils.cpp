@@ -256,7 +256,7 @@ HBITMAP RotateBitmap(HBITMAP source, int angle) {
     const auto* row = reinterpret_cast<const quint32*>(from.constScanLine(y));
     for (int x = 0; x < w; ++x) {
       // Clockwise: the left column becomes the top row.
-      const QPoint p = quarters == 0 ? QPoint(x, y)
+      const QPoint p = quarters == 0   ? QPoint(x, y)
                        : quarters == 1 ? QPoint(h - 1 - y, x)
                        : quarters == 2 ? QPoint(w - 1 - x, h - 1 - y)
                                        : QPoint(y, w - 1 - x);
@@ -316,7 +316,9 @@ IMAGE_FILE_FORMAT GetImageFormat(const CString& path) {
   const std::optional<std::string> head = ReadFileHead(ToPath(path), 12);
   if (!head) return IMAGE_FORMAT_UNKNOWN;
   const std::string& h = *head;
-  auto starts = [&h](std::string_view magic) { return h.size() >= magic.size() && h.compare(0, magic.size(), magic) == 0; };
+  auto starts = [&h](std::string_view magic) {
+    return h.size() >= magic.size() && h.compare(0, magic.size(), magic) == 0;
+  };
   if (starts("\x89PNG\r\n\x1A\n")) return IMAGE_FORMAT_PNG;
   if (starts("\xFF\xD8\xFF")) return IMAGE_FORMAT_JPEG;
   if (starts("GIF87a") || starts("GIF89a")) return IMAGE_FORMAT_GIF;
@@ -331,13 +333,24 @@ BOOL SaveImageFromHBitmap(HDC, HBITMAP bitmap, const CString& path, IMAGE_FILE_F
   if (!b || path.IsEmpty()) return FALSE;
   const char* qtFormat = nullptr;
   switch (format) {
-    case IMAGE_FORMAT_BMP: qtFormat = "bmp"; break;
-    case IMAGE_FORMAT_JPEG: qtFormat = "jpg"; break;
-    case IMAGE_FORMAT_PNG: qtFormat = "png"; break;
-    case IMAGE_FORMAT_TIFF: qtFormat = "tiff"; break;
-    case IMAGE_FORMAT_WEBP: qtFormat = "webp"; break;
+    case IMAGE_FORMAT_BMP:
+      qtFormat = "bmp";
+      break;
+    case IMAGE_FORMAT_JPEG:
+      qtFormat = "jpg";
+      break;
+    case IMAGE_FORMAT_PNG:
+      qtFormat = "png";
+      break;
+    case IMAGE_FORMAT_TIFF:
+      qtFormat = "tiff";
+      break;
+    case IMAGE_FORMAT_WEBP:
+      qtFormat = "webp";
+      break;
     case IMAGE_FORMAT_GIF:
-    case IMAGE_FORMAT_UNKNOWN: return FALSE;
+    case IMAGE_FORMAT_UNKNOWN:
+      return FALSE;
   }
   bool anyAlpha = false;
   if (format == IMAGE_FORMAT_PNG && b->BitsPerPixel() == 32) {
@@ -347,7 +360,8 @@ BOOL SaveImageFromHBitmap(HDC, HBITMAP bitmap, const CString& path, IMAGE_FILE_F
       for (int x = 0; x < raw.width() && !anyAlpha; ++x) anyAlpha = (row[x] >> 24) != 0;
     }
   }
-  const QImage image = anyAlpha ? host_sdk::ImageFromBitmapWithAlpha(bitmap) : host_sdk::ImageFromBitmap(bitmap);
+  const QImage image =
+      anyAlpha ? host_sdk::ImageFromBitmapWithAlpha(bitmap) : host_sdk::ImageFromBitmap(bitmap);
   if (image.isNull()) return FALSE;
   return WriteEncoded(image, qtFormat, path, format == IMAGE_FORMAT_JPEG ? 95 : -1);
 }

@@ -64,10 +64,11 @@ CFile3DModeDlgWrapper::CFile3DModeDlgWrapper(CWnd* parent, CTessellor*, int comm
 
 // ---------------------------------------------------------------------------
 
-CSceneDetectDlgWrapper::CSceneDetectDlgWrapper(const CString& name, LONGLONG start, LONGLONG end, LONGLONG value1,
-                                               LONGLONG value2, LONGLONG value3, LONGLONG value4,
-                                               std::vector<SCENCE_CLIP>& scenes, CTessellor*, int mediaClipCount,
-                                               CWnd* parent, CWnd*, const CString& skinFile)
+CSceneDetectDlgWrapper::CSceneDetectDlgWrapper(const CString& name, LONGLONG start, LONGLONG end,
+                                               LONGLONG value1, LONGLONG value2, LONGLONG value3,
+                                               LONGLONG value4, std::vector<SCENCE_CLIP>& scenes, CTessellor*,
+                                               int mediaClipCount, CWnd* parent, CWnd*,
+                                               const CString& skinFile)
     : CHostDialogWrapper(L"CSceneDetectDlgWrapper", parent), scenes_(scenes) {
   request_.texts = {name, skinFile};
   request_.values = {start, end, value1, value2, value3, value4, mediaClipCount};
@@ -138,7 +139,8 @@ CColorDialog::CColorDialog(COLORREF initial, DWORD flags, CWnd* parent)
 INT_PTR CColorDialog::DoModal() {
   const INT_PTR result = CHostDialogWrapper::DoModal();
   // Only the low three bytes are a colour.
-  if (result == IDOK && !answer_.values.empty()) color_ = static_cast<COLORREF>(answer_.values.front()) & 0xFFFFFF;
+  if (result == IDOK && !answer_.values.empty())
+    color_ = static_cast<COLORREF>(answer_.values.front()) & 0xFFFFFF;
   return result;
 }
 

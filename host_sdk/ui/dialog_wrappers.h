@@ -37,8 +37,9 @@ class CHostDialogWrapper {
 // Three sections of heading and text: texts = the six in order.
 class CFilePropertyDlgWrapper : public CHostDialogWrapper {
  public:
-  CFilePropertyDlgWrapper(const CString& heading1, const CString& text1, const CString& heading2, const CString& text2,
-                          const CString& heading3, const CString& text3, CWnd* parent, CTessellor* layout);
+  CFilePropertyDlgWrapper(const CString& heading1, const CString& text1, const CString& heading2,
+                          const CString& text2, const CString& heading3, const CString& text3, CWnd* parent,
+                          CTessellor* layout);
 };
 
 // Answers of the yes/no-to-all question (DoModal's result; -1 when it could not be shown).
@@ -84,8 +85,9 @@ struct SCENCE_CLIP {
 class CSceneDetectDlgWrapper : public CHostDialogWrapper {
  public:
   CSceneDetectDlgWrapper(const CString& name, LONGLONG start, LONGLONG end, LONGLONG value1, LONGLONG value2,
-                         LONGLONG value3, LONGLONG value4, std::vector<SCENCE_CLIP>& scenes, CTessellor* layout,
-                         int mediaClipCount, CWnd* parent, CWnd* fadeWnd, const CString& skinFile);
+                         LONGLONG value3, LONGLONG value4, std::vector<SCENCE_CLIP>& scenes,
+                         CTessellor* layout, int mediaClipCount, CWnd* parent, CWnd* fadeWnd,
+                         const CString& skinFile);
   INT_PTR DoModal() override;
 
   // The scenes a request starts with, for presenters.

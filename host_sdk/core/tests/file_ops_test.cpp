@@ -35,8 +35,10 @@ class ScopedHome {
     ::setenv("HOME", home.c_str(), 1);
   }
   ~ScopedHome() {
-    if (old_) ::setenv("HOME", old_->c_str(), 1);
-    else ::unsetenv("HOME");
+    if (old_)
+      ::setenv("HOME", old_->c_str(), 1);
+    else
+      ::unsetenv("HOME");
   }
 
  private:
@@ -55,7 +57,8 @@ class DeleteDirectoryTest : public ::testing::Test {
 };
 
 TEST_F(DeleteDirectoryTest, DeletesAFolderWithItsContent) {
-  for (const char* f : {"t/a.xml", "t/sub/b.png", "t/sub/deeper/c.txt", "t/.hidden"}) TempFolder::Write(tree_ / f, "x");
+  for (const char* f : {"t/a.xml", "t/sub/b.png", "t/sub/deeper/c.txt", "t/.hidden"})
+    TempFolder::Write(tree_ / f, "x");
   fs::create_directories(tree_ / "t" / "empty");
   // The host's own spelling: backslashes and a closing separator.
   CString path = W(tree_ / "t") + L"\\";
@@ -136,14 +139,15 @@ TEST(ExpandShortcutTest, FollowsLinksAndDesktopEntries) {
   fs::create_symlink(target, tree / "direct.mp4");
   fs::create_symlink("clips/a b é.mp4", tree / "relative.mp4");
   fs::create_symlink(tree / "direct.mp4", tree / "chain.mp4");
-  TempFolder::Write(tree / "entry.desktop",
-                    "# shortcut\n[Desktop Entry]\nName=Clip\nType=Link\nURL=file://" +
-                        (tree / "clips").string() + "/a%20b%20%C3%A9.mp4\n");
-  TempFolder::Write(tree / "plain-path.desktop", "[Desktop Entry]\nType = Link\nURL = " + target.string() + "\n");
-  TempFolder::Write(tree / "to-link.desktop",
-                    "[Desktop Entry]\nType=Link\nURL=file://localhost" + (tree / "chain.mp4").string() + "\n");
+  TempFolder::Write(tree / "entry.desktop", "# shortcut\n[Desktop Entry]\nName=Clip\nType=Link\nURL=file://" +
+                                                (tree / "clips").string() + "/a%20b%20%C3%A9.mp4\n");
+  TempFolder::Write(tree / "plain-path.desktop",
+                    "[Desktop Entry]\nType = Link\nURL = " + target.string() + "\n");
+  TempFolder::Write(tree / "to-link.desktop", "[Desktop Entry]\nType=Link\nURL=file://localhost" +
+                                                  (tree / "chain.mp4").string() + "\n");
   TempFolder::Write(tree / "web.desktop", "[Desktop Entry]\nType=Link\nURL=https://example.org/a.mp4\n");
-  TempFolder::Write(tree / "program.desktop", "[Desktop Entry]\nType=Application\nExec=/bin/true\nURL=/etc\n");
+  TempFolder::Write(tree / "program.desktop",
+                    "[Desktop Entry]\nType=Application\nExec=/bin/true\nURL=/etc\n");
   TempFolder::Write(tree / "other-group.desktop", "[Other]\nType=Link\nURL=/etc\n");
   TempFolder::Write(tree / "bad-escape.desktop", "[Desktop Entry]\nType=Link\nURL=file:///a%2\n");
   fs::create_symlink(tree / "loop-b", tree / "loop-a");
@@ -307,8 +311,8 @@ TEST(FileOpsTest, DragAcceptFilesSwitchesTheStyle) {
   host_sdk::VirtualClock clock;
   host_sdk::MessageLoop loop{clock};
   CWnd wnd;
-  ASSERT_TRUE(wnd.CreateEx(WS_EX_ACCEPTFILES | WS_EX_TOPMOST, nullptr, L"room", WS_VISIBLE, CRect(0, 0, 10, 10),
-                           nullptr, 0));
+  ASSERT_TRUE(wnd.CreateEx(WS_EX_ACCEPTFILES | WS_EX_TOPMOST, nullptr, L"room", WS_VISIBLE,
+                           CRect(0, 0, 10, 10), nullptr, 0));
   DragAcceptFiles(wnd.GetSafeHwnd(), FALSE);
   EXPECT_EQ(wnd.GetExStyle(), WS_EX_TOPMOST);
   DragAcceptFiles(wnd.GetSafeHwnd(), TRUE);

@@ -272,7 +272,8 @@ TEST(PictureRoutines, RotateBitmapMovesEveryPixel) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const QPoint p = c.place(x, y);
-        EXPECT_EQ(px[static_cast<std::size_t>(p.y() * c.tw + p.x())], 0xAA000000u | (quint32(x) << 8) | quint32(y))
+        EXPECT_EQ(px[static_cast<std::size_t>(p.y() * c.tw + p.x())],
+                  0xAA000000u | (quint32(x) << 8) | quint32(y))
             << "source pixel " << x << "," << y;
       }
   }
@@ -358,7 +359,8 @@ TEST_F(PictureFiles, SaveImageFromHBitmapWritesTheFormatAsked) {
     const char* name;
     IMAGE_FILE_FORMAT format;
     bool exact;
-  } cases[] = {{"png", IMAGE_FORMAT_PNG, true}, {"bmp", IMAGE_FORMAT_BMP, true}, {"jpeg", IMAGE_FORMAT_JPEG, false}};
+  } cases[] = {
+      {"png", IMAGE_FORMAT_PNG, true}, {"bmp", IMAGE_FORMAT_BMP, true}, {"jpeg", IMAGE_FORMAT_JPEG, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The name says nothing; the format decides.

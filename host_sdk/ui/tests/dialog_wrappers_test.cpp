@@ -16,7 +16,9 @@ using Texts = std::vector<CString>;
 
 class DialogWrapperTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(panel_.Create(nullptr, L"panel", WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0)); }
+  void SetUp() override {
+    ASSERT_TRUE(panel_.Create(nullptr, L"panel", WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+  }
   void TearDown() override {
     panel_.DestroyWindow();
     EXPECT_TRUE(presenter_.Failures().empty());
@@ -63,7 +65,8 @@ TEST_F(DialogWrapperTest, SceneDetectionStartsFromTheScenesAndReplacesThemOnOk) 
   std::vector<SCENCE_CLIP> scenes = {{L"Intro", 0, 99}, {L"Beach", 100, 450}};
   CSceneDetectDlgWrapper dialog(L"/v/holiday.mp4", 0, 900, 25, 1, 2, 3, scenes, nullptr, 7, &panel_, nullptr,
                                 L"skin_SceneDetection.xml");
-  const std::vector<SCENCE_CLIP> found = {{L"Scene 1", 0, 299}, {L"Scene 2", 300, 599}, {L"Scene 3", 600, 900}};
+  const std::vector<SCENCE_CLIP> found = {
+      {L"Scene 1", 0, 299}, {L"Scene 2", 300, 599}, {L"Scene 3", 600, 900}};
   presenter_.Expect(Kind::Dialog, CSceneDetectDlgWrapper::MakeAnswer(IDOK, found), L"CSceneDetectDlgWrapper");
   ASSERT_EQ(dialog.GetCurrentDlg()->DoModal(), IDOK);
   const ModalRequest asked = Last();
@@ -82,7 +85,8 @@ TEST_F(DialogWrapperTest, SceneDetectionStartsFromTheScenesAndReplacesThemOnOk) 
 
   // Cancel keeps the list as it was, whatever the answer carries.
   scenes = {{L"Kept", 5, 6}};
-  presenter_.Expect(Kind::Dialog, CSceneDetectDlgWrapper::MakeAnswer(IDCANCEL, found), L"CSceneDetectDlgWrapper");
+  presenter_.Expect(Kind::Dialog, CSceneDetectDlgWrapper::MakeAnswer(IDCANCEL, found),
+                    L"CSceneDetectDlgWrapper");
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   EXPECT_EQ(scenes, (std::vector<SCENCE_CLIP>{{L"Kept", 5, 6}}));
 
@@ -108,7 +112,8 @@ TEST_F(DialogWrapperTest, UploadWizardTakesTheFolderAndKind) {
 
 TEST_F(DialogWrapperTest, LoginPageReportsTheAccountOnlyOnOk) {
   CPlaventaLoginPage login(nullptr, &panel_);
-  presenter_.Expect(Kind::Dialog, CPlaventaLoginPage::MakeAnswer(IDOK, L"maker@example.org"), L"CPlaventaLoginPage");
+  presenter_.Expect(Kind::Dialog, CPlaventaLoginPage::MakeAnswer(IDOK, L"maker@example.org"),
+                    L"CPlaventaLoginPage");
   EXPECT_EQ(login.DoModal(), IDOK);
   EXPECT_EQ(login.GetAccount(), L"maker@example.org");
   presenter_.Expect(Kind::Dialog, CPlaventaLoginPage::MakeAnswer(IDCANCEL, L"typed but cancelled"),
