@@ -78,6 +78,19 @@ std::vector<fs::path> HomeFolders() {
   return homes;
 }
 
+// Whether the folder is a home folder or one of its parents, by identity.
+bool HoldsAHome(const struct stat& folder) {
+  for (const fs::path& home : HomeFolders()) {
+    for (fs::path p = home;; p = p.parent_path()) {
+      struct stat st {};
+      if (::stat(p.c_str(), &st) == 0 && st.st_dev == folder.st_dev && st.st_ino == folder.st_ino)
+        return true;
+      if (p == p.root_path() || p.empty()) break;
+    }
+  }
+  return false;
+}
+
 // A folder on another device than its parent, or its own parent, is where a
 // file system starts.
 bool IsMountPoint(const fs::path& folder) {
@@ -281,12 +294,20 @@ BOOL WADeleteDirectory(const CString& folder) {
   if (parentFd < 0) return FALSE;
   const std::string name = target.filename().native();
   struct stat st {};
+  struct stat parent {};
   BOOL result = FALSE;
-  if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISLNK(st.st_mode))
+  if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(parentFd, &parent) == 0) {
+    if (S_ISLNK(st.st_mode)) {
       result = ::unlinkat(parentFd, name.c_str(), 0) == 0 ? TRUE : FALSE;
-    else if (S_ISDIR(st.st_mode))
-      result = RemoveEntry(parentFd, name, st.st_dev, 0) ? TRUE : FALSE;
+    } else if (S_ISDIR(st.st_mode)) {
+      // Checked again on what was opened: the paths may have changed since,
+      // or name the same folder another way (a bind mount).
+      if (st.st_dev != parent.st_dev || HoldsAHome(st)) {
+        ddumpf(L"WADeleteDirectory: refused %s", folder);
+      } else {
+        result = RemoveEntry(parentFd, name, st.st_dev, 0) ? TRUE : FALSE;
+      }
+    }
   }
   ::close(parentFd);
   return result;
