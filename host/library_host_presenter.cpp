@@ -2,15 +2,22 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "host_sdk/core/window.h"
 
@@ -170,6 +177,17 @@ ModalAnswer QtModalPresenter::Menu(const ModalRequest& request) {
 
 ModalAnswer QtModalPresenter::HostDialog(const ModalRequest& request) {
   // The host's own dialogs are not part of this program; plain Qt stand-ins.
+  if (request.name == L"CColorDialog") return ColorDialog(request);
+  if (request.name == L"CSceneDetectDlgWrapper") return SceneDialog(request);
+  if (request.name == L"CFilePropertyDlgWrapper") return PropertiesDialog(request);
+  if (request.name == L"CPlaventaLoginPage") return LoginDialog(request);
+  if (request.name == L"CUploadWizardWrapper" && !request.texts.empty()) {
+    const int chosen = QMessageBox::question(
+        surface_, QStringLiteral("Upload template"),
+        QStringLiteral("Upload the template in\n%1\nto the community?").arg(Q(request.texts.front())),
+        QMessageBox::Ok | QMessageBox::Cancel);
+    return ModalAnswer::Result(chosen == QMessageBox::Ok ? IDOK : IDCANCEL);
+  }
   if (request.name == L"CYesNoToAllDlgWrapper") {
     QMessageBox box(QMessageBox::Question, Q(request.title), Q(request.text), QMessageBox::NoButton, surface_);
     QPushButton* yesAll = box.addButton(QStringLiteral("Yes to all"), QMessageBox::YesRole);
@@ -186,6 +204,115 @@ ModalAnswer QtModalPresenter::HostDialog(const ModalRequest& request) {
   const QString title = request.title.IsEmpty() ? Q(request.name) : Q(request.title);
   const int chosen = QMessageBox::information(surface_, title, lines.join('\n'), QMessageBox::Ok | QMessageBox::Cancel);
   return ModalAnswer::Result(chosen == QMessageBox::Ok ? IDOK : IDCANCEL);
+}
+
+ModalAnswer QtModalPresenter::ColorDialog(const ModalRequest& request) {
+  const COLORREF initial = request.values.size() >= 2 && (request.values[1] & CC_RGBINIT)
+                               ? static_cast<COLORREF>(request.values[0])
+                               : 0;
+  QColorDialog dialog(QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)), surface_);
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted) return CColorDialog::MakeAnswer(IDCANCEL, initial);
+  const QColor chosen = dialog.selectedColor();
+  return CColorDialog::MakeAnswer(IDOK,
+                                  RGB(static_cast<BYTE>(chosen.red()), static_cast<BYTE>(chosen.green()),
+                                      static_cast<BYTE>(chosen.blue())));
+}
+
+// Scenes as an editable table: names, first and last frames within the video.
+ModalAnswer QtModalPresenter::SceneDialog(const ModalRequest& request) {
+  const std::int64_t first = request.values.size() > 0 ? request.values[0] : 0;
+  const std::int64_t last = request.values.size() > 1 ? request.values[1] : 0;
+  QDialog dialog(surface_);
+  dialog.setWindowTitle(
+      QStringLiteral("Scenes of %1").arg(request.texts.empty() ? QString() : Q(request.texts[0])));
+  auto* table = new QTableWidget(0, 3, &dialog);
+  table->setObjectName(QStringLiteral("scenes"));
+  table->setHorizontalHeaderLabels(
+      {QStringLiteral("Name"), QStringLiteral("First frame"), QStringLiteral("Last frame")});
+  table->horizontalHeader()->setStretchLastSection(true);
+  auto addRow = [table](const QString& name, std::int64_t start, std::int64_t end) {
+    const int row = table->rowCount();
+    table->insertRow(row);
+    table->setItem(row, 0, new QTableWidgetItem(name));
+    table->setItem(row, 1, new QTableWidgetItem(QString::number(start)));
+    table->setItem(row, 2, new QTableWidgetItem(QString::number(end)));
+  };
+  for (const SCENCE_CLIP& scene : CSceneDetectDlgWrapper::RequestScenes(request))
+    addRow(Q(scene.strName), scene.llStart, scene.llEnd);
+  auto* add = new QPushButton(QStringLiteral("Add"), &dialog);
+  auto* remove = new QPushButton(QStringLiteral("Remove"), &dialog);
+  QObject::connect(add, &QPushButton::clicked,
+                   [&] { addRow(QStringLiteral("Scene %1").arg(table->rowCount() + 1), first, last); });
+  QObject::connect(remove, &QPushButton::clicked, [table] {
+    if (table->currentRow() >= 0) table->removeRow(table->currentRow());
+  });
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->addButton(add, QDialogButtonBox::ActionRole);
+  buttons->addButton(remove, QDialogButtonBox::ActionRole);
+  std::vector<SCENCE_CLIP> scenes;
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, [&] {
+    std::vector<SCENCE_CLIP> read;
+    for (int row = 0; row < table->rowCount(); ++row) {
+      auto text = [&](int column) {
+        return table->item(row, column) ? table->item(row, column)->text() : QString();
+      };
+      bool startOk = false;
+      bool endOk = false;
+      const qlonglong start = text(1).trimmed().toLongLong(&startOk);
+      const qlonglong end = text(2).trimmed().toLongLong(&endOk);
+      if (!startOk || !endOk || start > end || start < first || end > last) {
+        QMessageBox::warning(
+            &dialog, dialog.windowTitle(),
+            QStringLiteral("Scene %1: the frames must be numbers from %2 to %3, first before last.")
+                .arg(row + 1)
+                .arg(first)
+                .arg(last));
+        return;
+      }
+      read.push_back(SCENCE_CLIP{W(text(0)), start, end});
+    }
+    scenes = std::move(read);
+    dialog.accept();
+  });
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(table);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return ModalAnswer::Result(IDCANCEL);
+  return CSceneDetectDlgWrapper::MakeAnswer(IDOK, scenes);
+}
+
+// Three sections, each a bold heading over its lines.
+ModalAnswer QtModalPresenter::PropertiesDialog(const ModalRequest& request) {
+  QDialog dialog(surface_);
+  dialog.setWindowTitle(QStringLiteral("Properties"));
+  auto* layout = new QVBoxLayout(&dialog);
+  for (std::size_t i = 0; i + 1 < request.texts.size(); i += 2) {
+    if (request.texts[i].IsEmpty() && request.texts[i + 1].IsEmpty()) continue;
+    auto* heading = new QLabel(Q(request.texts[i]), &dialog);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    layout->addWidget(heading);
+    auto* lines = new QLabel(Q(request.texts[i + 1]).remove('\r').trimmed(), &dialog);
+    lines->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(lines);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  layout->addWidget(buttons);
+  dialog.exec();
+  return ModalAnswer::Result(IDOK);
+}
+
+ModalAnswer QtModalPresenter::LoginDialog(const ModalRequest&) {
+  QInputDialog dialog(surface_);
+  dialog.setWindowTitle(QStringLiteral("Sign in to the community"));
+  dialog.setLabelText(QStringLiteral("Account:"));
+  if (dialog.exec() != QDialog::Accepted || dialog.textValue().trimmed().isEmpty())
+    return ModalAnswer::Result(IDCANCEL);
+  return CPlaventaLoginPage::MakeAnswer(IDOK, W(dialog.textValue().trimmed()));
 }
 
 void QtModalPresenter::ProgressChanged(const CGProgressDlg& dialog) {

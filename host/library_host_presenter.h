@@ -12,8 +12,9 @@
 #include <QPointer>
 #include <QProgressDialog>
 
-#include "host_sdk/ui/menus_dialogs.h"
 #include "host_sdk/core/opener.h"
+#include "host_sdk/ui/dialog_wrappers.h"
+#include "host_sdk/ui/menus_dialogs.h"
 
 class QWidget;
 
@@ -35,6 +36,10 @@ class QtModalPresenter : public IModalPresenter {
   ModalAnswer FolderDialog(const ModalRequest& request);
   ModalAnswer Menu(const ModalRequest& request);
   ModalAnswer HostDialog(const ModalRequest& request);
+  ModalAnswer ColorDialog(const ModalRequest& request);
+  ModalAnswer SceneDialog(const ModalRequest& request);
+  ModalAnswer PropertiesDialog(const ModalRequest& request);
+  ModalAnswer LoginDialog(const ModalRequest& request);
 
   // What the progress window shows, taken on the thread that changed it.
   struct ProgressState {

@@ -7,24 +7,36 @@
 
 #include <memory>
 
+#include <functional>
+
 #include <QApplication>
 #include <QColor>
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QImage>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QPushButton>
 #include <QSet>
+#include <QTableWidget>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "host/library_host_demo.h"
 #include "host/library_host_loop.h"
+#include "host/library_host_presenter.h"
 #include "host/library_host_view.h"
-#include "host_sdk/ui/controls_static.h"
-#include "host_sdk/gdi/gdi.h"
-#include "host_sdk/ui/menus_dialogs.h"
 #include "host_sdk/core/message_loop.h"
+#include "host_sdk/gdi/gdi.h"
 #include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/controls_static.h"
+#include "host_sdk/ui/dialog_wrappers.h"
+#include "host_sdk/ui/menus_dialogs.h"
 
 namespace {
 
@@ -152,6 +164,117 @@ TEST_F(HostInputTest, MouseKeysAndWheelBecomeMessages) {
   auto* bar = main.Panel()->Room()->GetCtrl<CGScrollBar>(5240);
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->GetPos(), position);
+}
+
+// ---------------------------------------------------------------------------
+// The demo host's Qt stand-ins for the host's dialogs, driven the way a user
+// would: each test acts on the dialog once it is the active modal window.
+
+// Runs act on the active modal window once it is a T, from inside its own
+// event loop; the poll is a zero-length timer of that loop, not a wait.
+template <class T>
+void WhenModal(std::function<void(T&)> act) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!modal || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(*modal);
+  });
+  timer->start();
+}
+
+class QtDialogTest : public ::testing::Test {
+ protected:
+  library_host::QtModalPresenter presenter{nullptr};
+  ScopedModalPresenter scope{&presenter};
+};
+
+TEST_F(QtDialogTest, ColourDialogStartsFromTheColourAndAnswersTheChoice) {
+  CColorDialog dialog(RGB(0x10, 0x20, 0x30), CC_RGBINIT | CC_FULLOPEN, nullptr);
+  QColor shown;
+  WhenModal<QColorDialog>([&](QColorDialog& d) {
+    shown = d.currentColor();
+    d.setCurrentColor(QColor(0x3C, 0x9A, 0xF4));
+    d.accept();
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(shown, QColor(0x10, 0x20, 0x30));
+  EXPECT_EQ(dialog.GetColor(), RGB(0x3C, 0x9A, 0xF4));
+
+  WhenModal<QColorDialog>([](QColorDialog& d) { d.reject(); });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(dialog.GetColor(), RGB(0x3C, 0x9A, 0xF4));
+}
+
+TEST_F(QtDialogTest, SceneDialogEditsTheScenesAndRefusesBadFrames) {
+  std::vector<SCENCE_CLIP> scenes = {{L"Intro", 0, 99}, {L"Beach", 100, 450}};
+  CSceneDetectDlgWrapper dialog(L"holiday.mp4", 0, 900, 0, 0, 0, 0, scenes, nullptr, 1, nullptr, nullptr,
+                                L"skin_SceneDetection.xml");
+  int rows = 0;
+  int warnings = 0;
+  bool stayedOpen = false;
+  WhenModal<QDialog>([&](QDialog& d) {
+    auto* table = d.findChild<QTableWidget*>(QStringLiteral("scenes"));
+    auto* buttons = d.findChild<QDialogButtonBox*>();
+    if (!table || !buttons) {
+      ADD_FAILURE() << "not the scene dialog";
+      d.reject();
+      return;
+    }
+    rows = table->rowCount();
+    table->item(1, 2)->setText(QStringLiteral("5000"));  // beyond the video's end
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+      ++warnings;
+      box.accept();
+    });
+    buttons->button(QDialogButtonBox::Ok)->click();
+    stayedOpen = d.isVisible();
+    table->item(1, 2)->setText(QStringLiteral("450"));
+    table->item(0, 0)->setText(QStringLiteral("Opening"));
+    for (QAbstractButton* b : buttons->buttons())
+      if (b->text() == QStringLiteral("Add")) b->click();
+    buttons->button(QDialogButtonBox::Ok)->click();
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(warnings, 1);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(scenes,
+            (std::vector<SCENCE_CLIP>{{L"Opening", 0, 99}, {L"Beach", 100, 450}, {L"Scene 3", 0, 900}}));
+
+  WhenModal<QDialog>([](QDialog& d) { d.reject(); });
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(scenes.size(), 3u);
+}
+
+TEST_F(QtDialogTest, PropertiesShowEachSectionWithoutCarriageReturns) {
+  CFilePropertyDlgWrapper dialog(L"General", L"Path: /v/a.mp4\r\nSize: 2.00 MB\r\n", L"Video",
+                                 L"Codec: H.264\r\n", L"", L"", nullptr, nullptr);
+  QStringList texts;
+  WhenModal<QDialog>([&](QDialog& d) {
+    for (QLabel* label : d.findChildren<QLabel*>()) texts << label->text();
+    d.accept();
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(texts, (QStringList{QStringLiteral("General"), QStringLiteral("Path: /v/a.mp4\nSize: 2.00 MB"),
+                                QStringLiteral("Video"), QStringLiteral("Codec: H.264")}));
+}
+
+TEST_F(QtDialogTest, LoginPageAnswersTheAccount) {
+  CPlaventaLoginPage login(nullptr);
+  WhenModal<QInputDialog>([](QInputDialog& d) {
+    d.setTextValue(QStringLiteral("  maker@example.org "));
+    d.accept();
+  });
+  EXPECT_EQ(login.DoModal(), IDOK);
+  EXPECT_EQ(login.GetAccount(), L"maker@example.org");
+  // No account is no sign-in.
+  WhenModal<QInputDialog>([](QInputDialog& d) { d.accept(); });
+  EXPECT_EQ(login.DoModal(), IDCANCEL);
+  EXPECT_EQ(login.GetAccount(), L"");
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <QBuffer>
@@ -43,35 +46,48 @@ QString ToQString(const CString& path) {
   return QString::fromUtf8(reinterpret_cast<const char*>(s.data()), static_cast<qsizetype>(s.size()));
 }
 
-// The encoded bytes of an image in the format the file extension names.
-bool Encode(const QImage& image, const CString& path, int quality, QByteArray& out) {
-  CString ext = path.Mid(path.ReverseFind(L'.') + 1);
-  ext.MakeLower();
-  const char* format = nullptr;
-  if (ext == L"png")
-    format = "png";
-  else if (ext == L"jpg" || ext == L"jpeg")
-    format = "jpg";
-  else if (ext == L"bmp")
-    format = "bmp";
-  if (!format || path.ReverseFind(L'.') < 0) return false;
+// The encoded bytes of an image in a Qt format ("png", "jpg", ...); only PNG
+// keeps alpha.
+bool Encode(const QImage& image, const char* format, int quality, QByteArray& out) {
   QBuffer buffer(&out);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, format);
+  if (!writer.canWrite()) return false;
   if (quality >= 0) writer.setQuality(std::clamp(quality, 0, 100));
   const QImage toWrite = std::strcmp(format, "png") == 0 ? image : image.convertToFormat(QImage::Format_RGB32);
   return writer.write(toWrite);
 }
 
-BOOL WriteEncoded(const QImage& image, const CString& path, int quality) {
+// The Qt format the file extension names, or null.
+const char* FormatOfExtension(const CString& path) {
+  if (path.ReverseFind(L'.') < 0) return nullptr;
+  CString ext = path.Mid(path.ReverseFind(L'.') + 1);
+  ext.MakeLower();
+  if (ext == L"png") return "png";
+  if (ext == L"jpg" || ext == L"jpeg") return "jpg";
+  if (ext == L"bmp") return "bmp";
+  return nullptr;
+}
+
+BOOL WriteEncoded(const QImage& image, const char* format, const CString& path, int quality) {
   QByteArray bytes;
-  if (!Encode(image, path, quality, bytes)) return FALSE;
+  if (!format || !Encode(image, format, quality, bytes)) return FALSE;
   std::error_code error;
   return host_sdk::WriteFileAtomically(ToPath(path), std::string_view(bytes.constData(), bytes.size()), error,
                                        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                                            std::filesystem::perms::group_read | std::filesystem::perms::others_read)
              ? TRUE
              : FALSE;
+}
+
+// The first bytes of a file (fewer when it is shorter), or nothing when it cannot be read.
+std::optional<std::string> ReadFileHead(const std::filesystem::path& path, std::size_t count) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string head(count, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(count));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return head;
 }
 
 QFont FitFont(HFONT font) {
@@ -196,6 +212,84 @@ BOOL BitBltTransparentHBitmap(HDC dc, int x, int y, int width, int height, HBITM
   return target->TransparentBlt(x, y, width, height, &memory, 0, 0, width, height, transparent);
 }
 
+// --- stretching and turning -------------------------------------------------------
+
+BOOL StretchBitImage(HDC dc, int x, int y, int width, int height, HBITMAP source, int sourceX, int sourceY,
+                     int sourceWidth, int sourceHeight, int mode) {
+  CDC* target = CDC::FromHandle(dc);
+  if (!target || !Find<BitmapObject>(source)) return FALSE;
+  CDC memory;
+  memory.CreateCompatibleDC(target);
+  memory.SelectObject(static_cast<HGDIOBJ>(source));
+  const int previous = target->SetStretchBltMode(mode == kStretchSmooth ? HALFTONE : COLORONCOLOR);
+  const BOOL done =
+      target->StretchBlt(x, y, width, height, &memory, sourceX, sourceY, sourceWidth, sourceHeight, SRCCOPY);
+  target->SetStretchBltMode(previous);
+  return done;
+}
+
+BOOL StretchBitImage(HDC dc, int x, int y, int width, int height, HBITMAP source, int mode) {
+  auto b = Find<BitmapObject>(source);
+  if (!b) return FALSE;
+  return StretchBitImage(dc, x, y, width, height, source, 0, 0, b->image.width(), b->image.height(), mode);
+}
+
+BOOL StretchBltHBitmap(HDC dc, int x, int y, int width, int height, HBITMAP source, DWORD rop) {
+  CDC* target = CDC::FromHandle(dc);
+  auto b = Find<BitmapObject>(source);
+  if (!target || !b) return FALSE;
+  CDC memory;
+  memory.CreateCompatibleDC(target);
+  memory.SelectObject(static_cast<HGDIOBJ>(source));
+  return target->StretchBlt(x, y, width, height, &memory, 0, 0, b->image.width(), b->image.height(), rop);
+}
+
+HBITMAP RotateBitmap(HBITMAP source, int angle) {
+  auto b = Find<BitmapObject>(source);
+  if (!b || angle % 90 != 0) return nullptr;
+  const int quarters = ((angle / 90) % 4 + 4) % 4;
+  const QImage from = RawTopDown(*b);
+  const int w = from.width();
+  const int h = from.height();
+  QImage to(quarters % 2 ? h : w, quarters % 2 ? w : h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const quint32*>(from.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      // Clockwise: the left column becomes the top row.
+      const QPoint p = quarters == 0   ? QPoint(x, y)
+                       : quarters == 1 ? QPoint(h - 1 - y, x)
+                       : quarters == 2 ? QPoint(w - 1 - x, h - 1 - y)
+                                       : QPoint(y, w - 1 - x);
+      reinterpret_cast<quint32*>(to.scanLine(p.y()))[p.x()] = row[x];
+    }
+  }
+  return AddBitmap32(std::move(to));
+}
+
+HBITMAP RotateBitmap(const CString& path, int angle) {
+  HBITMAP loaded = LTLoadDIBFromFile(path);
+  if (!loaded) return nullptr;
+  HBITMAP turned = RotateBitmap(loaded, angle);
+  DeleteObject(loaded);
+  return turned;
+}
+
+void ChangeDisplayCanvasTo16_9(RECT* rect) {
+  if (!rect) return;
+  const int w = rect->right - rect->left;
+  const int h = rect->bottom - rect->top;
+  if (w <= 0 || h <= 0) return;
+  if (qint64(w) * 9 <= qint64(h) * 16) {
+    const int fit = static_cast<int>((qint64(w) * 9 + 8) / 16);
+    rect->top += (h - fit) / 2;
+    rect->bottom = rect->top + fit;
+  } else {
+    const int fit = static_cast<int>((qint64(h) * 16 + 4) / 9);
+    rect->left += (w - fit) / 2;
+    rect->right = rect->left + fit;
+  }
+}
+
 // --- files ---------------------------------------------------------------------
 
 HBITMAP LTLoadDIBFromFile(const CString& path) {
@@ -210,12 +304,66 @@ HBITMAP LTLoadDIBFromFile(const CString& path) {
 BOOL SaveImageFromBuffer(const BYTE* pixels, int width, int height, const CString& path, int quality) {
   if (!pixels || !PictureSizeAllowed(width, height)) return FALSE;
   const QImage view(pixels, width, height, width * 4, QImage::Format_ARGB32);
-  return WriteEncoded(view, path, quality);
+  return WriteEncoded(view, FormatOfExtension(path), path, quality);
 }
 
 BOOL SaveBITMAPtoFile(HBITMAP bitmap, const CString& path, int quality) {
   const QImage image = host_sdk::ImageFromBitmap(bitmap);
-  return image.isNull() ? FALSE : WriteEncoded(image, path, quality);
+  return image.isNull() ? FALSE : WriteEncoded(image, FormatOfExtension(path), path, quality);
+}
+
+IMAGE_FILE_FORMAT GetImageFormat(const CString& path) {
+  const std::optional<std::string> head = ReadFileHead(ToPath(path), 12);
+  if (!head) return IMAGE_FORMAT_UNKNOWN;
+  const std::string& h = *head;
+  auto starts = [&h](std::string_view magic) {
+    return h.size() >= magic.size() && h.compare(0, magic.size(), magic) == 0;
+  };
+  if (starts("\x89PNG\r\n\x1A\n")) return IMAGE_FORMAT_PNG;
+  if (starts("\xFF\xD8\xFF")) return IMAGE_FORMAT_JPEG;
+  if (starts("GIF87a") || starts("GIF89a")) return IMAGE_FORMAT_GIF;
+  if (starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4))) return IMAGE_FORMAT_TIFF;
+  if (starts("RIFF") && h.size() >= 12 && h.compare(8, 4, "WEBP") == 0) return IMAGE_FORMAT_WEBP;
+  if (starts("BM") && h.size() >= 6) return IMAGE_FORMAT_BMP;
+  return IMAGE_FORMAT_UNKNOWN;
+}
+
+BOOL SaveImageFromHBitmap(HDC, HBITMAP bitmap, const CString& path, IMAGE_FILE_FORMAT format) {
+  auto b = Find<BitmapObject>(bitmap);
+  if (!b || path.IsEmpty()) return FALSE;
+  const char* qtFormat = nullptr;
+  switch (format) {
+    case IMAGE_FORMAT_BMP:
+      qtFormat = "bmp";
+      break;
+    case IMAGE_FORMAT_JPEG:
+      qtFormat = "jpg";
+      break;
+    case IMAGE_FORMAT_PNG:
+      qtFormat = "png";
+      break;
+    case IMAGE_FORMAT_TIFF:
+      qtFormat = "tiff";
+      break;
+    case IMAGE_FORMAT_WEBP:
+      qtFormat = "webp";
+      break;
+    case IMAGE_FORMAT_GIF:
+    case IMAGE_FORMAT_UNKNOWN:
+      return FALSE;
+  }
+  bool anyAlpha = false;
+  if (format == IMAGE_FORMAT_PNG && b->BitsPerPixel() == 32) {
+    const QImage raw = RawTopDown(*b);
+    for (int y = 0; y < raw.height() && !anyAlpha; ++y) {
+      const auto* row = reinterpret_cast<const quint32*>(raw.constScanLine(y));
+      for (int x = 0; x < raw.width() && !anyAlpha; ++x) anyAlpha = (row[x] >> 24) != 0;
+    }
+  }
+  const QImage image =
+      anyAlpha ? host_sdk::ImageFromBitmapWithAlpha(bitmap) : host_sdk::ImageFromBitmap(bitmap);
+  if (image.isNull()) return FALSE;
+  return WriteEncoded(image, qtFormat, path, format == IMAGE_FORMAT_JPEG ? 95 : -1);
 }
 
 BOOL GetDIBitsInRGBA(HBITMAP bitmap, BYTE* pixels) {

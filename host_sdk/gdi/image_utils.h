@@ -40,6 +40,32 @@ void DrawThumbnailShadow(HDC dc, int x, int y, int width, int height);
 // (x, y), leaving out the pixels of the transparent colour.
 BOOL BitBltTransparentHBitmap(HDC dc, int x, int y, int width, int height, HBITMAP bitmap, COLORREF transparent);
 
+// --- stretching and turning
+// Stretch modes of StretchBitImage.
+inline constexpr int kStretchNearest = 0;  // nearest pixels: hard edges
+inline constexpr int kStretchSmooth = 1;   // filtered
+// Draws the part (sourceX, sourceY, sourceWidth, sourceHeight) of the bitmap
+// into (x, y, width, height) of the context, copying (alpha ignored). FALSE for
+// a dead bitmap or context.
+BOOL StretchBitImage(HDC dc, int x, int y, int width, int height, HBITMAP source, int sourceX, int sourceY,
+                     int sourceWidth, int sourceHeight, int mode);
+// The whole bitmap.
+BOOL StretchBitImage(HDC dc, int x, int y, int width, int height, HBITMAP source, int mode);
+// The whole bitmap into (x, y, width, height) with a raster operation
+// (SRCCOPY, NOTSRCCOPY, ...), in the context's own stretch mode.
+BOOL StretchBltHBitmap(HDC dc, int x, int y, int width, int height, HBITMAP source, DWORD rop);
+// A new bitmap of the source turned clockwise by angle degrees, a multiple of
+// 90 (negative turns the other way). Pixels move whole, fourth byte included.
+// Null for other angles or a dead source. The caller owns it.
+HBITMAP RotateBitmap(HBITMAP source, int angle);
+// The picture of a file (as LTLoadDIBFromFile reads it) turned; null when the
+// file cannot be read.
+HBITMAP RotateBitmap(const CString& path, int angle);
+
+// The largest 16:9 rectangle centred in the rectangle: a 4:3 poster keeps its
+// width and loses height, a wider one the other way round. An empty one stays.
+void ChangeDisplayCanvasTo16_9(RECT* rect);
+
 // --- picture files
 // A 32-bit top-down DIB of the picture in the file (any format Qt reads:
 // PNG, JPEG, BMP, GIF, ICO); null when it cannot be read.
@@ -48,6 +74,27 @@ HBITMAP LTLoadDIBFromFile(const CString& path);
 // the quality 0-100, ".bmp"); written to a temporary name and renamed.
 BOOL SaveImageFromBuffer(const BYTE* pixels, int width, int height, const CString& path, int quality);
 BOOL SaveBITMAPtoFile(HBITMAP bitmap, const CString& path, int quality = 90);
+
+// Picture file formats, told by a file's first bytes.
+enum IMAGE_FILE_FORMAT {
+  IMAGE_FORMAT_UNKNOWN = 0,
+  IMAGE_FORMAT_BMP,
+  IMAGE_FORMAT_JPEG,
+  IMAGE_FORMAT_PNG,
+  IMAGE_FORMAT_GIF,
+  IMAGE_FORMAT_TIFF,
+  IMAGE_FORMAT_WEBP,
+};
+// The format of the picture in the file by its content, whatever its name
+// says; IMAGE_FORMAT_UNKNOWN for a missing or unrecognised file.
+IMAGE_FILE_FORMAT GetImageFormat(const CString& path);
+// Writes the bitmap in the format (not by the name's extension): BMP, JPEG
+// (quality 95), PNG, and TIFF or WebP where Qt has a writer for them; a GIF or
+// an unknown format gives FALSE. The fourth byte is kept as alpha in PNG
+// unless it is zero throughout (a DIB nobody gave alpha). Written to a
+// temporary name and renamed, so a failure leaves an existing file as it was.
+// The context is not needed here and may be null.
+BOOL SaveImageFromHBitmap(HDC dc, HBITMAP bitmap, const CString& path, IMAGE_FILE_FORMAT format);
 // Copies the bitmap's pixels into a picture of its size; FALSE for a dead handle.
 BOOL GetDIBitsInRGBA(HBITMAP bitmap, BYTE* pixels);
 

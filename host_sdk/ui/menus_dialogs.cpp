@@ -316,46 +316,6 @@ INT_PTR CGFolderDialog::DoModal() {
 
 // ---------------------------------------------------------------------------
 
-CHostDialogWrapper::CHostDialogWrapper(const CString& name, CWnd* parent) {
-  request_.kind = ModalRequest::Kind::Dialog;
-  request_.name = name;
-  request_.owner = HandleOf(parent);
-}
-
-INT_PTR CHostDialogWrapper::DoModal() {
-  answer_ = PresentModal(request_);
-  return answer_.result;
-}
-
-CFilePropertyDlgWrapper::CFilePropertyDlgWrapper(const CString& heading1, const CString& text1,
-                                                 const CString& heading2, const CString& text2,
-                                                 const CString& heading3, const CString& text3, CWnd* parent,
-                                                 CTessellor*)
-    : CHostDialogWrapper(L"CFilePropertyDlgWrapper", parent) {
-  request_.texts = {heading1, text1, heading2, text2, heading3, text3};
-}
-
-CYesNoToAllDlgWrapper::CYesNoToAllDlgWrapper(const CString& title, const CString& text, CWnd* parent)
-    : CHostDialogWrapper(L"CYesNoToAllDlgWrapper", parent) {
-  request_.title = title;
-  request_.text = text;
-}
-
-CSearchMediaDlgWrapper::CSearchMediaDlgWrapper(CTessellor*, const CString& name, CWnd* parent, int option)
-    : CHostDialogWrapper(L"CSearchMediaDlgWrapper", parent) {
-  request_.texts = {name};
-  request_.values = {option};
-}
-
-CFile3DModeDlgWrapper::CFile3DModeDlgWrapper(CWnd* parent, CTessellor*, int commonMode, int mediaKind,
-                                             int mediaSubtype, const CString& path, BOOL multipleSelected)
-    : CHostDialogWrapper(L"CFile3DModeDlgWrapper", parent) {
-  request_.texts = {path};
-  request_.values = {commonMode, mediaKind, mediaSubtype, multipleSelected};
-}
-
-// ---------------------------------------------------------------------------
-
 CGProgressDlg::CGProgressDlg(CTessellor* layout, const CString& skinFile, CWnd* parent, const CString& title)
     : layout_(layout), skin_(skinFile), parent_(parent), title_(title) {}
 

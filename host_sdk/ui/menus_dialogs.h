@@ -1,6 +1,6 @@
 #pragma once
-// Menus, message boxes, file and folder dialogs, the host's dialog wrappers
-// and the progress dialog.
+// Menus, message boxes, file and folder dialogs and the progress dialog; the
+// host's dialog wrappers are in dialog_wrappers.h.
 //
 // Everything modal goes through one presenter (IModalPresenter): tests install
 // a ScriptedModalPresenter that answers from a script and fails on a modal it
@@ -298,56 +298,6 @@ class CGFolderDialog {
   CString initialFolder_;
   CString folder_;
   BOOL recursive_ = FALSE;
-};
-
-// ---------------------------------------------------------------------------
-// The host's dialog wrappers. Each presents a ModalRequest of kind Dialog
-// named after the wrapper, with its arguments as texts and values in the
-// order the wrapper takes them; DoModal returns the presenter's result.
-
-class CHostDialogWrapper {
- public:
-  CHostDialogWrapper(const CString& name, CWnd* parent);
-  virtual ~CHostDialogWrapper() = default;
-  INT_PTR DoModal();
-  // What the last DoModal answered.
-  const ModalAnswer& Answer() const { return answer_; }
-
- protected:
-  ModalRequest request_;
-
- private:
-  ModalAnswer answer_;
-};
-
-// Three sections of heading and text.
-class CFilePropertyDlgWrapper : public CHostDialogWrapper {
- public:
-  CFilePropertyDlgWrapper(const CString& heading1, const CString& text1, const CString& heading2, const CString& text2,
-                          const CString& heading3, const CString& text3, CWnd* parent, CTessellor* layout);
-};
-
-// Answers of the yes/no-to-all question.
-inline constexpr int kAnswerYesToAll = 0;
-inline constexpr int kAnswerYes = 1;
-inline constexpr int kAnswerNoToAll = 2;
-inline constexpr int kAnswerNo = 3;
-
-class CYesNoToAllDlgWrapper : public CHostDialogWrapper {
- public:
-  CYesNoToAllDlgWrapper(const CString& title, const CString& text, CWnd* parent);
-};
-
-class CSearchMediaDlgWrapper : public CHostDialogWrapper {
- public:
-  CSearchMediaDlgWrapper(CTessellor* layout, const CString& name, CWnd* parent, int option);
-};
-
-// Result: the stereo mode chosen, or IDCANCEL-like 0 when dismissed.
-class CFile3DModeDlgWrapper : public CHostDialogWrapper {
- public:
-  CFile3DModeDlgWrapper(CWnd* parent, CTessellor* layout, int commonMode, int mediaKind, int mediaSubtype,
-                        const CString& path, BOOL multipleSelected);
 };
 
 // ---------------------------------------------------------------------------

@@ -168,4 +168,253 @@ TEST(TextFitting, ShortensToTheWidth) {
   EXPECT_EQ(GetFontHeight(font), dc.GetTextExtent(L"x").cy);
 }
 
+// ---------------------------------------------------------------------------
+// Stretching and turning.
+
+// A w x h bitmap whose pixel (x, y) is 0xAA00xxyy, the high byte being the
+// stored fourth byte, so every moved pixel says where it came from.
+HBITMAP Numbered(int w, int h) {
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection32(w, h, &bits);
+  auto* px = static_cast<quint32*>(bits);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) px[y * w + x] = 0xAA000000u | (quint32(x) << 8) | quint32(y);
+  return dib;
+}
+
+std::vector<quint32> Raw(HBITMAP bitmap, int w, int h) {
+  std::vector<quint32> px(static_cast<std::size_t>(w * h));
+  EXPECT_TRUE(GetDIBitsInRGBA(bitmap, reinterpret_cast<BYTE*>(px.data())));
+  return px;
+}
+
+// Four colours in a 2 x 2 bitmap: red, green / blue, white.
+HBITMAP Quadrants() {
+  QImage image(2, 2, QImage::Format_RGB32);
+  image.setPixel(0, 0, 0xFFFF0000);
+  image.setPixel(1, 0, 0xFF00FF00);
+  image.setPixel(0, 1, 0xFF0000FF);
+  image.setPixel(1, 1, 0xFFFFFFFF);
+  return host_sdk::BitmapFromImage(image);
+}
+
+TEST(PictureRoutines, StretchBitImageNearestOrSmoothAndByPart) {
+  HBITMAP source = Quadrants();
+  QImage canvas(8, 8, QImage::Format_RGB32);
+  canvas.fill(0xFF000000);
+  CImageDC dc(canvas);
+  dc.SetStretchBltMode(HALFTONE);
+  ASSERT_TRUE(StretchBitImage(dc, 0, 0, 8, 8, source, kStretchNearest));
+  EXPECT_EQ(dc.GetStretchBltMode(), HALFTONE);  // the context's own mode comes back
+  EXPECT_EQ(At(canvas, 3, 3), 0xFF0000u);
+  EXPECT_EQ(At(canvas, 4, 3), 0x00FF00u);
+  EXPECT_EQ(At(canvas, 3, 4), 0x0000FFu);
+  EXPECT_EQ(At(canvas, 7, 7), 0xFFFFFFu);
+
+  ASSERT_TRUE(StretchBitImage(dc, 0, 0, 8, 8, source, kStretchSmooth));
+  // Filtering mixes red and green at the seam.
+  const QRgb seam = At(canvas, 3, 1) | 0xFF000000;
+  EXPECT_GT(qRed(seam), 0);
+  EXPECT_GT(qGreen(seam), 0);
+
+  // The right column of the source only, into a 2 x 4 strip.
+  canvas.fill(0xFF000000);
+  ASSERT_TRUE(StretchBitImage(dc, 2, 0, 2, 4, source, 1, 0, 1, 2, kStretchNearest));
+  EXPECT_EQ(At(canvas, 2, 0), 0x00FF00u);
+  EXPECT_EQ(At(canvas, 3, 3), 0xFFFFFFu);
+  EXPECT_EQ(At(canvas, 1, 0), 0x000000u);
+  EXPECT_EQ(At(canvas, 4, 0), 0x000000u);
+  EXPECT_FALSE(StretchBitImage(dc, 0, 0, 8, 8, nullptr, kStretchNearest));
+  DeleteObject(source);
+}
+
+TEST(PictureRoutines, StretchBltHBitmapAppliesTheRasterOperation) {
+  HBITMAP source = Quadrants();
+  QImage canvas(4, 4, QImage::Format_RGB32);
+  canvas.fill(0xFF000000);
+  CImageDC dc(canvas);
+  dc.SetStretchBltMode(COLORONCOLOR);
+  ASSERT_TRUE(StretchBltHBitmap(dc, 0, 0, 4, 4, source, SRCCOPY));
+  EXPECT_EQ(At(canvas, 1, 1), 0xFF0000u);
+  EXPECT_EQ(At(canvas, 2, 2), 0xFFFFFFu);
+  ASSERT_TRUE(StretchBltHBitmap(dc, 0, 0, 4, 4, source, NOTSRCCOPY));
+  EXPECT_EQ(At(canvas, 1, 1), 0x00FFFFu);
+  EXPECT_EQ(At(canvas, 2, 2), 0x000000u);
+  EXPECT_FALSE(StretchBltHBitmap(dc, 0, 0, 4, 4, nullptr, SRCCOPY));
+  DeleteObject(source);
+}
+
+TEST(PictureRoutines, RotateBitmapMovesEveryPixel) {
+  constexpr int w = 3, h = 2;
+  HBITMAP source = Numbered(w, h);
+  // Where source pixel (x, y) lands, and the size, for each angle (clockwise).
+  struct Case {
+    const char* name;
+    int angle;
+    int tw, th;
+    QPoint (*place)(int x, int y);
+  } cases[] = {
+      {"none", 0, w, h, [](int x, int y) { return QPoint(x, y); }},
+      {"quarter clockwise", 90, h, w, [](int x, int y) { return QPoint(h - 1 - y, x); }},
+      {"half", 180, w, h, [](int x, int y) { return QPoint(w - 1 - x, h - 1 - y); }},
+      {"quarter counter-clockwise", 270, h, w, [](int x, int y) { return QPoint(y, w - 1 - x); }},
+      {"negative quarter", -90, h, w, [](int x, int y) { return QPoint(y, w - 1 - x); }},
+      {"beyond a full turn", 450, h, w, [](int x, int y) { return QPoint(h - 1 - y, x); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HBITMAP turned = RotateBitmap(source, c.angle);
+    ASSERT_TRUE(turned);
+    CBitmap wrapper;
+    wrapper.Attach(turned);
+    ASSERT_EQ(wrapper.GetSize(), CSize(c.tw, c.th));
+    const std::vector<quint32> px = Raw(turned, c.tw, c.th);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const QPoint p = c.place(x, y);
+        EXPECT_EQ(px[static_cast<std::size_t>(p.y() * c.tw + p.x())],
+                  0xAA000000u | (quint32(x) << 8) | quint32(y))
+            << "source pixel " << x << "," << y;
+      }
+  }
+  EXPECT_EQ(RotateBitmap(source, 45), nullptr);
+  EXPECT_EQ(RotateBitmap(static_cast<HBITMAP>(nullptr), 90), nullptr);
+  DeleteObject(source);
+}
+
+TEST(PictureRoutines, SixteenByNineCanvas) {
+  struct Case {
+    const char* name;
+    CRect in, out;
+  } cases[] = {
+      {"4:3 keeps its width", CRect(0, 0, 160, 120), CRect(0, 15, 160, 105)},
+      {"4:3 away from the origin", CRect(10, 20, 170, 140), CRect(10, 35, 170, 125)},
+      {"wider keeps its height", CRect(0, 0, 200, 90), CRect(20, 0, 180, 90)},
+      {"already 16:9", CRect(0, 0, 160, 90), CRect(0, 0, 160, 90)},
+      {"odd size rounds", CRect(0, 0, 101, 100), CRect(0, 21, 101, 78)},
+      {"empty", CRect(5, 5, 5, 9), CRect(5, 5, 5, 9)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRect r = c.in;
+    ChangeDisplayCanvasTo16_9(&r);
+    EXPECT_EQ(r, c.out);
+  }
+  ChangeDisplayCanvasTo16_9(nullptr);
+}
+
+TEST_F(PictureFiles, RotateAFileOnDisk) {
+  // Left half red, right half blue: a turn clockwise puts red on top.
+  std::vector<BYTE> picture(4 * 2 * 4);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) {
+      BYTE* p = &picture[static_cast<std::size_t>((y * 4 + x) * 4)];
+      p[0] = x < 2 ? 0 : 255;
+      p[2] = x < 2 ? 255 : 0;
+      p[3] = 255;
+    }
+  ASSERT_TRUE(SaveImageFromBuffer(picture.data(), 4, 2, Path(L"wide.png"), -1));
+  HBITMAP turned = RotateBitmap(Path(L"wide.png"), 90);
+  ASSERT_TRUE(turned);
+  const QImage image = host_sdk::ImageFromBitmap(turned);
+  ASSERT_EQ(image.size(), QSize(2, 4));
+  EXPECT_EQ(At(image, 0, 0), 0xFF0000u);
+  EXPECT_EQ(At(image, 1, 1), 0xFF0000u);
+  EXPECT_EQ(At(image, 0, 3), 0x0000FFu);
+  DeleteObject(turned);
+  EXPECT_EQ(RotateBitmap(Path(L"missing.png"), 90), nullptr);
+}
+
+TEST_F(PictureFiles, FormatsAreToldByContent) {
+  using host_sdk::test::TempFolder;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    IMAGE_FILE_FORMAT format;
+  } cases[] = {
+      {"png", std::string("\x89PNG\r\n\x1A\n....", 12), IMAGE_FORMAT_PNG},
+      {"jpeg", std::string("\xFF\xD8\xFF\xE0rest", 8), IMAGE_FORMAT_JPEG},
+      {"gif", "GIF89a......", IMAGE_FORMAT_GIF},
+      {"old gif", "GIF87a......", IMAGE_FORMAT_GIF},
+      {"tiff little-endian", std::string("II*\0rest", 8), IMAGE_FORMAT_TIFF},
+      {"tiff big-endian", std::string("MM\0*rest", 8), IMAGE_FORMAT_TIFF},
+      {"webp", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), IMAGE_FORMAT_WEBP},
+      {"wave is not a picture", std::string("RIFF\x10\0\0\0WAVEfmt ", 16), IMAGE_FORMAT_UNKNOWN},
+      {"bmp", std::string("BM\x36\0\0\0rest", 10), IMAGE_FORMAT_BMP},
+      {"text", "hello world!", IMAGE_FORMAT_UNKNOWN},
+      {"too short", "\x89P", IMAGE_FORMAT_UNKNOWN},
+      {"empty", "", IMAGE_FORMAT_UNKNOWN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder::Write(folder.path() / "picture.dat", c.bytes);
+    EXPECT_EQ(GetImageFormat(Path(L"picture.dat")), c.format);
+  }
+  EXPECT_EQ(GetImageFormat(Path(L"missing.png")), IMAGE_FORMAT_UNKNOWN);
+}
+
+TEST_F(PictureFiles, SaveImageFromHBitmapWritesTheFormatAsked) {
+  HBITMAP source = Quadrants();
+  struct Case {
+    const char* name;
+    IMAGE_FILE_FORMAT format;
+    bool exact;
+  } cases[] = {
+      {"png", IMAGE_FORMAT_PNG, true}, {"bmp", IMAGE_FORMAT_BMP, true}, {"jpeg", IMAGE_FORMAT_JPEG, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The name says nothing; the format decides.
+    const CString path = Path(L"turned(1).img");
+    ASSERT_TRUE(SaveImageFromHBitmap(nullptr, source, path, c.format));
+    EXPECT_EQ(GetImageFormat(path), c.format);
+    HBITMAP back = LTLoadDIBFromFile(path);
+    ASSERT_TRUE(back);
+    const QImage image = host_sdk::ImageFromBitmap(back);
+    ASSERT_EQ(image.size(), QSize(2, 2));
+    if (c.exact) {
+      EXPECT_EQ(At(image, 0, 0), 0xFF0000u);
+      EXPECT_EQ(At(image, 1, 1), 0xFFFFFFu);
+    } else {
+      EXPECT_GT(qRed(At(image, 1, 1) | 0xFF000000), 150);
+    }
+    DeleteObject(back);
+  }
+  DeleteObject(source);
+}
+
+TEST_F(PictureFiles, SaveImageFromHBitmapFailsWithoutHarm) {
+  using host_sdk::test::TempFolder;
+  HBITMAP source = Quadrants();
+  TempFolder::Write(folder.path() / "old.gif", "GIF89a old picture");
+  EXPECT_FALSE(SaveImageFromHBitmap(nullptr, source, Path(L"old.gif"), IMAGE_FORMAT_GIF));
+  EXPECT_FALSE(SaveImageFromHBitmap(nullptr, source, Path(L"old.gif"), IMAGE_FORMAT_UNKNOWN));
+  EXPECT_FALSE(SaveImageFromHBitmap(nullptr, nullptr, Path(L"old.gif"), IMAGE_FORMAT_PNG));
+  EXPECT_EQ(TempFolder::Read(folder.path() / "old.gif"), "GIF89a old picture");
+  EXPECT_FALSE(SaveImageFromHBitmap(nullptr, source, Path(L"no-folder/a.png"), IMAGE_FORMAT_PNG));
+  // Nothing half-written is left behind.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path())) ++entries;
+  EXPECT_EQ(entries, 1);
+  DeleteObject(source);
+}
+
+TEST_F(PictureFiles, PngKeepsAlphaOnlyWhereTheBitmapHasIt) {
+  // A fresh DIB has zero in every fourth byte: written opaque, not invisible.
+  void* bits = nullptr;
+  HBITMAP plain = CreateDIBSection32(1, 1, &bits);
+  static_cast<BYTE*>(bits)[2] = 200;  // red
+  ASSERT_TRUE(SaveImageFromHBitmap(nullptr, plain, Path(L"plain.png"), IMAGE_FORMAT_PNG));
+  QImage read(QString::fromStdString((folder.path() / "plain.png").string()));
+  EXPECT_EQ(read.pixel(0, 0), 0xFFC80000u);
+
+  // Half-transparent red, premultiplied as the DIB holds it.
+  const BYTE half[4] = {0, 0, 100, 128};
+  std::memcpy(bits, half, 4);
+  ASSERT_TRUE(SaveImageFromHBitmap(nullptr, plain, Path(L"half.png"), IMAGE_FORMAT_PNG));
+  read.load(QString::fromStdString((folder.path() / "half.png").string()));
+  EXPECT_EQ(qAlpha(read.pixel(0, 0)), 128);
+  EXPECT_NEAR(qRed(read.pixel(0, 0)), 199, 2);
+  DeleteObject(plain);
+}
+
 }  // namespace

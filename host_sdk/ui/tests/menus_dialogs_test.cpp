@@ -141,19 +141,6 @@ TEST_F(ModalTest, FileAndFolderDialogs) {
   EXPECT_TRUE(dlg.GetRecursive());
 }
 
-TEST_F(ModalTest, DialogWrappersPassTheirArgumentsInOrder) {
-  presenter_.Expect(Kind::Dialog, ModalAnswer::Result(IDOK), L"CFilePropertyDlgWrapper");
-  CFilePropertyDlgWrapper props(L"General", L"Name: a\r\n", L"Video", L"", L"Audio", L"", &wnd_, nullptr);
-  EXPECT_EQ(props.DoModal(), IDOK);
-  EXPECT_EQ(presenter_.Seen().back().texts,
-            (std::vector<CString>{L"General", L"Name: a\r\n", L"Video", L"", L"Audio", L""}));
-
-  presenter_.Expect(Kind::Dialog, ModalAnswer::Result(kAnswerNoToAll), L"CYesNoToAllDlgWrapper");
-  CYesNoToAllDlgWrapper ask(L"Raw photos", L"Convert a.nef to a.jpg?", &wnd_);
-  EXPECT_EQ(ask.DoModal(), kAnswerNoToAll);
-  EXPECT_EQ(presenter_.Seen().back().text, L"Convert a.nef to a.jpg?");
-}
-
 TEST_F(ModalTest, ProgressDialogStateAndCancel) {
   struct Watch : ScriptedModalPresenter {
     void ProgressChanged(const CGProgressDlg& d) override { positions.push_back(d.GetPos()); }
