@@ -7,6 +7,7 @@
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
 #include "host_sdk/core/trace.h"
+#include "host_sdk/core/window.h"
 #include "host_sdk/media/conversion_policy.h"
 #include "host_sdk/media/media_name.h"
 
@@ -57,7 +58,8 @@ ShadowMgr::ShadowMgr(std::shared_ptr<IShadowProducer> producer)
             [this](const BackgroundJobs::Job& job, bool succeeded) { OnFinished(job, succeeded); }) {}
 
 ShadowMgr::~ShadowMgr() {
-  if (g_installed.load() == this) g_installed.store(nullptr);
+  ShadowMgr* self = this;
+  g_installed.compare_exchange_strong(self, nullptr);
   jobs_.Stop();
   std::unique_ptr<NotifySink> sink;
   {

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "host_sdk/core/types.h"
-#include "host_sdk/core/window.h"
 #include "host_sdk/media/background_jobs.h"
 #include "host_sdk/media/shadow_observer.h"
 

@@ -20,7 +20,8 @@ TrevalinHelper::TrevalinHelper()
             nullptr) {}
 
 TrevalinHelper::~TrevalinHelper() {
-  if (g_installed.load() == this) g_installed.store(nullptr);
+  TrevalinHelper* self = this;
+  g_installed.compare_exchange_strong(self, nullptr);
   jobs_.Stop();
 }
 
