@@ -4,20 +4,15 @@
 #include <cstdint>
 
 #include "host_sdk/core/types.h"
+#include "host_sdk/media/shadow_observer.h"
 
 using HRESULT = std::int32_t;
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
 inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 
-// The shadow-file manager reports the state of a file registered with it.
-class IShadowObserver {
- public:
-  virtual ~IShadowObserver() = default;
-  // name: the media name the file was registered under; state 1: the shadow
-  // file is finished. The manager expects true.
-  virtual bool OnShadowFileState(const CString& name, int state) = 0;
-};
+// IShadowObserver, through which the shadow-file manager reports on a file,
+// is the media layer's (host_sdk/media/shadow_observer.h).
 
 // The host's status service tells of a change of its status.
 class CStatusObserver {
