@@ -1,0 +1,351 @@
+#include "host_sdk/net/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "host_sdk/core/tests/support/temp_folder.h"
+#include "host_sdk/net/tests/support/loopback_peer.h"
+
+namespace {
+
+using host_sdk::HttpDownload;
+using host_sdk::HttpError;
+using host_sdk::HttpFetch;
+using host_sdk::HttpRequest;
+using host_sdk::HttpResult;
+using host_sdk::test::LoopbackPeer;
+using host_sdk::test::PeerReply;
+using host_sdk::test::ReceivedRequest;
+using host_sdk::test::TempFolder;
+namespace fs = std::filesystem;
+
+HttpRequest Request(std::string method, std::string url) {
+  HttpRequest r;
+  r.method = std::move(method);
+  r.url = std::move(url);
+  return r;
+}
+
+// Every byte value, so nothing is lost to text handling.
+std::string BinaryPattern(std::size_t size) {
+  std::string s(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+  return s;
+}
+
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  LoopbackPeer peer_;
+  TempFolder folder_;
+};
+
+TEST_F(HttpClientTest, RequestsArriveExactlyAsSent) {
+  struct Case {
+    const char* name;
+    std::string method;
+    std::string target;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::string path;
+    std::multimap<std::string, std::string> params;
+  };
+  const Case cases[] = {
+      {"get with query and headers", "GET", "/servlet/queryPIP?PIPtype=EE&aspectRatio=16:9&cateId=3&q=a+b%26c",
+       {{"User-Agent", "Cinevold"}, {"X-Note", "two  words, and; more"}}, "", "/servlet/queryPIP",
+       {{"PIPtype", "EE"}, {"aspectRatio", "16:9"}, {"cateId", "3"}, {"q", "a b&c"}}},
+      {"post form", "POST", "/accounts/login",
+       {{"Content-Type", "application/x-www-form-urlencoded"}},
+       "Email=me%40example.test&Passwd=p%26w&service=lh2", "/accounts/login", {}},
+      {"post with an empty body", "POST", "/servlet/getCategory?Locid=ENU", {}, "", "/servlet/getCategory",
+       {{"Locid", "ENU"}}},
+      {"put binary", "PUT", "/upload/7", {{"Content-Type", "application/octet-stream"}}, BinaryPattern(3000),
+       "/upload/7", {}},
+      {"delete", "DELETE", "/item/7", {{"Authorization", "Bearer t0k3n"}}, "", "/item/7", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peer_.Route(c.method, c.path, PeerReply{200, std::string("answer to ") + c.name});
+    HttpRequest request = Request(c.method, peer_.Url(c.target));
+    request.headers = c.headers;
+    request.body = c.body;
+    const std::size_t before = peer_.RequestCount();
+    HttpResult result = HttpFetch(request);
+    ASSERT_EQ(result.error, HttpError::None) << result.errorText;
+    EXPECT_EQ(result.status, 200);
+    EXPECT_EQ(result.body, std::string("answer to ") + c.name);
+    ASSERT_EQ(peer_.RequestCount(), before + 1);
+    const ReceivedRequest got = peer_.Requests().back();
+    EXPECT_EQ(got.method, c.method);
+    EXPECT_EQ(got.target, c.target);
+    EXPECT_EQ(got.path, c.path);
+    EXPECT_EQ(got.params, c.params);
+    for (const auto& [name, value] : c.headers) {
+      EXPECT_EQ(got.headers.count(name), 1u) << name;
+      EXPECT_EQ(got.Header(name), value) << name;
+    }
+    EXPECT_EQ(got.body, c.body);
+    if (c.method == "POST" || !c.body.empty()) {
+      EXPECT_EQ(got.Header("Content-Length"), std::to_string(c.body.size()));
+    }
+    EXPECT_EQ(got.Header("Expect"), "");
+  }
+}
+
+TEST_F(HttpClientTest, EveryStatusIsReportedWithItsBody) {
+  struct Case {
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {200, BinaryPattern(70000)}, {201, "created"}, {204, ""}, {404, "not here"}, {500, "broken"}, {503, "later"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    const std::string path = "/status/" + std::to_string(c.status);
+    peer_.Route("GET", path, PeerReply{c.status, c.body, "application/octet-stream"});
+    HttpResult result = HttpFetch(Request("GET", peer_.Url(path)));
+    EXPECT_EQ(result.error, HttpError::None) << result.errorText;
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.body, c.body);
+    EXPECT_EQ(result.Ok(), c.status < 300);
+    EXPECT_TRUE(result.errorText.empty());
+  }
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedWithinTheLimitAndOnlyToWebAddresses) {
+  auto redirect = [](std::string to) { return PeerReply{302, "", "text/plain", {{"Location", std::move(to)}}}; };
+  peer_.Route("GET", "/final", PeerReply{200, "arrived"});
+  peer_.Route("GET", "/hop", redirect(peer_.Url("/final")));
+  peer_.Route("GET", "/loop", redirect(peer_.Url("/loop")));
+  peer_.Route("GET", "/to-file", redirect("file:///etc/passwd"));
+  struct Case {
+    const char* name;
+    std::string path;
+    int maxRedirects;
+    HttpError error;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"one hop", "/hop", 5, HttpError::None, "arrived"},
+      {"endless loop", "/loop", 5, HttpError::Redirect, ""},
+      {"no redirects allowed", "/hop", 0, HttpError::Redirect, ""},
+      {"to a local file", "/to-file", 5, HttpError::Redirect, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpRequest request = Request("GET", peer_.Url(c.path));
+    request.maxRedirects = c.maxRedirects;
+    HttpResult result = HttpFetch(request);
+    EXPECT_EQ(result.error, c.error) << result.errorText;
+    EXPECT_EQ(result.body, c.body);
+    EXPECT_EQ(result.errorText.empty(), c.error == HttpError::None);
+  }
+  // The loop stops after the limit: the first request and five redirections.
+  const auto requests = peer_.Requests();
+  EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.path == "/loop"; }), 6);
+}
+
+TEST_F(HttpClientTest, RequestsThatCannotBeMadeSendNothing) {
+  struct Case {
+    const char* name;
+    std::string method;
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+  };
+  const Case cases[] = {
+      {"ftp address", "GET", "ftp://" + peer_.HostPort() + "/file", {}},
+      {"local file", "GET", "file:///etc/hostname", {}},
+      {"not an address", "GET", "no address at all", {}},
+      {"empty address", "GET", "", {}},
+      {"header value with a line break", "GET", peer_.Url("/x"), {{"X-A", "1\r\nX-Injected: 2"}}},
+      {"header name with a blank", "GET", peer_.Url("/x"), {{"X A", "1"}}},
+      {"method with a blank", "GE T", peer_.Url("/x"), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpRequest request = Request(c.method, c.url);
+    request.headers = c.headers;
+    HttpResult result = HttpFetch(request);
+    EXPECT_EQ(result.error, HttpError::BadRequest) << result.errorText;
+    EXPECT_FALSE(result.errorText.empty());
+    EXPECT_EQ(result.status, 0);
+  }
+  EXPECT_EQ(peer_.RequestCount(), 0u);
+}
+
+TEST_F(HttpClientTest, APortWithoutPeerIsAConnectError) {
+  int port = 0;
+  {
+    LoopbackPeer gone;
+    port = gone.Port();
+  }
+  HttpResult result = HttpFetch(Request("GET", "http://127.0.0.1:" + std::to_string(port) + "/x"));
+  EXPECT_EQ(result.error, HttpError::Connect);
+  EXPECT_NE(result.errorText.find("127.0.0.1"), std::string::npos) << result.errorText;
+}
+
+TEST_F(HttpClientTest, AReplyAboveTheLimitIsRefused) {
+  peer_.Route("GET", "/big", PeerReply{200, std::string(10000, 'x')});
+  HttpRequest request = Request("GET", peer_.Url("/big"));
+  request.maxBodyBytes = 4096;
+  HttpResult result = HttpFetch(request);
+  EXPECT_EQ(result.error, HttpError::TooLarge);
+  EXPECT_TRUE(result.body.empty());
+}
+
+TEST_F(HttpClientTest, ASlowReplyIsCancelledByAFlagFromAnotherThread) {
+  PeerReply slow{200, "too late"};
+  slow.hold = PeerReply::Hold::BeforeReply;
+  peer_.Route("GET", "/slow", slow);
+  std::atomic<bool> cancel{false};
+  HttpRequest request = Request("GET", peer_.Url("/slow"));
+  request.cancel = &cancel;
+  request.totalTimeout = std::chrono::milliseconds(0);
+  std::atomic<int> progressCalls{0};
+  request.progress = [&](std::uint64_t, std::uint64_t) { ++progressCalls; };
+  HttpResult result;
+  std::thread worker([&] { result = HttpFetch(request); });
+  ASSERT_TRUE(peer_.WaitUntilHeld(1));
+  cancel = true;
+  worker.join();  // the hold would keep a client that ignores the flag for kWaitLimit
+  EXPECT_EQ(result.error, HttpError::Cancelled);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.body.empty());
+  EXPECT_GT(progressCalls.load(), 0);
+
+  // A flag that is already set sends nothing.
+  HttpResult early = HttpFetch(request);
+  EXPECT_EQ(early.error, HttpError::Cancelled);
+  EXPECT_EQ(peer_.RequestCount(), 1u);
+}
+
+TEST_F(HttpClientTest, ASilentPeerTimesOut) {
+  PeerReply silent{200, "too late"};
+  silent.hold = PeerReply::Hold::BeforeReply;
+  peer_.Route("GET", "/silent", silent);
+  HttpRequest request = Request("GET", peer_.Url("/silent"));
+  request.totalTimeout = std::chrono::milliseconds(100);
+  HttpResult result = HttpFetch(request);
+  EXPECT_EQ(result.error, HttpError::TimedOut) << result.errorText;
+  EXPECT_EQ(result.status, 0);
+  EXPECT_FALSE(result.errorText.empty());
+}
+
+TEST_F(HttpClientTest, ADownloadIsRenamedIntoPlaceWhenComplete) {
+  const std::string content = BinaryPattern(300000);
+  peer_.Route("GET", "/files/clip.png", PeerReply{200, content, "image/png"});
+  const fs::path target = folder_ / "clip.png";
+  TempFolder::Write(target, "an older copy");
+  HttpRequest request = Request("GET", peer_.Url("/files/clip.png"));
+  std::uint64_t lastReceived = 0, lastExpected = 0;
+  request.progress = [&](std::uint64_t received, std::uint64_t expected) {
+    EXPECT_GE(received, lastReceived);
+    lastReceived = received;
+    lastExpected = expected;
+  };
+  HttpResult result = HttpDownload(request, target);
+  ASSERT_TRUE(result.Ok()) << result.errorText;
+  EXPECT_TRUE(result.body.empty());
+  EXPECT_EQ(TempFolder::Read(target), content);
+  EXPECT_EQ(FilesIn(folder_.path()), std::vector<std::string>{"clip.png"});
+  EXPECT_EQ(lastReceived, content.size());
+  EXPECT_EQ(lastExpected, content.size());
+
+  // An empty body is a file too.
+  peer_.Route("GET", "/files/empty.txt", PeerReply{200, ""});
+  ASSERT_TRUE(HttpDownload(Request("GET", peer_.Url("/files/empty.txt")), folder_ / "empty.txt").Ok());
+  EXPECT_TRUE(fs::exists(folder_ / "empty.txt"));
+  EXPECT_EQ(fs::file_size(folder_ / "empty.txt"), 0u);
+}
+
+TEST_F(HttpClientTest, AFailedDownloadLeavesNoFileAndKeepsAnOlderOne) {
+  PeerReply truncated{200, BinaryPattern(50000)};
+  truncated.dropAfter = 20000;
+  peer_.Route("GET", "/missing", PeerReply{404, "not found"});
+  peer_.Route("GET", "/broken", PeerReply{500, "server error"});
+  peer_.Route("GET", "/truncated", truncated);
+  peer_.Route("GET", "/big", PeerReply{200, std::string(45000, 'x')});
+  peer_.Route("GET", "/loop", PeerReply{302, "", "text/plain", {{"Location", peer_.Url("/loop")}}});
+  struct Case {
+    const char* name;
+    std::string path;
+    bool olderCopy;
+    HttpError error;
+    long status;
+  };
+  const Case cases[] = {
+      {"404", "/missing", false, HttpError::Status, 404},
+      {"500 over an older copy", "/broken", true, HttpError::Status, 500},
+      {"connection closed early", "/truncated", false, HttpError::Transfer, 200},
+      {"closed early over an older copy", "/truncated", true, HttpError::Transfer, 200},
+      {"too large", "/big", true, HttpError::TooLarge, 200},
+      {"too many redirections", "/loop", false, HttpError::Redirect, 302},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const fs::path target = folder / "file.bin";
+    if (c.olderCopy) TempFolder::Write(target, "older");
+    HttpRequest request = Request("GET", peer_.Url(c.path));
+    request.maxBodyBytes = 40000;
+    HttpResult result = HttpDownload(request, target);
+    EXPECT_EQ(result.error, c.error) << result.errorText;
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_FALSE(result.errorText.empty());
+    if (c.olderCopy) {
+      EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{"file.bin"});
+      EXPECT_EQ(TempFolder::Read(target), "older");
+    } else {
+      EXPECT_TRUE(FilesIn(folder.path()).empty());
+    }
+  }
+}
+
+TEST_F(HttpClientTest, ADownloadCancelledFromAnotherThreadLeavesNoFile) {
+  PeerReply halfway{200, BinaryPattern(64000), "application/octet-stream"};
+  halfway.hold = PeerReply::Hold::AfterPart;
+  halfway.partBytes = 16000;
+  peer_.Route("GET", "/files/big.bin", halfway);
+  std::atomic<bool> cancel{false};
+  std::promise<void> firstBytes;
+  bool signalled = false;
+  HttpRequest request = Request("GET", peer_.Url("/files/big.bin"));
+  request.cancel = &cancel;
+  request.progress = [&](std::uint64_t received, std::uint64_t) {
+    if (received > 0 && !signalled) {
+      signalled = true;
+      firstBytes.set_value();
+    }
+  };
+  const fs::path target = folder_ / "big.bin";
+  HttpResult result;
+  std::thread worker([&] { result = HttpDownload(request, target); });
+  ASSERT_TRUE(peer_.WaitUntilHeld(1));
+  // The part is on disk in the temporary file before the flag goes up.
+  ASSERT_EQ(firstBytes.get_future().wait_for(LoopbackPeer::kWaitLimit), std::future_status::ready);
+  EXPECT_EQ(FilesIn(folder_.path()).size(), 1u);
+  cancel = true;
+  worker.join();
+  EXPECT_EQ(result.error, HttpError::Cancelled);
+  EXPECT_TRUE(FilesIn(folder_.path()).empty());
+}
+
+TEST_F(HttpClientTest, ADownloadIntoAMissingFolderFailsWithoutTraffic) {
+  peer_.Route("GET", "/f", PeerReply{200, "data"});
+  HttpResult result = HttpDownload(Request("GET", peer_.Url("/f")), folder_ / "no such folder" / "f");
+  EXPECT_EQ(result.error, HttpError::File);
+  EXPECT_NE(result.errorText.find("no such folder"), std::string::npos) << result.errorText;
+  EXPECT_EQ(peer_.RequestCount(), 0u);
+}
+
+}  // namespace
