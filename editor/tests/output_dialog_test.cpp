@@ -220,7 +220,7 @@ TEST_F(OutputDialogTest, RefusalsWriteNothingAndNeverSayOk) {
   Show();
   Ok(OutRoot());
   ASSERT_FALSE(prompts.messages.empty());
-  EXPECT_TRUE(prompts.messages.back().startsWith("Output failed for")) << prompts.AllMessages().toStdString();
+  EXPECT_TRUE(prompts.messages.back().startsWith("No files were written")) << prompts.AllMessages().toStdString();
   EXPECT_TRUE(dialog().isVisible());
   EXPECT_FALSE(dialog().LastReport().ok());
 }
