@@ -327,7 +327,8 @@ void TForm10::out_bin() {
     Prompts().Message(this, ErrorList(FLastReport));
     return;
   }
-  Prompts().Message(parentWidget(), QStringLiteral("OUT OK"));
+  // The dialog stays on top until it hides: the box must sit above it.
+  Prompts().Message(this, QStringLiteral("OUT OK"));
   hide();
 }
 
