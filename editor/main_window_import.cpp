@@ -191,6 +191,12 @@ void TForm1::ResetEffectsToOne() {
   z_canvas_class c = p_canvas();
   c.hy_n = 0;
   set_p_canvas(c);
+  CellDraw();
+}
+
+void TForm1::ShowLampGridSize() {
+  const z_canvas_class c = p_canvas();
+  SetStatusText(0, QStringLiteral("ROW:%1COL:%2").arg(c.h).arg(c.w));
 }
 
 }  // namespace qv
