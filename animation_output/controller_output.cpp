@@ -281,7 +281,8 @@ void BuildHeader(const OutputJob& job, OutputRandom& random, int t, const Output
 // final name only once every byte is out.
 class PendingFile {
  public:
-  explicit PendingFile(fs::path target) : target_(std::move(target)) {
+  // `shown` names the file in messages: where the user will look for it.
+  PendingFile(fs::path target, fs::path shown) : target_(std::move(target)), shown_(std::move(shown)) {
     temp_ = target_.parent_path() / ("." + target_.filename().string() + ".part");
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ < 0) Fail("cannot be created");
@@ -314,17 +315,18 @@ class PendingFile {
     if (::close(fd) != 0) Fail("cannot be written");
     std::error_code ec;
     fs::rename(temp_, target_, ec);
-    if (ec) throw std::runtime_error(target_.string() + " cannot be written: " + ec.message());
+    if (ec) throw std::runtime_error(shown_.string() + " cannot be written: " + ec.message());
     committed_ = true;
   }
 
  private:
   [[noreturn]] void Fail(const char* what) {
     const int err = errno;
-    throw std::runtime_error(target_.string() + " " + what + ": " + std::generic_category().message(err));
+    throw std::runtime_error(shown_.string() + " " + what + ": " + std::generic_category().message(err));
   }
 
   fs::path target_;
+  fs::path shown_;
   fs::path temp_;
   int fd_ = -1;
   bool committed_ = false;
@@ -334,13 +336,18 @@ class PendingFile {
 // is used in controller and effect order whatever the workers do.
 struct FileTask {
   int effect = 0;
-  fs::path file;
+  fs::path file;  // where it ends up; it is written into the staging folder
   std::array<std::uint8_t, kHeaderBytes> header{};
 };
 
 // One controller's share of the run.
 struct ControllerTask {
   int index = 0;
+  fs::path folder;
+  fs::path staging;
+  bool staged = false;        // the staging folder exists
+  bool swapped = false;       // the staging folder has taken the folder's place
+  bool had_previous = false;  // ... and the old folder now has the staging name
   OutputModel model = OutputModel::None;
   std::uint32_t rows = 0;
   std::uint32_t ports = 0;
@@ -351,22 +358,18 @@ struct ControllerTask {
   std::size_t written = 0;
 };
 
-// Folder, checks and headers, on the calling thread in controller order.
+// Checks and headers, on the calling thread in controller order; nothing on
+// disk is touched.
 ControllerTask PrepareController(const OutputJob& job, OutputRandom& random, int t, OutputReport& report) {
   const OutputController& c = job.controllers[t];
   const fs::path folder = job.out_path / std::to_string(t + 1);
   ControllerTask task;
   task.index = t;
+  task.folder = folder;
+  task.staging = StagingFolderFor(folder);
   auto error = [&](int effect, const fs::path& file, std::string message) {
     task.errors.push_back({t, effect, file, std::move(message)});
   };
-
-  try {
-    RecreateFolder(folder);
-  } catch (const fs::filesystem_error& e) {
-    error(-1, folder, "The folder " + folder.string() + " cannot be made: " + e.code().message());
-    return task;
-  }
 
   const OutputModel model = OutputModelFromName(c.t_name);
   if (model == OutputModel::None) return task;
@@ -390,7 +393,7 @@ ControllerTask PrepareController(const OutputJob& job, OutputRandom& random, int
   if (IsPlanar(model) && c.port_n != 8) {
     error(-1, folder,
           ControllerLabel(t, c) + " has " + std::to_string(c.port_n) +
-              " ports; the files of this model are laid out for 8 ports. No files were written for it.");
+              " ports; the files of this model are laid out for 8 ports.");
     return task;
   }
   const auto rows = static_cast<std::uint64_t>(c.port_nmax_t);
@@ -398,7 +401,7 @@ ControllerTask PrepareController(const OutputJob& job, OutputRandom& random, int
   const std::uint64_t pixels = rows * ports;
   const std::uint64_t block_bytes = pixels * 3;
   if (auto fault = CheckHeaderSizes(model, 0, block_bytes, pixels)) {
-    error(-1, folder, ControllerLabel(t, c) + ": " + *fault + " No files were written for it.");
+    error(-1, folder, ControllerLabel(t, c) + ": " + *fault);
     return task;
   }
 
@@ -441,7 +444,7 @@ void RunController(const OutputJob& job, ControllerTask& task) {
   for (const FileTask& f : task.files) {
     const OutputEffect& effect = job.effects[f.effect];
     try {
-      PendingFile out(f.file);
+      PendingFile out(task.staging / f.file.filename(), f.file);
       out.Write(f.header.data(), f.header.size());
       if (task.with_data) {
         for (std::size_t k = 0; k < effect.frames.size(); ++k) {
@@ -455,6 +458,80 @@ void RunController(const OutputJob& job, ControllerTask& task) {
     } catch (const std::exception& ex) {
       task.errors.push_back({task.index, f.effect, f.file, ex.what()});
     }
+  }
+}
+
+
+// Moves the tasks' errors into the report; true when there were any.
+bool CollectErrors(std::vector<ControllerTask>& tasks, OutputReport& report) {
+  bool any = false;
+  for (ControllerTask& task : tasks) {
+    for (OutputError& e : task.errors) report.errors.push_back(std::move(e));
+    any = any || !task.errors.empty();
+    task.errors.clear();
+  }
+  return any;
+}
+
+// An empty staging folder for every controller, those that write nothing too.
+void StageFolders(std::vector<ControllerTask>& tasks) {
+  for (ControllerTask& task : tasks) {
+    try {
+      RecreateFolder(task.staging);
+      task.staged = true;
+    } catch (const fs::filesystem_error& e) {
+      task.errors.push_back({task.index, -1, task.folder,
+                             "The folder " + task.folder.string() + " cannot be made: " + e.code().message()});
+    }
+  }
+}
+
+// Every staging folder into its place; when one cannot go, those already
+// swapped go back, so the old output stays whole.
+bool SwapAll(std::vector<ControllerTask>& tasks, OutputReport& report) {
+  for (ControllerTask& task : tasks) {
+    try {
+      task.had_previous = SwapInFolder(task.staging, task.folder);
+      task.swapped = true;
+      task.staged = task.had_previous;  // the old folder is what the staging name holds now
+    } catch (const fs::filesystem_error& e) {
+      report.errors.push_back({task.index, -1, task.folder,
+                               "The folder " + task.folder.string() + " cannot be replaced: " + e.code().message()});
+      for (ControllerTask& done : tasks) {
+        if (!done.swapped) continue;
+        try {
+          SwapBackFolder(done.staging, done.folder, done.had_previous);
+          done.staged = true;
+        } catch (const fs::filesystem_error&) {
+          // Already in place; it stays the new output.
+        }
+        done.swapped = false;
+      }
+      return false;
+    }
+  }
+  return true;
+}
+
+// After a complete run that replaces the output folder: everything but the
+// controller folders goes (links are removed, never followed).
+void RemoveAllBut(const fs::path& out_path, const std::vector<ControllerTask>& tasks, OutputReport& report) {
+  std::error_code ec;
+  std::vector<fs::path> others;
+  for (fs::directory_iterator it(out_path, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path entry = it->path();
+    const bool ours = std::any_of(tasks.begin(), tasks.end(), [&](const ControllerTask& t) {
+      return entry.filename() == t.folder.filename() || entry.filename() == t.staging.filename();
+    });
+    if (!ours) others.push_back(entry);
+  }
+  if (ec) {
+    report.errors.push_back({-1, -1, out_path, out_path.string() + " cannot be read: " + ec.message()});
+    return;
+  }
+  for (const fs::path& entry : others) {
+    fs::remove_all(entry, ec);
+    if (ec) report.errors.push_back({-1, -1, entry, entry.string() + " cannot be removed: " + ec.message()});
   }
 }
 
@@ -535,27 +612,37 @@ OutputReport WriteControllerFiles(const OutputJob& job) {
   tasks.reserve(job.controllers.size());
   for (std::size_t t = 0; t < job.controllers.size(); ++t)
     tasks.push_back(PrepareController(job, random, static_cast<int>(t), report));
+  // A refused controller stops the run before the old output is touched.
+  if (CollectErrors(tasks, report)) return report;
 
-  // Controllers are independent files; workers take them in turn and are
-  // joined before the report is read.
-  std::size_t busy = 0;
-  for (const ControllerTask& task : tasks) busy += task.files.empty() ? 0 : 1;
-  unsigned threads = job.threads != 0 ? job.threads : std::max(1u, std::thread::hardware_concurrency());
-  threads = static_cast<unsigned>(std::min<std::size_t>(threads, busy));
-  if (threads <= 1) {
-    for (ControllerTask& task : tasks) RunController(job, task);
-  } else {
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-      for (std::size_t i = next++; i < tasks.size(); i = next++) RunController(job, tasks[i]);
-    };
-    std::vector<std::jthread> workers;
-    for (unsigned i = 0; i < threads; ++i) workers.emplace_back(work);
+  StageFolders(tasks);
+  if (!CollectErrors(tasks, report)) {
+    // Controllers are independent files; workers take them in turn and are
+    // joined before the report is read.
+    std::size_t busy = 0;
+    for (const ControllerTask& task : tasks) busy += task.files.empty() ? 0 : 1;
+    unsigned threads = job.threads != 0 ? job.threads : std::max(1u, std::thread::hardware_concurrency());
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, busy));
+    if (threads <= 1) {
+      for (ControllerTask& task : tasks) RunController(job, task);
+    } else {
+      std::atomic<std::size_t> next{0};
+      auto work = [&] {
+        for (std::size_t i = next++; i < tasks.size(); i = next++) RunController(job, tasks[i]);
+      };
+      std::vector<std::jthread> workers;
+      for (unsigned i = 0; i < threads; ++i) workers.emplace_back(work);
+    }
+    if (!CollectErrors(tasks, report) && SwapAll(tasks, report)) {
+      for (const ControllerTask& task : tasks) report.files_written += task.written;
+      if (job.replace_out_path) RemoveAllBut(job.out_path, tasks, report);
+    }
   }
-
+  // The new folders that did not go in, or the old ones that came out.
   for (ControllerTask& task : tasks) {
-    report.files_written += task.written;
-    for (OutputError& e : task.errors) report.errors.push_back(std::move(e));
+    if (!task.staged) continue;
+    std::error_code ec;
+    fs::remove_all(task.staging, ec);
   }
   return report;
 }

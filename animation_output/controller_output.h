@@ -88,6 +88,9 @@ struct OutputJob {
   OutputRandom* random = nullptr;
   // Controllers are written by this many workers; 0: one per processor.
   unsigned threads = 0;
+  // The user chose to replace the whole output folder: once every
+  // controller's folder is in place, whatever else out_path holds goes.
+  bool replace_out_path = false;
 };
 
 struct OutputError {
@@ -101,17 +104,21 @@ struct OutputReport {
   std::vector<OutputError> errors;
   // Messages the writers show without failing ("No effect index file").
   std::vector<std::string> notices;
+  // Files now in place; 0 whenever the run failed before the swap.
   std::size_t files_written = 0;
   // "OUT OK" may be shown only then.
   bool ok() const { return errors.empty(); }
 };
 
-// out_bin: recreates each controller's numbered folder inside out_path and
-// writes one ".bin" per effect in the layout of the controller's model. Every
-// file is written to a temporary name and renamed when complete; failures
-// are collected per file and the run goes on; the files are the same for any
-// number of workers, which are joined before it returns. Throws std::invalid_argument for
-// a job that cannot be run at all (empty out_path, channel order outside 0..3).
+// out_bin: writes each controller's numbered folder inside out_path anew,
+// with one ".bin" per effect in the layout of the controller's model.
+// Nothing on disk changes until every controller has passed its checks; each
+// folder is then filled under a staging name beside it, and only when every
+// file of every controller is complete do the new folders take the places of
+// the old ones. A run that fails leaves out_path as it was and reports every
+// failure. The files are the same for any number of workers, which are
+// joined before it returns. Throws std::invalid_argument for a job that
+// cannot be run at all (empty out_path, channel order outside 0..3).
 OutputReport WriteControllerFiles(const OutputJob& job);
 
 // The header limits: a size that does not fit its field is an error, never a

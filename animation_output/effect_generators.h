@@ -54,8 +54,8 @@ void zt(TEffectCanvas& grid, std::int32_t channelMode, const t_color& k);     //
 using TGeneratorStep = void (*)(TEffectCanvas&, std::int32_t, const t_color&);
 
 // The grid cell of every lamp, chains in list order and lamps in chain order;
-// -1 for a lamp whose Row or Col lies outside 1..h or 1..w (matrix copies
-// carry 0), which is never indexed and stays black in the frames.
+// -1 for a lamp whose Row or Col lies outside 1..h or 1..w, which is never
+// indexed and stays black in the frames.
 std::vector<std::int32_t> LampCells(const TGraphList& graphs, std::int32_t h, std::int32_t w);
 
 // Runs `frames` steps of `step`: colour k of the list is fed at step k,

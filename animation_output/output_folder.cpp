@@ -1,5 +1,9 @@
 #include "animation_output/output_folder.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -76,5 +80,50 @@ void RecreateFolder(const fs::path& folder) {
 }
 
 void CreateFolder(const fs::path& folder) { fs::create_directories(folder); }
+
+fs::path StagingFolderFor(const fs::path& folder) {
+  return folder.parent_path() / ("." + folder.filename().string() + ".part");
+}
+
+namespace {
+
+// Exchanges two existing entries in one step; filesystems that cannot do it
+// get three renames through a name beside the first.
+void ExchangeEntries(const fs::path& a, const fs::path& b) {
+  if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return;
+  const int err = errno;
+  if (err != EINVAL && err != ENOSYS && err != ENOTSUP)
+    throw fs::filesystem_error("cannot exchange", a, b, std::error_code(err, std::generic_category()));
+  const fs::path aside = a.parent_path() / (a.filename().string() + ".old");
+  fs::remove_all(aside);
+  fs::rename(b, aside);
+  try {
+    fs::rename(a, b);
+  } catch (...) {
+    std::error_code ignored;
+    fs::rename(aside, b, ignored);
+    throw;
+  }
+  fs::rename(aside, a);
+}
+
+}  // namespace
+
+bool SwapInFolder(const fs::path& staging, const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(folder, ec))) {
+    fs::rename(staging, folder);
+    return false;
+  }
+  ExchangeEntries(staging, folder);
+  return true;
+}
+
+void SwapBackFolder(const fs::path& staging, const fs::path& folder, bool had_previous) {
+  if (had_previous)
+    ExchangeEntries(staging, folder);
+  else
+    fs::rename(folder, staging);
+}
 
 }  // namespace qv

@@ -31,4 +31,17 @@ void RecreateFolder(const std::filesystem::path& folder);
 // Creates `folder` with any missing parents; throws like RecreateFolder.
 void CreateFolder(const std::filesystem::path& folder);
 
+// The hidden folder beside `folder` that a run fills before it takes
+// `folder`'s place.
+std::filesystem::path StagingFolderFor(const std::filesystem::path& folder);
+
+// Puts the complete folder `staging` in the place of `folder`. What was at
+// `folder` (a folder, or a link, which is not followed) ends up under the
+// name `staging`; returns whether there was anything. Throws
+// std::filesystem::filesystem_error, leaving both as they were.
+bool SwapInFolder(const std::filesystem::path& staging, const std::filesystem::path& folder);
+
+// Undoes SwapInFolder(staging, folder) that returned `had_previous`.
+void SwapBackFolder(const std::filesystem::path& staging, const std::filesystem::path& folder, bool had_previous);
+
 }  // namespace qv

@@ -250,9 +250,8 @@ void TForm4::f4_b4Click() {
     FMain.set_p_canvas(t_canvas);
     FMain.Button1->setText(Q(cnn_txt));
 
+    FMain.ShowLampGridSize();
     FMain.CommitDrawing(std::move(reader), params);
-    const z_canvas_class c = FMain.p_canvas();
-    FMain.SetStatusText(0, QStringLiteral("ROW:%1COL:%2").arg(c.h).arg(c.w));
     close();
   } catch (const std::exception& e) {
     FMain.ShowMessage(std::string(e.what()));

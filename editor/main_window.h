@@ -121,8 +121,11 @@ class TForm1 : public QMainWindow, public DocumentHost {
   void lockClick();
   void TreeView1Click();
   void Button1Click();
-  // The import dialog's reset: one empty effect, Effect[1], selected.
+  // The import dialog's reset: one empty effect, Effect[1], selected, with
+  // the strips and "TotalFrames:" showing it.
   void ResetEffectsToOne();
+  // Status panel 0: the lamp grid's "ROW:" and "COL:" of the canvas record.
+  void ShowLampGridSize();
 
   // Project files.
   void SaveGraphToFile(const std::string& FileName);

@@ -253,6 +253,7 @@ void TForm1::TreeView2Change() {
   c.hy_n = k;
   set_p_canvas(c);
   ShowFrameCount(*this, FrameCountOf(FIndexMap, k));
+  NumberStrip(*this);
 }
 
 // ---------------------------------------------------------------------------

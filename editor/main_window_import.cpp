@@ -47,6 +47,9 @@ void TForm1::CommitDrawing(std::unique_ptr<TDXFData> reader, const contro_parame
   c.lock = lock->isChecked();
   set_p_canvas(c);
   RedrawAll();
+  // Texts that miss the label form would otherwise put lamps on controller 0 unnoticed.
+  const std::string unlabelled = UnlabelledTextsMessage(dxf_c->UnlabelledTexts);
+  if (!unlabelled.empty()) ShowMessage(unlabelled);
 }
 
 void TForm1::GenerateGraphsFromControllers() {
@@ -188,6 +191,12 @@ void TForm1::ResetEffectsToOne() {
   z_canvas_class c = p_canvas();
   c.hy_n = 0;
   set_p_canvas(c);
+  CellDraw();
+}
+
+void TForm1::ShowLampGridSize() {
+  const z_canvas_class c = p_canvas();
+  SetStatusText(0, QStringLiteral("ROW:%1COL:%2").arg(c.h).arg(c.w));
 }
 
 }  // namespace qv

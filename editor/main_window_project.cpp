@@ -75,6 +75,7 @@ void TForm1::CommitProject(StagedProject& staged, const std::string& file_name) 
     c.p_path = (file.parent_path() / file.stem()).string();
   }
   set_p_canvas(c);
+  ShowLampGridSize();
 
   const z_canvas_class now = p_canvas();
   TotalFrames = FIndexMap.at(static_cast<std::size_t>(now.hy_n))->Count();

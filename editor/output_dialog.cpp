@@ -18,6 +18,7 @@
 #include <exception>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "animation_output/output_folder.h"
 #include "animation_output/output_job.h"
@@ -49,7 +50,9 @@ QIcon Swatch(const QColor& c) {
 }
 
 QString ErrorList(const OutputReport& report) {
-  QString text = QStringLiteral("Output failed for %1 file(s):").arg(report.errors.size());
+  QString text = report.files_written == 0
+                     ? QStringLiteral("No files were written; the output folder keeps what it held before.")
+                     : QStringLiteral("The files were written, but:");
   constexpr std::size_t kShown = 10;
   for (std::size_t i = 0; i < report.errors.size() && i < kShown; ++i) {
     const OutputError& e = report.errors[i];
@@ -274,11 +277,16 @@ void TForm10::Button1Click() {
   }
   out_path = FolderText(folder);
 
+  FReplaceOutput = false;
   try {
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(folder, ec))) {
+    const fs::file_status status = fs::symlink_status(folder, ec);
+    if (fs::exists(status)) {
       const QString text = FolderText(folder.filename()) + QStringLiteral("文件夹存在是否删除?");
-      if (Prompts().AskYesNo(this, QStringLiteral("提示"), text)) RecreateFolder(folder);
+      // Yes empties the folder only once the new files are complete, so a
+      // failed run cannot lose the earlier output.
+      FReplaceOutput = Prompts().AskYesNo(this, QStringLiteral("提示"), text);
+      if (FReplaceOutput && !fs::is_directory(status)) RecreateFolder(folder);
     } else {
       CreateFolder(folder);
     }
@@ -307,8 +315,9 @@ void TForm10::out_bin() {
   const OutputSettings settings =
       OutputSettingsFrom(FMain.output, gamma_table, CheckBox1->isChecked(), FBrightnessPct, FBrightnessMode);
   try {
-    const OutputJob job = MakeOutputJob(PathOf(out_path), FMain.get_graph(), FMain.get_Controllers(),
-                                        &FMain.get_FIndexMap(), settings, *FFirmware);
+    OutputJob job = MakeOutputJob(PathOf(out_path), FMain.get_graph(), FMain.get_Controllers(),
+                                  &FMain.get_FIndexMap(), settings, *FFirmware);
+    job.replace_out_path = std::exchange(FReplaceOutput, false);
     FLastReport = RunJob(job);
   } catch (const std::exception& e) {
     FLastReport.errors.push_back({-1, -1, {}, e.what()});
@@ -318,7 +327,8 @@ void TForm10::out_bin() {
     Prompts().Message(this, ErrorList(FLastReport));
     return;
   }
-  Prompts().Message(parentWidget(), QStringLiteral("OUT OK"));
+  // The dialog stays on top until it hides: the box must sit above it.
+  Prompts().Message(this, QStringLiteral("OUT OK"));
   hide();
 }
 

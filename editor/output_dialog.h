@@ -105,6 +105,8 @@ class TForm10 : public QDialog {
   std::optional<VqmorFirmware> FFirmware;
   std::string FFirmwareError;
   OutputReport FLastReport;
+  // The user chose to replace the existing output folder.
+  bool FReplaceOutput = false;
 };
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QShowEvent>
@@ -174,6 +175,13 @@ void TForm13::BuildControls() {
   RichEdit1->setAcceptRichText(true);
   RichEdit1->setFont(QFont(QStringLiteral("Tahoma"), 9));
   RichEdit1->setMinimumSize(321, 163);
+  // Text starts white on black, so what is typed shows on the lamps over the
+  // background box's default black, and reads in the editor as it will there.
+  QPalette editorColours = RichEdit1->palette();
+  editorColours.setColor(QPalette::Text, Qt::white);
+  editorColours.setColor(QPalette::Base, Qt::black);
+  RichEdit1->setPalette(editorColours);
+  RichEdit1->setTextColor(Qt::white);
   // No context menu: the right button's release rebuilds the preview.
   RichEdit1->setContextMenuPolicy(Qt::NoContextMenu);
   RichEdit1->viewport()->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "editor/user_prompts.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -49,9 +50,54 @@ class DialogPrompts : public UserPrompts {
 DialogPrompts g_dialogs;
 UserPrompts* g_prompts = &g_dialogs;
 
+// Hands every prompt to the prompts in force with its owner resolved.
+class OwnedPrompts : public UserPrompts {
+ public:
+  void Message(QWidget* owner, const QString& text) override { g_prompts->Message(PromptOwner(owner), text); }
+  bool AskYesNo(QWidget* owner, const QString& caption, const QString& text) override {
+    return g_prompts->AskYesNo(PromptOwner(owner), caption, text);
+  }
+  std::optional<QString> OpenFileName(QWidget* owner, const QString& filter, const QString& defaultExt) override {
+    return g_prompts->OpenFileName(PromptOwner(owner), filter, defaultExt);
+  }
+  std::optional<QString> SaveFileName(QWidget* owner, const QString& filter, const QString& defaultExt) override {
+    return g_prompts->SaveFileName(PromptOwner(owner), filter, defaultExt);
+  }
+  std::optional<QString> ChooseFolder(QWidget* owner, const QString& start) override {
+    return g_prompts->ChooseFolder(PromptOwner(owner), start);
+  }
+};
+
+OwnedPrompts g_owned;
+
+QWidget* ShownWindow(QWidget* w) {
+  if (!w) return nullptr;
+  QWidget* window = w->window();
+  return window->isVisible() ? window : nullptr;
+}
+
+bool StaysOnTop(const QWidget* w) { return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+bool IsWorkWindow(const QWidget* w) {
+  const Qt::WindowType type = w->windowType();
+  return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+}
+
 }  // namespace
 
-UserPrompts& Prompts() { return *g_prompts; }
+UserPrompts& Prompts() { return g_owned; }
+
+QWidget* PromptOwner(QWidget* requested) {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  QWidget* owner = ShownWindow(QApplication::activeWindow());
+  if (!owner) owner = ShownWindow(requested);
+  if (owner && StaysOnTop(owner)) return owner;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && IsWorkWindow(w) && StaysOnTop(w)) return w;
+  }
+  if (owner) return owner;
+  return requested ? requested->window() : nullptr;
+}
 
 void SetPrompts(UserPrompts* prompts) { g_prompts = prompts ? prompts : &g_dialogs; }
 

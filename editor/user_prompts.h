@@ -26,7 +26,14 @@ class UserPrompts {
 };
 
 // The prompts in force: the real dialogs unless a test installed others.
+// Whatever owner a caller names, the prompt is given to the window the user
+// works in (PromptOwner), so it never opens behind a dialog.
 UserPrompts& Prompts();
+// The owner a prompt asked for by `requested` gets: the modal dialog that is
+// up, else the active window, else `requested`'s own window; and when that
+// window does not stay on top while a shown one does, the one on top, which
+// would otherwise cover the prompt.
+QWidget* PromptOwner(QWidget* requested);
 // Installs `prompts` (not owned); null restores the real dialogs.
 void SetPrompts(UserPrompts* prompts);
 

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "layout_core/dxf_number.h"
 #include "layout_core/dxf_reader.h"
@@ -77,6 +79,22 @@ std::unique_ptr<TCircle> CopyLamp(const TCircle& c) {
 
 }  // namespace
 
+std::string UnlabelledTextsMessage(const std::vector<std::string>& texts) {
+  if (texts.empty()) return {};
+  constexpr std::size_t kNamed = 5;
+  std::vector<std::string> distinct;
+  for (const std::string& t : texts)
+    if (std::find(distinct.begin(), distinct.end(), t) == distinct.end()) distinct.push_back(t);
+  const bool one = texts.size() == 1;
+  std::string text = "The drawing has " + std::to_string(texts.size()) +
+                     (one ? " text that is" : " texts that are") + " no port label: ";
+  for (std::size_t i = 0; i < distinct.size() && i < kNamed; ++i) text += (i ? ", \"" : "\"") + distinct[i] + "\"";
+  text += distinct.size() > kNamed ? " and more." : ".";
+  text += std::string(" The lamps wired to ") + (one ? "it" : "them") + " are on controller 0, port 0.";
+  text += " A port label reads \"C1-P1\": C, the controller number, -P, the port number.";
+  return text;
+}
+
 bool TDXFData::IsClose(const TPointD& Point1, const TPointD& Point2, double Tolerance) {
   const double dx = Point1.X - Point2.X;
   const double dy = Point1.Y - Point2.Y;
@@ -91,6 +109,8 @@ void TDXFData::BuildControllers(TQuadTree* AQuadTree) {
     if (const auto m = PortPattern().Match(t)) {
       port->c = DXFInvariantInt((*m)[1]);
       port->p = DXFInvariantInt((*m)[2]);
+    } else {
+      UnlabelledTexts.push_back(t);
     }
     port->txt = t;
     port->x = text->Position.X;

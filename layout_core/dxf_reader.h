@@ -107,6 +107,9 @@ class TDXFData {
   double FTranslateY = 0;
   double FScreenHeight = 0;
   std::vector<std::unique_ptr<TPort_Class>> TportLists;
+  // The texts (trimmed, in drawing order) that are no port label and so
+  // became ports of controller 0, port 0.
+  std::vector<std::string> UnlabelledTexts;
   std::int32_t d_cir_w = 0;
   std::int32_t d_cir_h = 0;
   std::int32_t d_cir_mw = 0;
@@ -139,6 +142,11 @@ class TDXFData {
 // The median of the gaps between neighbours of an ascending sequence that
 // are wider than MinimumGap; 1 when there is none.
 float MedianStep(std::span<const float> Values, float MinimumGap);
+
+// What the user is told after an import whose drawing has texts that are no
+// port label: how many, up to five of them, and the form a label takes.
+// Empty when there are none.
+std::string UnlabelledTextsMessage(const std::vector<std::string>& texts);
 
 // Lines of a file (ends at CR, LF or CR LF), read as bytes; only for progress.
 std::int32_t GetTotalLines(const std::filesystem::path& FileName);

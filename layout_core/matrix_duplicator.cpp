@@ -50,12 +50,27 @@ void TMatrixDuplicator::DuplicateGraphsInMatrix(TGraphList* Graphs, std::int32_t
     const std::int64_t span = maxC - minC + 1;
     const std::int64_t lastCell = std::int64_t{Rows} * Cols - 1;
     const std::int64_t lastId = static_cast<std::int64_t>(Graphs->size()) * (lastCell + 1);
-    if (maxC + lastCell * span > std::numeric_limits<std::int32_t>::max() ||
-        minC + lastCell * span < std::numeric_limits<std::int32_t>::min() ||
-        lastId > std::numeric_limits<std::int32_t>::max())
+    z_canvas_class canvas = FHost.p_canvas();
+    const std::int32_t gridRows = std::max(canvas.h, 0);
+    const std::int32_t gridCols = std::max(canvas.w, 0);
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    if (maxC + lastCell * span > kMax || minC + lastCell * span < std::numeric_limits<std::int32_t>::min() ||
+        lastId > kMax || std::int64_t{Rows} * gridRows > kMax || std::int64_t{Cols} * gridCols > kMax)
         throw std::runtime_error("The matrix is too large");
 
-    const double cirSize = FHost.p_canvas().cir_size;
+    // The copies continue the template's lamp grid. Grid rows count up from
+    // the bottom of the view while matrix rows go down it, so matrix row j
+    // holds grid rows (Rows - 1 - j) x h + 1 to (Rows - j) x h, and column k
+    // grid columns k x w + 1 to (k + 1) x w. Lamps outside the template's
+    // grid stay outside.
+    auto gridRow = [&](std::int32_t row, std::int32_t j) {
+        return row >= 1 && row <= gridRows ? row + (Rows - 1 - j) * gridRows : row;
+    };
+    auto gridCol = [&](std::int32_t col, std::int32_t k) {
+        return col >= 1 && col <= gridCols ? col + k * gridCols : col;
+    };
+
+    const double cirSize = canvas.cir_size;
     const double rowStep = (maxY - minY) + 2 * cirSize + RowSpacing;
     const double colStep = (maxX - minX) + 2 * cirSize + ColSpacing;
 
@@ -75,7 +90,8 @@ void TMatrixDuplicator::DuplicateGraphsInMatrix(TGraphList* Graphs, std::int32_t
                 std::unordered_map<std::int32_t, TGraphNode*> byId;
                 for (const TGraphNode* n : src->Nodes()) {
                     auto node = std::make_unique<TGraphNode>(static_cast<float>(n->X + dx), static_cast<float>(n->Y + dy),
-                                                             n->Color(), n->Radius(), n->NID(), copy->txt, false, 0, 0);
+                                                             n->Color(), n->Radius(), n->NID(), copy->txt, false,
+                                                             gridCol(n->Col(), k), gridRow(n->Row(), j));
                     node->set_fcolor(n->fcolor());
                     byId.emplace(n->NID(), copy->AddNode(std::move(node)));
                 }
@@ -92,6 +108,13 @@ void TMatrixDuplicator::DuplicateGraphsInMatrix(TGraphList* Graphs, std::int32_t
             }
         }
     }
+
+    // The template is matrix row 0, the top one.
+    for (const TGraph* src : sources)
+        for (TGraphNode* n : src->Nodes()) n->SetRow(gridRow(n->Row(), 0));
+    canvas.h = Rows * gridRows;
+    canvas.w = Cols * gridCols;
+    FHost.set_p_canvas(canvas);
 
     FHost.MatrixControllers();
     if (created > 0) {

@@ -22,6 +22,9 @@ public:
     // and reports the count. Copies of the chain on controller C in row j,
     // column k get controller C + (k + Cols * j) * S, S being the span of the
     // template's controller numbers, so no two copies share a controller.
+    // The canvas record's lamp grid (h rows, w columns) grows to Rows x h by
+    // Cols x w, and every lamp, the template's too, takes the grid row and
+    // column of its place in it, so effects reach every cell.
     // Throws std::runtime_error, before anything is copied, when a chain holds
     // two lamps with the same number or the numbering would overflow.
     void DuplicateGraphsInMatrix(TGraphList* Graphs, std::int32_t Rows, std::int32_t Cols, double RowSpacing,

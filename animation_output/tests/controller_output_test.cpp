@@ -1,7 +1,9 @@
 #include "animation_output/controller_output.h"
 
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -439,31 +441,149 @@ TEST(ControllerOutput, WritersWithoutEffectsReportIt) {
   EXPECT_EQ(report.files_written, 0u);
 }
 
-TEST(ControllerOutput, FaultyControllersFailAloneAndTheRunReportsThem) {
+// An earlier run's output: folders 1 and 2 each with one file, and a file of
+// the user's beside them.
+void WriteEarlierOutput(const fs::path& out) {
+  for (const char* folder : {"1", "2"}) {
+    fs::create_directories(out / folder);
+    test::WriteAll(out / folder / "0.bin", std::string("old ") + folder);
+  }
+  test::WriteAll(out / "notes.txt", "mine");
+}
+
+// Everything under `out`, with the contents of its files.
+std::map<std::string, std::string> Tree(const fs::path& out) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(out)) {
+    const auto bytes = entry.is_regular_file() ? ReadAll(entry.path()) : std::vector<std::uint8_t>{};
+    tree[fs::relative(entry.path(), out).string()] = std::string(bytes.begin(), bytes.end());
+  }
+  return tree;
+}
+
+TEST(ControllerOutput, RefusedLayoutsStopTheRunBeforeTheEarlierOutputIsTouched) {
+  OutputController wide = SmallController("TRX-1", 4);
+  wide.port_nmax_t = 3072;  // 3072 x 8 x 3 = 73728 bytes a frame: too long for the header
+  const struct {
+    const char* name;
+    OutputController refused;
+    const char* message;
+  } cases[] = {{"planar model on 7 ports", SmallController("VQ-MOR-C", 200, 7), "has 7 ports"},
+               {"frame longer than the header holds", wide, "65535"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder tmp;
+    const fs::path out = tmp.path() / "cn";
+    WriteEarlierOutput(out);
+    const auto before = Tree(out);
+    OutputJob job = BaseJob(out, false, kRGB);
+    job.controllers = {SmallController("TRX-1", 4), c.refused};
+    job.effects = {OutputEffect{{kSmallFrame}}};
+    job.replace_out_path = true;
+    const OutputReport report = WriteControllerFiles(job);
+    EXPECT_FALSE(report.ok());
+    EXPECT_EQ(report.files_written, 0u);
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_EQ(report.errors[0].controller, 1);
+    EXPECT_NE(report.errors[0].message.find(c.message), std::string::npos) << report.errors[0].message;
+    EXPECT_EQ(Tree(out), before);
+  }
+
+  // Every controller is checked, and each refusal reported.
   TempFolder tmp;
   OutputJob job = BaseJob(tmp.path() / "cn", false, kRGB);
-  OutputController big = SmallController("TRX-1", 4);
-  big.port_nmax_t = 3072;  // 3072 x 8 x 3 = 73728 bytes a frame: too long for the header
-  job.controllers = {SmallController("VQ-MOR-E", 151, 4), SmallController("TRX-1", 4), big,
+  job.controllers = {SmallController("VQ-MOR-E", 151, 4), SmallController("TRX-1", 4), wide,
                      SmallController("VQ-MOR-EW", 151, 16)};
   job.effects = {OutputEffect{{kSmallFrame}}};
   const OutputReport report = WriteControllerFiles(job);
-  EXPECT_FALSE(report.ok());
-  EXPECT_EQ(report.files_written, 1u);
   ASSERT_EQ(report.errors.size(), 3u);
   EXPECT_EQ(report.errors[0].controller, 0);
   EXPECT_NE(report.errors[0].message.find("8 ports"), std::string::npos) << report.errors[0].message;
   EXPECT_EQ(report.errors[1].controller, 2);
-  EXPECT_NE(report.errors[1].message.find("65535"), std::string::npos) << report.errors[1].message;
   EXPECT_EQ(report.errors[2].controller, 3);
-  EXPECT_TRUE(fs::is_empty(tmp.path() / "cn" / "1"));
-  EXPECT_TRUE(fs::exists(tmp.path() / "cn" / "2" / "0.bin"));
-  EXPECT_TRUE(fs::is_empty(tmp.path() / "cn" / "3"));
+  EXPECT_FALSE(fs::exists(tmp.path() / "cn"));
 
   EXPECT_FALSE(CheckHeaderSizes(OutputModel::VqMorB, 0xFFFFFF, 0xFFFF, 0xFFFF).has_value());
   EXPECT_TRUE(CheckHeaderSizes(OutputModel::VqMorB, 0x1000000, 48, 16).has_value());
   EXPECT_TRUE(CheckHeaderSizes(OutputModel::VqMorB, 1, 48, 0x10000).has_value());
   EXPECT_FALSE(CheckHeaderSizes(OutputModel::TRX1, 1, 48, 0x10000).has_value());  // TRX has no pixel count
+}
+
+TEST(ControllerOutput, ReplacingTheOutputFolderWaitsForACompleteRun) {
+  TempFolder tmp;
+  const fs::path out = tmp.path() / "cn";
+  WriteEarlierOutput(out);
+  OutputJob job = BaseJob(out, false, kRGB);
+  job.controllers = {SmallController("TRX-1", 4)};
+  job.effects = {OutputEffect{{kSmallFrame}}};
+
+  // Without replacing, what is not a controller's folder stays.
+  ASSERT_TRUE(WriteControllerFiles(job).ok());
+  EXPECT_EQ(ReadAll(out / "1" / "0.bin").size(), 512u + 48);
+  EXPECT_TRUE(fs::exists(out / "notes.txt"));
+  EXPECT_TRUE(fs::exists(out / "2" / "0.bin"));
+
+  job.replace_out_path = true;
+  const OutputReport report = WriteControllerFiles(job);
+  ASSERT_TRUE(report.ok());
+  EXPECT_EQ(report.files_written, 1u);
+  const auto tree = Tree(out);
+  ASSERT_EQ(tree.size(), 2u);
+  EXPECT_EQ(tree.begin()->first, "1");
+  EXPECT_EQ(std::next(tree.begin())->first, (fs::path("1") / "0.bin").string());
+}
+
+// A small file system of its own; only root may mount one, so elsewhere the
+// test is skipped.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const fs::path& where) : where_(where) {
+    fs::create_directories(where_);
+    mounted_ = ::geteuid() == 0 && ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=256k") == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  fs::path where_;
+  bool mounted_ = false;
+};
+
+TEST(ControllerOutput, AFullDiskLeavesTheEarlierOutputAsItWas) {
+  TempFolder tmp;
+  SmallFileSystem disk(tmp.path() / "card");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+  const fs::path out = tmp.path() / "card" / "cn";
+  WriteEarlierOutput(out);
+  const auto before = Tree(out);
+
+  // Controller 1 fits; controller 2 needs 512 + 40 x 12288 bytes of 256 KiB.
+  OutputController big = SmallController("TRX-1", 4);
+  big.port_nmax_t = 512;
+  OutputJob job = BaseJob(out, false, kRGB);
+  job.controllers = {SmallController("TRX-1", 4), big};
+  job.effects = {OutputEffect{std::vector<std::span<const std::uint8_t>>(40, kSmallFrame)}};
+  job.replace_out_path = true;
+  job.threads = 1;  // controller 1 is written before controller 2 fills the disk
+  const OutputReport report = WriteControllerFiles(job);
+  EXPECT_FALSE(report.ok());
+  EXPECT_EQ(report.files_written, 0u);
+  ASSERT_FALSE(report.errors.empty());
+  EXPECT_EQ(report.errors[0].controller, 1);
+  EXPECT_EQ(report.errors[0].file, out / "2" / "0.bin");
+  EXPECT_NE(report.errors[0].message.find((out / "2" / "0.bin").string()), std::string::npos)
+      << report.errors[0].message;
+  EXPECT_EQ(Tree(out), before);
+
+  // Room enough: the new output takes the old one's place.
+  job.effects = {OutputEffect{{kSmallFrame}}};
+  ASSERT_TRUE(WriteControllerFiles(job).ok());
+  EXPECT_EQ(ReadAll(out / "2" / "0.bin").size(), 512u + 12288);
+  EXPECT_FALSE(fs::exists(out / "notes.txt"));
 }
 
 TEST(ControllerOutput, WriteFailuresAreCollectedAndLeaveNoFile) {
@@ -493,7 +613,7 @@ TEST(ControllerOutput, WriteFailuresAreCollectedAndLeaveNoFile) {
   ASSERT_EQ(report.errors.size(), 1u);
   EXPECT_EQ(report.errors[0].effect, 0);
   EXPECT_NE(report.errors[0].message.find("0.bin"), std::string::npos) << report.errors[0].message;
-  EXPECT_TRUE(fs::is_empty(tmp.path() / "limited" / "1"));  // neither the file nor its temporary
+  EXPECT_TRUE(fs::is_empty(tmp.path() / "limited"));  // no folder, file or temporary left
 }
 
 TEST(ControllerOutput, ControllerFoldersAreRecreatedWithoutFollowingLinks) {
@@ -525,8 +645,7 @@ TEST(ControllerOutput, AnyNumberOfWorkersWritesTheSameFilesAndErrors) {
   std::vector<std::uint8_t> frame2 = kSmallFrame;
   for (auto& b : frame2) b = static_cast<std::uint8_t>(b * 3 + 1);
   std::vector<OutputController> controllers;
-  for (int i = 0; i < 18; ++i)
-    controllers.push_back(SmallController(models[i % 6], ids[i % 6], i == 8 ? 6 : 8));
+  for (int i = 0; i < 18; ++i) controllers.push_back(SmallController(models[i % 6], ids[i % 6]));
 
   std::vector<std::vector<std::uint8_t>> files[2];
   std::vector<std::string> errors[2];
@@ -540,12 +659,17 @@ TEST(ControllerOutput, AnyNumberOfWorkersWritesTheSameFilesAndErrors) {
     job.controllers = controllers;
     job.effects = {OutputEffect{{kSmallFrame, frame2}}, OutputEffect{{frame2}}};
     const OutputReport report = WriteControllerFiles(job);
-    EXPECT_EQ(report.files_written, 2u * 14);  // 3 models without layout, 1 planar with 6 ports
-    for (const auto& e : report.errors)
-      errors[run].push_back(std::to_string(e.controller) + ": " + e.message);
+    EXPECT_TRUE(report.ok());
+    EXPECT_EQ(report.files_written, 2u * 15);  // 3 models without layout
     for (int i = 0; i < 18; ++i)
       for (const char* name : {"0.bin", "1.bin"})
         files[run].push_back(ReadAll(job.out_path / std::to_string(i + 1) / name));
+
+    // One planar controller on 6 ports: the same refusal, and nothing written.
+    job.controllers[8].port_n = 6;
+    const OutputReport refused = WriteControllerFiles(job);
+    EXPECT_EQ(refused.files_written, 0u);
+    for (const auto& e : refused.errors) errors[run].push_back(std::to_string(e.controller) + ": " + e.message);
   }
   EXPECT_EQ(errors[0].size(), 1u);
   EXPECT_EQ(errors[0], errors[1]);

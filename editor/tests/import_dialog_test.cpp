@@ -11,6 +11,7 @@
 
 #include "editor/import_dialog.h"
 #include "layout_core/frame_store.h"
+#include "layout_core/tests/support/dxf_writer.h"
 #include "support/editor_fixture.h"
 
 namespace qv::test {
@@ -98,6 +99,33 @@ TEST_F(ImportTest, OkImportsTheDrawingIntoChainsControllersAndOneEffect) {
   EXPECT_EQ(f.Button2->text(), QStringLiteral("Effect[1]"));
   EXPECT_EQ(f.Button1->text(), QStringLiteral("WS2811"));
   EXPECT_EQ(f.TotalFrames, 0);
+}
+
+// A drawing labelled "C1P1" imports, and the user is told once which texts
+// missed the label form and what the form is.
+TEST_F(ImportTest, TextsThatAreNoPortLabelAreNamedOnce) {
+  qv::testing::DxfWriter w;
+  const char* labels[] = {"C1P1", "C1-P2"};
+  for (int k = 0; k < 2; ++k) {
+    const double y = 20.0 * k;
+    w.Text(-10, y, labels[k]);
+    w.Line(-10, y, 0, y);
+    for (int i = 0; i < 3; ++i) {
+      w.Circle(10.0 * i, y, 3, 1);
+      if (i < 2) w.Line(10.0 * i, y, 10.0 * (i + 1), y);
+    }
+  }
+  const auto drawing = w.WriteTo(folder.root() / "unlabelled.dxf");
+  Choose(drawing.string());
+  dialog().f4_b4Click();
+  ASSERT_EQ(prompts.messages.size(), 1u) << prompts.AllMessages().toStdString();
+  EXPECT_TRUE(prompts.messages[0].contains(QStringLiteral("\"C1P1\""))) << prompts.messages[0].toStdString();
+  EXPECT_TRUE(prompts.messages[0].contains(QStringLiteral("\"C1-P1\""))) << prompts.messages[0].toStdString();
+  EXPECT_FALSE(prompts.messages[0].contains(QStringLiteral("C1-P2")));
+  ASSERT_EQ(main().Graphs.size(), 2u);
+  EXPECT_EQ(main().Graphs[0]->GC(), 0);  // still imported, on controller 0
+  EXPECT_EQ(main().Graphs[0]->Nodes().size(), 3u);
+  EXPECT_FALSE(dialog().isVisible());
 }
 
 TEST_F(ImportTest, ChosenChipAndModelReachTheControllers) {

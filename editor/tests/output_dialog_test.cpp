@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QSlider>
 #include <fstream>
+#include <map>
 
+#include "editor/import_dialog.h"
 #include "editor/output_dialog.h"
 #include "layout_core/frame_store.h"
 #include "support/editor_fixture.h"
@@ -218,9 +220,62 @@ TEST_F(OutputDialogTest, RefusalsWriteNothingAndNeverSayOk) {
   Show();
   Ok(OutRoot());
   ASSERT_FALSE(prompts.messages.empty());
-  EXPECT_TRUE(prompts.messages.back().startsWith("Output failed for")) << prompts.AllMessages().toStdString();
+  EXPECT_TRUE(prompts.messages.back().startsWith("No files were written")) << prompts.AllMessages().toStdString();
   EXPECT_TRUE(dialog().isVisible());
   EXPECT_FALSE(dialog().LastReport().ok());
+}
+
+// Every model of the shipped catalogue, chosen in the import dialog with its
+// default chip, goes through the output: the five with a file layout write
+// the lit first lamp where their layout puts it, the others an empty folder.
+TEST_F(OutputDialogTest, EveryShippedModelImportsAndWritesItsFiles) {
+  enum Layout { Empty, Sequential, Planar, PlanarReversed };
+  const std::map<std::string, Layout> layouts = {
+      {"TRX-1", Sequential}, {"VQ-MOR-B", Sequential},   {"VQ-MOR-C", Planar},    {"VQ-MOR-E", PlanarReversed},
+      {"VQ-MOR-EW", PlanarReversed}, {"VQ-MOR-BX", Empty}, {"VQ-MOR-D", Empty}, {"VQ-KEL-A", Empty}};
+  Start();
+  const std::string dxf = WriteGridDrawing(folder.root() / "grid.dxf", 2, 4);
+  main().z_path = "cn";
+  TForm4& import = *Form4;
+  ASSERT_EQ(import.cbb1->count(), static_cast<int>(layouts.size()));
+  for (int i = 0; i < import.cbb1->count(); ++i) {
+    const std::string model = import.cbb1->itemText(i).toStdString();
+    SCOPED_TRACE(model);
+    ASSERT_EQ(layouts.count(model), 1u);
+    prompts.messages.clear();
+    import.cbb1->setCurrentIndex(i);
+    import.cbb1Change();
+    prompts.files.push_back(QString::fromStdString(dxf));
+    import.f4_b1Click();
+    import.edt1->setText(QString::fromStdString((folder.root() / "work" / "show.vq").string()));
+    import.f4_b4Click();
+    ASSERT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
+    ASSERT_EQ(main().Controllers.size(), 1u);
+    const TController_Class& c = *main().Controllers[0];
+    EXPECT_EQ(c.t_name, model);
+
+    // One frame: the first lamp full red, the others dim.
+    auto frame = std::make_unique<TFrameGraphclass>(0, 0, 32);
+    for (int k = 0; k < 8; ++k) frame->FrameBuffer()[k * 4 + 2] = k == 0 ? 255 : 7;
+    main().FIndexMap[0]->AppendFrame(std::move(frame));
+    Show();
+    Ok(OutRoot() / model);
+    ASSERT_FALSE(prompts.messages.empty());
+    ASSERT_EQ(prompts.messages.back(), "OUT OK") << prompts.AllMessages().toStdString();
+
+    const fs::path controllerFolder = OutRoot() / model / "cn" / "1";
+    ASSERT_TRUE(fs::is_directory(controllerFolder));
+    const Layout layout = layouts.at(model);
+    if (layout == Empty) {
+      EXPECT_TRUE(fs::is_empty(controllerFolder));
+      continue;
+    }
+    const auto bytes = ReadAll(controllerFolder / "0.bin");
+    const std::size_t block = static_cast<std::size_t>(c.port_nmax_t) * c.port_n * 3;
+    ASSERT_EQ(bytes.size(), 512 + block);
+    const std::size_t first = layout == PlanarReversed ? static_cast<std::size_t>(c.port_n - 1) : 0;
+    EXPECT_EQ(bytes[512 + first], 255);
+  }
 }
 
 TEST_F(OutputDialogTest, NoControllersAndRunningCaptureBlockTheOutput) {

@@ -5,7 +5,9 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
+#include "animation_output/effect_generators.h"
 #include "editor/product_dialog.h"
 #include "layout_core/frame_store.h"
 #include "support/editor_fixture.h"
@@ -104,6 +106,52 @@ TEST_F(ProductTest, OkRepeatsTheChosenTemplateInRowsAndColumns) {
   // Every cell is a controller of its own, rebuilt from the enlarged list.
   EXPECT_EQ(f.Controllers.size(), 6u);
   EXPECT_EQ(f.TreeView1->topLevelItemCount(), 6);
+}
+
+// Effects reach every product of the matrix, and in one picture: a colour
+// entering at the bottom row lights the bottom lamps of the lowest products.
+TEST_F(ProductTest, GeneratedFramesCoverEveryProductOfTheMatrix) {
+  Start();
+  Choose(QStringLiteral("panel_2x4.vq"));
+  Numbers("4", "0", "3", "0");
+  dialog().Button2Click();
+  TForm1& f = main();
+  ASSERT_EQ(f.Graphs.size(), 24u) << prompts.AllMessages().toStdString();
+  const z_canvas_class canvas = f.p_canvas();
+  EXPECT_EQ(canvas.h, 8);
+  EXPECT_EQ(canvas.w, 12);
+
+  std::vector<const TGraphNode*> lamps;
+  float bottom = -1e30f;
+  for (const auto& g : f.Graphs) {
+    for (const TGraphNode* n : g->Nodes()) {
+      lamps.push_back(n);
+      bottom = std::max(bottom, n->Y);
+    }
+  }
+  ASSERT_EQ(lamps.size(), 96u);
+  const struct {
+    const char* name;
+    TGeneratorStep step;
+    std::function<bool(const TGraphNode&)> lit;
+  } cases[] = {{"whole grid", zt, [](const TGraphNode&) { return true; }},
+               {"entering at the bottom row", umove, [&](const TGraphNode& n) { return n.Y == bottom; }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TEffectCanvas grid;
+    grid.SetSize(canvas.h, canvas.w);
+    TFrameGraphManager effect;
+    ASSERT_EQ(RunGenerator(c.step, TColorList{t_color{200, 0, 0, 0}}, 1, kChannelRGB, f.Graphs, grid, effect), 1);
+    const auto& bytes = effect.Frame(0).FrameBuffer();
+    ASSERT_EQ(bytes.size(), lamps.size() * 4);
+    int shown = 0;
+    for (std::size_t i = 0; i < lamps.size(); ++i) {
+      const bool red = bytes[i * 4 + 2] == 200;
+      EXPECT_EQ(red, c.lit(*lamps[i])) << "lamp " << i << " at " << lamps[i]->X << "," << lamps[i]->Y;
+      shown += red;
+    }
+    EXPECT_GT(shown, 0);
+  }
 }
 
 TEST_F(ProductTest, RefusalsAndFailuresOfOk) {

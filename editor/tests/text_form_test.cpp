@@ -103,6 +103,26 @@ class TextFormTest : public EditorTest {
   QString family;
 };
 
+// Text typed without choosing a font colour shows on the lamps over the
+// background box's default black.
+TEST_F(TextFormTest, TypedTextStartsWhiteOverTheBlackBackground) {
+  dialog().show();
+  EXPECT_EQ(dialog().BackgroundColour(), QColor(Qt::black));
+  dialog().RichEdit1->setFont(QFont(family, 12));
+  dialog().RichEdit1->insertPlainText(QStringLiteral("HH"));
+  RightClickEditor();
+  int white = 0, black = 0;
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kCols; ++c) {
+      const TAlphaColor rgb = Lamp(r, c).fcolor() & 0xFFFFFFu;
+      white += rgb == 0xFFFFFFu;
+      black += rgb == 0;
+    }
+  }
+  EXPECT_GT(white, 10);
+  EXPECT_EQ(white + black, kRows * kCols);
+}
+
 TEST_F(TextFormTest, ShowingReadsCaptionsByLanguageCode) {
   folder.Write("system/Languages/cn.ini",
                "[F13_StaticText1]\ncn=水平位置\n[f13_b2]\ncn=开始采集\n[F13_StaticText2]\nlg=不读\n");

@@ -43,6 +43,38 @@ TEST(DxfPorts, EveryTextBecomesAPortSortedByNumbers) {
   }
 }
 
+TEST(DxfPorts, TextsWithoutTheLabelFormAreNamedOnce) {
+  const struct {
+    const char* name;
+    std::vector<std::string> texts;
+    std::vector<std::string> unlabelled;
+    std::string message;
+  } cases[] = {
+      {"labels only", {"C1-P1", "x C2-P2 y", "c3-p1"}, {}, ""},
+      {"label without hyphen",
+       {"C1-P1", " C1P1 "},
+       {"C1P1"},
+       "The drawing has 1 text that is no port label: \"C1P1\". The lamps wired to it are on controller 0, "
+       "port 0. A port label reads \"C1-P1\": C, the controller number, -P, the port number."},
+      {"more than five, one repeated",
+       {"a", "b", "a", "c", "d", "e", "f"},
+       {"a", "b", "a", "c", "d", "e", "f"},
+       "The drawing has 7 texts that are no port label: \"a\", \"b\", \"c\", \"d\", \"e\" and more. The lamps "
+       "wired to them are on controller 0, port 0. A port label reads \"C1-P1\": C, the controller number, -P, "
+       "the port number."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DxfWriter w;
+    for (const std::string& t : c.texts) w.Text(0, 0, t);
+    ImportedDrawing d;
+    d.Load(w);
+    EXPECT_EQ(d.dxf->TportLists.size(), c.texts.size());
+    EXPECT_EQ(d.dxf->UnlabelledTexts, c.unlabelled);
+    EXPECT_EQ(UnlabelledTextsMessage(d.dxf->UnlabelledTexts), c.message);
+  }
+}
+
 TEST(DxfPorts, FollowsWiresInEitherDirection) {
   DxfWriter w;
   w.Text(0, 0, "C1-P1");

@@ -126,8 +126,6 @@ TEST_F(Matrix, CopiesLampsAndWiresIntoTheCell) {
         EXPECT_EQ(b.NID(), a.NID());
         EXPECT_EQ(b.Text, copy.GTXT());
         EXPECT_FALSE(b.Selected());
-        EXPECT_EQ(b.Row(), 0);
-        EXPECT_EQ(b.Col(), 0);
     }
     ASSERT_EQ(copy.Edges().size(), 2u);
     EXPECT_EQ(copy.Edges()[1]->Node1, copy.Nodes()[1]);
@@ -139,6 +137,63 @@ TEST_F(Matrix, CopiesLampsAndWiresIntoTheCell) {
     EXPECT_EQ(tree.Count(), 3u * 6);
     EXPECT_EQ(src.Nodes().size(), 3u);  // the template keeps its lamps
     EXPECT_EQ(src.Nodes()[0]->X, 0);
+}
+
+// A product of a 2-row, 4-column lamp grid, repeated in 3 rows and 2
+// columns: one grid of 6 x 8 in which every cell has exactly one lamp, the
+// template at the top left.
+TEST_F(Matrix, CopiesContinueTheTemplatesLampGrid) {
+    host.canvas.h = 2;
+    host.canvas.w = 4;
+    for (std::int32_t row = 1; row <= 2; ++row) {
+        // Row 1 is the bottom row of the view, at the larger Y.
+        TGraph& g = AddChain(1, row, {{0, 0}, {10, 0}, {20, 0}, {30, 0}});
+        for (std::int32_t col = 1; col <= 4; ++col) {
+            TGraphNode& n = *g.Nodes()[col - 1];
+            n.Y = row == 1 ? 20.f : 0.f;
+            n.SetRow(row);
+            n.SetCol(col);
+        }
+    }
+    // A lamp the grid does not cover stays outside it in every copy.
+    TGraphNode& outside = *AddChain(2, 1, {{50, 50}}).Nodes()[0];
+    outside.SetRow(0);
+    outside.SetCol(0);
+    Run(3, 2);
+    EXPECT_EQ(host.canvas.h, 6);
+    EXPECT_EQ(host.canvas.w, 8);
+
+    std::map<std::pair<std::int32_t, std::int32_t>, int> cells;
+    std::multimap<float, std::int32_t> rowsByY;  // the grid row of every lamp by its place on screen
+    for (const auto& g : graphs) {
+        for (const TGraphNode* n : g->Nodes()) {
+            if (g->GC() % 2 == 0) {  // copies of controller 2
+                EXPECT_EQ(n->Row(), 0);
+                EXPECT_EQ(n->Col(), 0);
+                continue;
+            }
+            ++cells[{n->Row(), n->Col()}];
+            rowsByY.emplace(n->Y, n->Row());
+        }
+    }
+    ASSERT_EQ(cells.size(), 6u * 8);
+    for (const auto& [cell, lamps] : cells) {
+        EXPECT_GE(cell.first, 1);
+        EXPECT_LE(cell.first, 6);
+        EXPECT_GE(cell.second, 1);
+        EXPECT_LE(cell.second, 8);
+        EXPECT_EQ(lamps, 1) << cell.first << "/" << cell.second;
+    }
+    // Lower on screen is a lower grid row, across the matrix rows too.
+    std::int32_t previous = 7;
+    for (const auto& [y, row] : rowsByY) {
+        EXPECT_LE(row, previous) << y;
+        previous = row;
+    }
+    // The template sits in the top matrix row: grid rows 5 and 6, columns 1 to 4.
+    EXPECT_EQ(graphs[0]->Nodes()[0]->Row(), 5);
+    EXPECT_EQ(graphs[1]->Nodes()[3]->Row(), 6);
+    EXPECT_EQ(graphs[1]->Nodes()[3]->Col(), 4);
 }
 
 TEST_F(Matrix, RowStepFromTheTemplateHeight) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -16,7 +17,10 @@ class ScriptedPrompts : public UserPrompts {
   ScriptedPrompts() { SetPrompts(this); }
   ~ScriptedPrompts() override { SetPrompts(nullptr); }
 
-  void Message(QWidget*, const QString& text) override { messages.push_back(text); }
+  void Message(QWidget* owner, const QString& text) override {
+    messages.push_back(text);
+    messageOwners.push_back(owner);
+  }
   bool AskYesNo(QWidget*, const QString& caption, const QString& text) override {
     questions.push_back(caption + QStringLiteral("|") + text);
     if (yesNo.empty()) return false;
@@ -49,6 +53,8 @@ class ScriptedPrompts : public UserPrompts {
   }
 
   std::vector<QString> messages;
+  // The window each message box was given as its parent.
+  std::vector<QWidget*> messageOwners;
   std::vector<QString> questions;
   std::vector<QString> filters;
   std::deque<bool> yesNo;
