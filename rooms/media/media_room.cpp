@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "host_sdk/core/os_version.h"
+#include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/media/media_name.h"
@@ -585,7 +586,7 @@ void CMediaRoom::ExtractAudio(const CString&, CGProgressDlg*) {
 
 namespace {
 
-constexpr UINT kUnknownCodeString = 1050;
+constexpr UINT kUnknownCodeString = IDS_FORMAT_UNKNOWN;
 
 bool UnknownCode(int code, CString* text) {
   if (text) text->Format(LoadResString(kUnknownCodeString).GetString(), code, 0);
