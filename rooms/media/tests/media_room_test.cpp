@@ -8,6 +8,7 @@
 #include "host_sdk/core/os_version.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
+#include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_name.h"
 #include "rooms/test_support/room_host.h"
 
@@ -347,6 +348,31 @@ TEST_F(MediaRoomTest, FormatTextsNameKnownCodesAndReportUnknownOnes) {
   EXPECT_TRUE(GetVideoCodecText(12, &codec));
   EXPECT_EQ(codec, LoadResString(11814));
   EXPECT_FALSE(GetVideoCodecText(13, &codec));
+}
+
+TEST_F(MediaRoomTest, FrameRateChangeGivesFilesTheirWholeLengthAndConvertsScenes) {
+  SetCurrentFrameRate(29.97);
+  VIDEOENTITY* video = room->Add(Video(L"/v/a.mp4", 300));
+  video->m_llDuration = 20'000'000;  // two seconds
+  video->m_llInPoint = 7;
+  video->m_llSoundLength = 1;
+  room->AddScene(L"/v/a.mp4", 30, 60, L"s", nullptr);
+  AUDIOENTITY* audio = room->Add(Audio(L"/a/b.wav"));
+  audio->m_llDuration = 10'000'000;
+  IMAGEENTITY* photo = room->Add(Photo(L"/p/c.jpg"));
+  photo->m_llDuration = 0;
+
+  ASSERT_TRUE(SetCurrentFrameRate(25.0));
+  room->ConvertFrameRate();
+  EXPECT_EQ(video->m_llLength, 50);
+  EXPECT_EQ(video->m_llInPoint, 0);
+  EXPECT_EQ(video->m_llOutPoint, 50);
+  EXPECT_EQ(video->m_llSoundLength, 50);
+  EXPECT_EQ(video->m_arrScenes[0]->m_llInPoint, FrameNumToFrameNum(30, 29.97, 25.0));
+  EXPECT_EQ(video->m_arrScenes[0]->m_llOutPoint, FrameNumToFrameNum(60, 29.97, 25.0));
+  EXPECT_EQ(audio->m_llLength, 25);
+  EXPECT_EQ(audio->m_llLength2, 25);
+  SetCurrentFrameRate(29.97);
 }
 
 TEST_F(MediaRoomTest, WhatIsNotBuiltAnswersNeutrally) {
