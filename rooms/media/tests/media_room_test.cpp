@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "host_sdk/core/os_version.h"
 #include "host_sdk/core/resource_ids.h"
@@ -245,7 +248,8 @@ TEST_F(MediaRoomTest, ShadowStateFollowsReadyAndClear) {
     BOOL ready, clear;
     int state;
   };
-  const ShadowCase cases[] = {{"wanted", FALSE, FALSE, 1}, {"ready", TRUE, FALSE, 2}, {"cleared", TRUE, TRUE, 0}};
+  const ShadowCase cases[] = {
+      {"wanted", FALSE, FALSE, 1}, {"ready", TRUE, FALSE, 2}, {"cleared", TRUE, TRUE, 0}};
   for (const ShadowCase& c : cases) {
     SCOPED_TRACE(c.name);
     room->SetShadowStateByFile(L"/v/hd.mp4", c.ready, c.clear);
@@ -281,7 +285,8 @@ TEST_F(MediaRoomTest, CollectMediaEntitiesSaysWhenVideosAndPhotosAreBothThere) {
 }
 
 TEST_F(MediaRoomTest, RemoveMissingFilesKeepsFilesThatExist) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "rooms_media_test";
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("rooms_media_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::filesystem::path present = folder / "present.jpg";
   std::ofstream(present) << "x";
