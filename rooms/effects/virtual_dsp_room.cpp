@@ -39,10 +39,7 @@ BOOL CVirtualDspRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style,
 }
 
 BOOL CVirtualDspRoom::DestroyWindow() {
-  if (m_h3DIcon) {
-    DeleteObject(m_h3DIcon);
-    m_h3DIcon = nullptr;
-  }
+  m_h3DIcon = nullptr;  // the skin's picture
   return CVirtualRoom::DestroyWindow();
 }
 
