@@ -1,0 +1,8 @@
+#include "rooms/templates/particle_room.h"
+
+CParticleRoom::CParticleRoom(CWnd* parent, CTessellor* layout, const RECT* rect, UINT id)
+    : CVirtualTemplateRoom(parent, layout, rect, id) {
+  m_strReportIcon = L"ROOM_REPORT_ICON_PARTICLE";
+}
+
+CParticleRoom::~CParticleRoom() { DestroyWindow(); }

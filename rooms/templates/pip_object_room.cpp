@@ -1,0 +1,8 @@
+#include "rooms/templates/pip_object_room.h"
+
+CPiPObjectRoom::CPiPObjectRoom(CWnd* parent, CTessellor* layout, const RECT* rect, UINT id)
+    : CVirtualTemplateRoom(parent, layout, rect, id) {
+  m_strReportIcon = L"ROOM_REPORT_ICON_PIP";
+}
+
+CPiPObjectRoom::~CPiPObjectRoom() { DestroyWindow(); }
