@@ -472,19 +472,20 @@ TEST(MediaObjWrapperTest, AnObjectServesOnlyTheThreadThatOwnsIt) {
   const CString path = MediaFiles::Get().Name("four_three.mp4");
   ASSERT_GE(media.LoadClip(path), 0);
 
-  int load = 0, kind = 0;
+  int load = 0, info = 0, kind = -1;
   std::int64_t duration = -1;
   CString name = L"unset";
   std::thread other([&] {
     load = media.LoadClip(path);
-    kind = media.GetMediaInfo(MO_INFOTYPE_MEDIATYPE, &kind);
+    info = media.GetMediaInfo(MO_INFOTYPE_MEDIATYPE, &kind);
     duration = media.GetCNSDuration();
     name = media.GetClipName();
     media.Unload();
   });
   other.join();
   EXPECT_EQ(load, MO_E_WRONG_THREAD);
-  EXPECT_EQ(kind, MO_E_WRONG_THREAD);
+  EXPECT_EQ(info, MO_E_WRONG_THREAD);
+  EXPECT_EQ(kind, -1);
   EXPECT_EQ(duration, 0);
   EXPECT_EQ(name, CString());
   EXPECT_EQ(media.GetClipName(), path) << "the other thread changed nothing";
