@@ -1,0 +1,46 @@
+#pragma once
+// Media files made by the tests with libavcodec and QImage: clips whose frames
+// say which they are, so exported pixels can be checked.
+//
+// Frame n of a numbered clip: the top half near white, the bottom half grey
+// of luma NumberedLuma(n); the first blackFrames frames are plain black. A
+// stereo clip's left view is red and its right view blue.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace host_sdk_media_test {
+
+enum class Picture { kNumbered, kStereoRedBlue };
+
+struct ClipStream {
+  int width = 320;
+  int height = 240;
+  int sarNum = 1;  // sample aspect: 1:1 square pixels
+  int sarDen = 1;
+};
+
+struct ClipSpec {
+  std::string container = "mp4";  // a libavformat muxer name
+  std::string videoCodec = "mpeg4";
+  std::vector<ClipStream> streams{ClipStream{}};
+  bool programPerStream = false;  // each picture stream its own program (transport streams)
+  int frames = 25;
+  int fps = 25;
+  int blackFrames = 0;
+  bool withAudio = false;  // MPEG-1 layer 2 sound, 48 kHz stereo
+  bool sideBySide = false; // stereo side data: side by side, left view first
+  Picture picture = Picture::kNumbered;
+};
+
+// Writes the clip; throws std::runtime_error when libav refuses.
+void WriteClip(const std::filesystem::path& path, const ClipSpec& spec);
+// One second of 16-bit mono PCM at 44.1 kHz in a WAV file.
+void WriteWav(const std::filesystem::path& path);
+
+// Luma (16 to 235) of the grey of frame n, and that grey in full-range RGB.
+int NumberedLuma(int n);
+int NumberedGrey(int n);
+
+}  // namespace host_sdk_media_test
