@@ -44,7 +44,10 @@ struct DspObject::Graph {
   ~Graph() { avfilter_graph_free(&graph); }
 };
 
-DspObject::DspObject(const DspSpec& spec) : spec_(spec), transition_(spec.kind == DSP_KIND_TRANSITION) {
+DspObject::DspObject(const DspSpec& spec)
+    : spec_(spec),
+      transition_(spec.kind == DSP_KIND_TRANSITION),
+      timed_(transition_ && spec.chain.find("xfade") != std::string::npos) {
   Prepare();
 }
 
@@ -150,7 +153,9 @@ BOOL DspObject::RenderFrame(double progress, double frame, BYTE* picture) {
   }
 
   if (transition_) {
-    const long long at = std::llround(progress * kTimeBase);
+    // xfade takes the first pair's time stamp as its start and the second
+    // pair's distance from it as the progress.
+    const long long at = timed_ ? std::llround(progress * kTimeBase) : 0;
     if (!Push(0, 0) || !Push(1, 0)) return FALSE;
     if (at > 0 && (!Push(0, at) || !Push(1, at))) return FALSE;
   } else if (!Push(0, nextPts_++)) {

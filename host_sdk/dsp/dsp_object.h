@@ -55,6 +55,8 @@ class DspObject final : public IDspObject {
 
   const DspSpec& spec_;
   bool transition_;
+  // xfade reads progress from time stamps; other chains get it in {t} alone.
+  bool timed_;
   int width_ = 0;
   int height_ = 0;
   bool open_ = false;
