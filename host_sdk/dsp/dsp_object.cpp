@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 extern "C" {
 #include <libavfilter/avfilter.h>
@@ -148,9 +149,10 @@ BOOL DspObject::RenderFrame(double progress, double frame, BYTE* picture) {
   }
   // A transition's graph starts afresh for every picture: xfade measures
   // progress from the first time stamp it saw.
-  if (transition_ || text != builtText_ || !graph_) {
+  if ((transition_ && graphFed_) || text != builtText_ || !graph_) {
     if (!BuildGraph(text)) return FALSE;
   }
+  graphFed_ = true;
 
   if (transition_) {
     // xfade takes the first pair's time stamp as its start and the second
@@ -255,6 +257,7 @@ bool DspObject::BuildGraph(const std::string& text) {
   if (rc < 0) return Fail("filter graph \"" + text + "\" does not configure: " + AvError(rc));
   graph_ = std::move(g);
   builtText_ = text;
+  graphFed_ = false;
   return true;
 }
 

@@ -66,6 +66,7 @@ class DspObject final : public IDspObject {
   std::map<LONGLONG, std::vector<double>> keys_;
   std::unique_ptr<Graph> graph_;
   std::string builtText_;
+  bool graphFed_ = false;
   long long nextPts_ = 0;
   std::string lastError_;
 };
