@@ -3,6 +3,8 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -157,6 +159,7 @@ bool WaveRenderer::Render(const std::vector<SynthEvent>& events, std::int64_t fr
       buffer[2 * i + 1] = static_cast<std::int16_t>(buffer[2 * i + 1] * gain);
     }
     // Samples go out little-endian, as the machine holds them.
+    static_assert(std::endian::native == std::endian::little);
     ok = std::fwrite(buffer.data(), 4, static_cast<std::size_t>(count), file.get()) ==
          static_cast<std::size_t>(count);
     now = until;
