@@ -6,6 +6,7 @@
 #include <memory>
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_sdk/core/files.h"
@@ -262,6 +263,23 @@ TEST_F(Engine, BrokenCatalogueIsReportedAndNotOverwritten) {
   EXPECT_FALSE(broken.GetLastErrorText().IsEmpty());
   EXPECT_EQ(broken.GetNumChoices(), 0);
   EXPECT_EQ(TempFolder::Read(other.path() / "catalogue.xml"), "<melodrith");
+}
+
+// The page's worker searches while the GUI thread renders a variation.
+TEST_F(Engine, SearchOnOneThreadWhileAnotherRenders) {
+  Select(0, L"Morning Walk");
+  int count = 0;
+  ASSERT_TRUE(engine_->GetVariationSelector(20.0f, count));
+  CString name, path;
+  BOOL rendered = FALSE;
+  std::thread gui([&] { rendered = engine_->GetMeloTrackFromVariation(0, name, path); });
+  int seen = 0;
+  for (int round = 0; round < 50; ++round)
+    for (int style = 0; style < 4; ++style) seen += static_cast<int>(Search(MELODRITH_SEARCH_ALL, style).size());
+  gui.join();
+  EXPECT_EQ(seen, 50 * 14);
+  ASSERT_TRUE(rendered);
+  EXPECT_NEAR(ProbeWave(ToPath(path)).Seconds(), 20.0, 0.001);
 }
 
 // --- the dialog
