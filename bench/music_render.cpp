@@ -64,6 +64,17 @@ Fixture& Shared() {
   return f;
 }
 
+// Writes the bytes plainly: the least a render of them must cost.
+double PlainWriteSeconds(const std::filesystem::path& path, const std::vector<char>& bytes) {
+  const auto t0 = Clock::now();
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out) {
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
 void BM_RenderThreeMinutes(benchmark::State& state) {
   Fixture& f = Shared();
   WaveRenderer renderer(kRate);
@@ -75,33 +86,25 @@ void BM_RenderThreeMinutes(benchmark::State& state) {
   const Arrangement a = Arrange(*f.song, kRenderSeconds);
   const auto events = ArrangementEvents(*f.song, a, kRate);
   const auto frames = ArrangementFrames(a, kRate);
-  double wall = 0, cpu = 0;
+  const std::vector<char> bytes(static_cast<std::size_t>(44 + frames * 4), 1);
+  double wall = 0, cpu = 0, plain = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     const double c0 = ThreadSeconds();
     if (!renderer.Render(events, frames, f.folder / "render.wav", error)) state.SkipWithError(error.c_str());
     cpu += ThreadSeconds() - c0;
     wall += std::chrono::duration<double>(Clock::now() - t0).count();
+    state.PauseTiming();
+    plain += PlainWriteSeconds(f.folder / "plain.wav", bytes);
+    state.ResumeTiming();
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["x_realtime_wall"] = kRenderSeconds * n / wall;
   state.counters["x_realtime_cpu"] = kRenderSeconds * n / cpu;
+  state.counters["plain_write_ms"] = plain / n * 1000;
+  state.counters["render_vs_plain_write"] = wall / plain;
 }
 BENCHMARK(BM_RenderThreeMinutes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-
-// Baseline: the same bytes written plainly.
-void BM_PlainWriteThreeMinutes(benchmark::State& state) {
-  Fixture& f = Shared();
-  const std::vector<char> bytes(static_cast<std::size_t>(kRenderSeconds * kRate * 4), 1);
-  for (auto _ : state) {
-    std::FILE* out = std::fopen((f.folder / "plain.wav").c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-  }
-  state.counters["x_realtime_wall"] =
-      benchmark::Counter(kRenderSeconds, benchmark::Counter::kIsIterationInvariantRate);
-}
-BENCHMARK(BM_PlainWriteThreeMinutes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ArrangeVariation(benchmark::State& state) {
   Fixture& f = Shared();
