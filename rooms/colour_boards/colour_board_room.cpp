@@ -38,7 +38,10 @@ int Compare(ENTITY* a, ENTITY* b, CLibListCtrl* list, Value value) {
 }  // namespace
 
 CColorBoardRoom::CColorBoardRoom(CWnd* parent, CTessellor* layout, const RECT* rect, UINT id)
-    : CVirtualRoom(parent, layout, rect, id) {}
+    : CVirtualRoom(parent, layout, rect, id) {
+  m_nViewMode = 0;
+  m_nSortColumn = 0;
+}
 
 CColorBoardRoom::~CColorBoardRoom() { DestroyWindow(); }
 

@@ -1,13 +1,16 @@
 #include "rooms/media/media_room.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
 
 #include "host_sdk/core/os_version.h"
+#include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/gdi/gdi.h"
+#include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_name.h"
 
 namespace {
@@ -547,7 +550,30 @@ ENTITY* CMediaRoom::FindVideoByFile(const wchar_t* path, int programIndex, int s
 }
 
 void CMediaRoom::ConvertFrameRate() {
-  // Needs the project frame rate of the host; not built yet.
+  // The project switched between the two rates: files span their whole
+  // length again, scenes keep their marks at the new rate.
+  const double rate = GetCurrentFrameRate();
+  const double former = std::abs(rate - 25.0) < 0.001 ? 29.97 : 25.0;
+  for (std::size_t i = m_arrEntity.size(); i-- > 0;) {
+    auto* media = dynamic_cast<MEDIAENTITY*>(m_arrEntity[i]);
+    if (!media) continue;
+    const std::int64_t frames = CNSTimeToFrameNumEX(media->m_llDuration);
+    if (auto* video = dynamic_cast<VIDEOENTITY*>(media)) {
+      video->m_llLength = frames;
+      video->m_llLength2 = frames;
+      video->m_llInPoint = 0;
+      video->m_llOutPoint = frames;
+      if (video->m_llSoundLength > 0) video->m_llSoundLength = frames;
+      for (VIDEOENTITY* scene : video->m_arrScenes) {
+        if (scene->m_nRoomKind != ROOM_KIND_MEDIA) continue;
+        scene->m_llInPoint = FrameNumToFrameNum(scene->m_llInPoint, former, rate);
+        scene->m_llOutPoint = FrameNumToFrameNum(scene->m_llOutPoint, former, rate);
+      }
+    } else if (auto* audio = dynamic_cast<AUDIOENTITY*>(media)) {
+      audio->m_llLength = frames;
+      audio->m_llLength2 = frames;
+    }
+  }
 }
 
 void CMediaRoom::RenameSelectedToFileNames() {
@@ -585,7 +611,7 @@ void CMediaRoom::ExtractAudio(const CString&, CGProgressDlg*) {
 
 namespace {
 
-constexpr UINT kUnknownCodeString = 1050;
+constexpr UINT kUnknownCodeString = IDS_FORMAT_UNKNOWN;
 
 bool UnknownCode(int code, CString* text) {
   if (text) text->Format(LoadResString(kUnknownCodeString).GetString(), code, 0);

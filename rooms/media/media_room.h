@@ -6,11 +6,12 @@
 // Built so far: creation, the list fill of the file and scene views, the
 // panel's look-ups and edits by file (in-use marks, shadow state, video mode,
 // display aspect, stereo mode), scenes added by range, the item records for
-// the host, folder tagging mode and the store-only settings.
+// the host, frame-rate conversion, folder tagging mode and the store-only
+// settings.
 // Not built yet: importing files (ImportEntity and ImportEntityRecords add
 // nothing), the media engine object (none exists, so GetProgramCount answers
 // "not a multi-program stream"), item drawing beyond a plain cell, thumbnails,
-// photo rotation, audio extraction, frame-rate conversion and the EXIF text.
+// photo rotation, audio extraction and the EXIF text.
 
 #include <vector>
 

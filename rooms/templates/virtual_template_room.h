@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/types.h"
 #include "library_frame/room_base.h"
 
@@ -17,7 +18,7 @@ class CVirtualTemplateRoom : public CVirtualRoom {
  public:
   static constexpr int kDownloadedCategory = 2;
   // Shown when no template holds the searched text.
-  static constexpr UINT kNoTemplateFoundString = 11457;
+  static constexpr UINT kNoTemplateFoundString = IDS_TEMPLATE_ASPECT_MISMATCH;
 
   CVirtualTemplateRoom(CWnd* parent, CTessellor* layout, const RECT* rect, UINT id);
   ~CVirtualTemplateRoom() override;
