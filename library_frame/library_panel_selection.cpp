@@ -169,8 +169,11 @@ int CLibrary_imp::SetCategory(int category, int room) {
   const int index = ResolveRoom(room);
   const int current = GetCategory(index);
   if (category == current) return current;
+  // The category is set on the current room; without it nothing happens at
+  // all, as with every operation on a missing room.
   CVirtualRoom* target = RoomAt(GetCurrentRoom());
-  const int previous = target ? target->SetCategory(category) : -1;
+  if (!target) return -1;
+  const int previous = target->SetCategory(category);
   if (MediaViewKind() == 2) MediaShowFileList();
   NotifyHost(kEventCategoryChanged);
   CheckSelectionChange(TRUE, FALSE);
