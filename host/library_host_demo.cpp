@@ -163,7 +163,8 @@ LRESULT HostMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       Layout();
       return result;
     }
-    default: return CWnd::WindowProc(message, wParam, lParam);
+    default:
+      return CWnd::WindowProc(message, wParam, lParam);
   }
 }
 

@@ -22,11 +22,11 @@
 #include "host/library_host_loop.h"
 #include "host/library_host_presenter.h"
 #include "host/library_host_view.h"
-#include "host_sdk/ui/controls_base.h"
 #include "host_sdk/core/files.h"
-#include "host_sdk/gdi/gdi.h"
 #include "host_sdk/core/message_loop.h"
+#include "host_sdk/gdi/gdi.h"
 #include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/controls_base.h"
 #include "host_sdk/ui/skin.h"
 
 namespace {

@@ -29,7 +29,8 @@ CLibrary::CLibrary(CWnd* parent, CTessellor* layout, const RECT& rect)
 
 CLibrary::~CLibrary() = default;
 
-CLibrary_imp::CLibrary_imp(CWnd* parent, CTessellor* layout, const RECT& rect) : CLibrary(parent, layout, rect) {
+CLibrary_imp::CLibrary_imp(CWnd* parent, CTessellor* layout, const RECT& rect)
+    : CLibrary(parent, layout, rect) {
   m_pPresetTip = MakeToolTip(layout, L"skin_Library_ToolTips_Preset.xml", this, rect);
   m_pDownloadTip = MakeToolTip(layout, L"skin_Library_ToolTips_Download.xml", this, rect);
   m_pLayoutMgr = layout;
@@ -53,8 +54,7 @@ void CLibrary_imp::JoinWorkers() {
   // Every worker stops before anything it may reach goes. The waits keep
   // handling what the workers send to this thread, so a worker blocked in a
   // send to the panel or the host can finish.
-  for (Worker& worker : m_workers)
-    WaitThreadTerminated(worker.thread, worker.stop, TRUE, FALSE, 10);
+  for (Worker& worker : m_workers) WaitThreadTerminated(worker.thread, worker.stop, TRUE, FALSE, 10);
   m_workers.clear();
   for (const LibraryRoomSlot& slot : m_rooms)
     if (slot.room) slot.room->StopThumbnailThread();

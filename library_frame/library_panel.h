@@ -213,7 +213,8 @@ class CLibrary : public CGBaseWnd, public IShadowObserver {
   virtual int FindTitles(const wchar_t* name, BOOL listFlag, int room) = 0;
   virtual int FindTransitionIndex(const wchar_t* id, BOOL listFlag, int room) = 0;
   // An RGBA buffer the caller frees with delete[]; null without the room.
-  virtual BYTE* SelectDspById(const wchar_t* id, int* width, int* height, BOOL flag1, BOOL flag2, int room) = 0;
+  virtual BYTE* SelectDspById(const wchar_t* id, int* width, int* height, BOOL flag1, BOOL flag2,
+                              int room) = 0;
   virtual void UpdateMediaFrameRanges() = 0;
   virtual void MarkMediaUsed(const CString& path) = 0;
   virtual int IsInsertRequestVariant() = 0;
@@ -440,16 +441,16 @@ class CLibrary_imp : public CLibrary {
   void CommunitySetContentType(int type);
 
   // Command buttons (not owned: the skin's controls).
-  CGButton* m_pSortViewButton = nullptr;   // 1949
-  CGButton* m_pMediaAddButton = nullptr;   // 11167
-  CGButton* m_pSceneButton = nullptr;      // 1948
-  CGButton* m_pTemplateButton = nullptr;   // 2694
-  CGButton* m_pDownloadButton = nullptr;   // 10758
+  CGButton* m_pSortViewButton = nullptr;  // 1949
+  CGButton* m_pMediaAddButton = nullptr;  // 11167
+  CGButton* m_pSceneButton = nullptr;     // 1948
+  CGButton* m_pTemplateButton = nullptr;  // 2694
+  CGButton* m_pDownloadButton = nullptr;  // 10758
   CGButton* m_pButton11173 = nullptr;
   CGButton* m_pButton11174 = nullptr;
   CGButton* m_pButton11187 = nullptr;
   CGButton* m_pButton11188 = nullptr;
-  CGButton* m_pBackButton = nullptr;       // 16256
+  CGButton* m_pBackButton = nullptr;  // 16256
   CGButton* m_pButton17005 = nullptr;
   // Room buttons 1982, 1983, 1984, 1985, 2017, 2019, 3771, 3766, 10557, 16262.
   std::array<CGRadioButton*, 10> m_roomButtons{};

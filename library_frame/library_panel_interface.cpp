@@ -8,7 +8,9 @@
 #include "library_frame/library_panel.h"
 #include "library_frame/room_base.h"
 
-int CLibrary_imp::ResolveRoom(int room) const { return room == kRoomCurrent ? GetLibraryCurrentRoom() : room; }
+int CLibrary_imp::ResolveRoom(int room) const {
+  return room == kRoomCurrent ? GetLibraryCurrentRoom() : room;
+}
 
 CVirtualRoom* CLibrary_imp::RoomAt(int room) const {
   const int index = ResolveRoom(room);
@@ -17,7 +19,8 @@ CVirtualRoom* CLibrary_imp::RoomAt(int room) const {
 }
 
 CVirtualRoom* CLibrary_imp::MediaOrCurrentRoom(int room) const {
-  return room == kRoomMedia || room == kRoomColorBoards ? RoomAt(kRoomMedia) : RoomAt(GetLibraryCurrentRoom());
+  return room == kRoomMedia || room == kRoomColorBoards ? RoomAt(kRoomMedia)
+                                                        : RoomAt(GetLibraryCurrentRoom());
 }
 
 void CLibrary_imp::SetHostContext(CImageMgr* imageMgr) { m_pHostContext = imageMgr; }
@@ -258,6 +261,8 @@ void CLibrary_imp::CreateShadowFiles() {}
 void CLibrary_imp::UpdateButtonBar(BOOL /*all*/) {}
 int CLibrary_imp::CollectMediaEntries(std::vector<MEDIA_ROOM_ITEM*>* /*records*/) { return 0; }
 int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* /*records*/) { return 0; }
-ENTITY* CLibrary_imp::DownloadPVFile(const CString& /*address*/, const CString& /*progressText*/) { return nullptr; }
+ENTITY* CLibrary_imp::DownloadPVFile(const CString& /*address*/, const CString& /*progressText*/) {
+  return nullptr;
+}
 void CLibrary_imp::SelectTemplateByKey(int /*kind*/, const CString& /*folder*/) {}
 ENTITY* CLibrary_imp::GetLastDownload() { return m_pLastDownload; }

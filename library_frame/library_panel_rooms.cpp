@@ -55,7 +55,8 @@ BOOL CLibrary_imp::CreateRooms(const CRect& roomRect) {
         new CTransitionRoom(this, m_pLayoutMgr, &roomRect, CTransitionRoom::kRoomId));
   place(kRoomPiPObjects, m_pPiPObjectRoom,
         new CPiPObjectRoom(this, m_pLayoutMgr, &roomRect, CPiPObjectRoom::kRoomId));
-  place(kRoomParticles, m_pParticleRoom, new CParticleRoom(this, m_pLayoutMgr, &roomRect, CParticleRoom::kRoomId));
+  place(kRoomParticles, m_pParticleRoom,
+        new CParticleRoom(this, m_pLayoutMgr, &roomRect, CParticleRoom::kRoomId));
   m_rooms[kRoomMedia].OPEN = 0;
   m_rooms[kRoomColorBoards].OPEN = 0;
   for (int index : {kRoomTitles, kRoomPiPObjects, kRoomParticles}) m_rooms[index].SELECTIDX = 0;
@@ -70,27 +71,32 @@ BOOL CLibrary_imp::CreateRoomWindows(const CRect& roomRect) {
   CMediaRoom* media = As<CMediaRoom>(m_pMediaRoom);
   metrics(media, FALSE);
   media->SetImageManager(m_pHostContext);
-  if (!media->Create(L"", L"MediaRoom", kRoomStyle, roomRect, this, 1451, 1456, m_pLayoutMgr, 0)) return FALSE;
+  if (!media->Create(L"", L"MediaRoom", kRoomStyle, roomRect, this, 1451, 1456, m_pLayoutMgr, 0))
+    return FALSE;
 
   CColorBoardRoom* boards = As<CColorBoardRoom>(m_pColorBoardRoom);
   metrics(boards, TRUE);
-  if (!boards->Create(L"", L"ColorBoardRoom", kRoomStyle, roomRect, this, 1455, 1460, m_pLayoutMgr, 0)) return FALSE;
+  if (!boards->Create(L"", L"ColorBoardRoom", kRoomStyle, roomRect, this, 1455, 1460, m_pLayoutMgr, 0))
+    return FALSE;
 
   if (CEffectRoom* effects = As<CEffectRoom>(m_pEffectRoom)) {
     metrics(effects, FALSE);
-    if (!effects->Create(L"", L"EffectRoom", kRoomStyle, roomRect, this, 1453, 1458, m_pLayoutMgr, 0)) return FALSE;
+    if (!effects->Create(L"", L"EffectRoom", kRoomStyle, roomRect, this, 1453, 1458, m_pLayoutMgr, 0))
+      return FALSE;
   }
   CTextRoom* titles = As<CTextRoom>(m_pTextRoom);
   metrics(titles, FALSE);
   titles->SetImageManager(m_pHostContext);
-  if (!titles->Create(L"", L"TextRoom", kRoomStyle, roomRect, this, 1452, 1457, m_pLayoutMgr, 0)) return FALSE;
+  if (!titles->Create(L"", L"TextRoom", kRoomStyle, roomRect, this, 1452, 1457, m_pLayoutMgr, 0))
+    return FALSE;
 
   CTransitionRoom* transitions = As<CTransitionRoom>(m_pTransitionRoom);
   metrics(transitions, FALSE);
   CPiPObjectRoom* pip = As<CPiPObjectRoom>(m_pPiPObjectRoom);
   metrics(pip, FALSE);
   pip->SetImageManager(m_pHostContext);
-  if (!pip->Create(L"", L"PiPObjRoom", kRoomStyle, roomRect, this, 10555, 10556, m_pLayoutMgr, 0)) return FALSE;
+  if (!pip->Create(L"", L"PiPObjRoom", kRoomStyle, roomRect, this, 10555, 10556, m_pLayoutMgr, 0))
+    return FALSE;
   CParticleRoom* particles = As<CParticleRoom>(m_pParticleRoom);
   metrics(particles, FALSE);
   particles->SetImageManager(m_pHostContext);
@@ -127,8 +133,8 @@ void CLibrary_imp::HandOutBitmaps() {
   };
   give(m_pMediaRoom.get());
   As<CMediaRoom>(m_pMediaRoom)->SetOwnerCallback(&MediaImportHandOver, this);
-  for (CVirtualRoom* room : {m_pColorBoardRoom.get(), m_pEffectRoom.get(), m_pTextRoom.get(), m_pPiPObjectRoom.get(),
-                             m_pParticleRoom.get(), m_pTransitionRoom.get()}) {
+  for (CVirtualRoom* room : {m_pColorBoardRoom.get(), m_pEffectRoom.get(), m_pTextRoom.get(),
+                             m_pPiPObjectRoom.get(), m_pParticleRoom.get(), m_pTransitionRoom.get()}) {
     if (!room) continue;
     give(room);
     DragAcceptFiles(room->m_hWnd, FALSE);
@@ -142,12 +148,15 @@ BOOL CLibrary_imp::CreateCommunityRoom(int index) {
   CRect rect;
   if (CTessellor* layout = GetLayout()) layout->GetRectTag(L"ROOMLIST", rect);
   const bool pageA = index == kRoomCommunityA;
-  auto* room = new CPVRoom(this, m_pLayoutMgr, &rect, pageA ? CPVRoom::kPageAId : CPVRoom::kPageBId, pageA ? 0 : 1);
+  auto* room =
+      new CPVRoom(this, m_pLayoutMgr, &rect, pageA ? CPVRoom::kPageAId : CPVRoom::kPageBId, pageA ? 0 : 1);
   member.reset(room);
   m_rooms[index].room = room;
-  room->SetItemMetrics(m_iconSize.cx, m_iconSize.cy, m_reportIconSize.cx, m_reportIconSize.cy, m_rcPoster, CRect());
+  room->SetItemMetrics(m_iconSize.cx, m_iconSize.cy, m_reportIconSize.cx, m_reportIconSize.cy, m_rcPoster,
+                       CRect());
   room->SetImageMgr(m_pHostContext);
-  if (!room->Create(L"", L"", kRoomStyle, rect, this, CPVRoom::kListId, CPVRoom::kSecondListId, m_pLayoutMgr, 0))
+  if (!room->Create(L"", L"", kRoomStyle, rect, this, CPVRoom::kListId, CPVRoom::kSecondListId, m_pLayoutMgr,
+                    0))
     return FALSE;
   room->SetRoomBackground(m_stripBitmaps[kBackground]);
   room->SetStripBitmaps(m_stripBitmaps[kBase], m_stripBitmaps[kShine], m_stripBitmaps[kSelect],
@@ -178,14 +187,17 @@ void CLibrary_imp::PrepareRoom(int index, int oldIndex) {
       break;
     case kRoomCommunityA:
       if (!CreateCommunityRoom(index)) break;
-      if (oldIndex == kRoomParticles) CommunitySetContentType(CPVRoom::kParticles);
-      else if (oldIndex == kRoomPiPObjects) CommunitySetContentType(CPVRoom::kPiPObjects);
+      if (oldIndex == kRoomParticles)
+        CommunitySetContentType(CPVRoom::kParticles);
+      else if (oldIndex == kRoomPiPObjects)
+        CommunitySetContentType(CPVRoom::kPiPObjects);
       m_pCommunityRoomA->InitCategories();
       break;
     case kRoomCommunityB:
       if (CreateCommunityRoom(index)) m_pCommunityRoomB->InitCategories();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -279,10 +291,13 @@ void CLibrary_imp::GetMediaEntities(std::vector<ENTITY*>* entities, BOOL* bothKi
 }
 
 void CLibrary_imp::GetSelectedMediaEntities(std::vector<ENTITY*>* entities, BOOL* bothKinds) {
-  if (m_pMediaRoom && entities) As<CMediaRoom>(m_pMediaRoom)->CollectSelectedMediaEntities(entities, bothKinds);
+  if (m_pMediaRoom && entities)
+    As<CMediaRoom>(m_pMediaRoom)->CollectSelectedMediaEntities(entities, bothKinds);
 }
 
-int CLibrary_imp::GetMediaClipCount() { return m_pMediaRoom ? As<CMediaRoom>(m_pMediaRoom)->GetMediaCount() : -1; }
+int CLibrary_imp::GetMediaClipCount() {
+  return m_pMediaRoom ? As<CMediaRoom>(m_pMediaRoom)->GetMediaCount() : -1;
+}
 
 void CLibrary_imp::CallMediaRoomHandler(const CStringArray& paths) {
   if (!m_pMediaRoom) return;
@@ -343,7 +358,9 @@ BOOL CLibrary_imp::GetMediaKindText(int code, CString* text, int kind) {
   return text && GetMediaFormatText(code, text, kind) ? TRUE : FALSE;
 }
 
-BOOL CLibrary_imp::GetTypeText(int code, CString* text) { return text && GetVideoCodecText(code, text) ? TRUE : FALSE; }
+BOOL CLibrary_imp::GetTypeText(int code, CString* text) {
+  return text && GetVideoCodecText(code, text) ? TRUE : FALSE;
+}
 
 void CLibrary_imp::ResetMediaRoomValue() {
   if (m_pMediaRoom) As<CMediaRoom>(m_pMediaRoom)->SetFolderTagMode(0);
@@ -361,7 +378,8 @@ BOOL CLibrary_imp::FindDspEntityById(ENTITY** entity, int* position, const CStri
   const int index = ResolveRoom(room);
   if (index != kRoomEffects && index != kRoomTransitions) return FALSE;
   CVirtualRoom* target = RoomAt(index);
-  return target ? static_cast<CVirtualDspRoom*>(target)->FindEntityById(entity, position, id.GetString()) : FALSE;
+  return target ? static_cast<CVirtualDspRoom*>(target)->FindEntityById(entity, position, id.GetString())
+                : FALSE;
 }
 
 int CLibrary_imp::FindColorBoard(COLORREF colour, BOOL listFlag, int room) {
@@ -384,12 +402,14 @@ int CLibrary_imp::FindTransitionIndex(const wchar_t* id, BOOL listFlag, int room
   return As<CTransitionRoom>(m_pTransitionRoom)->FindById(NarrowId(id).GetString(), listFlag);
 }
 
-BYTE* CLibrary_imp::SelectDspById(const wchar_t* id, int* width, int* height, BOOL flag1, BOOL flag2, int room) {
+BYTE* CLibrary_imp::SelectDspById(const wchar_t* id, int* width, int* height, BOOL flag1, BOOL flag2,
+                                  int room) {
   const int index = ResolveRoom(room);
   if ((index != kRoomEffects && index != kRoomTransitions) || !id) return nullptr;
   CVirtualRoom* target = RoomAt(index);
   if (!target) return nullptr;
-  return static_cast<CVirtualDspRoom*>(target)->RenderThumbnail(NarrowId(id).GetString(), width, height, flag1, flag2);
+  return static_cast<CVirtualDspRoom*>(target)->RenderThumbnail(NarrowId(id).GetString(), width, height,
+                                                                flag1, flag2);
 }
 
 void CLibrary_imp::UpdateMediaFrameRanges() {
@@ -409,6 +429,8 @@ void CLibrary_imp::RefreshTemplateRooms() {}
 BOOL CLibrary_imp::IsSelectedFolderDownloaded() { return FALSE; }
 BOOL CLibrary_imp::ApplyTemplateRoomType() { return FALSE; }
 void CLibrary_imp::OpenSelectedFolder() {}
-BOOL CLibrary_imp::GetFolderAt(int /*x*/, int /*y*/, CWnd** /*list*/, CFolderData* /*folder*/) { return FALSE; }
+BOOL CLibrary_imp::GetFolderAt(int /*x*/, int /*y*/, CWnd** /*list*/, CFolderData* /*folder*/) {
+  return FALSE;
+}
 void CLibrary_imp::SetFolderMgrValue(int /*x*/, int /*y*/) {}
 BOOL CLibrary_imp::IsSelectedFolderUser() { return TRUE; }

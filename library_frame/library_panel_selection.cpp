@@ -24,7 +24,8 @@ constexpr int kPiPSubTypeDrawing = 10;
 std::vector<ENTITY*> CLibrary_imp::CollectSelection() {
   std::vector<ENTITY*> selection;
   ENTITY* entity = nullptr;
-  for (int at = GetNextSelected(-1, &entity, kRoomCurrent); at >= 0; at = GetNextSelected(at, &entity, kRoomCurrent)) {
+  for (int at = GetNextSelected(-1, &entity, kRoomCurrent); at >= 0;
+       at = GetNextSelected(at, &entity, kRoomCurrent)) {
     selection.push_back(entity);
     entity = nullptr;
   }
@@ -86,9 +87,12 @@ LRESULT CLibrary_imp::OnRoomSelectionChanged(UINT roomId) {
         const CString language = GetDefaultSetting()->GetLanguage();
         const BOOL wide = GetDefaultSetting()->IsProject16x9();
         CString address;
-        if (roomId == 1452) address = CPVURLMgr::GetTitlePageAddress(wide, language);
-        else if (roomId == 10555) address = CPVURLMgr::GetPiPPageAddress(wide, language);
-        else if (roomId == 16875) address = CPVURLMgr::GetParticlePageAddress(wide, language);
+        if (roomId == 1452)
+          address = CPVURLMgr::GetTitlePageAddress(wide, language);
+        else if (roomId == 10555)
+          address = CPVURLMgr::GetPiPPageAddress(wide, language);
+        else if (roomId == 16875)
+          address = CPVURLMgr::GetParticlePageAddress(wide, language);
         OpenAddress(address);
       }
     } else if (kind == kRoomKindEffectEntry) {
@@ -153,12 +157,19 @@ int CLibrary_imp::ImportEntityIntoRoom(int index, int room, int flag) {
   CVirtualRoom* owner = RoomAt(target);
   if (owner) {
     switch (target) {
-      case kRoomMedia: result = MediaRemoveItemAt(index, flag); break;
+      case kRoomMedia:
+        result = MediaRemoveItemAt(index, flag);
+        break;
       case kRoomColorBoards:
       case kRoomEffects:
-      case kRoomTransitions: result = owner->DeleteItem(index); break;
-      case kRoomTitles: result = TemplateRemoveItemAt(owner, index); break;
-      default: break;
+      case kRoomTransitions:
+        result = owner->DeleteItem(index);
+        break;
+      case kRoomTitles:
+        result = TemplateRemoveItemAt(owner, index);
+        break;
+      default:
+        break;
     }
   }
   CheckSelectionChange(TRUE, FALSE);

@@ -23,9 +23,11 @@ constexpr int kMaxPath = 260;
 constexpr DWORD kWndHelperFlags = 0x04000000;
 
 // Room buttons in the order of m_roomButtons.
-constexpr std::array<UINT, 10> kRoomButtonIds = {1982, 1983, 1984, 1985, 2017, 2019, 3771, 3766, 10557, 16262};
+constexpr std::array<UINT, 10> kRoomButtonIds = {1982, 1983, 1984, 1985,  2017,
+                                                 2019, 3771, 3766, 10557, 16262};
 // The order in which they join the button bar.
-constexpr std::array<UINT, 10> kButtonBarOrder = {1982, 1983, 10557, 16262, 1984, 1985, 2017, 2019, 3771, 3766};
+constexpr std::array<UINT, 10> kButtonBarOrder = {1982, 1983, 10557, 16262, 1984,
+                                                  1985, 2017, 2019,  3771,  3766};
 // The order in which UncheckRoomButtons unchecks them.
 constexpr std::array<UINT, 10> kUncheckOrder = {1982, 1984, 1983, 1985, 10557, 2017, 2019, 3771, 3766, 16262};
 
@@ -40,13 +42,20 @@ constexpr std::array<UINT, 5> kPopupIds = {45, 46, 3772, 4878, 1278};
 // Library room buttons and their rooms (1982 is resolved at the click).
 int RoomOfButton(UINT id) {
   switch (id) {
-    case 1982: return kRoomMedia;
-    case 1983: return kRoomEffects;
-    case 1984: return kRoomTitles;
-    case 1985: return kRoomTransitions;
-    case 10557: return kRoomPiPObjects;
-    case 16262: return kRoomParticles;
-    default: return -1;
+    case 1982:
+      return kRoomMedia;
+    case 1983:
+      return kRoomEffects;
+    case 1984:
+      return kRoomTitles;
+    case 1985:
+      return kRoomTransitions;
+    case 10557:
+      return kRoomPiPObjects;
+    case 16262:
+      return kRoomParticles;
+    default:
+      return -1;
   }
 }
 
@@ -66,7 +75,9 @@ void CLibrary_imp::SetRoomButtonCheck(UINT id, int check) {
   if (CGRadioButton* button = RoomButton(id)) button->SetCheck(check);
 }
 
-BOOL CLibrary_imp::IsEffectRoomWanted() const { return !GetIBasicSetting()->GetSettingRecord().bNoEffectRoom; }
+BOOL CLibrary_imp::IsEffectRoomWanted() const {
+  return !GetIBasicSetting()->GetSettingRecord().bNoEffectRoom;
+}
 
 void CLibrary_imp::LookUpControls() {
   m_pMediaAddButton = GetCtrl<CGButton>(11167);
@@ -74,7 +85,8 @@ void CLibrary_imp::LookUpControls() {
   m_pSceneButton = GetCtrl<CGButton>(1948);
   m_pTemplateButton = GetCtrl<CGButton>(2694);
   m_pDownloadButton = GetCtrl<CGButton>(10758);
-  for (std::size_t i = 0; i < kRoomButtonIds.size(); ++i) m_roomButtons[i] = GetCtrl<CGRadioButton>(kRoomButtonIds[i]);
+  for (std::size_t i = 0; i < kRoomButtonIds.size(); ++i)
+    m_roomButtons[i] = GetCtrl<CGRadioButton>(kRoomButtonIds[i]);
   for (UINT id : kButtonBarOrder) m_pButtonBar->AddButton(RoomButton(id), TRUE);
 
   m_pFilterCombo = GetCtrl<CGComboBox>(1981);
@@ -103,7 +115,8 @@ int CLibrary_imp::Initialize() {
   if (GetIBasicSetting()->GetSettingRecord().bHideRoomButton3771)
     if (CGRadioButton* button = RoomButton(3771)) button->ShowWindow(SW_HIDE);
 
-  m_pProgressDlg = std::make_unique<CGProgressDlg>(m_pLayoutMgr, L"skin_ProgressDlgEx_edit.xml", this, CString());
+  m_pProgressDlg =
+      std::make_unique<CGProgressDlg>(m_pLayoutMgr, L"skin_ProgressDlgEx_edit.xml", this, CString());
   m_pProgressDlg->SetNeedPeekMessage(FALSE);
   m_pProgressDlg->ShowWindow(SW_HIDE);
 
@@ -113,7 +126,8 @@ int CLibrary_imp::Initialize() {
 
   if (CTessellor* layout = GetLayout()) {
     CRect rect;
-    if (layout->GetRectTag(L"IDC_LIBRARY_ICONVIEW_ICON_LARGE", rect)) m_iconSize = CSize(rect.Width(), rect.Height());
+    if (layout->GetRectTag(L"IDC_LIBRARY_ICONVIEW_ICON_LARGE", rect))
+      m_iconSize = CSize(rect.Width(), rect.Height());
     if (layout->GetRectTag(L"IDC_LIBRARY_REPORTVIEW_ICON", rect))
       m_reportIconSize = CSize(rect.Width(), rect.Height());
     layout->GetRectTag(L"IDC_LIBRARY_POSTER_LARGE", m_rcPoster);
@@ -218,16 +232,27 @@ void CLibrary_imp::CheckCurrentRoomButton() {
   UINT id = 0;
   switch (g_nCurrentRoom) {
     case kRoomMedia:
-    case kRoomColorBoards: id = 1982; break;
+    case kRoomColorBoards:
+      id = 1982;
+      break;
     case kRoomEffects:
       if (IsEffectRoomWanted()) id = 1983;
       break;
     case kRoomTitles:
-    case kRoomCommunityB: id = 1984; break;
-    case kRoomTransitions: id = 1985; break;
-    case kRoomPiPObjects: id = 10557; break;
-    case kRoomParticles: id = 16262; break;
-    default: break;
+    case kRoomCommunityB:
+      id = 1984;
+      break;
+    case kRoomTransitions:
+      id = 1985;
+      break;
+    case kRoomPiPObjects:
+      id = 10557;
+      break;
+    case kRoomParticles:
+      id = 16262;
+      break;
+    default:
+      break;
   }
   if (!id) return;
   // The buttons are one radio group: checking one clears the others.
@@ -267,7 +292,8 @@ void CLibrary_imp::OnHostPanelButton(UINT id) {
     UINT popup;  // 0: no test
   };
   static constexpr HostPanelSteps kPanels[] = {{2017, 45}, {2019, 46}, {3771, 3772}, {3766, 4878}, {3802, 0}};
-  const auto* panel = std::find_if(std::begin(kPanels), std::end(kPanels), [id](const auto& p) { return p.button == id; });
+  const auto* panel =
+      std::find_if(std::begin(kPanels), std::end(kPanels), [id](const auto& p) { return p.button == id; });
   if (panel == std::end(kPanels)) return;
   if (panel->popup) {
     CWnd* popup = GetDlgItem(static_cast<int>(panel->popup));
@@ -352,15 +378,23 @@ BOOL CLibrary_imp::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CLibrary_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case kMsgPreAction: return OnPreAction(wParam, lParam);
-    case WM_ROOM_ALWAYS_NOTIFY: CheckSelectionChange(TRUE, FALSE); return 0;
-    case WM_ROOM_SELECTION_CHANGED: return OnRoomSelectionChanged(static_cast<UINT>(wParam));
-    case kMsgCommunityOffline: OnCommunityOffline(reinterpret_cast<CWnd*>(lParam)); return 0;
+    case kMsgPreAction:
+      return OnPreAction(wParam, lParam);
+    case WM_ROOM_ALWAYS_NOTIFY:
+      CheckSelectionChange(TRUE, FALSE);
+      return 0;
+    case WM_ROOM_SELECTION_CHANGED:
+      return OnRoomSelectionChanged(static_cast<UINT>(wParam));
+    case kMsgCommunityOffline:
+      OnCommunityOffline(reinterpret_cast<CWnd*>(lParam));
+      return 0;
     case kMsgFolderClicked:
       // A click on a folder that was already chosen: the list may show other items now.
-      if (m_pFolderMgr && static_cast<int>(lParam) >= 0 && static_cast<int>(lParam) < m_pFolderMgr->GetFolderCount())
+      if (m_pFolderMgr && static_cast<int>(lParam) >= 0 &&
+          static_cast<int>(lParam) < m_pFolderMgr->GetFolderCount())
         CheckSelectionChange(TRUE, TRUE);
       return 0;
-    default: return CLibrary::WindowProc(message, wParam, lParam);
+    default:
+      return CLibrary::WindowProc(message, wParam, lParam);
   }
 }

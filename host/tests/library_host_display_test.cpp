@@ -96,7 +96,8 @@ TEST(LibraryHostDisplay, ShowsThePluginsPanelBesideTheEventLogAtTwoSizes) {
     // The media room's button is the checked one: a blue face behind its icon.
     bool checked = false;
     for (int y = 42; y < 78 && !checked; ++y)
-      for (int x = 4; x < 46 && !checked; ++x) checked = qBlue(image.pixel(x, y)) > 0xC0 && qRed(image.pixel(x, y)) < 0x60;
+      for (int x = 4; x < 46 && !checked; ++x)
+        checked = qBlue(image.pixel(x, y)) > 0xC0 && qRed(image.pixel(x, y)) < 0x60;
     EXPECT_TRUE(checked) << shot.toStdString();
   }
 }

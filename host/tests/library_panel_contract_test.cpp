@@ -54,7 +54,8 @@ const NeutralCase kRoomOperations[] = {
     {"FindEffectById", [](CLibrary* l, int r) { return l->FindEffectById(L"fx", FALSE, r); }, 0},
     {"FindTitlesInList", [](CLibrary* l, int r) { return l->FindTitles(L"t", TRUE, r); }, -1},
     {"FindTitles", [](CLibrary* l, int r) { return l->FindTitles(L"t", FALSE, r); }, 0},
-    {"FindTransitionIndexInList", [](CLibrary* l, int r) { return l->FindTransitionIndex(L"tr", TRUE, r); }, -1},
+    {"FindTransitionIndexInList", [](CLibrary* l, int r) { return l->FindTransitionIndex(L"tr", TRUE, r); },
+     -1},
     {"FindTransitionIndex", [](CLibrary* l, int r) { return l->FindTransitionIndex(L"tr", FALSE, r); }, 0},
     {"SelectDspById",
      [](CLibrary* l, int r) {
@@ -110,7 +111,8 @@ const NeutralCase kRoomlessOperations[] = {
     {"RemoveMediaByPath", [](CLibrary* l, int) { return l->RemoveMediaByPath(L"/v.mp4", 0); }, 0},
     {"MediaRoomLookup", [](CLibrary* l, int) { return l->MediaRoomLookup(nullptr, 0); }, 0},
     {"FindMediaEntity",
-     [](CLibrary* l, int) { return reinterpret_cast<std::intptr_t>(l->FindMediaEntity(L"/v.mp4", 0, 0)); }, 0},
+     [](CLibrary* l, int) { return reinterpret_cast<std::intptr_t>(l->FindMediaEntity(L"/v.mp4", 0, 0)); },
+     0},
     {"RemoveMissingMedia", [](CLibrary* l, int) { return l->RemoveMissingMedia(0); }, 0},
     {"GetRandomTransition",
      [](CLibrary* l, int) {
@@ -128,7 +130,8 @@ const NeutralCase kRoomlessOperations[] = {
        return reinterpret_cast<std::intptr_t>(ids);
      },
      0},
-    {"DrawHotItem", [](CLibrary* l, int) { return reinterpret_cast<std::intptr_t>(l->DrawHotItem(nullptr)); }, 0},
+    {"DrawHotItem", [](CLibrary* l, int) { return reinterpret_cast<std::intptr_t>(l->DrawHotItem(nullptr)); },
+     0},
     {"GetRoomPosterSize",
      [](CLibrary* l, int) {
        SIZE size{5, 5};
@@ -201,7 +204,7 @@ TEST_F(PanelTest, RoomDefaultAndViewAnswersOfExistingRooms) {
 // Release with the panel's background work started: every worker stops and
 // is joined before the rooms it reaches are destroyed (the sanitizer build
 // reports any use after free).
-TEST_F(PanelTest, ReleaseWhileBackgroundWorkRuns) {
+TEST_F(PanelTest, ReleaseStopsEveryWorkerBeforeTheRooms) {
   ASSERT_NE(CreateInitialized(), nullptr);
   library_->ShowRoom(kRoomPiPObjects);
   library_->ShowRoom(kRoomCommunityA);

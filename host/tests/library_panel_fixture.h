@@ -102,7 +102,9 @@ class PanelTest : public testing::Test {
   }
 
   // A room window of the panel, reached as the host's window tree shows it.
-  CVirtualRoom* Room(UINT id) const { return static_cast<CVirtualRoom*>(library_->GetDlgItem(static_cast<int>(id))); }
+  CVirtualRoom* Room(UINT id) const {
+    return static_cast<CVirtualRoom*>(library_->GetDlgItem(static_cast<int>(id)));
+  }
 
   // A mouse click in the middle of one of the panel's buttons.
   void Click(UINT id) {

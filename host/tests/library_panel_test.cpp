@@ -25,8 +25,8 @@ struct RoomWindow {
 };
 
 constexpr RoomWindow kRoomWindows[] = {
-    {0, 1451, L"MediaRoom"},      {1, 1455, L"ColorBoardRoom"}, {2, 1453, L"EffectRoom"},
-    {3, 1452, L"TextRoom"},       {4, 1454, L"TransitionRoom"}, {5, 10555, L"PiPObjRoom"},
+    {0, 1451, L"MediaRoom"},     {1, 1455, L"ColorBoardRoom"}, {2, 1453, L"EffectRoom"},
+    {3, 1452, L"TextRoom"},      {4, 1454, L"TransitionRoom"}, {5, 10555, L"PiPObjRoom"},
     {8, 16875, L"ParticleRoom"},
 };
 
@@ -93,8 +93,8 @@ struct ButtonCase {
   const char* name;
   int startRoom;
   UINT button;
-  int room;           // current room afterwards
-  UINT checked;       // the room button checked afterwards
+  int room;      // current room afterwards
+  UINT checked;  // the room button checked afterwards
   std::vector<UINT> events;
 };
 
