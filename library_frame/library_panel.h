@@ -23,6 +23,7 @@ class CGComboBox;
 class CGProgressDlg;
 class CGRadioButton;
 class CImageMgr;
+class IDspEngine;
 class CLibToolTipWnd;
 class CTitleTemplate;
 class CVirtualRoom;
@@ -95,7 +96,7 @@ class CLibrary : public CGBaseWnd, public IShadowObserver {
   virtual int CollectMediaEntries(std::vector<MEDIA_ROOM_ITEM*>* records) = 0;
   virtual int ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) = 0;
   virtual void SetMediaRoomCallback(MediaHostCallback callback, int value1, int value2) = 0;
-  virtual int SetDspRoomContext(void* engine) = 0;
+  virtual int SetDspRoomContext(IDspEngine* engine) = 0;
   virtual void SetHostContext(CImageMgr* imageMgr) = 0;
   virtual int ShowRoom(int room) = 0;
   virtual int GetCurrentRoom() = 0;
@@ -260,7 +261,7 @@ class CLibrary_imp : public CLibrary {
   int CollectMediaEntries(std::vector<MEDIA_ROOM_ITEM*>* records) override;
   int ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) override;
   void SetMediaRoomCallback(MediaHostCallback callback, int value1, int value2) override;
-  int SetDspRoomContext(void* engine) override;
+  int SetDspRoomContext(IDspEngine* engine) override;
   void SetHostContext(CImageMgr* imageMgr) override;
   int ShowRoom(int room) override;
   int GetCurrentRoom() override;

@@ -267,10 +267,9 @@ void CLibrary_imp::SetMediaRoomCallback(MediaHostCallback callback, int value1, 
   if (m_pMediaRoom) As<CMediaRoom>(m_pMediaRoom)->SetImportProgressCallback(callback, value1, value2);
 }
 
-int CLibrary_imp::SetDspRoomContext(void* engine) {
-  auto* dsp = static_cast<IDspEngine*>(engine);
-  if (m_pEffectRoom && IsEffectRoomWanted()) As<CEffectRoom>(m_pEffectRoom)->SetDspContext(dsp);
-  if (m_pTransitionRoom) As<CTransitionRoom>(m_pTransitionRoom)->SetDspContext(dsp);
+int CLibrary_imp::SetDspRoomContext(IDspEngine* engine) {
+  if (m_pEffectRoom && IsEffectRoomWanted()) As<CEffectRoom>(m_pEffectRoom)->SetDspContext(engine);
+  if (m_pTransitionRoom) As<CTransitionRoom>(m_pTransitionRoom)->SetDspContext(engine);
   return 0;
 }
 
