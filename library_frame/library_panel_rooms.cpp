@@ -206,6 +206,10 @@ void CLibrary_imp::DestroyRooms() {
        {&m_pMediaRoom, &m_pColorBoardRoom, &m_pEffectRoom, &m_pTextRoom, &m_pPiPObjectRoom, &m_pParticleRoom,
         &m_pCommunityRoomA, &m_pCommunityRoomB, &m_pTransitionRoom}) {
     if (!*member) continue;
+    // The room leaves its slot first: what it sends the panel while it goes
+    // must not reach a room destroyed before it, nor itself.
+    for (LibraryRoomSlot& slot : m_rooms)
+      if (slot.room == member->get()) slot.room = nullptr;
     (*member)->DestroyWindow();
     member->reset();
   }
