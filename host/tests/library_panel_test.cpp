@@ -82,10 +82,13 @@ TEST_F(PanelTest, WithoutTheEffectRoomItsButtonShowsNothing) {
 
   Click(1983);
   EXPECT_EQ(library_->GetCurrentRoom(), kRoomEffects);
-  // Every room is hidden, and the missing room's button is not checked.
-  for (const RoomWindow& room : kRoomWindows)
-    if (CWnd* window = library_->GetDlgItem(room.id)) EXPECT_FALSE(window->IsWindowVisible()) << room.id;
-  EXPECT_EQ(CheckOf(1983), BST_CHECKED);  // the radio group's own click
+  // Every room is hidden; the button stays checked from its own click.
+  for (const RoomWindow& room : kRoomWindows) {
+    if (CWnd* window = library_->GetDlgItem(room.id)) {
+      EXPECT_FALSE(window->IsWindowVisible()) << room.id;
+    }
+  }
+  EXPECT_EQ(CheckOf(1983), BST_CHECKED);
   EXPECT_EQ(Codes(), Join(kResetEvents, {2025}));
 }
 
@@ -109,10 +112,15 @@ TEST_P(RoomButtonTest, SwitchesAndTellsTheHost) {
   Click(c.button);
   EXPECT_EQ(library_->GetCurrentRoom(), c.room);
   EXPECT_EQ(Codes(), c.events);
-  if (c.checked) EXPECT_EQ(CheckOf(c.checked), BST_CHECKED);
+  if (c.checked) {
+    EXPECT_EQ(CheckOf(c.checked), BST_CHECKED);
+  }
   // Event 2025 carries the room that is current when it is sent.
-  for (const Event& event : Events())
-    if (event.code == 2025) EXPECT_EQ(event.room, c.room);
+  for (const Event& event : Events()) {
+    if (event.code == 2025) {
+      EXPECT_EQ(event.room, c.room);
+    }
+  }
   // Exactly the current room's window shows.
   for (const RoomWindow& room : kRoomWindows)
     EXPECT_EQ(Room(room.id)->IsWindowVisible(), room.index == c.room) << room.id;
