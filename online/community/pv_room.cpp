@@ -6,12 +6,14 @@
 #include "host_sdk/net/network_state.h"
 
 CPVRoom::CPVRoom(CWnd* parent, CTessellor* layout, const RECT* rect, UINT id, int mode)
-    : CVirtualRoom(parent, layout, rect, id), m_nMode(mode), m_nContentType(mode == 1 ? kTitles : kPiPObjects) {}
+    : CVirtualRoom(parent, layout, rect, id),
+      m_nMode(mode),
+      m_nContentType(mode == 1 ? kTitles : kPiPObjects) {}
 
 CPVRoom::~CPVRoom() { DestroyWindow(); }
 
-BOOL CPVRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
-                     UINT secondId, CTessellor* layout, int reserved) {
+BOOL CPVRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                     UINT id, UINT secondId, CTessellor* layout, int reserved) {
   if (!CreateRoomWindow(parent, layout, &rect, 0)) return FALSE;
   m_pLayout = layout ? layout : GetLayoutManager();
   if (windowName) SetWindowTextW(windowName);

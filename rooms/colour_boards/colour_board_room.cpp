@@ -45,8 +45,8 @@ CColorBoardRoom::CColorBoardRoom(CWnd* parent, CTessellor* layout, const RECT* r
 
 CColorBoardRoom::~CColorBoardRoom() { DestroyWindow(); }
 
-BOOL CColorBoardRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
-                             UINT id, UINT secondId, CTessellor* layout, int reserved) {
+BOOL CColorBoardRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
+                             CWnd* parent, UINT id, UINT secondId, CTessellor* layout, int reserved) {
   if (!CreateRoomWindow(parent, layout, &rect, id)) return FALSE;
   m_pLayout = layout ? layout : GetLayoutManager();
   if (windowName) SetWindowTextW(windowName);
@@ -57,10 +57,14 @@ BOOL CColorBoardRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style,
     UINT text;
     int format;
     int width;
-  } kColumns[] = {{754, LVCFMT_LEFT, 155}, {755, LVCFMT_CENTER, 95}, {756, LVCFMT_CENTER, 95},
-                  {757, LVCFMT_CENTER, 95}, {759, LVCFMT_CENTER, 95}};
+  } kColumns[] = {{754, LVCFMT_LEFT, 155},
+                  {755, LVCFMT_CENTER, 95},
+                  {756, LVCFMT_CENTER, 95},
+                  {757, LVCFMT_CENTER, 95},
+                  {759, LVCFMT_CENTER, 95}};
   int column = 0;
-  for (const auto& c : kColumns) m_pList->InsertColumn(column++, LoadResString(c.text).GetString(), c.format, c.width);
+  for (const auto& c : kColumns)
+    m_pList->InsertColumn(column++, LoadResString(c.text).GetString(), c.format, c.width);
   return TRUE;
 }
 

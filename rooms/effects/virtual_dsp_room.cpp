@@ -24,8 +24,8 @@ CVirtualDspRoom::CVirtualDspRoom(CWnd* parent, CTessellor* layout, const RECT* r
 
 CVirtualDspRoom::~CVirtualDspRoom() { DestroyWindow(); }
 
-BOOL CVirtualDspRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
-                             UINT id, UINT secondId, CTessellor* layout, int reserved) {
+BOOL CVirtualDspRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
+                             CWnd* parent, UINT id, UINT secondId, CTessellor* layout, int reserved) {
   if (!CreateRoomWindow(parent, layout, &rect, id)) return FALSE;
   m_pLayout = layout ? layout : GetLayoutManager();
   if (windowName) SetWindowTextW(windowName);
@@ -39,10 +39,7 @@ BOOL CVirtualDspRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style,
 }
 
 BOOL CVirtualDspRoom::DestroyWindow() {
-  if (m_h3DIcon) {
-    DeleteObject(m_h3DIcon);
-    m_h3DIcon = nullptr;
-  }
+  m_h3DIcon = nullptr;  // the skin's picture
   return CVirtualRoom::DestroyWindow();
 }
 
@@ -122,7 +119,8 @@ BOOL CVirtualDspRoom::GetEntityKey(CString& key, ENTITY* entity) {
 BOOL CVirtualDspRoom::DeleteCategory(CString folderKey, CStringArray* keys) {
   if (!keys) return TRUE;
   for (ENTITY* entity : m_arrEntity)
-    if (DSPENTITY* dsp = Dsp(entity); dsp && dsp->HasFolderKey(folderKey)) keys->Add(Wide(dsp->m_strId.GetString()));
+    if (DSPENTITY* dsp = Dsp(entity); dsp && dsp->HasFolderKey(folderKey))
+      keys->Add(Wide(dsp->m_strId.GetString()));
   return TRUE;
 }
 

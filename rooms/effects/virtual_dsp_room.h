@@ -59,6 +59,6 @@ class CVirtualDspRoom : public CVirtualRoom {
 
   IDspEngine* m_pDspEngine = nullptr;  // not owned
   CStringArray m_arrCustomIds;
-  HBITMAP m_h3DIcon = nullptr;
+  HBITMAP m_h3DIcon = nullptr;  // the skin owns it
   CRect m_rc3DSubIcon;
 };

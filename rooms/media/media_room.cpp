@@ -30,10 +30,14 @@ CString Decoded(const MEDIAENTITY* entity, int* index = nullptr) {
 
 int KindBit(const MEDIAENTITY* entity) {
   switch (entity->m_nMediaKind) {
-    case 1: return 2;
-    case 2: return 4;
-    case 3: return 1;
-    default: return 0;
+    case 1:
+      return 2;
+    case 2:
+      return 4;
+    case 3:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -109,7 +113,8 @@ LRESULT CMediaRoom::RefreshItems() {
   std::vector<ENTITY*> selected;
   if (m_bRestoreSelection) {
     ENTITY* entity = nullptr;
-    for (int i = GetNextSelected(-1, &entity); i >= 0; i = GetNextSelected(i, &entity)) selected.push_back(entity);
+    for (int i = GetNextSelected(-1, &entity); i >= 0; i = GetNextSelected(i, &entity))
+      selected.push_back(entity);
   }
   m_arrListEntity.clear();
   if (m_nMediaView == kSceneView && m_pSceneVideo) {
@@ -464,14 +469,16 @@ void CMediaRoom::CollectMediaEntities(std::vector<ENTITY*>* list, BOOL* both) {
 void CMediaRoom::CollectSelectedMediaEntities(std::vector<ENTITY*>* list, BOOL* both) {
   std::vector<ENTITY*> selected;
   ENTITY* entity = nullptr;
-  for (int i = GetNextSelected(-1, &entity); i >= 0; i = GetNextSelected(i, &entity)) selected.push_back(entity);
+  for (int i = GetNextSelected(-1, &entity); i >= 0; i = GetNextSelected(i, &entity))
+    selected.push_back(entity);
   CollectInto(selected, list, both);
 }
 
 int CMediaRoom::GetMediaCount() {
   int count = static_cast<int>(m_arrEntity.size());
   for (ENTITY* entity : m_arrEntity)
-    if (auto* video = dynamic_cast<VIDEOENTITY*>(entity)) count += static_cast<int>(video->m_arrScenes.size());
+    if (auto* video = dynamic_cast<VIDEOENTITY*>(entity))
+      count += static_cast<int>(video->m_arrScenes.size());
   return count;
 }
 
@@ -491,7 +498,8 @@ bool CMediaRoom::RemoveEntitiesByFile(const wchar_t* path, int) {
 int CMediaRoom::FindEntityIndexByFile(const wchar_t* path, BOOL inArray) {
   if (!path) return -1;
   const std::vector<ENTITY*>& entities = inArray ? m_arrEntity : m_arrListEntity;
-  const int count = inArray ? static_cast<int>(entities.size()) : std::min(GetItemCount(TRUE), static_cast<int>(entities.size()));
+  const int count = inArray ? static_cast<int>(entities.size())
+                            : std::min(GetItemCount(TRUE), static_cast<int>(entities.size()));
   for (int i = 0; i < count; ++i) {
     auto* media = dynamic_cast<MEDIAENTITY*>(entities[static_cast<std::size_t>(i)]);
     if (!media) continue;
@@ -517,7 +525,8 @@ BOOL CMediaRoom::SetInUseMark(const MEDIA_IN_USE_RECORD* record, int count) {
         name = Decoded(video);
       }
     }
-    if (name.CompareNoCase(record->strPath.GetString()) != 0 || media->HasFolderKey(MARKER_FOLDER_KEY)) continue;
+    if (name.CompareNoCase(record->strPath.GetString()) != 0 || media->HasFolderKey(MARKER_FOLDER_KEY))
+      continue;
     media->m_nInUse = count;
     const auto it = std::find(m_arrListEntity.begin(), m_arrListEntity.end(), media);
     if (m_pList && it != m_arrListEntity.end()) {
@@ -635,24 +644,72 @@ bool LookUp(std::initializer_list<CodeString> table, int code, CString* text) {
 }  // namespace
 
 bool GetVideoCodecText(int code, CString* text) {
-  return LookUp({{1, 791}, {2, 792}, {3, 4432}, {4, 4433}, {5, 10723}, {6, 789}, {7, 790}, {8, 10722}, {9, 796},
-                 {10, 797}, {11, 798}, {12, 11814}},
+  return LookUp({{1, 791},
+                 {2, 792},
+                 {3, 4432},
+                 {4, 4433},
+                 {5, 10723},
+                 {6, 789},
+                 {7, 790},
+                 {8, 10722},
+                 {9, 796},
+                 {10, 797},
+                 {11, 798},
+                 {12, 11814}},
                 code, text);
 }
 
 bool GetMediaFormatText(int code, CString* text, int kind) {
   switch (kind) {
     case 1:
-      return LookUp({{1, 791}, {2, 792}, {3, 793}, {4, 794}, {5, 4432}, {6, 4774}, {7, 799}, {8, 5705}, {9, 789},
-                     {10, 790}, {11, 796}, {12, 797}, {13, 798}, {18, 11059}, {19, 11320}, {20, 11815}, {22, 11814}},
+      return LookUp({{1, 791},
+                     {2, 792},
+                     {3, 793},
+                     {4, 794},
+                     {5, 4432},
+                     {6, 4774},
+                     {7, 799},
+                     {8, 5705},
+                     {9, 789},
+                     {10, 790},
+                     {11, 796},
+                     {12, 797},
+                     {13, 798},
+                     {18, 11059},
+                     {19, 11320},
+                     {20, 11815},
+                     {22, 11814}},
                     code, text);
     case 2:
-      return LookUp({{1, 800}, {2, 801}, {3, 802}, {4, 803}, {5, 946}, {6, 947}, {7, 948}, {8, 949}, {9, 950},
-                     {10, 951}, {11, 952}, {12, 4772}, {13, 17142}, {14, 17143}},
+      return LookUp({{1, 800},
+                     {2, 801},
+                     {3, 802},
+                     {4, 803},
+                     {5, 946},
+                     {6, 947},
+                     {7, 948},
+                     {8, 949},
+                     {9, 950},
+                     {10, 951},
+                     {11, 952},
+                     {12, 4772},
+                     {13, 17142},
+                     {14, 17143}},
                     code, text);
     case 3:
-      return LookUp({{2, 954}, {8, 954}, {3, 955}, {4, 3315}, {5, 953}, {6, 3314}, {7, 11811}, {9, 3318},
-                     {10, 3319}, {11, 3320}, {13, 4771}, {14, 11425}, {32, 11761}},
+      return LookUp({{2, 954},
+                     {8, 954},
+                     {3, 955},
+                     {4, 3315},
+                     {5, 953},
+                     {6, 3314},
+                     {7, 11811},
+                     {9, 3318},
+                     {10, 3319},
+                     {11, 3320},
+                     {13, 4771},
+                     {14, 11425},
+                     {32, 11761}},
                     code, text);
     default:
       return false;

@@ -57,6 +57,7 @@ void FreeMediaRoomItem(MEDIA_ROOM_ITEM* item);
 struct MEDIA_IN_USE_RECORD {
   CString strPath;
   int nProgramIndex = 0;
+  int nReserved = 0;  // the host's; the room does not read it
   int nSegmentIndex = 0;
 };
 

@@ -41,7 +41,8 @@ void CTextRoom::DeleteCustomTemplate(int index) {
   DeleteItem(index);
   // The host's list moved the later templates up by one.
   for (ENTITY* other : m_arrEntity)
-    if (auto* later = dynamic_cast<TITLE_TEMPLATE_ENTITY*>(other); later && later->m_nTemplateIndex > templateIndex)
+    if (auto* later = dynamic_cast<TITLE_TEMPLATE_ENTITY*>(other);
+        later && later->m_nTemplateIndex > templateIndex)
       --later->m_nTemplateIndex;
   RefreshItems();
 }

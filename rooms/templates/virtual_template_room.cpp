@@ -45,7 +45,9 @@ bool CVirtualTemplateRoom::IsSelectedCustom() {
   return item && item->m_nTemplateType == 1;
 }
 
-void CVirtualTemplateRoom::SetPendingFolderTags(const CStringArray& folders) { m_arrPendingFolderTags.Copy(folders); }
+void CVirtualTemplateRoom::SetPendingFolderTags(const CStringArray& folders) {
+  m_arrPendingFolderTags.Copy(folders);
+}
 
 int CVirtualTemplateRoom::FindTemplateContaining(const CString& text) {
   const int shown = std::min(GetItemCount(TRUE), static_cast<int>(m_arrListEntity.size()));

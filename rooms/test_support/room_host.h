@@ -54,7 +54,8 @@ class RoomHost {
   template <class Room>
   std::unique_ptr<Open<Room>> Make(UINT id, UINT secondId, const wchar_t* name) {
     auto room = std::make_unique<Open<Room>>(Panel(), layout.get(), &kRoomRect, id);
-    EXPECT_TRUE(room->Create(L"", name, WS_CHILD | WS_VISIBLE, kRoomRect, Panel(), id, secondId, layout.get(), 0));
+    EXPECT_TRUE(
+        room->Create(L"", name, WS_CHILD | WS_VISIBLE, kRoomRect, Panel(), id, secondId, layout.get(), 0));
     room->SetItemMetrics(136, 104, 24, 22, CRect(8, 6, 128, 96), CRect(0, 0, 160, 120));
     host.MainWindow().Clear();
     return room;

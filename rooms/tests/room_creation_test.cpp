@@ -34,8 +34,8 @@ MadeRoom Construct(RoomHost& host, UINT id) {
 template <class Room>
 void CreateWindow(RoomHost& host, MadeRoom& made, UINT id, UINT secondId, const wchar_t* name) {
   auto* room = static_cast<Open<Room>*>(made.room.get());
-  made.created =
-      room->Create(L"", name, WS_CHILD | WS_VISIBLE, kRoomRect, host.Panel(), id, secondId, host.layout.get(), 0);
+  made.created = room->Create(L"", name, WS_CHILD | WS_VISIBLE, kRoomRect, host.Panel(), id, secondId,
+                              host.layout.get(), 0);
   made.list = room->List();
 }
 

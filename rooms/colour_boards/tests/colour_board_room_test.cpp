@@ -15,7 +15,8 @@ class ColourBoardRoomTest : public ::testing::Test {
 
   std::vector<COLORREF> Colours() {
     std::vector<COLORREF> colours;
-    for (ENTITY* entity : room->Entities()) colours.push_back(static_cast<COLORBOARDENTITY*>(entity)->m_crColor);
+    for (ENTITY* entity : room->Entities())
+      colours.push_back(static_cast<COLORBOARDENTITY*>(entity)->m_crColor);
     return colours;
   }
   std::vector<std::wstring> ShownNames() {
@@ -23,9 +24,7 @@ class ColourBoardRoomTest : public ::testing::Test {
     for (ENTITY* entity : room->Shown()) names.push_back(entity->m_szName);
     return names;
   }
-  void SetTagged(BOOL tagged) {
-    host.host.BasicSetting().record.bTaggedStateFile = tagged;
-  }
+  void SetTagged(BOOL tagged) { host.host.BasicSetting().record.bTaggedStateFile = tagged; }
 
   RoomHost host;
   std::unique_ptr<Open<CColorBoardRoom>> room;

@@ -157,6 +157,25 @@ TEST_F(DspRoomTest, HasNoTransitionsLooksFromTheFirstRegularItem) {
   EXPECT_FALSE(transitions->HasNoTransitions());
 }
 
+// Reads what Create took from the skin.
+class BadgeProbe : public CEffectRoom {
+ public:
+  using CEffectRoom::CEffectRoom;
+  HBITMAP Badge() const { return m_h3DIcon; }
+  CRect BadgeRect() const { return m_rc3DSubIcon; }
+};
+
+TEST_F(DspRoomTest, CreateTakesTheThreeDBadgeFromTheSkin) {
+  BadgeProbe room(host.Panel(), host.layout.get(), &kRoomRect, 1453);
+  EXPECT_EQ(room.Badge(), nullptr);
+  ASSERT_TRUE(room.Create(L"", L"EffectRoom", WS_CHILD | WS_VISIBLE, kRoomRect, host.Panel(), 1453, 1458,
+                          host.layout.get(), 0));
+  EXPECT_NE(room.Badge(), nullptr);
+  EXPECT_EQ(room.BadgeRect(), CRect(0, 0, 24, 14));
+  room.DestroyWindow();
+  EXPECT_EQ(room.Badge(), nullptr);
+}
+
 TEST_F(DspRoomTest, WhatIsNotBuiltAnswersNeutrally) {
   int width = 160;
   int height = 120;

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "host_sdk/core/os_version.h"
 #include "host_sdk/core/resource_ids.h"
@@ -226,16 +229,25 @@ TEST_F(MediaRoomTest, InUseMarksSkipTheMarkerFolderAndMatchTheProgram) {
   IMAGEENTITY* background = room->Add(Photo(L"/bg/b.jpg"));
   background->AddFolderKey(MARKER_FOLDER_KEY);
 
-  MEDIA_IN_USE_RECORD record{L"/V/S.TS", 2, 0};
+  MEDIA_IN_USE_RECORD record{.strPath = L"/V/S.TS", .nProgramIndex = 2};
   EXPECT_FALSE(room->SetInUseMark(&record, 3));
   record.nProgramIndex = 1;
   EXPECT_TRUE(room->SetInUseMark(&record, 3));
   EXPECT_EQ(stream->m_nInUse, 3);
-  MEDIA_IN_USE_RECORD hidden{L"/bg/b.jpg", 0, 0};
+  MEDIA_IN_USE_RECORD hidden{.strPath = L"/bg/b.jpg"};
   EXPECT_FALSE(room->SetInUseMark(&hidden, 1));
   EXPECT_EQ(background->m_nInUse, 0);
+  // A recording's segments are told apart by the index the name carries.
+  VIDEOENTITY* segment = room->Add(Video(L"/v/r.vro|2"));
+  segment->m_nMediaSubtype = 6;
+  MEDIA_IN_USE_RECORD recording{.strPath = L"/v/r.vro", .nSegmentIndex = 1};
+  EXPECT_FALSE(room->SetInUseMark(&recording, 5));
+  recording.nSegmentIndex = 2;
+  EXPECT_TRUE(room->SetInUseMark(&recording, 5));
+  EXPECT_EQ(segment->m_nInUse, 5);
   room->ClearInUseMarks();
   EXPECT_EQ(stream->m_nInUse, 0);
+  EXPECT_EQ(segment->m_nInUse, 0);
 }
 
 TEST_F(MediaRoomTest, ShadowStateFollowsReadyAndClear) {
@@ -245,7 +257,8 @@ TEST_F(MediaRoomTest, ShadowStateFollowsReadyAndClear) {
     BOOL ready, clear;
     int state;
   };
-  const ShadowCase cases[] = {{"wanted", FALSE, FALSE, 1}, {"ready", TRUE, FALSE, 2}, {"cleared", TRUE, TRUE, 0}};
+  const ShadowCase cases[] = {
+      {"wanted", FALSE, FALSE, 1}, {"ready", TRUE, FALSE, 2}, {"cleared", TRUE, TRUE, 0}};
   for (const ShadowCase& c : cases) {
     SCOPED_TRACE(c.name);
     room->SetShadowStateByFile(L"/v/hd.mp4", c.ready, c.clear);
@@ -281,7 +294,8 @@ TEST_F(MediaRoomTest, CollectMediaEntitiesSaysWhenVideosAndPhotosAreBothThere) {
 }
 
 TEST_F(MediaRoomTest, RemoveMissingFilesKeepsFilesThatExist) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "rooms_media_test";
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("rooms_media_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::filesystem::path present = folder / "present.jpg";
   std::ofstream(present) << "x";

@@ -45,11 +45,12 @@ TEST_F(TemplateRoomTest, EntityKeyIsTheTemplateKeyOfTheRoomsOwnKind) {
   };
   const KeyCase cases[] = {
       {"title in the title room", [&]() -> CVirtualTemplateRoom& { return *titles; }, ROOM_KIND_TITLE, TRUE},
-      {"object in the title room", [&]() -> CVirtualTemplateRoom& { return *titles; }, ROOM_KIND_TEMPLATE_OBJECT,
-       FALSE},
-      {"object in the PiP room", [&]() -> CVirtualTemplateRoom& { return *pip; }, ROOM_KIND_TEMPLATE_OBJECT, TRUE},
-      {"pack in the particle room", [&]() -> CVirtualTemplateRoom& { return *particles; }, ROOM_KIND_TEMPLATE_PACK,
-       FALSE},
+      {"object in the title room", [&]() -> CVirtualTemplateRoom& { return *titles; },
+       ROOM_KIND_TEMPLATE_OBJECT, FALSE},
+      {"object in the PiP room", [&]() -> CVirtualTemplateRoom& { return *pip; }, ROOM_KIND_TEMPLATE_OBJECT,
+       TRUE},
+      {"pack in the particle room", [&]() -> CVirtualTemplateRoom& { return *particles; },
+       ROOM_KIND_TEMPLATE_PACK, FALSE},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,9 +139,9 @@ TEST_F(TemplateRoomTest, DeleteCustomTemplateLeavesPresetsAlone) {
 }
 
 TEST_F(TemplateRoomTest, WhatIsNotBuiltAnswersNeutrally) {
-  for (CVirtualTemplateRoom* room : {static_cast<CVirtualTemplateRoom*>(titles.get()),
-                                     static_cast<CVirtualTemplateRoom*>(pip.get()),
-                                     static_cast<CVirtualTemplateRoom*>(particles.get())}) {
+  for (CVirtualTemplateRoom* room :
+       {static_cast<CVirtualTemplateRoom*>(titles.get()), static_cast<CVirtualTemplateRoom*>(pip.get()),
+        static_cast<CVirtualTemplateRoom*>(particles.get())}) {
     room->StartLoadThread();
     room->AddTemplateFolder(L"/nowhere/template");
     EXPECT_EQ(room->GetItemCount(FALSE), 0);
