@@ -1,79 +1,85 @@
 #pragma once
-// What the demo host shows until it loads the plug-in: the host's main window
-// holding a panel of the library's skin with its toolbar, combo boxes and room
-// buttons, and a room of colour boards in the owner-data list (icon and
-// report views, hover, renaming, a context menu, a scroll bar in step).
+// The demo host's main window. It loads the plug-in (libLibrary.so) with
+// dlopen as a real host does, creates the library panel with CreateLibrary
+// inside itself, calls Initialize, and lists every WM_NOTIFY event the panel
+// sends in a log pane beside it. Everything in the panel's area is what the
+// plug-in draws; closing releases the panel with ReleaseLibrary.
 
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "host_sdk/ui/controls_base.h"
-#include "host_sdk/gdi/image_list.h"
-#include "host_sdk/ui/list_ctrl.h"
+#include "host_sdk/core/window.h"
+#include "host_sdk/ui/skin.h"
+
+class CLibrary;
 
 namespace library_host {
 
-class DemoRoom : public CGBaseWnd {
+// The loaded plug-in and its two entry points.
+class PluginLibrary {
  public:
-  static constexpr UINT kListId = 1455;
-
-  DemoRoom(CTessellor* manager, CWnd* parent, const RECT& rect);
-  ~DemoRoom() override;
-
-  CLibListCtrl& List() { return list_; }
-  void SetViewMode(int mode);
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  ~PluginLibrary();
+  // False with Error() set when the file or an entry point is missing.
+  bool Load(const std::string& path);
+  CLibrary* Create(CWnd* parent, CTessellor* layout, CRect* rect) const;
+  void Release(CLibrary* library) const;
+  const std::string& Error() const { return error_; }
 
  private:
-  struct Board {
-    CString name;
-    COLORREF color;
-  };
-  static BOOL ItemPicture(int item, HBITMAP* bitmap, CWnd* room);
-  HBITMAP DrawBoard(int item);
-  void Layout();
-  void UpdateScrollBar();
-  void SortBy(int column, bool ascending);
-  void ShowContextMenu();
-  int FirstSelected() const;
-
-  CTessellor* manager_;
-  CLibListCtrl list_;
-  CImageList normal_;
-  CImageList small_;
-  std::vector<Board> boards_;
-  CSize icon_;
-  CRect poster_;
-  int sortColumn_ = 0;
-  bool ascending_ = true;
+  using CreateFn = CLibrary* (*)(CWnd*, CTessellor*, CRect*);
+  using ReleaseFn = void (*)(CLibrary*);
+  void* handle_ = nullptr;
+  CreateFn create_ = nullptr;
+  ReleaseFn release_ = nullptr;
+  std::string error_;
 };
 
-class DemoPanel : public CGBaseWnd {
+// Where the demo host finds the plug-in: beside the program, else where the
+// build made it.
+std::string DefaultPluginPath();
+
+// The log pane: the newest lines at the bottom.
+class EventLogWnd : public CWnd {
  public:
-  DemoPanel(CTessellor* manager, CWnd* parent, const RECT& rect);
-  ~DemoPanel() override;
-  DemoRoom* Room() { return room_.get(); }
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  static constexpr int kMaxLines = 500;
+  void AddLine(const CString& line);
+  const std::vector<CString>& Lines() const { return lines_; }
+  void OnPaint(CDC& dc) override;
 
  private:
-  void PlaceRoom();
-  std::unique_ptr<DemoRoom> room_;
+  std::vector<CString> lines_;
 };
 
-// The host's main window: the panel fills it.
 class HostMainWnd : public CWnd {
  public:
+  static constexpr int kLogWidth = 300;
+  static constexpr UINT kLogId = 100;
+
   ~HostMainWnd() override;
-  BOOL CreateMain(CTessellor* manager, const RECT& rect);
-  DemoPanel* Panel() { return panel_.get(); }
+  BOOL CreateMain(const RECT& rect);
+  // Loads the plug-in and creates and initialises its panel; false with the
+  // reason in Error() when that fails.
+  bool LoadPanel(const std::string& pluginPath, CTessellor* layout);
+  // Gives the panel back to the plug-in (once).
+  void ReleasePanel();
+
+  CLibrary* Panel() const { return panel_; }
+  EventLogWnd& Log() { return log_; }
+  const std::string& Error() const { return error_; }
+  // The panel's rectangle for a client size.
+  static CRect PanelRect(int width, int height);
+
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnPaint(CDC& dc) override;
 
  private:
-  std::unique_ptr<DemoPanel> panel_;
+  void Layout();
+
+  PluginLibrary plugin_;
+  CLibrary* panel_ = nullptr;
+  EventLogWnd log_;
+  std::string error_;
 };
 
 }  // namespace library_host

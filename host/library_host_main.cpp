@@ -3,10 +3,11 @@
 // the opener), runs the host's message loop inside Qt's event loop with real
 // timers, and shows the host's windows on one surface.
 //
-//   LibraryHost [--screenshot FILE]
+//   LibraryHost [--plugin FILE] [--size WIDTHxHEIGHT] [--screenshot FILE]
 //
-// With --screenshot the program saves its first shown frame as a picture and
-// quits (the smoke test uses it).
+// The plug-in is libLibrary.so beside the program (or the one the build
+// made), unless --plugin names another. With --screenshot the program saves
+// its first shown frame as a picture and quits (the display tests use it).
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -21,17 +22,28 @@
 #include "host/library_host_loop.h"
 #include "host/library_host_presenter.h"
 #include "host/library_host_view.h"
-#include "host_sdk/ui/controls_base.h"
 #include "host_sdk/core/files.h"
-#include "host_sdk/gdi/gdi.h"
 #include "host_sdk/core/message_loop.h"
+#include "host_sdk/gdi/gdi.h"
 #include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/controls_base.h"
 #include "host_sdk/ui/skin.h"
 
 namespace {
 
 constexpr int kWidth = 1000;
 constexpr int kHeight = 640;
+
+// "WIDTHxHEIGHT"; the default size for anything else.
+QSize ParseSize(const QString& text) {
+  const QStringList parts = text.split('x');
+  if (parts.size() == 2) {
+    bool wideOk = false, highOk = false;
+    const int width = parts[0].toInt(&wideOk), height = parts[1].toInt(&highOk);
+    if (wideOk && highOk && width >= 400 && height >= 300) return QSize(width, height);
+  }
+  return QSize(kWidth, kHeight);
+}
 
 QString ArgumentAfter(const QStringList& arguments, const QString& name) {
   const qsizetype at = arguments.indexOf(name);
@@ -44,6 +56,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("LibraryHost"));
   const QString screenshot = ArgumentAfter(app.arguments(), QStringLiteral("--screenshot"));
+  const QString pluginArgument = ArgumentAfter(app.arguments(), QStringLiteral("--plugin"));
+  const QSize size = ParseSize(ArgumentAfter(app.arguments(), QStringLiteral("--size")));
 
   // Host folders: the program's folder and a data folder of its own.
   const QString programDir = QCoreApplication::applicationDirPath() + '/';
@@ -56,7 +70,7 @@ int main(int argc, char** argv) {
   host_sdk::MessageLoop loop;
   library_host::HostView view;
   view.setWindowTitle(QStringLiteral("Library host"));
-  view.resize(kWidth, kHeight);
+  view.resize(size);
 
   library_host::QtModalPresenter presenter(&view);
   ScopedModalPresenter presenterScope(&presenter);
@@ -81,16 +95,26 @@ int main(int argc, char** argv) {
   {
     library_host::LoopDriver driver(loop, view);
     library_host::HostMainWnd mainWnd;
+    if (!mainWnd.CreateMain(CRect(0, 0, size.width(), size.height()))) {
+      std::fprintf(stderr, "LibraryHost: the main window cannot be made\n");
+      return 1;
+    }
+    // The panel tells its events to the host's main window, so that is set first.
+    basic.mainWnd = &mainWnd;
+    const std::string plugin =
+        pluginArgument.isEmpty() ? library_host::DefaultPluginPath() : pluginArgument.toStdString();
     try {
-      if (!mainWnd.CreateMain(&layout, CRect(0, 0, kWidth, kHeight))) {
-        std::fprintf(stderr, "LibraryHost: the main window cannot be made\n");
+      if (!mainWnd.LoadPanel(plugin, &layout)) {
+        std::fprintf(stderr, "LibraryHost: %s\n", mainWnd.Error().c_str());
+        mainWnd.ReleasePanel();
+        basic.mainWnd = nullptr;
         return 1;
       }
     } catch (const SkinError& e) {
       std::fprintf(stderr, "LibraryHost: %s\n", e.what());
+      basic.mainWnd = nullptr;
       return 1;
     }
-    basic.mainWnd = &mainWnd;
     view.SetResizeHandler([&mainWnd](int width, int height) { mainWnd.MoveWindow(0, 0, width, height); });
     if (!screenshot.isEmpty()) {
       view.SetFirstFrameHandler([&view, screenshot] {
@@ -102,6 +126,8 @@ int main(int argc, char** argv) {
     driver.Pump();
     view.Compose();
     status = app.exec();
+    // Released while the host still answers the panel's events.
+    mainWnd.ReleasePanel();
     basic.mainWnd = nullptr;
     host_sdk::SetModalLoopRunner(nullptr);
   }

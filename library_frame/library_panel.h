@@ -3,14 +3,83 @@
 // CLibrary_imp its one implementation. The host gets it from CreateLibrary and
 // gives it back to ReleaseLibrary; both sides share one window system, so the
 // panel window is a child in the host's own window tree.
+//
+// The host's code depends on the order of CLibrary's operations (their slots),
+// so new operations go only at the end.
 
+#include <array>
 #include <memory>
+#include <vector>
 
+#include "host_sdk/core/threads.h"
 #include "host_sdk/core/types.h"
+#include "host_sdk/core/window.h"
 #include "host_sdk/ui/controls_base.h"
+#include "library_frame/folder_manager.h"
 #include "library_frame/library_observers.h"
 
+class CGButton;
+class CGComboBox;
+class CGProgressDlg;
+class CGRadioButton;
+class CImageMgr;
+class IDspEngine;
 class CLibToolTipWnd;
+class CTitleTemplate;
+class CVirtualRoom;
+class ENTITY;
+class LibraryButtonBar;
+struct MEDIA_ROOM_ITEM;
+
+// The host event record carried by WM_NOTIFY; it lives on the sender's stack
+// for the duration of the send.
+struct LibraryNotify {
+  NMHDR hdr;
+  int nRoom = 0;
+  int nSelCount = 0;
+  CString strText;
+  int nParam1 = -1;
+  int nParam0 = 0;
+  int nParam2 = 0;
+};
+
+// Room indexes of the panel's operations; -1 means the current room.
+enum LibraryRoomIndex : int {
+  kRoomCurrent = -1,
+  kRoomMedia = 0,
+  kRoomColorBoards = 1,
+  kRoomEffects = 2,
+  kRoomTitles = 3,
+  kRoomTransitions = 4,
+  kRoomPiPObjects = 5,
+  kRoomCommunityA = 6,
+  kRoomCommunityB = 7,
+  kRoomParticles = 8,
+  kRoomCount = 9,
+  kRoomNone = 10,
+};
+
+// One folder of a room's folder file: its name, key and the keys of its items.
+struct LibraryFolderEntities {
+  CString name;
+  CString key;
+  std::vector<CString> itemKeys;
+};
+
+// What the panel keeps per room index.
+struct LibraryRoomSlot {
+  CVirtualRoom* room = nullptr;  // not owned: the panel's room members own the rooms
+  std::vector<CFolderData> folders;
+  std::vector<std::unique_ptr<LibraryFolderEntities>> folderEntities;
+  int visibleAtSave = 0;
+  int SELECTIDX = -1;
+  int OPEN = 1;
+  CString folderFilePath;
+};
+
+// The host's callback kept by the media room: (progress, file, context).
+using MediaHostCallback = void (*)(int, const wchar_t*, int);
+struct MEDIA_IN_USE_RECORD;
 
 class CLibrary : public CGBaseWnd, public IShadowObserver {
  public:
@@ -22,26 +91,437 @@ class CLibrary : public CGBaseWnd, public IShadowObserver {
   // Creates the panel window from "skin_Library.xml" as a child of parent.
   CLibrary(CWnd* parent, CTessellor* layout, const RECT& rect);
   ~CLibrary() override;
+
+  virtual int Initialize() = 0;
+  virtual int CollectMediaEntries(std::vector<MEDIA_ROOM_ITEM*>* records) = 0;
+  virtual int ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) = 0;
+  virtual void SetMediaRoomCallback(MediaHostCallback callback, int value1, int value2) = 0;
+  virtual int SetDspRoomContext(IDspEngine* engine) = 0;
+  virtual void SetHostContext(CImageMgr* imageMgr) = 0;
+  virtual int ShowRoom(int room) = 0;
+  virtual int GetCurrentRoom() = 0;
+  virtual BOOL SetMediaMarkByPath(const wchar_t* path, int value) = 0;
+  virtual BOOL SetMediaMarkByPathEx(const wchar_t* path, int x, int y) = 0;
+  virtual void UpdateMediaItemByPath(int value, const wchar_t* path, int value1, int value2) = 0;
+  virtual int RunRoomDefault() = 0;
+  virtual void MoveLibrary(const RECT* rect) = 0;
+  virtual int ImportFolder(const wchar_t* folder) = 0;
+  virtual void AddFolderFiles(const wchar_t* folder) = 0;
+  virtual int StartImport(int value) = 0;
+  virtual void ImportFiles(const CStringArray& paths, int value, int option) = 0;
+  virtual void GetMediaEntities(std::vector<ENTITY*>* entities, BOOL* bothKinds) = 0;
+  virtual void GetSelectedMediaEntities(std::vector<ENTITY*>* entities, BOOL* bothKinds) = 0;
+  virtual void RefreshRoom(int room, BOOL rebuild) = 0;
+  virtual void SelectTemplateByKey(int kind, const CString& folder) = 0;
+  virtual int ResetView() = 0;
+  virtual int RemoveMissingMedia(int flag) = 0;
+  virtual int IsInsertRequestActive() = 0;
+  virtual int GetMediaClipCount() = 0;
+  virtual void CallMediaRoomHandler(const CStringArray& paths) = 0;
+  virtual void SetHostText(const wchar_t* text) = 0;
+  virtual void EnableMediaButton(BOOL enable) = 0;
+  virtual void IgnoreHostValue(int value) = 0;
+  virtual int ImportEntityIntoRoom(int index, int room, int flag) = 0;
+  virtual BOOL RemoveMediaByPath(const wchar_t* path, int value) = 0;
+  virtual void SetHostOptions(int v1, int v2, int v3, int v4, int v5, int v6, int v7) = 0;
+  virtual void SetEffectRoomValue(int value) = 0;
+  virtual void SetTitleRoomValue(int value) = 0;
+  virtual void SetMediaRoomValueA(int value) = 0;
+  virtual void SetMediaRoomValueB(int value) = 0;
+  virtual void SetRoomValue(int value) = 0;
+  virtual BOOL FindTransitionById(const char* id) = 0;
+  virtual HBITMAP DrawHotItem(POINT* dragOffset) = 0;
+  virtual void SetFolderMgrValue(int x, int y) = 0;
+  virtual int GetViewRect(RECT* rect) = 0;
+  virtual int MediaRoomLookup(const MEDIA_IN_USE_RECORD* records, int count) = 0;
+  virtual int GetSettingDialogRect(RECT* rect) = 0;
+  virtual BOOL HitTest(int x, int y) = 0;
+  virtual BOOL GetFolderAt(int x, int y, CWnd** list, CFolderData* folder) = 0;
+  virtual int GetLibraryMode() = 0;
+  virtual int SetLibraryMode(int mode) = 0;
+  virtual void SetSelectName(const wchar_t* name) = 0;
+  virtual int FinishImportThread() = 0;
+  virtual void RunWithDefaultFolder(const wchar_t* folder) = 0;
+  virtual void CollectSelectedFolderKeys() = 0;
+  virtual int StartBackgroundLoading() = 0;
+  virtual void SetTitleTemplate(CTitleTemplate* titleTemplate) = 0;
+  // Hands back the transition room's saved id list (untouched without the room).
+  virtual void GetTransitionValue(CStringArray** ids) = 0;
+  virtual void SelectTitleByKey(int templateIndex) = 0;
+  virtual void SetImportOption(int option) = 0;
+  virtual void UncheckRoomButtons() = 0;
+  virtual void CheckButtonA() = 0;
+  virtual void CheckButtonB() = 0;
+  virtual void CheckButtonC() = 0;
+  virtual void CheckButtonD() = 0;
+  virtual void ResetRoomButtons() = 0;
+  virtual void CheckCurrentRoomButton() = 0;
+  virtual void EnableRoomButtons(BOOL enable) = 0;
+  virtual int UpdateCommands() = 0;
+  virtual void StartMediaThumbnails() = 0;
+  virtual void StopMediaThumbnails() = 0;
+  virtual void SetTemplateSelectOption(int option) = 0;
+  virtual void ClearMediaSearch() = 0;
+  virtual void SwitchRoomAndCategory(int room, int category) = 0;
+  virtual void OpenSelectedFolder() = 0;
+  virtual void ClearFolderMgr() = 0;
+  virtual ENTITY* DownloadPVFile(const CString& address, const CString& progressText) = 0;
+  virtual ENTITY* GetLastDownload() = 0;
+  virtual void RefreshTemplateRooms() = 0;
+  virtual BOOL IsPopupVisible() = 0;
+  virtual int GetVisiblePopupId() = 0;
+  virtual BOOL IsSelectedFolderUser() = 0;
+  virtual BOOL IsSelectedFolderDownloaded() = 0;
+  virtual int GetImportCount() = 0;
+  virtual void UpdateButtonBar(BOOL all) = 0;
+  virtual void RefreshOnlineState() = 0;
+  virtual void RedrawRoom(int room) = 0;
+  virtual void CreateShadowFiles() = 0;
+  virtual CWnd* GetSceneDetectDialog() = 0;
+  virtual CWnd* GetImportDialog() = 0;
+  virtual BOOL GetMediaKindText(int code, CString* text, int kind) = 0;
+  virtual BOOL GetTypeText(int code, CString* text) = 0;
+  virtual SIZE* GetRoomPosterSize(SIZE* size) = 0;
+  virtual BOOL ApplyTemplateRoomType() = 0;
+  virtual void ResetMediaRoomValue() = 0;
+  virtual ENTITY* FindMediaEntity(const wchar_t* path, int value1, int value2) = 0;
+  virtual int GetItemCount(BOOL fromList, int room) = 0;
+  virtual BOOL GetEntity(int index, ENTITY** entity, int room, BOOL fromList) = 0;
+  virtual BOOL GetRandomEntity(ENTITY** entity, int* index, int room) = 0;
+  virtual BOOL GetRandomTransition(ENTITY** entity, int* index) = 0;
+  virtual BOOL FindDspEntityById(ENTITY** entity, int* position, const CStringA& id, int room) = 0;
+  virtual int GetSelectedCount(int room) = 0;
+  virtual int SelectRange(int first, int last, BOOL keep, int room, BOOL notify) = 0;
+  virtual int GetNextSelected(int after, ENTITY** entity, int room) = 0;
+  virtual int SelectAll(int room) = 0;
+  virtual int DeleteSelected(int room, int flag) = 0;
+  virtual int DeleteAllItems(int room, int flag) = 0;
+  virtual int SetIconView() = 0;
+  virtual void SetReportView() = 0;
+  virtual int GetViewMode(int ignored) = 0;
+  virtual int SetViewMode(int mode, int room) = 0;
+  virtual BOOL GetItemInfo(int index, int* id, wchar_t* text, int capacity, int room) = 0;
+  virtual int GetCategory(int room) = 0;
+  virtual int SetCategory(int category, int room) = 0;
+  virtual int SortByColumn(int column, BOOL ascending, int room) = 0;
+  virtual int GetSortColumn(int room) = 0;
+  virtual int IsSortAscending(int room) = 0;
+  virtual void RenameItem(int index, const wchar_t* name, int room) = 0;
+  virtual BOOL IsModified(int room) = 0;
+  virtual void SelectTemplateByName(const CString& name, int room) = 0;
+  virtual int FindColorBoard(COLORREF colour, BOOL listFlag, int room) = 0;
+  virtual int FindEffectById(const wchar_t* id, BOOL listFlag, int room) = 0;
+  virtual int FindTitles(const wchar_t* name, BOOL listFlag, int room) = 0;
+  virtual int FindTransitionIndex(const wchar_t* id, BOOL listFlag, int room) = 0;
+  // An RGBA buffer the caller frees with delete[]; null without the room.
+  virtual BYTE* SelectDspById(const wchar_t* id, int* width, int* height, BOOL flag1, BOOL flag2,
+                              int room) = 0;
+  virtual void UpdateMediaFrameRanges() = 0;
+  virtual void MarkMediaUsed(const CString& path) = 0;
+  virtual int IsInsertRequestVariant() = 0;
+  virtual BOOL GetTransitionCount() = 0;
+  virtual void RequestRetry() = 0;
 };
 
 class CLibrary_imp : public CLibrary {
  public:
+  // Panel pre-action message: wParam the action code (see PreAction).
+  static constexpr UINT kMsgPreAction = 2040;
+  // Host events (WM_NOTIFY codes) the panel core sends.
+  static constexpr UINT kEventRoomChanged = 2025;
+  static constexpr UINT kEventSelectionChanged = 2026;
+  static constexpr UINT kEventCategoryChanged = 2027;
+  static constexpr UINT kEventItemCountChanged = 2032;
+  static constexpr UINT kEventPreAction = 2041;
+  static constexpr UINT kEventSelectionRefreshed = 2070;
+  static constexpr UINT kEventResetView = 2121;
+
   CLibrary_imp(CWnd* parent, CTessellor* layout, const RECT& rect);
   ~CLibrary_imp() override;
 
   // Saves the panel's files into the host's application-data folder, then
   // tears the panel's windows down.
   BOOL DestroyWindow() override;
-
   bool OnShadowFileState(const CString& name, int state) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+  // Sends the host one WM_NOTIFY event; note param1 fills nParam1 after
+  // param0 in the argument list.
+  void NotifyHost(UINT code, const wchar_t* text = nullptr, int param0 = 0, int param1 = -1, int param2 = 0);
+  // The selection check: compares the current room's selection and item
+  // count with the last check and tells the host. Returns 1.
+  int CheckSelectionChange(BOOL notify, BOOL variant);
+  // A worker the panel must cancel and join before its rooms go; the stop
+  // event is set first so a worker waiting on it wakes.
+  void AdoptWorker(std::unique_ptr<CWinThread> worker, CEvent* stop);
+
+  // --- CLibrary
+  int Initialize() override;
+  int CollectMediaEntries(std::vector<MEDIA_ROOM_ITEM*>* records) override;
+  int ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) override;
+  void SetMediaRoomCallback(MediaHostCallback callback, int value1, int value2) override;
+  int SetDspRoomContext(IDspEngine* engine) override;
+  void SetHostContext(CImageMgr* imageMgr) override;
+  int ShowRoom(int room) override;
+  int GetCurrentRoom() override;
+  BOOL SetMediaMarkByPath(const wchar_t* path, int value) override;
+  BOOL SetMediaMarkByPathEx(const wchar_t* path, int x, int y) override;
+  void UpdateMediaItemByPath(int value, const wchar_t* path, int value1, int value2) override;
+  int RunRoomDefault() override;
+  void MoveLibrary(const RECT* rect) override;
+  int ImportFolder(const wchar_t* folder) override;
+  void AddFolderFiles(const wchar_t* folder) override;
+  int StartImport(int value) override;
+  void ImportFiles(const CStringArray& paths, int value, int option) override;
+  void GetMediaEntities(std::vector<ENTITY*>* entities, BOOL* bothKinds) override;
+  void GetSelectedMediaEntities(std::vector<ENTITY*>* entities, BOOL* bothKinds) override;
+  void RefreshRoom(int room, BOOL rebuild) override;
+  void SelectTemplateByKey(int kind, const CString& folder) override;
+  int ResetView() override;
+  int RemoveMissingMedia(int flag) override;
+  int IsInsertRequestActive() override;
+  int GetMediaClipCount() override;
+  void CallMediaRoomHandler(const CStringArray& paths) override;
+  void SetHostText(const wchar_t* text) override;
+  void EnableMediaButton(BOOL enable) override;
+  void IgnoreHostValue(int value) override;
+  int ImportEntityIntoRoom(int index, int room, int flag) override;
+  BOOL RemoveMediaByPath(const wchar_t* path, int value) override;
+  void SetHostOptions(int v1, int v2, int v3, int v4, int v5, int v6, int v7) override;
+  void SetEffectRoomValue(int value) override;
+  void SetTitleRoomValue(int value) override;
+  void SetMediaRoomValueA(int value) override;
+  void SetMediaRoomValueB(int value) override;
+  void SetRoomValue(int value) override;
+  BOOL FindTransitionById(const char* id) override;
+  HBITMAP DrawHotItem(POINT* dragOffset) override;
+  void SetFolderMgrValue(int x, int y) override;
+  int GetViewRect(RECT* rect) override;
+  int MediaRoomLookup(const MEDIA_IN_USE_RECORD* records, int count) override;
+  int GetSettingDialogRect(RECT* rect) override;
+  BOOL HitTest(int x, int y) override;
+  BOOL GetFolderAt(int x, int y, CWnd** list, CFolderData* folder) override;
+  int GetLibraryMode() override;
+  int SetLibraryMode(int mode) override;
+  void SetSelectName(const wchar_t* name) override;
+  int FinishImportThread() override;
+  void RunWithDefaultFolder(const wchar_t* folder) override;
+  void CollectSelectedFolderKeys() override;
+  int StartBackgroundLoading() override;
+  void SetTitleTemplate(CTitleTemplate* titleTemplate) override;
+  void GetTransitionValue(CStringArray** ids) override;
+  void SelectTitleByKey(int templateIndex) override;
+  void SetImportOption(int option) override;
+  void UncheckRoomButtons() override;
+  void CheckButtonA() override;
+  void CheckButtonB() override;
+  void CheckButtonC() override;
+  void CheckButtonD() override;
+  void ResetRoomButtons() override;
+  void CheckCurrentRoomButton() override;
+  void EnableRoomButtons(BOOL enable) override;
+  int UpdateCommands() override;
+  void StartMediaThumbnails() override;
+  void StopMediaThumbnails() override;
+  void SetTemplateSelectOption(int option) override;
+  void ClearMediaSearch() override;
+  void SwitchRoomAndCategory(int room, int category) override;
+  void OpenSelectedFolder() override;
+  void ClearFolderMgr() override;
+  ENTITY* DownloadPVFile(const CString& address, const CString& progressText) override;
+  ENTITY* GetLastDownload() override;
+  void RefreshTemplateRooms() override;
+  BOOL IsPopupVisible() override;
+  int GetVisiblePopupId() override;
+  BOOL IsSelectedFolderUser() override;
+  BOOL IsSelectedFolderDownloaded() override;
+  int GetImportCount() override;
+  void UpdateButtonBar(BOOL all) override;
+  void RefreshOnlineState() override;
+  void RedrawRoom(int room) override;
+  void CreateShadowFiles() override;
+  CWnd* GetSceneDetectDialog() override;
+  CWnd* GetImportDialog() override;
+  BOOL GetMediaKindText(int code, CString* text, int kind) override;
+  BOOL GetTypeText(int code, CString* text) override;
+  SIZE* GetRoomPosterSize(SIZE* size) override;
+  BOOL ApplyTemplateRoomType() override;
+  void ResetMediaRoomValue() override;
+  ENTITY* FindMediaEntity(const wchar_t* path, int value1, int value2) override;
+  int GetItemCount(BOOL fromList, int room) override;
+  BOOL GetEntity(int index, ENTITY** entity, int room, BOOL fromList) override;
+  BOOL GetRandomEntity(ENTITY** entity, int* index, int room) override;
+  BOOL GetRandomTransition(ENTITY** entity, int* index) override;
+  BOOL FindDspEntityById(ENTITY** entity, int* position, const CStringA& id, int room) override;
+  int GetSelectedCount(int room) override;
+  int SelectRange(int first, int last, BOOL keep, int room, BOOL notify) override;
+  int GetNextSelected(int after, ENTITY** entity, int room) override;
+  int SelectAll(int room) override;
+  int DeleteSelected(int room, int flag) override;
+  int DeleteAllItems(int room, int flag) override;
+  int SetIconView() override;
+  void SetReportView() override;
+  int GetViewMode(int ignored) override;
+  int SetViewMode(int mode, int room) override;
+  BOOL GetItemInfo(int index, int* id, wchar_t* text, int capacity, int room) override;
+  int GetCategory(int room) override;
+  int SetCategory(int category, int room) override;
+  int SortByColumn(int column, BOOL ascending, int room) override;
+  int GetSortColumn(int room) override;
+  int IsSortAscending(int room) override;
+  void RenameItem(int index, const wchar_t* name, int room) override;
+  BOOL IsModified(int room) override;
+  void SelectTemplateByName(const CString& name, int room) override;
+  int FindColorBoard(COLORREF colour, BOOL listFlag, int room) override;
+  int FindEffectById(const wchar_t* id, BOOL listFlag, int room) override;
+  int FindTitles(const wchar_t* name, BOOL listFlag, int room) override;
+  int FindTransitionIndex(const wchar_t* id, BOOL listFlag, int room) override;
+  BYTE* SelectDspById(const wchar_t* id, int* width, int* height, BOOL flag1, BOOL flag2, int room) override;
+  void UpdateMediaFrameRanges() override;
+  void MarkMediaUsed(const CString& path) override;
+  int IsInsertRequestVariant() override;
+  BOOL GetTransitionCount() override;
+  void RequestRetry() override;
 
  private:
-  void SaveFiles();
+  // --- set-up and rooms (library_panel_setup.cpp, library_panel_rooms.cpp)
+  void LookUpControls();
+  void BuildTitleFont();
+  BOOL CreateRooms(const CRect& roomRect);
+  BOOL CreateRoomWindows(const CRect& roomRect);
+  void LoadStripBitmaps();
+  void HandOutBitmaps();
+  void PrepareRoom(int index, int oldIndex);
+  // Shows or hides the folder manager and moves the current room beside it.
+  void PlaceFolderManager(BOOL open);
+  // Stops the rooms' list loaders (joined, not abandoned).
+  void StopRoomLoaders();
+  BOOL CreateCommunityRoom(int index);
+  void DestroyRooms();
+  BOOL IsEffectRoomWanted() const;
+  void OnLibraryRoomButton(UINT id);
+  void OnHostPanelButton(UINT id);
+  void OnBackButton();
+  void OnCommunityOffline(CWnd* page);
+  CGRadioButton* RoomButton(UINT id) const;
+  void SetRoomButtonCheck(UINT id, int check);
 
-  CTessellor* m_pLayoutMgr = nullptr;
+  // --- room resolution (library_panel_interface.cpp)
+  int ResolveRoom(int room) const;
+  // The room of an index, null for an index outside 0 to 8 or an empty slot.
+  CVirtualRoom* RoomAt(int room) const;
+  // Media room for 0 and 1, else the current room.
+  CVirtualRoom* MediaOrCurrentRoom(int room) const;
+
+  // --- notifications (library_panel_notify.cpp)
+  void PreAction(int action);
+  LRESULT OnPreAction(WPARAM action, LPARAM lParam);
+
+  // --- selection (library_panel_selection.cpp)
+  std::vector<ENTITY*> CollectSelection();
+  LRESULT OnRoomSelectionChanged(UINT roomId);
+  void OnFilterComboChanged();
+  void OpenAddress(const CString& address);
+  void ApplyCommandRules();
+
+  // --- workers
+  void JoinWorkers();
+
+  // --- room-specific calls (library_panel_rooms.cpp)
+  void MediaSetRoomType(int type);
+  int MediaGetRoomType() const;
+  int MediaViewKind() const;
+  int MediaDeleteAllEntities(int flag);
+  int MediaRemoveItemAt(int index, int flag);
+  int MediaClearCurrentFolder();
+  void MediaShowFileList();
+  int MediaRemoveMissingFiles();
+  void MediaSetShadowState(const CString& path, BOOL ready, BOOL clear);
+  int TemplateRemoveItemAt(CVirtualRoom* room, int index);
+  void CommunitySetContentType(int type);
+
+  // Command buttons (not owned: the skin's controls).
+  CGButton* m_pSortViewButton = nullptr;  // 1949
+  CGButton* m_pMediaAddButton = nullptr;  // 11167
+  CGButton* m_pSceneButton = nullptr;     // 1948
+  CGButton* m_pTemplateButton = nullptr;  // 2694
+  CGButton* m_pDownloadButton = nullptr;  // 10758
+  CGButton* m_pButton11173 = nullptr;
+  CGButton* m_pButton11174 = nullptr;
+  CGButton* m_pButton11187 = nullptr;
+  CGButton* m_pButton11188 = nullptr;
+  CGButton* m_pBackButton = nullptr;  // 16256
+  CGButton* m_pButton17005 = nullptr;
+  // Room buttons 1982, 1983, 1984, 1985, 2017, 2019, 3771, 3766, 10557, 16262.
+  std::array<CGRadioButton*, 10> m_roomButtons{};
+  CGComboBox* m_pFilterCombo = nullptr;  // 1981
+  CGComboBox* m_pFolderCombo = nullptr;  // 16226
+  std::unique_ptr<CGProgressDlg> m_pProgressDlg;
+  CWnd* m_pTitleCtrl = nullptr;  // 16730
+  CFont m_titleFont;
+  CImageMgr* m_pHostContext = nullptr;
+  // Strip bitmaps: shadow 16:9, shadow 4:3, base, shine, select, room background, unused.
+  std::array<HBITMAP, 7> m_stripBitmaps{};
+  // The rooms, owned; each slot of m_rooms points at one of them. The room
+  // classes reach them typed in library_panel_rooms.cpp.
+  std::unique_ptr<CVirtualRoom> m_pMediaRoom;
+  std::unique_ptr<CVirtualRoom> m_pColorBoardRoom;
+  std::unique_ptr<CVirtualRoom> m_pEffectRoom;
+  std::unique_ptr<CVirtualRoom> m_pTextRoom;
+  std::unique_ptr<CVirtualRoom> m_pTransitionRoom;
+  std::unique_ptr<CVirtualRoom> m_pPiPObjectRoom;
+  std::unique_ptr<CVirtualRoom> m_pParticleRoom;
+  std::unique_ptr<CVirtualRoom> m_pCommunityRoomA;
+  std::unique_ptr<CVirtualRoom> m_pCommunityRoomB;
+  int m_nImportValue = 0;
+  int m_nLastItemCount = 0;
+  CStringArray m_pendingPaths;
+  std::vector<ENTITY*> m_selectionSnapshot;
+  int m_bInsertRequest = 0;
   CString m_strDefaultFolder;
+  int m_nChosenFiles = 0;
+  std::array<int, 7> m_hostOptions{};
+  int m_nEffectRoomValue = 0;
+  int m_nTitleRoomValue = 0;
   int m_bSelectImported = 1;
   int m_bImportIdle = 1;
+  CTitleTemplate* m_pTitleTemplate = nullptr;
+  CCriticalSection m_csWorker;
+  CCriticalSection m_csImport;
+  CTessellor* m_pLayoutMgr = nullptr;
+  CString m_strSelectName;
+  std::vector<CString> m_folderKeys;
+  std::unique_ptr<CLibraryFolderMgr> m_pFolderMgr;
+  std::array<LibraryRoomSlot, kRoomCount> m_rooms;
+  std::unique_ptr<LibraryButtonBar> m_pButtonBar;
+  int m_nStartImportValue = 0;
+  CWnd* m_pSceneDlg = nullptr;
+  CWnd* m_pImportDlg = nullptr;
   std::unique_ptr<CLibToolTipWnd> m_pDownloadTip;
   std::unique_ptr<CLibToolTipWnd> m_pPresetTip;
+  CRect m_rcPoster;
+  CRect m_rcMaxPoster;
+  CRect m_rcToolTipShift;
+  CSize m_iconSize;
+  CSize m_reportIconSize;
+  int m_nFixedFolderEntries = 1;
+  int m_bInsertVariant = 0;
+  int m_bRetryRequest = 0;
+  int m_nLibraryMode = 0;
+  int m_nTemplateSelectOption = 1;
+  CString m_strHostText;
+  ENTITY* m_pLastDownload = nullptr;
+
+  // Workers to cancel and join before the rooms go (see AdoptWorker).
+  struct Worker {
+    std::unique_ptr<CWinThread> thread;
+    CEvent* stop = nullptr;
+  };
+  std::vector<Worker> m_workers;
 };
+
+// The current room index: one per process, as the host expects one panel. A
+// new panel starts with none (10).
+int GetLibraryCurrentRoom();
+void ResetLibraryCurrentRoom();

@@ -198,6 +198,8 @@ class CVirtualRoom : public CGBaseWnd {
   int GetDragItem() const { return m_nDragItem; }
   // Set once the room has built its categories.
   BOOL IsCategoriesReady() const { return m_bCategoriesReady; }
+  // The poster size the panel gave with SetItemMetrics.
+  CSize GetPosterSize() const { return CSize(m_rcPoster.Width(), m_rcPoster.Height()); }
 
   // --- folders
   BOOL IsFolderDataChanged() const { return m_bFolderDataChanged; }

@@ -1,7 +1,8 @@
-// The demo host on the display: started as a program, its first frame must
-// show the panel (many colours, the skin's toolbar, the colour boards); run
-// in this process, Qt's mouse, wheel and key events must reach the windows
-// as the host's messages.
+// The demo host on the display: started as a program at two window sizes,
+// its first frame must show the plug-in's panel (the skin's toolbar, the
+// room buttons with the media room's checked, the room) beside the event
+// log; run in this process with the plug-in loaded, Qt's mouse events must
+// reach the panel's room buttons and the panel's events the log.
 
 #include <gtest/gtest.h>
 
@@ -31,12 +32,15 @@
 #include "host/library_host_loop.h"
 #include "host/library_host_presenter.h"
 #include "host/library_host_view.h"
+#include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
+#include "host_sdk/core/tests/support/temp_folder.h"
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_static.h"
 #include "host_sdk/ui/dialog_wrappers.h"
 #include "host_sdk/ui/menus_dialogs.h"
+#include "library_frame/library_panel.h"
 
 namespace {
 
@@ -57,31 +61,45 @@ class QtEnvironment : public ::testing::Environment {
 // The test framework owns the environment.
 const ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-TEST(LibraryHostDisplay, ShowsThePanelWithItsControlsAndList) {
-  // Kept in the build folder so the picture can be looked at.
-  const QString shot = QStringLiteral("library_host_smoke.png");
-  QFile::remove(shot);
-  QProcess host;
-  host.setProcessChannelMode(QProcess::ForwardedChannels);
-  host.start(QStringLiteral(LIBRARY_HOST_PROGRAM), {QStringLiteral("--screenshot"), shot});
-  ASSERT_TRUE(host.waitForStarted(-1));
-  ASSERT_TRUE(host.waitForFinished(-1));
-  ASSERT_EQ(host.exitStatus(), QProcess::NormalExit);
-  ASSERT_EQ(host.exitCode(), 0);
+std::uint32_t Rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
 
-  QImage image(shot);
-  ASSERT_FALSE(image.isNull());
-  EXPECT_EQ(image.size(), QSize(1000, 640));
-  QSet<QRgb> colours;
-  for (int y = 0; y < image.height(); y += 4)
-    for (int x = 0; x < image.width(); x += 4) colours.insert(image.pixel(x, y) & 0xFFFFFF);
-  EXPECT_GT(colours.size(), 50);  // not blank: text, pictures and boards
-  // The skin's toolbar strip along the top and the first colour board.
-  EXPECT_EQ(image.pixel(600, 2) & 0xFFFFFF, 0x2B2F36u);
-  bool board = false;
-  for (int y = 40; y < 200 && !board; ++y)
-    for (int x = 60; x < 300 && !board; ++x) board = (image.pixel(x, y) & 0xFFFFFF) == 0xF49A3Cu;
-  EXPECT_TRUE(board);
+TEST(LibraryHostDisplay, ShowsThePluginsPanelBesideTheEventLogAtTwoSizes) {
+  const QSize sizes[] = {QSize(1000, 640), QSize(1400, 900)};
+  for (const QSize& size : sizes) {
+    // Kept in the build folder so the pictures can be looked at.
+    const QString shot = QStringLiteral("library_host_%1x%2.png").arg(size.width()).arg(size.height());
+    QFile::remove(shot);
+    QProcess host;
+    host.setProcessChannelMode(QProcess::ForwardedChannels);
+    host.start(QStringLiteral(LIBRARY_HOST_PROGRAM),
+               {QStringLiteral("--size"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+                QStringLiteral("--screenshot"), shot});
+    ASSERT_TRUE(host.waitForStarted(-1));
+    ASSERT_TRUE(host.waitForFinished(-1));
+    ASSERT_EQ(host.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(host.exitCode(), 0);
+
+    QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    ASSERT_EQ(image.size(), size);
+    const int panelWidth = size.width() - library_host::HostMainWnd::kLogWidth;
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4)
+      for (int x = 0; x < panelWidth; x += 4) colours.insert(Rgb(image, x, y));
+    EXPECT_GT(colours.size(), 20) << shot.toStdString();  // icons, combos, the room
+    // The skin's toolbar runs the panel's whole width, and no further.
+    EXPECT_EQ(Rgb(image, panelWidth / 2, 2), 0x2B2F36u) << shot.toStdString();
+    EXPECT_EQ(Rgb(image, panelWidth - 20, 2), 0x2B2F36u) << shot.toStdString();
+    // The log pane holds the rest.
+    EXPECT_EQ(Rgb(image, panelWidth + 20, 20), 0x16181Cu) << shot.toStdString();
+    EXPECT_EQ(Rgb(image, size.width() - 5, size.height() / 2), 0x16181Cu) << shot.toStdString();
+    // The media room's button is the checked one: a blue face behind its icon.
+    bool checked = false;
+    for (int y = 42; y < 78 && !checked; ++y)
+      for (int x = 4; x < 46 && !checked; ++x)
+        checked = qBlue(image.pixel(x, y)) > 0xC0 && qRed(image.pixel(x, y)) < 0x60;
+    EXPECT_TRUE(checked) << shot.toStdString();
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -94,39 +112,44 @@ class HostInputTest : public ::testing::Test {
     basic.standardFont = font;
     basic.layoutManager = &layout;
     SetIBasicSetting(&basic);
+    SetApplicationDataPath(CString(Utf8ToWide(appData.path().string())) + L"/");
     view.SetResizeHandler([this](int w, int h) { main.MoveWindow(0, 0, w, h); });
-    ASSERT_TRUE(main.CreateMain(&layout, CRect(0, 0, 1000, 640)));
+    ASSERT_TRUE(main.CreateMain(CRect(0, 0, 1000, 640)));
+    basic.mainWnd = &main;
+    ASSERT_TRUE(main.LoadPanel(library_host::DefaultPluginPath(), &layout)) << main.Error();
     view.resize(1000, 640);
     view.show();
     driver.Pump();
   }
   void TearDown() override {
+    main.ReleasePanel();
+    basic.mainWnd = nullptr;
     SetIBasicSetting(nullptr);
+    SetApplicationDataPath(CString());
     EXPECT_TRUE(presenter.Failures().empty());
   }
 
-  CLibListCtrl& List() { return main.Panel()->Room()->List(); }
-  // The centre of an item's picture on the screen (the view).
-  QPointF ItemAt(int item) {
-    RECT r;
-    List().GetItemRect(item, &r, LVIR_ICON);
-    CRect rect(r);
-    List().ClientToScreen(&rect);
+  // The centre of one of the panel's controls on the screen (the view).
+  QPointF CentreOf(UINT id) {
+    CWnd* control = main.Panel()->GetDlgItem(static_cast<int>(id));
+    EXPECT_NE(control, nullptr) << id;
+    CRect rect;
+    if (control) control->GetWindowRect(&rect);
     return QPointF(rect.CenterPoint().x, rect.CenterPoint().y);
   }
-  void Click(QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, modifiers);
+  void Click(QPointF at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, modifiers);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &release);
   }
-  std::vector<int> Selected() {
-    std::vector<int> out;
-    for (int i = List().GetNextItem(-1, LVNI_SELECTED); i >= 0; i = List().GetNextItem(i, LVNI_SELECTED))
-      out.push_back(i);
-    return out;
+  bool Logged(const CString& start) {
+    for (const CString& line : main.Log().Lines())
+      if (line.Left(start.GetLength()) == start) return true;
+    return false;
   }
 
+  host_sdk::test::TempFolder appData;
   host_sdk::MessageLoop loop;
   CTessellor layout{CString(Utf8ToWide(QV_SYSTEM_DIR "/skins/"))};
   CFont font;
@@ -138,32 +161,29 @@ class HostInputTest : public ::testing::Test {
   library_host::HostMainWnd main;
 };
 
-TEST_F(HostInputTest, MouseKeysAndWheelBecomeMessages) {
-  Click(ItemAt(2));
-  EXPECT_EQ(Selected(), (std::vector<int>{2}));
-  EXPECT_EQ(CWnd::GetFocus(), &List());
-  Click(ItemAt(5), Qt::ShiftModifier);
-  EXPECT_EQ(Selected(), (std::vector<int>{2, 3, 4, 5}));
+TEST_F(HostInputTest, RoomButtonClicksSwitchRoomsAndReachTheLog) {
+  ASSERT_EQ(main.Panel()->GetCurrentRoom(), 0);
+  Click(CentreOf(1984));
+  EXPECT_EQ(main.Panel()->GetCurrentRoom(), 3);
+  EXPECT_TRUE(Logged(L"2025  room 3  sel 0"));
+  EXPECT_TRUE(Logged(L"2117  room 3"));
+  EXPECT_TRUE(main.Panel()->GetDlgItem(1452)->IsWindowVisible());
+  EXPECT_FALSE(main.Panel()->GetDlgItem(1451)->IsWindowVisible());
 
-  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
-  QApplication::sendEvent(&view, &right);
-  EXPECT_EQ(Selected(), (std::vector<int>{6}));
+  Click(CentreOf(1985));
+  EXPECT_EQ(main.Panel()->GetCurrentRoom(), 4);
+  EXPECT_TRUE(Logged(L"2025  room 4"));
 
-  const QPointF over = ItemAt(0);
-  QMouseEvent move(QEvent::MouseMove, over, over, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(&view, &move);
-  EXPECT_EQ(List().GetHotItem(), 0);
-
-  // A lower window scrolls; the room's scroll bar follows once the loop ran.
-  view.resize(1000, 300);
-  QWheelEvent wheel(over, over, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(&view, &wheel);
-  const int position = List().GetScrollPos(SB_VERT);
-  EXPECT_GT(position, 0);
+  // The host moves the panel when its window changes size; the log keeps its width.
+  view.resize(1300, 700);
   driver.Pump();
-  auto* bar = main.Panel()->Room()->GetCtrl<CGScrollBar>(5240);
-  ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(bar->GetPos(), position);
+  CRect panel;
+  main.Panel()->GetWindowRect(&panel);
+  EXPECT_EQ(panel.Width(), 1300 - library_host::HostMainWnd::kLogWidth);
+  CRect log;
+  main.Log().GetWindowRect(&log);
+  EXPECT_EQ(log.left, panel.right);
+  EXPECT_EQ(log.Width(), library_host::HostMainWnd::kLogWidth);
 }
 
 // ---------------------------------------------------------------------------
