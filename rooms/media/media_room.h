@@ -17,13 +17,10 @@
 
 #include "host_sdk/core/types.h"
 #include "host_sdk/media/media_probe.h"
+#include "library_frame/library_strings.h"
 #include "library_frame/room_base.h"
 
 class CGProgressDlg;
-
-// The folder key of the built-in backgrounds: items in it stay out of the
-// all-items view and out of the records handed to the host.
-inline constexpr wchar_t MARKER_FOLDER_KEY[] = L"!@#$!@$!@$!@$!@$!@$@#XMVDWNY";
 
 inline constexpr int kMediaRoomRecordText = 260;
 
