@@ -403,11 +403,12 @@ z_canvas_class TDXFData::CurrentCanvas() const {
   return c;
 }
 
-void TDXFData::CommitToHost(const TBgPointList* NewPoints) {
+void TDXFData::CommitToHost(TBgPointList* NewPoints) {
   if (FBoundsPending || FGridPending || FLampSizePending) FHost.set_p_canvas(CurrentCanvas());
   FBoundsPending = FGridPending = FLampSizePending = false;
+  // Moved, not copied: a grid near the cell limit is hundreds of megabytes.
   if (NewPoints != nullptr) {
-    if (TBgPointList* list = FHost.BgPoint()) *list = *NewPoints;
+    if (TBgPointList* list = FHost.BgPoint()) *list = std::move(*NewPoints);
   }
 }
 

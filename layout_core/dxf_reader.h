@@ -73,9 +73,11 @@ class TDXFData {
   void FindCirclesForController(TPort_Class& Port);
   static bool IsClose(const TPointD& Point1, const TPointD& Point2, double Tolerance);
 
-  // Lamp grid, background points and screen transform. set_dxf_cir_w_h and
-  // BackgroundGrid raise DXFError, changing nothing, for a grid of more than
-  // kMaxDXFGridCells cells.
+  // Lamp grid, background points and screen transform. Centre coordinates
+  // closer than half the smallest lamp radius (at least 0.001) count as one
+  // row or column. set_dxf_cir_w_h and BackgroundGrid raise DXFError,
+  // changing nothing, for a grid of more than kMaxDXFGridCells cells or lamp
+  // centres beyond the single-precision range.
   void set_dxf_cir_w_h();
   void CalculateTransform(double ScreenWidth, double ScreenHeight);
   TPointD TransformPoint(double X, double Y) const;
@@ -122,7 +124,7 @@ class TDXFData {
   void Scan(std::string_view Text, std::int32_t TotalLines, const TProgressCallback& ProgressCallback,
             bool& SawSection, bool& Cancelled);
   std::string DecodeValue(std::string_view Value);
-  void CommitToHost(const TBgPointList* NewPoints);
+  void CommitToHost(TBgPointList* NewPoints);
 
   DocumentHost& FHost;
   std::unique_ptr<TDXFQuadTree> FDXFQuad;
@@ -137,10 +139,11 @@ class TDXFData {
 };
 
 // The median of the gaps between neighbours of an ascending sequence that
-// are wider than MinimumGap; 1 when there is none.
+// are wider than MinimumGap; 1 when there is none. A gap beyond the single
+// range counts as the largest single.
 float MedianStep(std::span<const float> Values, float MinimumGap);
 
-// Lines of a file (ends at CR, LF or CR LF), read as bytes; only for progress.
+// Lines of a file (ends at CR, LF or CR LF), read as bytes.
 std::int32_t GetTotalLines(const std::filesystem::path& FileName);
 
 }  // namespace qv
