@@ -26,6 +26,9 @@ namespace host_sdk {
 namespace {
 
 constexpr std::uintmax_t kMaxSettingsFile = 64u << 20;
+// Stored strings read back byte for byte: line ends are not normalised and a
+// value of blanks is kept (the save escapes what attributes need).
+constexpr unsigned kSettingsParse = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single;
 
 std::string RootName(HKEY root) {
   if (root == HKEY_CURRENT_USER) return "HKEY_CURRENT_USER";
@@ -60,6 +63,13 @@ std::optional<SettingsStore::Type> TypeFromName(std::string_view n) {
   if (n == "double") return SettingsStore::Type::Double;
   if (n == "secret") return SettingsStore::Type::Secret;
   return std::nullopt;
+}
+
+// A registry string is a C string: it ends at its first NUL, here as when
+// the host hands a CString to the registry.
+std::wstring_view RegistryString(const CString& value) {
+  const std::wstring_view v = value.View();
+  return v.substr(0, v.find(L'\0'));
 }
 
 std::string DoubleText(double v) {
@@ -97,7 +107,7 @@ SettingsStore::Root& SettingsStore::LoadedRoot(HKEY root) {
   if (!std::filesystem::exists(file, ec)) return r;
   auto bytes = ReadFileBytes(file, kMaxSettingsFile);
   pugi::xml_document doc;
-  if (!bytes || !doc.load_buffer(bytes->data(), bytes->size(), pugi::parse_default, pugi::encoding_utf8)) {
+  if (!bytes || !doc.load_buffer(bytes->data(), bytes->size(), kSettingsParse, pugi::encoding_utf8)) {
     // Keep the unreadable file aside rather than overwrite it with the next change.
     std::filesystem::path aside = file;
     aside += ".unreadable";
@@ -220,7 +230,7 @@ bool SettingsStore::SetDouble(HKEY root, const CString& key, const CString& name
 
 bool SettingsStore::SetString(HKEY root, const CString& key, const CString& name, const CString& value) {
   std::lock_guard lock(mutex_);
-  return Put(root, key, name, Type::String, WideToUtf8(value.View()));
+  return Put(root, key, name, Type::String, WideToUtf8(RegistryString(value)));
 }
 
 bool SettingsStore::SetSecret(HKEY root, const CString& key, const CString& name, const CString& value) {
@@ -230,7 +240,7 @@ bool SettingsStore::SetSecret(HKEY root, const CString& key, const CString& name
     ddumpf(L"settings: no key for secret values; %s not stored", name);
     return false;
   }
-  return Put(root, key, name, Type::Secret, EncryptSecret(k, WideToUtf8(value.View())));
+  return Put(root, key, name, Type::Secret, EncryptSecret(k, WideToUtf8(RegistryString(value))));
 }
 
 bool SettingsStore::Delete(HKEY root, const CString& key, const CString& name) {
