@@ -277,7 +277,11 @@ std::string WriteLines(const std::vector<Line>& lines, TFileEncodingType enc) {
     }
     Converter encode("UTF-8", charset, false, 1);
     const std::string lineBreak = encode("\r\n");
-    for (const Line& l : lines) out.append(l.raw ? *l.raw : encode(l.text)).append(lineBreak);
+    // A UTF-16 line cut off inside a code unit (a file of odd length) would
+    // shift every later unit; it is written as read, "?" included.
+    const size_t unit = lineBreak.size() / 2;
+    for (const Line& l : lines)
+        out.append(l.raw && l.raw->size() % unit == 0 ? *l.raw : encode(l.text)).append(lineBreak);
     return out;
 }
 
