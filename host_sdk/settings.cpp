@@ -38,12 +38,19 @@ std::string RootName(HKEY root) {
   return buf;
 }
 
+// A registry string is a C string: it ends at its first NUL, here as when
+// the host hands a CString to the registry.
+std::wstring_view RegistryString(const CString& value) {
+  const std::wstring_view v = value.View();
+  return v.substr(0, v.find(L'\0'));
+}
+
 // Registry key paths ignore case and stray separators at either end.
 std::wstring LookupKey(const CString& key, const CString& name) {
-  CString k(key);
+  CString k(RegistryString(key));
   k.Replace(L'/', L'\\');
   k.Trim(L'\\');
-  CString n(name);
+  CString n(RegistryString(name));
   return k.MakeLower().Str() + L'\n' + n.MakeLower().Str();
 }
 
@@ -63,13 +70,6 @@ std::optional<SettingsStore::Type> TypeFromName(std::string_view n) {
   if (n == "double") return SettingsStore::Type::Double;
   if (n == "secret") return SettingsStore::Type::Secret;
   return std::nullopt;
-}
-
-// A registry string is a C string: it ends at its first NUL, here as when
-// the host hands a CString to the registry.
-std::wstring_view RegistryString(const CString& value) {
-  const std::wstring_view v = value.View();
-  return v.substr(0, v.find(L'\0'));
 }
 
 std::string DoubleText(double v) {
@@ -165,8 +165,8 @@ bool SettingsStore::Put(HKEY root, const CString& key, const CString& name, Type
   Root& r = LoadedRoot(root);
   Value& v = r.values[LookupKey(key, name)];
   if (v.key.IsEmpty() && v.name.IsEmpty()) {
-    v.key = key;
-    v.name = name;
+    v.key = CString(RegistryString(key));
+    v.name = CString(RegistryString(name));
   }
   v.type = type;
   v.text = std::move(text);
