@@ -43,6 +43,9 @@ std::string Load(const std::filesystem::path& file, bool withProgress) {
   FuzzDocumentHost host;
   qv::TQuadTree chains(qv::TRectF{0, 0, 1000, 1000});
   qv::TDXFData dxf(host);
+  // Grids near the real limit cost seconds to fill; the limit's handling is
+  // the same at any size.
+  dxf.MaxGridCells = 1 << 16;
   std::vector<std::int32_t> seen;
   qv::TProgressCallback progress;
   if (withProgress) progress = [&](std::int32_t p) { seen.push_back(p); };
@@ -59,7 +62,7 @@ std::string Load(const std::filesystem::path& file, bool withProgress) {
   }
   const qv::z_canvas_class& c = host.canvas;
   if (!dxf.Circles.empty()) {
-    QV_FUZZ_CHECK(static_cast<std::int64_t>(c.w) * c.h <= qv::kMaxDXFGridCells && c.w >= 1 && c.h >= 1,
+    QV_FUZZ_CHECK(static_cast<std::int64_t>(c.w) * c.h <= dxf.MaxGridCells && c.w >= 1 && c.h >= 1,
                   "grid size out of range");
     QV_FUZZ_CHECK(host.bg_points.size() == static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h),
                   "not one background point per cell");

@@ -24,18 +24,18 @@ std::int32_t RoundInt32(double v) {
   return static_cast<std::int32_t>(DelphiRound(v));
 }
 
-void CheckGridSize(const char* what, double rows, double cols) {
-  if (rows * cols <= static_cast<double>(kMaxDXFGridCells)) return;
+void CheckGridSize(const char* what, double rows, double cols, std::int64_t limit) {
+  if (rows * cols <= static_cast<double>(limit)) return;
   char buf[256];
   // Only finite counts are shown; the grid sizes come from finite extents and steps.
   if (std::isfinite(rows) && std::isfinite(cols))
     std::snprintf(
         buf, sizeof buf,
         "The %s of this drawing would have %.0f rows and %.0f columns; at most %lld cells are allowed.", what,
-        rows, cols, static_cast<long long>(kMaxDXFGridCells));
+        rows, cols, static_cast<long long>(limit));
   else
     std::snprintf(buf, sizeof buf, "The %s of this drawing would have more than %lld cells.", what,
-                  static_cast<long long>(kMaxDXFGridCells));
+                  static_cast<long long>(limit));
   throw DXFError(buf);
 }
 
@@ -141,7 +141,7 @@ void TDXFData::set_dxf_cir_w_h() {
   // Checked before anything changes.
   const double cols = std::nearbyint((maxX - minX) / stepX) + 1;
   const double rows = std::nearbyint((maxY - minY) / stepY) + 1;
-  CheckGridSize("lamp grid", rows, cols);
+  CheckGridSize("lamp grid", rows, cols, MaxGridCells);
   const std::vector<std::int32_t> colOf = Cells(gx, stepX, cols);
   const std::vector<std::int32_t> rowOf = Cells(gy, stepY, rows);
 
@@ -220,7 +220,7 @@ void TDXFData::BackgroundGrid(TBgPointList& List) {
   const z_canvas_class canvas = CurrentCanvas();
   const std::int32_t rows = std::max(canvas.h, 0);
   const std::int32_t cols = std::max(canvas.w, 0);
-  CheckGridSize("background grid", rows, cols);
+  CheckGridSize("background grid", rows, cols, MaxGridCells);
   // The transform is separable: a column fixes X on screen and a row fixes Y,
   // so each cell costs only its own point.
   std::vector<double> colX(static_cast<std::size_t>(cols));

@@ -47,6 +47,9 @@ class TDXFData {
 
   // The system ANSI code page, for drawings that name none.
   std::int32_t AnsiCodePage = kDefaultAnsiCodePage;
+  // The largest lamp or background grid a drawing may make; lowered by the
+  // fuzz target, which would otherwise spend its time filling huge grids.
+  std::int64_t MaxGridCells = kMaxDXFGridCells;
 
   void LoadFromDXF(const std::filesystem::path& FileName, double ScreenWidth, double ScreenHeight,
                    const TProgressCallback& ProgressCallback, TQuadTree* AQuadTree);
@@ -76,7 +79,7 @@ class TDXFData {
   // Lamp grid, background points and screen transform. Centre coordinates
   // closer than half the smallest lamp radius (at least 0.001) count as one
   // row or column. set_dxf_cir_w_h and BackgroundGrid raise DXFError,
-  // changing nothing, for a grid of more than kMaxDXFGridCells cells or lamp
+  // changing nothing, for a grid of more than MaxGridCells cells or lamp
   // centres beyond the single-precision range.
   void set_dxf_cir_w_h();
   void CalculateTransform(double ScreenWidth, double ScreenHeight);
