@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -188,10 +189,12 @@ std::optional<double> SettingsStore::GetDouble(HKEY root, const CString& key, co
   std::lock_guard lock(mutex_);
   auto v = Find(root, key, name);
   if (!v || v->type != Type::Double) return std::nullopt;
-  std::istringstream in(v->text);
-  in.imbue(std::locale::classic());
+  // from_chars, unlike a stream, reads back what DoubleText writes for NaN,
+  // infinities and subnormals.
+  const std::string& t = v->text;
   double d = 0;
-  if (!(in >> d)) return std::nullopt;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
+  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
   return d;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -84,6 +87,27 @@ TEST_F(SettingsTest, StringsReadBackByteForByteAfterARestart) {
     const auto v = store->GetString(HKEY_CURRENT_USER, L"Software\\T", c.name);
     ASSERT_TRUE(v.has_value()) << c.name;
     EXPECT_EQ(v->Str(), c.stored) << c.name;
+  }
+}
+
+// Every double reads back bit for bit, NaN, infinities and subnormals included.
+TEST_F(SettingsTest, DoublesReadBackExactlyAfterARestart) {
+  const double values[] = {0.1 + 0.2, -0.0, 5e-324, 1.7976931348623157e308, -1e-310,
+                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  auto store = host_sdk::CurrentSettingsStore();
+  for (std::size_t i = 0; i < std::size(values); ++i)
+    ASSERT_TRUE(store->SetDouble(HKEY_CURRENT_USER, L"Software\\T", CString(std::to_wstring(i)), values[i]));
+  Restart();
+  store = host_sdk::CurrentSettingsStore();
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    const auto v = store->GetDouble(HKEY_CURRENT_USER, L"Software\\T", CString(std::to_wstring(i)));
+    ASSERT_TRUE(v.has_value()) << values[i];
+    if (std::isnan(values[i])) {
+      EXPECT_TRUE(std::isnan(*v));
+    } else {
+      EXPECT_EQ(std::memcmp(&*v, &values[i], sizeof(double)), 0) << values[i];
+    }
   }
 }
 
