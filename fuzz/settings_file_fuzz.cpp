@@ -1,7 +1,8 @@
 // Settings files (INI in any of their encodings): a failed load keeps the
 // document loaded before; the encoding found is the one detected on the
 // bytes; a file saved unchanged reads back with the same values and saves to
-// the same bytes again; after the language menu's change a save either is
+// the same bytes again, unless its save is refused because its bytes would
+// read back in another encoding; after the language menu's change a save either is
 // refused, leaving the file alone, or reads back as the values held.
 #include <filesystem>
 #include <string>
@@ -53,7 +54,14 @@ QV_FUZZ_TARGET(settings_file) {
   QV_FUZZ_CHECK(ini.Encoding() == qv::DetectIniEncoding(input), "loaded in another encoding than detected");
   const std::vector<std::string> held = Values(ini);
 
-  QV_FUZZ_CHECK(ini.SaveToFile(first.string()), "an unchanged document does not save: " + ini.LastError());
+  // Written with CR LF after every line, a file of mixed encodings can come
+  // out as bytes that read as another encoding: then the save is refused.
+  if (!ini.SaveToFile(first.string())) {
+    QV_FUZZ_CHECK(ini.LastError().find("would read back") != std::string::npos,
+                  "an unchanged document does not save: " + ini.LastError());
+    QV_FUZZ_CHECK(!std::filesystem::exists(first), "a refused save wrote the file");
+    return;
+  }
   {
     qv::TIniFileManager back;
     QV_FUZZ_CHECK(back.LoadFromFile(first.string()), "a saved file does not load: " + back.LastError());
