@@ -148,13 +148,15 @@ bool IsHexText(std::string_view text) {
 }
 
 std::int32_t HexToInt(std::string_view text) {
-  std::int32_t value = 0;
+  std::int64_t value = 0;
   for (char c : text) {
     const int d = HexDigit(c);
     if (d < 0) throw std::invalid_argument("Error: not a Hex String");
     value = value * 16 + d;
+    // Refused like a bad digit rather than wrapped: "80000000" has no int32 value.
+    if (value > INT32_MAX) throw std::invalid_argument("Error: not a Hex String");
   }
-  return value;
+  return static_cast<std::int32_t>(value);
 }
 
 t_color HexToColour(std::string_view text) {

@@ -60,7 +60,8 @@ std::string TrimEditText(std::string_view text);
 bool IsHexText(std::string_view text);
 
 // Digit by digit; throws std::invalid_argument "Error: not a Hex String" at
-// the first character that is not a hexadecimal digit. An empty text is 0.
+// the first character that is not a hexadecimal digit, and as soon as the
+// value passes the int32 range. An empty text is 0.
 std::int32_t HexToInt(std::string_view text);
 
 // The trimmed text read as RRGGBB aligned to the right: the last two

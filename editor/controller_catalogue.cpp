@@ -7,15 +7,22 @@
 namespace qv {
 namespace {
 
-// All text under the element, as a DOM's text property gives it.
+// All text under the element, as a DOM's text property gives it. Walked
+// without recursion: a catalogue nested thousands deep must not overflow
+// the stack.
 std::string NodeText(pugi::xml_node node) {
   std::string out;
-  for (pugi::xml_node n : node.children()) {
+  pugi::xml_node n = node.first_child();
+  while (n) {
     if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
       out += n.value();
-    } else if (n.type() == pugi::node_element) {
-      out += NodeText(n);
+    } else if (n.type() == pugi::node_element && n.first_child()) {
+      n = n.first_child();
+      continue;
     }
+    while (n != node && !n.next_sibling()) n = n.parent();
+    if (n == node) break;
+    n = n.next_sibling();
   }
   return out;
 }

@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "layout_core/delphi_round.h"
 #include "layout_core/dxf_error.h"
@@ -21,14 +24,76 @@ std::int32_t RoundInt32(double v) {
   return static_cast<std::int32_t>(DelphiRound(v));
 }
 
-void CheckGridSize(const char* what, double rows, double cols) {
-  if (rows * cols <= static_cast<double>(kMaxDXFGridCells)) return;
+void CheckGridSize(const char* what, double rows, double cols, std::int64_t limit) {
+  if (rows * cols <= static_cast<double>(limit)) return;
   char buf[256];
-  std::snprintf(
-      buf, sizeof buf,
-      "The %s of this drawing would have %.0f rows and %.0f columns; at most %lld cells are allowed.", what,
-      rows, cols, static_cast<long long>(kMaxDXFGridCells));
+  // Only finite counts are shown; the grid sizes come from finite extents and steps.
+  if (std::isfinite(rows) && std::isfinite(cols))
+    std::snprintf(
+        buf, sizeof buf,
+        "The %s of this drawing would have %.0f rows and %.0f columns; at most %lld cells are allowed.", what,
+        rows, cols, static_cast<long long>(limit));
+  else
+    std::snprintf(buf, sizeof buf, "The %s of this drawing would have more than %lld cells.", what,
+                  static_cast<long long>(limit));
   throw DXFError(buf);
+}
+
+[[noreturn]] void CannotNumber() {
+  char buf[256];
+  std::snprintf(buf, sizeof buf,
+                "The lamps of this drawing cannot be numbered in a grid: their centres must lie within "
+                "%.4g drawing units of the origin.",
+                static_cast<double>(std::numeric_limits<float>::max()));
+  throw DXFError(buf);
+}
+
+// The centres of one axis grouped into grid lines. Sorted centres less than
+// Tolerance past a group's first centre join that group, which stands for
+// them by their mean, or by their common value when they are all equal, so
+// that a drawing on an exact grid keeps its cells.
+struct AxisGroups {
+  std::vector<double> Lines;        // ascending
+  std::vector<std::uint32_t> Line;  // per centre, its index in Lines
+};
+
+AxisGroups GroupAxis(const std::vector<double>& centres, double Tolerance) {
+  std::vector<std::uint32_t> order(centres.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return centres[a] < centres[b]; });
+  AxisGroups g;
+  g.Line.resize(centres.size());
+  for (std::size_t i = 0; i < order.size();) {
+    const double first = centres[order[i]];
+    std::size_t j = i;
+    double sum = 0;
+    while (j < order.size() && centres[order[j]] - first < Tolerance) {
+      sum += centres[order[j]];
+      g.Line[order[j]] = static_cast<std::uint32_t>(g.Lines.size());
+      ++j;
+    }
+    const double last = centres[order[j - 1]];
+    g.Lines.push_back(last == first ? first : sum / static_cast<double>(j - i));
+    i = j;
+  }
+  return g;
+}
+
+// The step between grid lines by MedianStep over the lines as singles.
+float AxisStep(const std::vector<double>& lines) {
+  std::vector<float> singles(lines.begin(), lines.end());
+  return MedianStep(singles, 0.001f);
+}
+
+// Every centre's cell, counted from 1; CannotNumber when one lies beyond the grid.
+std::vector<std::int32_t> Cells(const AxisGroups& g, double step, double count) {
+  std::vector<std::int32_t> cells(g.Line.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const double q = std::nearbyint((g.Lines[g.Line[i]] - g.Lines.front()) / step);
+    if (!(q >= 0 && q < count)) CannotNumber();
+    cells[i] = static_cast<std::int32_t>(q) + 1;
+  }
+  return cells;
 }
 
 }  // namespace
@@ -39,7 +104,9 @@ float MedianStep(std::span<const float> Values, float MinimumGap) {
   gaps.reserve(Values.size() - 1);
   for (std::size_t i = 1; i < Values.size(); ++i) {
     const double gap = static_cast<double>(Values[i]) - static_cast<double>(Values[i - 1]);
-    if (std::abs(gap) > MinimumGap) gaps.push_back(static_cast<float>(gap));
+    // A gap beyond the single range counts as the largest single.
+    if (std::abs(gap) > MinimumGap)
+      gaps.push_back(static_cast<float>(std::min<double>(gap, std::numeric_limits<float>::max())));
   }
   if (gaps.empty()) return 1;
   const std::size_t mid = gaps.size() / 2;
@@ -49,29 +116,38 @@ float MedianStep(std::span<const float> Values, float MinimumGap) {
 
 void TDXFData::set_dxf_cir_w_h() {
   if (Circles.empty()) return;
-  std::vector<float> xs;
-  std::vector<float> ys;
+  constexpr double kSingleMax = std::numeric_limits<float>::max();
+  std::vector<double> xs;
+  std::vector<double> ys;
   xs.reserve(Circles.size());
   ys.reserve(Circles.size());
+  double smallestRadius = std::numeric_limits<double>::infinity();
   for (const auto& c : Circles) {
-    xs.push_back(static_cast<float>(c->Center.X));
-    ys.push_back(static_cast<float>(c->Center.Y));
+    // The steps are singles; a centre beyond their range has no cell.
+    if (!(std::abs(c->Center.X) <= kSingleMax && std::abs(c->Center.Y) <= kSingleMax)) CannotNumber();
+    xs.push_back(c->Center.X);
+    ys.push_back(c->Center.Y);
+    smallestRadius = std::min(smallestRadius, std::abs(c->Radius));
   }
-  std::sort(xs.begin(), xs.end());
-  std::sort(ys.begin(), ys.end());
-  const double stepX = MedianStep(xs, 0.001f);
-  const double stepY = MedianStep(ys, 0.001f);
-  const double minX = xs.front(), maxX = xs.back();
-  const double minY = ys.front(), maxY = ys.back();
+  // Lamps a little off their places still share a row or column.
+  const double tolerance = std::max(0.001, smallestRadius / 2);
+  const AxisGroups gx = GroupAxis(xs, tolerance);
+  const AxisGroups gy = GroupAxis(ys, tolerance);
+  const double stepX = AxisStep(gx.Lines);
+  const double stepY = AxisStep(gy.Lines);
+  const double minX = gx.Lines.front(), maxX = gx.Lines.back();
+  const double minY = gy.Lines.front(), maxY = gy.Lines.back();
 
   // Checked before anything changes.
   const double cols = std::nearbyint((maxX - minX) / stepX) + 1;
   const double rows = std::nearbyint((maxY - minY) / stepY) + 1;
-  CheckGridSize("lamp grid", rows, cols);
+  CheckGridSize("lamp grid", rows, cols, MaxGridCells);
+  const std::vector<std::int32_t> colOf = Cells(gx, stepX, cols);
+  const std::vector<std::int32_t> rowOf = Cells(gy, stepY, rows);
 
-  for (const auto& c : Circles) {
-    c->GridCol = static_cast<std::int32_t>(DelphiRound((c->Center.X - minX) / stepX)) + 1;
-    c->GridRow = static_cast<std::int32_t>(DelphiRound((c->Center.Y - minY) / stepY)) + 1;
+  for (std::size_t i = 0; i < Circles.size(); ++i) {
+    Circles[i]->GridCol = colOf[i];
+    Circles[i]->GridRow = rowOf[i];
   }
   d_cir_w = static_cast<std::int32_t>(cols);
   d_cir_h = static_cast<std::int32_t>(rows);
@@ -144,20 +220,17 @@ void TDXFData::BackgroundGrid(TBgPointList& List) {
   const z_canvas_class canvas = CurrentCanvas();
   const std::int32_t rows = std::max(canvas.h, 0);
   const std::int32_t cols = std::max(canvas.w, 0);
-  CheckGridSize("background grid", rows, cols);
+  CheckGridSize("background grid", rows, cols, MaxGridCells);
+  // The transform is separable: a column fixes X on screen and a row fixes Y,
+  // so each cell costs only its own point.
+  std::vector<double> colX(static_cast<std::size_t>(cols));
+  std::vector<double> rowY(static_cast<std::size_t>(rows));
+  for (std::int32_t c = 0; c < cols; ++c) colX[c] = TransformPoint(canvas.FMinX + c * canvas.stepX, canvas.FMaxY).X;
+  for (std::int32_t r = 0; r < rows; ++r) rowY[r] = TransformPoint(canvas.FMinX, canvas.FMaxY - r * canvas.stepY).Y;
   TBgPointList points;
   points.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
   for (std::int32_t r = 0; r < rows; ++r)
-    for (std::int32_t c = 0; c < cols; ++c) {
-      const TPointD p = TransformPoint(canvas.FMinX + c * canvas.stepX, canvas.FMaxY - r * canvas.stepY);
-      TBgPoint pt;
-      pt.Row = r;
-      pt.Col = c;
-      pt.X = p.X;
-      pt.Y = p.Y;
-      pt.Dia = 0;
-      points.push_back(pt);
-    }
+    for (std::int32_t c = 0; c < cols; ++c) points.push_back(TBgPoint{r, c, colX[c], rowY[r], 0});
   List = std::move(points);
 }
 

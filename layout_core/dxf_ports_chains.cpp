@@ -20,43 +20,6 @@ const DXFRegex& PortPattern() {
   return re;
 }
 
-// The lines one walk has taken: an open-addressing set of addresses.
-class VisitedLines {
- public:
-  VisitedLines() : FSlots(64, nullptr) {}
-  bool Contains(const TLineSegment* l) const {
-    for (std::size_t i = Slot(l);; i = (i + 1) & (FSlots.size() - 1)) {
-      if (FSlots[i] == l) return true;
-      if (FSlots[i] == nullptr) return false;
-    }
-  }
-  void Insert(const TLineSegment* l) {
-    if (2 * (FCount + 1) > FSlots.size()) Grow();
-    std::size_t i = Slot(l);
-    while (FSlots[i] != nullptr && FSlots[i] != l) i = (i + 1) & (FSlots.size() - 1);
-    if (FSlots[i] == nullptr) {
-      FSlots[i] = l;
-      ++FCount;
-    }
-  }
-
- private:
-  std::size_t Slot(const TLineSegment* l) const {
-    const auto h = (reinterpret_cast<std::uintptr_t>(l) >> 4) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h >> 32) & (FSlots.size() - 1);
-  }
-  void Grow() {
-    std::vector<const TLineSegment*> old(FSlots.size() * 2, nullptr);
-    old.swap(FSlots);
-    FCount = 0;
-    for (const TLineSegment* l : old)
-      if (l != nullptr) Insert(l);
-  }
-
-  std::vector<const TLineSegment*> FSlots;  // a power of two in size
-  std::size_t FCount = 0;
-};
-
 TDXFRect Square(const TPointD& p, double half) { return {p.X - half, p.Y - half, p.X + half, p.Y + half}; }
 
 std::unique_ptr<TLineSegment> CopyWire(const TLineSegment& l) {
@@ -133,33 +96,27 @@ void TDXFData::SortPortLists() {
 
 void TDXFData::FindConnectedLines(TPort_Class& Port) {
   if (!FDXFQuad) return;
-  // The depth-first walk with its own stack: each frame is a point's
-  // candidate lines (a slice of `candidates`) and how far it has got.
+  // Depth first with a stack of its own. A frame is a point and the place
+  // (in the index's line order) of its next candidate; the index skips the
+  // lines this walk has taken, so no frame keeps a list of candidates and
+  // duplicate wires cost one step each.
   struct Frame {
     TPointD point;
-    std::size_t begin;
-    std::size_t end;
-    std::size_t next;
+    std::uint32_t next;
   };
-  std::vector<TLineSegment*> candidates;
-  std::vector<Frame> stack;
-  VisitedLines visited;
-  auto push = [&](const TPointD& p) {
-    const std::size_t begin = candidates.size();
-    FDXFQuad->QueryLinesInto(Square(p, kWireTolerance), candidates);
-    stack.push_back(Frame{p, begin, candidates.size(), begin});
-  };
-  push(TPointD(Port.x, Port.y));
+  TDXFQuadTree& index = *FDXFQuad;
+  index.BeginLineWalk();
+  std::vector<Frame> stack{Frame{TPointD(Port.x, Port.y), 0}};
   while (!stack.empty()) {
     Frame& f = stack.back();
-    if (f.next == f.end) {
-      candidates.resize(f.begin);
+    const TPointD p = f.point;
+    const std::uint32_t place = index.NextWalkLine(Square(p, kWireTolerance), f.next);
+    if (place == TDXFQuadTree::kNoLine) {
       stack.pop_back();
       continue;
     }
-    TLineSegment* l = candidates[f.next++];
-    if (visited.Contains(l)) continue;
-    const TPointD p = f.point;
+    f.next = place + 1;
+    TLineSegment* l = index.WalkLine(place);
     const TPointD* onward = nullptr;
     if (IsClose(l->StartPoint, p, kWireTolerance))
       onward = &l->EndPoint;
@@ -167,9 +124,9 @@ void TDXFData::FindConnectedLines(TPort_Class& Port) {
       onward = &l->StartPoint;
     if (onward == nullptr) continue;
     l->UsedInGraph = true;
-    visited.Insert(l);
+    index.TakeWalkLine(place);
     Port.line.push_back(CopyWire(*l));
-    push(*onward);  // may move the stack; `f` is not used after this
+    stack.push_back(Frame{*onward, 0});  // may move the stack; `f` is not used after this
   }
 }
 

@@ -118,6 +118,10 @@ struct GridLevel {
   std::uint64_t Rows = 1;
   std::vector<std::uint32_t> Start;  // Cols * Rows + 1 offsets into Ids
   std::vector<std::uint32_t> Ids;
+  // For line walks: at a position of Ids whose Skipped stamp is the walk's,
+  // Skip is a later position of the same cell; everything between is taken.
+  std::vector<std::uint32_t> Skip;
+  std::vector<std::uint32_t> Skipped;
 
   std::uint64_t Col(double x, double left) const { return Clamp((x - left) / Cell, Cols); }
   std::uint64_t Row(double y, double top) const { return Clamp((y - top) / Cell, Rows); }
@@ -143,6 +147,9 @@ struct TDXFKindGrid {
   double Top = 0;
   std::vector<GridLevel> Levels;
   std::vector<std::uint32_t> Always;  // boxes no grid can hold
+  // Line walks: the walk's stamp, and per id the stamp of the walk that took it.
+  std::uint32_t Walk = 0;
+  std::vector<std::uint32_t> Taken;
 };
 
 struct TDXFQueryIndex {
@@ -256,6 +263,30 @@ void QueryGrid(const TDXFKindGrid& grid, const TDXFRect& r, std::vector<T*>& out
   }
 }
 
+// The first position from j on in a cell ending at end whose id the walk
+// has not taken; taken runs are bridged once and then jumped over.
+std::uint32_t FirstUntaken(const TDXFKindGrid& grid, GridLevel& level, std::uint32_t j, std::uint32_t end) {
+  std::uint32_t k = j;
+  while (k < end) {
+    if (level.Skipped[k] == grid.Walk) {
+      k = level.Skip[k];
+    } else if (grid.Taken[level.Ids[k]] == grid.Walk) {
+      level.Skip[k] = k + 1;
+      level.Skipped[k] = grid.Walk;
+      ++k;
+    } else {
+      break;
+    }
+  }
+  // Every position passed is taken: point them all at k.
+  for (std::uint32_t p = j; p < k;) {
+    const std::uint32_t next = level.Skip[p];
+    level.Skip[p] = k;
+    p = next;
+  }
+  return k;
+}
+
 }  // namespace
 
 TDXFQuadTree::TDXFQuadTree(const TDXFRect& ABounds) : FRoot(std::make_unique<TDXFQuadNode>(ABounds)) {}
@@ -323,6 +354,56 @@ void TDXFQuadTree::QueryCirclesInto(const TDXFRect& ARect, std::vector<TCircle*>
   const TDXFQueryIndex& index = Index();
   QueryGrid(index.Circles, ARect, Out);
 }
+
+void TDXFQuadTree::BeginLineWalk() {
+  Index();
+  TDXFKindGrid& grid = FIndex->Lines;
+  if (grid.Walk == 0) {
+    grid.Taken.assign(grid.Items.size(), 0);
+    for (GridLevel& level : grid.Levels) {
+      level.Skip.assign(level.Ids.size(), 0);
+      level.Skipped.assign(level.Ids.size(), 0);
+    }
+  }
+  ++grid.Walk;
+}
+
+std::uint32_t TDXFQuadTree::NextWalkLine(const TDXFRect& ARect, std::uint32_t From) {
+  if (!FIndex || FIndex->Lines.Walk == 0) BeginLineWalk();
+  if (!FRoot->FBounds.IntersectsWith(ARect)) return kNoLine;
+  TDXFKindGrid& grid = FIndex->Lines;
+  const double lo_x = std::min(ARect.Left, ARect.Right), hi_x = std::max(ARect.Left, ARect.Right);
+  const double lo_y = std::min(ARect.Top, ARect.Bottom), hi_y = std::max(ARect.Top, ARect.Bottom);
+  while (true) {
+    // The smallest untaken id at or after From among the cells the rectangle
+    // covers, as QueryLines would merge them.
+    std::uint32_t best = kNoLine;
+    for (std::uint32_t id : grid.Always)
+      if (id >= From && id < best && grid.Taken[id] != grid.Walk) best = id;
+    for (GridLevel& level : grid.Levels) {
+      const std::uint64_t c0 = level.Col(lo_x, grid.Left), c1 = level.Col(hi_x, grid.Left);
+      for (std::uint64_t row = level.Row(lo_y, grid.Top), r1 = level.Row(hi_y, grid.Top); row <= r1; ++row)
+        for (std::uint64_t c = c0; c <= c1; ++c) {
+          const std::uint64_t cellIndex = row * level.Cols + c;
+          const std::uint32_t b = level.Start[cellIndex], e = level.Start[cellIndex + 1];
+          if (b == e) continue;
+          const auto first = std::lower_bound(level.Ids.begin() + b, level.Ids.begin() + e, From);
+          const std::uint32_t j =
+              FirstUntaken(grid, level, static_cast<std::uint32_t>(first - level.Ids.begin()), e);
+          if (j < e) best = std::min(best, level.Ids[j]);
+        }
+    }
+    if (best == kNoLine) return kNoLine;
+    if (grid.Items[best].Bounds.IntersectsWith(ARect)) return best;
+    From = best + 1;
+  }
+}
+
+TLineSegment* TDXFQuadTree::WalkLine(std::uint32_t Place) const {
+  return static_cast<TLineSegment*>(FIndex->Lines.Items[Place].Obj);
+}
+
+void TDXFQuadTree::TakeWalkLine(std::uint32_t Place) { FIndex->Lines.Taken[Place] = FIndex->Lines.Walk; }
 
 namespace {
 

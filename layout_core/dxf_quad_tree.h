@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -97,6 +98,19 @@ class TDXFQuadTree {
   void QueryCirclesInto(const TDXFRect& ARect, std::vector<TCircle*>& Out) const;
 
   const TDXFQuadNode& Root() const { return *FRoot; }
+
+  // A walk over the lines, for following wires: a line has a place, its
+  // position in the order QueryLines lists lines, and a line the walk has
+  // taken is skipped without being looked at again. A walk thus needs no
+  // candidate lists of its own and costs about one step per line, however
+  // many lines share one spot. Starting a walk forgets what the last one took.
+  static constexpr std::uint32_t kNoLine = UINT32_MAX;
+  void BeginLineWalk();
+  // The place of the first line at or after From that meets ARect and that
+  // this walk has not taken; kNoLine when there is none.
+  std::uint32_t NextWalkLine(const TDXFRect& ARect, std::uint32_t From);
+  TLineSegment* WalkLine(std::uint32_t Place) const;
+  void TakeWalkLine(std::uint32_t Place);
 
  private:
   const TDXFQueryIndex& Index() const;

@@ -69,6 +69,14 @@ FileBytes ReadWholeFile(const std::filesystem::path& FileName) {
   return bytes;
 }
 
+std::int32_t CountLines(std::string_view text) {
+  LineCursor cursor(text);
+  std::string_view line;
+  std::int64_t lines = 0;
+  while (cursor.Next(line)) ++lines;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(lines, std::numeric_limits<std::int32_t>::max()));
+}
+
 }  // namespace
 
 std::int32_t GetTotalLines(const std::filesystem::path& FileName) {
@@ -106,8 +114,6 @@ TDXFData::~TDXFData() = default;
 
 void TDXFData::LoadFromDXF(const std::filesystem::path& FileName, double ScreenWidth, double ScreenHeight,
                            const TProgressCallback& ProgressCallback, TQuadTree* AQuadTree) {
-  // Counting lines costs a second read of the file; only progress needs it.
-  const std::int32_t total = ProgressCallback ? GetTotalLines(FileName) : 0;
   FileBytes bytes = ReadWholeFile(FileName);
 
   FCodePage = DetectDXFEncodingOfBytes(bytes.view(), AnsiCodePage);
@@ -123,6 +129,10 @@ void TDXFData::LoadFromDXF(const std::filesystem::path& FileName, double ScreenW
     text = decoded;
     FValueDecoder = nullptr;
   }
+
+  // Progress counts the lines the scan reads, after decoding: a code page
+  // such as EBCDIC has other line-end bytes than the file's raw count sees.
+  const std::int32_t total = ProgressCallback ? CountLines(text) : 0;
 
   z_canvas = FHost.p_canvas();
   FBoundsPending = FGridPending = FLampSizePending = false;
@@ -161,8 +171,8 @@ void TDXFData::Scan(std::string_view Text, std::int32_t TotalLines, const TProgr
   const bool report = ProgressCallback && TotalLines > 0;
   auto progress = [&] {
     if (report)
-      ProgressCallback(
-          static_cast<std::int32_t>(DelphiRound(static_cast<double>(read) * 100.0 / TotalLines)));
+      ProgressCallback(static_cast<std::int32_t>(
+          std::min<std::int64_t>(100, DelphiRound(static_cast<double>(read) * 100.0 / TotalLines))));
   };
 
   bool inEntities = false;
@@ -403,11 +413,12 @@ z_canvas_class TDXFData::CurrentCanvas() const {
   return c;
 }
 
-void TDXFData::CommitToHost(const TBgPointList* NewPoints) {
+void TDXFData::CommitToHost(TBgPointList* NewPoints) {
   if (FBoundsPending || FGridPending || FLampSizePending) FHost.set_p_canvas(CurrentCanvas());
   FBoundsPending = FGridPending = FLampSizePending = false;
+  // Moved, not copied: a grid near the cell limit is hundreds of megabytes.
   if (NewPoints != nullptr) {
-    if (TBgPointList* list = FHost.BgPoint()) *list = *NewPoints;
+    if (TBgPointList* list = FHost.BgPoint()) *list = std::move(*NewPoints);
   }
 }
 

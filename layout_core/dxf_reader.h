@@ -47,6 +47,9 @@ class TDXFData {
 
   // The system ANSI code page, for drawings that name none.
   std::int32_t AnsiCodePage = kDefaultAnsiCodePage;
+  // The largest lamp or background grid a drawing may make; lowered by the
+  // fuzz target, which would otherwise spend its time filling huge grids.
+  std::int64_t MaxGridCells = kMaxDXFGridCells;
 
   void LoadFromDXF(const std::filesystem::path& FileName, double ScreenWidth, double ScreenHeight,
                    const TProgressCallback& ProgressCallback, TQuadTree* AQuadTree);
@@ -73,9 +76,11 @@ class TDXFData {
   void FindCirclesForController(TPort_Class& Port);
   static bool IsClose(const TPointD& Point1, const TPointD& Point2, double Tolerance);
 
-  // Lamp grid, background points and screen transform. set_dxf_cir_w_h and
-  // BackgroundGrid raise DXFError, changing nothing, for a grid of more than
-  // kMaxDXFGridCells cells.
+  // Lamp grid, background points and screen transform. Centre coordinates
+  // closer than half the smallest lamp radius (at least 0.001) count as one
+  // row or column. set_dxf_cir_w_h and BackgroundGrid raise DXFError,
+  // changing nothing, for a grid of more than MaxGridCells cells or lamp
+  // centres beyond the single-precision range.
   void set_dxf_cir_w_h();
   void CalculateTransform(double ScreenWidth, double ScreenHeight);
   TPointD TransformPoint(double X, double Y) const;
@@ -125,7 +130,7 @@ class TDXFData {
   void Scan(std::string_view Text, std::int32_t TotalLines, const TProgressCallback& ProgressCallback,
             bool& SawSection, bool& Cancelled);
   std::string DecodeValue(std::string_view Value);
-  void CommitToHost(const TBgPointList* NewPoints);
+  void CommitToHost(TBgPointList* NewPoints);
 
   DocumentHost& FHost;
   std::unique_ptr<TDXFQuadTree> FDXFQuad;
@@ -140,7 +145,8 @@ class TDXFData {
 };
 
 // The median of the gaps between neighbours of an ascending sequence that
-// are wider than MinimumGap; 1 when there is none.
+// are wider than MinimumGap; 1 when there is none. A gap beyond the single
+// range counts as the largest single.
 float MedianStep(std::span<const float> Values, float MinimumGap);
 
 // What the user is told after an import whose drawing has texts that are no
@@ -148,7 +154,7 @@ float MedianStep(std::span<const float> Values, float MinimumGap);
 // Empty when there are none.
 std::string UnlabelledTextsMessage(const std::vector<std::string>& texts);
 
-// Lines of a file (ends at CR, LF or CR LF), read as bytes; only for progress.
+// Lines of a file (ends at CR, LF or CR LF), read as bytes.
 std::int32_t GetTotalLines(const std::filesystem::path& FileName);
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include <cwctype>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include <iconv.h>
@@ -70,6 +71,9 @@ struct Line {
     std::string text;
     std::string name;   // section name or key, trimmed
     std::string value;  // value of a key, trimmed
+    // The line's bytes as read from a UTF-16 or code-page file; an unchanged
+    // line is written back as it was, bytes that did not decode included.
+    std::optional<std::string> raw;
 };
 
 Line ParseLine(std::string text) {
@@ -102,42 +106,59 @@ Line KeyLine(std::string_view name, std::string_view value) {
 
 // iconv with the two failure policies the manager needs: reading replaces bytes
 // that do not decode by "?", writing refuses characters the target cannot hold.
-std::string Convert(std::string_view input, const char* from, const char* to, bool lenient, size_t unit) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error(std::string("Conversion from ") + from + " to " + to + " not available");
-    std::string out(input.size() * 2 + 16, '\0');
-    char* in = const_cast<char*>(input.data());
-    size_t inLeft = input.size();
-    size_t used = 0;
-    auto put = [&](std::string_view s) {
-        if (out.size() - used < s.size()) out.resize(used + s.size() + out.size());
-        std::memcpy(out.data() + used, s.data(), s.size());
-        used += s.size();
-    };
-    while (inLeft > 0) {
-        char* dst = out.data() + used;
-        size_t outLeft = out.size() - used;
-        size_t r = iconv(cd, &in, &inLeft, &dst, &outLeft);
-        used = static_cast<size_t>(dst - out.data());
-        if (r != static_cast<size_t>(-1)) break;
-        int err = errno;
-        if (err == E2BIG) {
-            out.resize(out.size() * 2);
-        } else if ((err == EILSEQ || err == EINVAL) && lenient) {
-            put("?");
-            size_t skip = err == EINVAL ? inLeft : std::min(unit, inLeft);
-            in += skip;
-            inLeft -= skip;
-        } else {
-            iconv_close(cd);
-            throw std::runtime_error(std::string("The text holds characters that ") + to + " cannot represent");
-        }
+// One descriptor serves every line of a file.
+class Converter {
+public:
+    Converter(const char* from, const char* to, bool lenient, size_t unit)
+        : FFrom(from), FTo(to), FLenient(lenient), FUnit(unit), FCd(iconv_open(to, from)) {
+        if (FCd == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error(std::string("Conversion from ") + from + " to " + to + " not available");
     }
-    iconv_close(cd);
-    out.resize(used);
-    return out;
-}
+    ~Converter() { iconv_close(FCd); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    std::string operator()(std::string_view input) {
+        iconv(FCd, nullptr, nullptr, nullptr, nullptr);
+        std::string out(input.size() * 2 + 16, '\0');
+        char* in = const_cast<char*>(input.data());
+        size_t inLeft = input.size();
+        size_t used = 0;
+        auto put = [&](std::string_view s) {
+            if (out.size() - used < s.size()) out.resize(used + s.size() + out.size());
+            std::memcpy(out.data() + used, s.data(), s.size());
+            used += s.size();
+        };
+        while (inLeft > 0) {
+            char* dst = out.data() + used;
+            size_t outLeft = out.size() - used;
+            size_t r = iconv(FCd, &in, &inLeft, &dst, &outLeft);
+            used = static_cast<size_t>(dst - out.data());
+            if (r != static_cast<size_t>(-1)) break;
+            int err = errno;
+            if (err == E2BIG) {
+                out.resize(out.size() * 2);
+            } else if ((err == EILSEQ || err == EINVAL) && FLenient) {
+                put("?");
+                size_t skip = err == EINVAL ? inLeft : std::min(FUnit, inLeft);
+                in += skip;
+                inLeft -= skip;
+                iconv(FCd, nullptr, nullptr, nullptr, nullptr);
+            } else {
+                throw std::runtime_error(std::string("The text holds characters that ") + FTo + " cannot represent");
+            }
+        }
+        out.resize(used);
+        return out;
+    }
+
+private:
+    const char* FFrom;
+    const char* FTo;
+    bool FLenient;
+    size_t FUnit;
+    iconv_t FCd;
+};
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -154,69 +175,114 @@ bool IsWellFormedUtf8(std::string_view b) {
     return true;
 }
 
-// The DXF reader's zero-byte test, with its absolute floors (64 bytes, 200 zero
-// bytes) replaced by a share of the sample: settings files are often only a few
-// hundred bytes, and UTF-8 or code-page text never holds a zero byte.
+// UTF-16 without byte-order mark shows itself the way real text does: ASCII
+// characters (brackets, names, "=", line breaks; most of any INI file) have
+// their high byte zero, so every second byte is zero over them, and no
+// character is U+0000. A mere share of zero bytes is no sign: a code-page file
+// holding a few NUL bytes must not turn into UTF-16 on the next read.
 bool LooksLikeUtf16NoBom(std::string_view b, bool& bigEndian) {
-    size_t n = std::min<size_t>(b.size(), 4096);
-    if (n < 2) return false;
-    size_t even = 0, odd = 0;
-    for (size_t i = 0; i < n; ++i)
-        if (b[i] == '\0') ++((i & 1) ? odd : even);
-    if ((even + odd) * 8 < n) return false;
-    if (odd > 3 * even) { bigEndian = false; return true; }
-    if (even > 3 * odd) { bigEndian = true; return true; }
+    if (b.size() < 2 || b.size() % 2 != 0) return false;
+    const size_t units = std::min<size_t>(b.size(), 4096) / 2;
+    size_t le = 0, be = 0;
+    for (size_t i = 0; i < units; ++i) {
+        const unsigned char x = static_cast<unsigned char>(b[2 * i]);
+        const unsigned char y = static_cast<unsigned char>(b[2 * i + 1]);
+        if (x == 0 && y == 0) return false;
+        if (y == 0 && x < 0x80) ++le;
+        else if (x == 0 && y < 0x80) ++be;
+    }
+    if (4 * le >= units && le > 3 * be) { bigEndian = false; return true; }
+    if (4 * be >= units && be > 3 * le) { bigEndian = true; return true; }
     return false;
 }
 
-std::string Decode(std::string_view bytes, TFileEncodingType enc) {
+// The character set iconv knows an encoding by; none for the UTF-8 kinds.
+const char* Charset(TFileEncodingType enc) {
     switch (enc) {
         case TFileEncodingType::etUTF8:
-        case TFileEncodingType::etUTF8NoBOM:
-            if (StartsWith(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
-            return std::string(bytes);
-        case TFileEncodingType::etUTF16LE:
-            if (StartsWith(bytes, "\xFF\xFE")) bytes.remove_prefix(2);
-            return Convert(bytes, "UTF-16LE", "UTF-8", true, 2);
-        case TFileEncodingType::etUTF16BE:
-            if (StartsWith(bytes, "\xFE\xFF")) bytes.remove_prefix(2);
-            return Convert(bytes, "UTF-16BE", "UTF-8", true, 2);
+        case TFileEncodingType::etUTF8NoBOM: return nullptr;
+        case TFileEncodingType::etUTF16LE: return "UTF-16LE";
+        case TFileEncodingType::etUTF16BE: return "UTF-16BE";
         case TFileEncodingType::etANSI:
-        case TFileEncodingType::etUnknown:
-            break;
+        case TFileEncodingType::etUnknown: break;
     }
-    return Convert(bytes, kCodePage936, "UTF-8", true, 1);
+    return kCodePage936;
 }
 
-std::string Encode(const std::string& text, TFileEncodingType enc) {
+std::string_view ByteOrderMark(TFileEncodingType enc) {
     switch (enc) {
         case TFileEncodingType::etUTF8:
-        case TFileEncodingType::etUTF8NoBOM:
-            return "\xEF\xBB\xBF" + text;
-        case TFileEncodingType::etUTF16LE:
-            return "\xFF\xFE" + Convert(text, "UTF-8", "UTF-16LE", false, 1);
-        case TFileEncodingType::etUTF16BE:
-            return "\xFE\xFF" + Convert(text, "UTF-8", "UTF-16BE", false, 1);
+        case TFileEncodingType::etUTF8NoBOM: return "\xEF\xBB\xBF";
+        case TFileEncodingType::etUTF16LE: return "\xFF\xFE";
+        case TFileEncodingType::etUTF16BE: return "\xFE\xFF";
         case TFileEncodingType::etANSI:
-        case TFileEncodingType::etUnknown:
-            break;
+        case TFileEncodingType::etUnknown: break;
     }
-    return Convert(text, "UTF-8", kCodePage936, false, 1);
+    return {};
 }
 
-std::vector<Line> SplitLines(std::string_view text) {
+// The file's lines in their own encoding, split at CR LF, LF or CR (code units
+// of two bytes in UTF-16), then decoded one by one. Lines of UTF-16 and code
+// page files keep their bytes.
+std::vector<Line> ReadLines(std::string_view bytes, TFileEncodingType enc) {
+    const std::string_view bom = ByteOrderMark(enc);
+    if (StartsWith(bytes, bom)) bytes.remove_prefix(bom.size());
+    const char* charset = Charset(enc);
+    std::optional<Converter> decode;
+    if (charset) decode.emplace(charset, "UTF-8", true, enc == TFileEncodingType::etANSI || enc == TFileEncodingType::etUnknown ? 1 : 2);
+    const size_t unit = charset && std::string_view(charset).starts_with("UTF-16") ? 2 : 1;
+    const bool bigEndian = enc == TFileEncodingType::etUTF16BE;
+    // The line-end character a code unit stands for, or 0.
+    auto lineEnd = [&](size_t i) -> char {
+        if (unit == 1) return bytes[i] == '\r' || bytes[i] == '\n' ? bytes[i] : '\0';
+        if (i + 1 >= bytes.size()) return '\0';
+        const char low = bigEndian ? bytes[i + 1] : bytes[i];
+        const char high = bigEndian ? bytes[i] : bytes[i + 1];
+        return high == '\0' && (low == '\r' || low == '\n') ? low : '\0';
+    };
     std::vector<Line> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back(ParseLine(std::string(text.substr(start))));
-            break;
+    auto add = [&](std::string_view raw) {
+        if (!decode) {
+            lines.push_back(ParseLine(std::string(raw)));
+            return;
         }
-        lines.push_back(ParseLine(std::string(text.substr(start, end - start))));
-        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+        Line line = ParseLine((*decode)(raw));
+        line.raw = std::string(raw);
+        lines.push_back(std::move(line));
+    };
+    size_t start = 0, i = 0;
+    while (i < bytes.size()) {
+        const char end = lineEnd(i);
+        if (end == '\0') {
+            i += unit;
+            continue;
+        }
+        add(bytes.substr(start, i - start));
+        i += unit;
+        if (end == '\r' && i < bytes.size() && lineEnd(i) == '\n') i += unit;
+        start = i;
     }
+    if (start < bytes.size()) add(bytes.substr(start));
     return lines;
+}
+
+// The file's bytes: the byte-order mark, then each line (unchanged ones as
+// they were read) followed by CR LF. Throws when a character does not fit.
+std::string WriteLines(const std::vector<Line>& lines, TFileEncodingType enc) {
+    std::string out(ByteOrderMark(enc));
+    const char* charset = Charset(enc);
+    if (!charset) {
+        for (const Line& l : lines) out.append(l.text).append("\r\n");
+        return out;
+    }
+    Converter encode("UTF-8", charset, false, 1);
+    const std::string lineBreak = encode("\r\n");
+    // A UTF-16 line cut off inside a code unit (a file of odd length) would
+    // shift every later unit; it is written as read, "?" included.
+    const size_t unit = lineBreak.size() / 2;
+    for (const Line& l : lines)
+        out.append(l.raw && l.raw->size() % unit == 0 ? *l.raw : encode(l.text)).append(lineBreak);
+    return out;
 }
 
 template <typename Int>
@@ -273,14 +339,6 @@ public:
         }
         return keys;
     }
-    std::string Text() const {
-        std::string out;
-        size_t total = 0;
-        for (const Line& l : lines) total += l.text.size() + 2;
-        out.reserve(total);
-        for (const Line& l : lines) out.append(l.text).append("\r\n");
-        return out;
-    }
 };
 
 std::string EncodingTypeToStr(TFileEncodingType encoding) {
@@ -326,7 +384,7 @@ bool TIniFileManager::LoadFromFile(const std::string& FileName) {
         std::string bytes = ReadFileBytes(FileName);
         TFileEncodingType enc = DetectIniEncoding(bytes);
         auto doc = std::make_unique<Document>();
-        doc->lines = SplitLines(Decode(bytes, enc));
+        doc->lines = ReadLines(bytes, enc);
         FIniFile = std::move(doc);
         FFileName = FileName;
         FEncoding = enc;
@@ -349,7 +407,16 @@ bool TIniFileManager::SaveToFile(const std::string& FileName) {
         return false;
     }
     try {
-        WriteFileAtomically(target, Encode(FIniFile->Text(), FEncoding));
+        const std::string bytes = WriteLines(FIniFile->lines, FEncoding);
+        // The next load must read what is held now; code-page bytes that pass
+        // the UTF-8 test, say, would come back as other text.
+        const TFileEncodingType next = DetectIniEncoding(bytes);
+        const std::vector<Line> back = ReadLines(bytes, next);
+        if (!std::equal(back.begin(), back.end(), FIniFile->lines.begin(), FIniFile->lines.end(),
+                        [](const Line& a, const Line& b) { return a.text == b.text; }))
+            throw std::runtime_error("written as " + EncodingTypeToStr(FEncoding) + " the text would read back as " +
+                                     EncodingTypeToStr(next) + " and change");
+        WriteFileAtomically(target, bytes);
     } catch (const std::exception& e) {
         FLastError = std::string("Error saving file: ") + e.what();
         return false;

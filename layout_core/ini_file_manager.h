@@ -26,11 +26,16 @@
 //   (non-zero is true) or from "true" / "false"; dates are written YYYY-MM-DD
 //   and read with "-" or "/" between the parts.
 //
-// Encodings: a UTF-16 file without byte-order mark is recognised by its zero
-// bytes (mostly at odd offsets: little-endian, at even offsets: big-endian)
-// before the UTF-8 test; code page 936 and etUnknown are converted with iconv's
-// CP936. Bytes that do not decode read as "?"; a character that the file's
-// encoding cannot hold fails the save instead of being replaced.
+// Encodings: a UTF-16 file without byte-order mark is recognised before the
+// UTF-8 test by what UTF-16 text shows: an even length, no U+0000, and at
+// least a quarter of its characters ASCII with the high byte zero (at odd
+// offsets: little-endian, at even offsets: big-endian). Code page 936 and
+// etUnknown are converted with iconv's CP936. Bytes that do not decode read
+// as "?"; a line that was not changed is written back as it was read, those
+// bytes included. A save is refused (false with LastError) when a character does not
+// fit the file's encoding, or when the bytes would read back as other text
+// (code-page bytes that pass the UTF-8 test, say): a file we save reads back
+// as the values we held.
 
 #include <chrono>
 #include <memory>

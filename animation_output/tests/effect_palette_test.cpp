@@ -173,6 +173,21 @@ TEST(HexColour, NonHexDigitsAreRefused) {
   EXPECT_EQ(HexToInt(""), 0);
 }
 
+// Values beyond int32 are refused with the same message, never wrapped.
+TEST(HexColour, HexToIntStaysInsideInt32) {
+  EXPECT_EQ(HexToInt("7FFFFFFF"), 0x7FFFFFFF);
+  EXPECT_EQ(HexToInt("00000000007fffffff"), 0x7FFFFFFF);
+  for (const char* text : {"80000000", "FFFFFFFF", "123456789", "7FFFFFFF0"}) {
+    SCOPED_TRACE(text);
+    try {
+      HexToInt(text);
+      ADD_FAILURE() << "no error";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_STREQ(e.what(), "Error: not a Hex String");
+    }
+  }
+}
+
 TEST(EditNumbers, ConvertOrRefuseWithTheConversionMessage) {
   EXPECT_EQ(EditTextToInt("300"), 300);
   EXPECT_EQ(EditTextToInt("  7"), 7);

@@ -112,6 +112,28 @@ TEST(CatalogueTest, ChipLookupTakesTheFirstEntryOfTheDevice) {
   EXPECT_THROW(c.FindChip(2, "BAD"), std::runtime_error);
 }
 
+// Texts gather every piece under an element in document order, walking the
+// tree without recursion: nesting hundreds of thousands deep is read, not a
+// stack overflow.
+TEST(CatalogueTest, TextsOfNestedElementsAtAnyDepth) {
+  {
+    const TControllerCatalogue c = Load(
+        "<R><DEV><D device_id='1'><dev_name>A<b>B<i>C</i><![CDATA[D]]></b>E<e/></dev_name><portn>1</portn>"
+        "<portmax>2</portmax></D></DEV></R>");
+    EXPECT_EQ(c.ModelNames(), std::vector<std::string>{"ABCDE"});
+  }
+  constexpr int kDepth = 200'000;
+  std::string deep = "<R><DEV><D device_id='1'><dev_name>";
+  for (int i = 0; i < kDepth; ++i) deep += "<x>";
+  deep += "deep";
+  for (int i = 0; i < kDepth; ++i) deep += "</x>";
+  deep += "</dev_name><portn>1</portn><portmax>2</portmax></D></DEV></R>";
+  const TControllerCatalogue c = Load(deep.c_str());
+  EXPECT_EQ(c.ModelNames(), std::vector<std::string>{"deep"});
+  ASSERT_TRUE(c.FindDevice("deep"));
+  EXPECT_EQ(c.FindDevice("deep")->portmax, 2);
+}
+
 TEST(CatalogueTest, IntegerConversion) {
   EXPECT_EQ(TryStrToInt("12"), 12);
   EXPECT_EQ(TryStrToInt("  -3"), -3);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,9 @@ namespace host_sdk {
 namespace {
 
 constexpr std::uintmax_t kMaxSettingsFile = 64u << 20;
+// Stored strings read back byte for byte: line ends are not normalised and a
+// value of blanks is kept (the save escapes what attributes need).
+constexpr unsigned kSettingsParse = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single;
 
 std::string RootName(HKEY root) {
   if (root == HKEY_CURRENT_USER) return "HKEY_CURRENT_USER";
@@ -36,12 +40,19 @@ std::string RootName(HKEY root) {
   return buf;
 }
 
+// A registry string is a C string: it ends at its first NUL, here as when
+// the host hands a CString to the registry.
+std::wstring_view RegistryString(const CString& value) {
+  const std::wstring_view v = value.View();
+  return v.substr(0, v.find(L'\0'));
+}
+
 // Registry key paths ignore case and stray separators at either end.
 std::wstring LookupKey(const CString& key, const CString& name) {
-  CString k(key);
+  CString k(RegistryString(key));
   k.Replace(L'/', L'\\');
   k.Trim(L'\\');
-  CString n(name);
+  CString n(RegistryString(name));
   return k.MakeLower().Str() + L'\n' + n.MakeLower().Str();
 }
 
@@ -98,7 +109,7 @@ SettingsStore::Root& SettingsStore::LoadedRoot(HKEY root) {
   if (!std::filesystem::exists(file, ec)) return r;
   auto bytes = ReadFileBytes(file, kMaxSettingsFile);
   pugi::xml_document doc;
-  if (!bytes || !doc.load_buffer(bytes->data(), bytes->size(), pugi::parse_default, pugi::encoding_utf8)) {
+  if (!bytes || !doc.load_buffer(bytes->data(), bytes->size(), kSettingsParse, pugi::encoding_utf8)) {
     // Keep the unreadable file aside rather than overwrite it with the next change.
     std::filesystem::path aside = file;
     aside += ".unreadable";
@@ -156,8 +167,8 @@ bool SettingsStore::Put(HKEY root, const CString& key, const CString& name, Type
   Root& r = LoadedRoot(root);
   Value& v = r.values[LookupKey(key, name)];
   if (v.key.IsEmpty() && v.name.IsEmpty()) {
-    v.key = key;
-    v.name = name;
+    v.key = CString(RegistryString(key));
+    v.name = CString(RegistryString(name));
   }
   v.type = type;
   v.text = std::move(text);
@@ -179,10 +190,12 @@ std::optional<double> SettingsStore::GetDouble(HKEY root, const CString& key, co
   std::lock_guard lock(mutex_);
   auto v = Find(root, key, name);
   if (!v || v->type != Type::Double) return std::nullopt;
-  std::istringstream in(v->text);
-  in.imbue(std::locale::classic());
+  // from_chars, unlike a stream, reads back what DoubleText writes for NaN,
+  // infinities and subnormals.
+  const std::string& t = v->text;
   double d = 0;
-  if (!(in >> d)) return std::nullopt;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
+  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
   return d;
 }
 
@@ -221,7 +234,7 @@ bool SettingsStore::SetDouble(HKEY root, const CString& key, const CString& name
 
 bool SettingsStore::SetString(HKEY root, const CString& key, const CString& name, const CString& value) {
   std::lock_guard lock(mutex_);
-  return Put(root, key, name, Type::String, WideToUtf8(value.View()));
+  return Put(root, key, name, Type::String, WideToUtf8(RegistryString(value)));
 }
 
 bool SettingsStore::SetSecret(HKEY root, const CString& key, const CString& name, const CString& value) {
@@ -231,7 +244,7 @@ bool SettingsStore::SetSecret(HKEY root, const CString& key, const CString& name
     ddumpf(L"settings: no key for secret values; %s not stored", name);
     return false;
   }
-  return Put(root, key, name, Type::Secret, EncryptSecret(k, WideToUtf8(value.View())));
+  return Put(root, key, name, Type::Secret, EncryptSecret(k, WideToUtf8(RegistryString(value))));
 }
 
 bool SettingsStore::Delete(HKEY root, const CString& key, const CString& name) {

@@ -53,7 +53,9 @@ class SettingsStore {
   bool Exists(HKEY root, const CString& key, const CString& name);
 
   // Setters store at once; false when the file could not be written (the
-  // value is kept in memory for this run all the same).
+  // value is kept in memory for this run all the same). A string, like a
+  // key path or value name, is taken up to its first NUL, as the registry
+  // takes it, and reads back byte for byte, in this run and the next.
   bool SetDword(HKEY root, const CString& key, const CString& name, DWORD value);
   bool SetDouble(HKEY root, const CString& key, const CString& name, double value);
   bool SetString(HKEY root, const CString& key, const CString& name, const CString& value);

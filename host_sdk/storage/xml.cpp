@@ -56,16 +56,19 @@ CString XMLHelper::GetXML() const {
 
 BOOL XMLHelper::SaveFile(const CString& path) const {
   if (!doc_.document_element()) return FALSE;
-  // The bytes are UTF-8 whatever the loaded declaration said.
+  // The bytes are UTF-8 and the declaration is ours: a loaded one may hold
+  // look-alikes such as xencoding="ISO-8859-1" that the next load would take
+  // for the encoding.
   pugi::xml_document copy;
   copy.reset(doc_);
-  pugi::xml_node decl = copy.first_child();
-  if (decl.type() != pugi::node_declaration) {
-    decl = copy.prepend_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
+  for (pugi::xml_node n = copy.first_child(); n;) {
+    const pugi::xml_node next = n.next_sibling();
+    if (n.type() == pugi::node_declaration) copy.remove_child(n);
+    n = next;
   }
-  if (!decl.attribute("encoding")) decl.append_attribute("encoding");
-  decl.attribute("encoding") = "UTF-8";
+  pugi::xml_node decl = copy.prepend_child(pugi::node_declaration);
+  decl.append_attribute("version") = "1.0";
+  decl.append_attribute("encoding") = "UTF-8";
   std::ostringstream out;
   copy.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
   std::error_code ec;

@@ -21,7 +21,9 @@ class XMLHelper {
   BOOL LoadXML(const CString& text);
   // Bytes as received (encoding detected from the byte-order mark or declaration).
   BOOL LoadXMLBytes(std::string_view bytes);
-  // Writes to a temporary file beside path and renames it over path.
+  // Writes to a temporary file beside path and renames it over path, with a
+  // declaration of its own in place of any loaded one, so the next load
+  // reads back what was written.
   BOOL SaveFile(const CString& path) const;
   CString GetXML() const;
 

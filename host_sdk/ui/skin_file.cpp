@@ -1,6 +1,7 @@
 #include "host_sdk/ui/skin_file.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -13,6 +14,9 @@ namespace host_sdk::skin {
 namespace {
 
 constexpr std::uintmax_t kMaxSkinBytes = 4u << 20;
+// Rectangle edges are pixels; anything beyond this is a broken skin, and
+// placing it could overflow.
+constexpr int kMaxEdgeOffset = 1 << 20;
 
 std::wstring Wide(const char* utf8) { return Utf8ToWide(utf8 ? utf8 : ""); }
 
@@ -57,6 +61,8 @@ class Reader {
     } else {
       edge.offset = Number(node, text, "rectangle edge");
     }
+    if (edge.offset < -kMaxEdgeOffset || edge.offset > kMaxEdgeOffset)
+      Fail(node, "rectangle edge \"" + std::string(text) + "\" out of range");
     return edge;
   }
 
@@ -235,14 +241,22 @@ class Reader {
   std::wstring name_;
 };
 
-int Scaled(int offset, double scale) { return static_cast<int>(std::lround(offset * scale)); }
+// Placed in double and clamped into int: a container size or scale from the
+// caller must not overflow the sum.
+int ClampedInt(double v) {
+  if (!(v > INT_MIN)) return INT_MIN;
+  if (v >= INT_MAX) return INT_MAX;
+  return static_cast<int>(v);
+}
+
+double Scaled(int offset, double scale) { return std::round(offset * scale); }
 
 int Place(const Edge& edge, int size, int nearValue, double scale) {
   switch (edge.base) {
-    case Edge::Base::Far: return size + Scaled(edge.offset, scale);
-    case Edge::Base::Centre: return size / 2 + Scaled(edge.offset, scale);
-    case Edge::Base::Size: return nearValue + Scaled(edge.offset, scale);
-    default: return Scaled(edge.offset, scale);
+    case Edge::Base::Far: return ClampedInt(size + Scaled(edge.offset, scale));
+    case Edge::Base::Centre: return ClampedInt(size / 2 + Scaled(edge.offset, scale));
+    case Edge::Base::Size: return ClampedInt(nearValue + Scaled(edge.offset, scale));
+    default: return ClampedInt(Scaled(edge.offset, scale));
   }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "layout_core/dxf_error.h"
@@ -152,6 +155,125 @@ TEST(DxfGrid, OversizedGridIsRefusedChangingNothing) {
   EXPECT_EQ(d.host.canvas, before);
   EXPECT_TRUE(d.host.canvas_writes.empty());
   EXPECT_EQ(d.host.bg_points, (TBgPointList{TBgPoint{1, 1, 1, 1, 1}}));
+}
+
+
+// The points go to the main window's list by taking over the grid's buffer:
+// a copy would hold a grid near the cell limit twice.
+TEST(DxfGrid, BackgroundPointsAreHandedOverNotCopied) {
+  DxfWriter w;
+  for (int r = 0; r < 20; ++r)
+    for (int c = 0; c < 30; ++c) w.Circle(c * 5, r * 5, 1);
+  ImportedDrawing d;
+  d.host.bg_points.reserve(10'000);
+  const TBgPoint* before = d.host.bg_points.data();
+  d.Load(w);
+  ASSERT_EQ(d.host.bg_points.size(), 600u);
+  EXPECT_NE(d.host.bg_points.data(), before);
+  EXPECT_EQ(d.host.bg_points.capacity(), 600u);
+}
+
+// Lamps a little off their places: centres closer than half the smallest lamp
+// radius share a row or column, both for the steps and for the cells.
+TEST(DxfGrid, LampsSlightlyOffTheirPlacesKeepTheirCells) {
+  constexpr int kSide = 100;
+  std::uint32_t seed = 12345;
+  auto jitter = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return (static_cast<double>(seed >> 8) / (1u << 24) - 0.5) * 0.1;  // within ±0.05
+  };
+  DxfWriter w;
+  for (int r = 0; r < kSide; ++r)
+    for (int c = 0; c < kSide; ++c) w.Circle(1000 + c * 10 + jitter(), 500 + r * 10 + jitter(), 2);
+  ImportedDrawing d;
+  d.Load(w, 1500, 1500);
+  EXPECT_EQ(d.host.canvas.w, kSide);
+  EXPECT_EQ(d.host.canvas.h, kSide);
+  EXPECT_NEAR(d.host.canvas.stepX, 10, 0.01);
+  EXPECT_NEAR(d.host.canvas.stepY, 10, 0.01);
+  ASSERT_EQ(d.dxf->Circles.size(), static_cast<std::size_t>(kSide * kSide));
+  for (int i = 0; i < kSide * kSide; ++i) {
+    ASSERT_EQ(d.dxf->Circles[i]->GridCol, i % kSide + 1) << i;
+    ASSERT_EQ(d.dxf->Circles[i]->GridRow, i / kSide + 1) << i;
+  }
+  EXPECT_EQ(d.host.bg_points.size(), static_cast<std::size_t>(kSide * kSide));
+}
+
+// A panel turned by a few degrees has no exact rows; it is imported on a
+// grid as fine as half a lamp radius instead of being refused.
+TEST(DxfGrid, RotatedPanelIsImported) {
+  const double angle = 5 * 3.14159265358979323846 / 180;
+  DxfWriter w;
+  std::vector<std::pair<double, double>> centres;
+  for (int r = 0; r < 50; ++r)
+    for (int c = 0; c < 60; ++c) {
+      const double x = c * 20.0, y = r * 20.0;
+      centres.emplace_back(x * std::cos(angle) - y * std::sin(angle), x * std::sin(angle) + y * std::cos(angle));
+      w.Circle(centres.back().first, centres.back().second, 4);
+    }
+  ImportedDrawing d;
+  ASSERT_NO_THROW(d.Load(w, 1500, 1500));
+  const z_canvas_class& canvas = d.host.canvas;
+  EXPECT_LE(static_cast<std::int64_t>(canvas.w) * canvas.h, kMaxDXFGridCells);
+  EXPECT_GT(canvas.stepX, 1);
+  EXPECT_GT(canvas.stepY, 1);
+  // Cells follow the centres: further right never means a smaller column.
+  for (std::size_t i = 0; i < centres.size(); ++i)
+    for (std::size_t j : {i + 1, i + 60}) {
+      if (j >= centres.size()) continue;
+      const TCircle& a = *d.dxf->Circles[i];
+      const TCircle& b = *d.dxf->Circles[j];
+      if (centres[i].first < centres[j].first) {
+        EXPECT_LE(a.GridCol, b.GridCol) << i << " " << j;
+      }
+      if (centres[i].second < centres[j].second) {
+        EXPECT_LE(a.GridRow, b.GridRow) << i << " " << j;
+      }
+      EXPECT_TRUE(a.GridCol >= 1 && a.GridCol <= canvas.w && a.GridRow >= 1 && a.GridRow <= canvas.h);
+    }
+}
+
+// Far-off centres: a lamp far from the origin still has its cell; centres
+// beyond the single-precision range cannot be numbered and are refused with
+// finite numbers in the message, changing nothing.
+TEST(DxfGrid, FarOffCentres) {
+  {
+    DxfWriter w;
+    w.Circle(0, 5e30, 1);
+    ImportedDrawing d;
+    d.Load(w);
+    EXPECT_EQ(d.dxf->Circles[0]->GridRow, 1);
+    EXPECT_EQ(d.dxf->Circles[0]->GridCol, 1);
+    EXPECT_EQ(d.host.canvas.h, 1);
+  }
+  {
+    DxfWriter w;
+    w.Circle(0, -3e38, 1).Circle(0, 3e38, 1);
+    ImportedDrawing d;
+    d.Load(w);
+    EXPECT_EQ(d.dxf->Circles[0]->GridRow, 1);
+    EXPECT_EQ(d.dxf->Circles[1]->GridRow, d.host.canvas.h);
+  }
+  for (const auto& [x, y] : {std::pair{1e39, 0.0}, std::pair{0.0, -1e300}}) {
+    SCOPED_TRACE(x + y);
+    DxfWriter w;
+    w.Circle(0, 0, 1).Circle(x, y, 1).Text(0, 0, "C1-P1").Line(0, 0, x, y);
+    ImportedDrawing d;
+    d.host.bg_points = {TBgPoint{1, 1, 1, 1, 1}};
+    const z_canvas_class before = d.host.canvas;
+    try {
+      d.Load(w);
+      ADD_FAILURE() << "no error";
+    } catch (const DXFError& e) {
+      const std::string m = e.what();
+      EXPECT_NE(m.find("cannot be numbered"), std::string::npos) << m;
+      EXPECT_EQ(m.find("nan"), std::string::npos) << m;
+      EXPECT_EQ(m.find("inf"), std::string::npos) << m;
+    }
+    EXPECT_EQ(d.host.canvas, before);
+    EXPECT_TRUE(d.host.canvas_writes.empty());
+    EXPECT_EQ(d.host.bg_points, (TBgPointList{TBgPoint{1, 1, 1, 1, 1}}));
+  }
 }
 
 }  // namespace

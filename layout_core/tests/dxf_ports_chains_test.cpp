@@ -234,5 +234,40 @@ TEST(DxfPorts, HundredThousandCoincidentLamps) {
   EXPECT_EQ(d.host.bg_points.size(), 1u);
 }
 
+
+// Many identical wires under one label, and many nearly identical ones: each
+// is taken once, in drawing order, with memory and time linear in the wires.
+TEST(DxfPorts, DuplicateWiresAreEachTakenOnce) {
+  constexpr int kWires = 20'000;
+  for (const double shift : {0.0, 1e-6}) {
+    SCOPED_TRACE(shift);
+    DxfWriter w;
+    w.Text(0, 0, "C1-P1").Circle(0, 0, 1, 0).Circle(10, 0, 1, 1);
+    for (int i = 0; i < kWires; ++i) w.Line(i * shift, 0, 10 + i * shift, 0, i);
+    ImportedDrawing d;
+    d.Load(w);
+    const TPort_Class& port = *d.dxf->TportLists[0];
+    ASSERT_EQ(port.line.size(), static_cast<std::size_t>(kWires));
+    for (int i = 0; i < kWires; ++i) ASSERT_EQ(port.line[i]->Color, i);
+    EXPECT_EQ(LampIds(port), (std::vector<std::int32_t>{0, 1}));
+  }
+}
+
+// Two ports on one wiring: the second walk starts afresh and takes the same
+// wires again, while the lamps stay with the first port.
+TEST(DxfPorts, EachPortWalksTheWiresAfresh) {
+  DxfWriter w;
+  w.Text(0, 0, "C1-P1").Text(0, 0, "C1-P2");
+  for (int i = 0; i < 5; ++i) w.Line(i * 10, 0, i * 10 + 10, 0).Line(i * 10, 0, i * 10 + 10, 0);
+  for (int i = 1; i <= 5; ++i) w.Circle(i * 10, 0, 1, i);
+  ImportedDrawing d;
+  d.Load(w);
+  ASSERT_EQ(d.dxf->TportLists.size(), 2u);
+  EXPECT_EQ(d.dxf->TportLists[0]->line.size(), 10u);
+  EXPECT_EQ(d.dxf->TportLists[1]->line.size(), 10u);
+  EXPECT_EQ(LampIds(*d.dxf->TportLists[0]), (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_TRUE(d.dxf->TportLists[1]->cir.empty());
+}
+
 }  // namespace
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,26 @@ TEST(DxfReader, CountsLinesOfEveryEnding) {
     EXPECT_EQ(GetTotalLines(dir / "f.txt"), c.lines) << c.name;
   }
   EXPECT_THROW(GetTotalLines(dir / "none.txt"), DXFError);
+}
+
+
+// Progress counts the lines the scan reads: in an EBCDIC code page other
+// bytes end lines than in the raw file, and progress still ends at 100.
+TEST(DxfReader, ProgressNeverPassesAHundred) {
+  testing::DxfWriterOptions options;
+  options.codepage = "ANSI_937";
+  DxfWriter w(options);
+  for (int i = 0; i < 50; ++i) w.Circle(i, 0, 0.25).Text(i, 1, "50% of 100%");
+  ImportedDrawing d;
+  std::vector<std::int32_t> seen;
+  try {
+    d.Load(w, 800, 600, [&](std::int32_t p) { seen.push_back(p); });
+  } catch (const DXFError&) {
+    // Read as EBCDIC the drawing has no sections; only its progress matters here.
+  }
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_LE(seen.back(), 100);
 }
 
 }  // namespace

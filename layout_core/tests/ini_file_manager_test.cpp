@@ -103,6 +103,11 @@ TEST(IniEncodingDetection, ByContent) {
         {"UTF-16 LE without BOM", std::string("a\0=\0b\0", 6), Enc::etUTF16LE},
         {"UTF-16 BE without BOM", std::string("\0a\0=\0b", 6), Enc::etUTF16BE},
         {"stray zero in text", std::string("[Main]\r\nKey=Value\0\r\n", 20), Enc::etUTF8NoBOM},
+        {"936 text with zero bytes on one side", "[S]\r\nkk=" + std::string("\xD6\0\xD0\0\xCE\0\xC4\0", 8), Enc::etANSI},
+        {"many zeros but no ASCII pairs", std::string(64, '\xB0') + std::string(32, '\0'), Enc::etANSI},
+        {"a U+0000 is no text", std::string("a\0=\0b\0\0\0", 8), Enc::etUTF8NoBOM},
+        {"odd length is no UTF-16", std::string("a\0=\0b\0c", 7), Enc::etUTF8NoBOM},
+        {"UTF-16 LE of Chinese with ASCII keys", std::string("k\0=\0\x2D\x4E\x87\x65", 8), Enc::etUTF16LE},
         {"BOM wins over content", "\xFF\xFE" "abc", Enc::etUTF16LE},
     };
     for (const auto& c : cases) EXPECT_EQ(DetectIniEncoding(c.bytes), c.expected) << c.name;
@@ -300,6 +305,92 @@ TEST(IniManager, FailedSaveReportsAndLeavesTheOldFile) {
     EXPECT_FALSE(ini.SaveToFile(dir.file("no/such/folder.ini")));
     EXPECT_EQ(ini.LastError().rfind("Error saving file: ", 0), 0u);
     EXPECT_EQ(dir.EntryCount(), 1u);  // no temporary file left behind
+}
+
+// What the language menu does to a settings file: load it, change one value,
+// save it, load it again. Code-page files holding NUL bytes must come back
+// with every value, wherever the zero bytes fall.
+TEST(IniManager, CodePageFileWithZeroBytesKeepsItsValuesThroughASave) {
+    for (int shift = 0; shift < 4; ++shift) {
+        SCOPED_TRACE(shift);
+        ScratchDir dir;
+        const std::string file = dir.file("config.ini");
+        const std::string blob = std::string(static_cast<size_t>(shift), 'x') +
+                                 std::string("\xD6\0\xD0\0\xCE\0\xC4\0\xB0\0\xA1\0\xD6\0\xD0\0\xCE\0\xC4\0\xB0\0\xA1\0", 24);
+        ScratchDir::Write(file, "[language]\r\nlang=cn\r\n[data]\r\nname=" + kChineseGbk + "\r\nblob=" + blob + "\r\n");
+        TIniFileManager ini;
+        ASSERT_TRUE(ini.LoadFromFile(file));
+        ASSERT_EQ(ini.Encoding(), Enc::etANSI);
+        const std::string blobText = ini.ReadString("data", "blob", "");
+        ini.WriteString("language", "lang", "en");
+        ASSERT_TRUE(ini.SaveToFile()) << ini.LastError();
+
+        TIniFileManager again;
+        ASSERT_TRUE(again.LoadFromFile(file));
+        EXPECT_EQ(again.Encoding(), Enc::etANSI);
+        EXPECT_EQ(again.ReadString("language", "lang", ""), "en");
+        EXPECT_EQ(again.ReadString("data", "name", ""), kChinese);
+        EXPECT_EQ(again.ReadString("data", "blob", ""), blobText);
+    }
+}
+
+// Bytes that did not decode read as "?" but are written back as they were,
+// in code page 936 and in UTF-16 alike: "?" in their place could leave bytes
+// that pass the UTF-8 test and read back as other text.
+TEST(IniManager, BytesThatDoNotDecodeAreWrittenBackAsTheyWere) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        Enc encoding;
+        std::string held;  // what [S] a reads as
+    } cases[] = {
+        {"936 byte that does not decode", "[S]\r\na=\xC3\xA9\xFF\r\n", Enc::etANSI, "\xE8\x8C\x85?"},  // 茅?
+        {"936 lead byte before a NUL", "[S]\r\na=" + std::string("\xD6\0x", 3) + "\r\n", Enc::etANSI,
+         std::string("?\0x", 3)},
+        {"UTF-16 lone surrogate", "\xFF\xFE" + ToUtf16("[S]\r\na=", false) + std::string("\x00\xD8", 2) +
+                                      ToUtf16("b\r\n", false), Enc::etUTF16LE, "?b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string file = dir.file("cfg.ini");
+        ScratchDir::Write(file, c.bytes);
+        TIniFileManager ini;
+        ASSERT_TRUE(ini.LoadFromFile(file));
+        ASSERT_EQ(ini.Encoding(), c.encoding);
+        EXPECT_EQ(ini.ReadString("S", "a", ""), c.held);
+        ini.WriteString("language", "lang", "en");
+        ASSERT_TRUE(ini.SaveToFile()) << ini.LastError();
+        const std::string saved = ScratchDir::Read(file);
+        EXPECT_EQ(saved.substr(0, c.bytes.size()), c.bytes);
+
+        TIniFileManager again;
+        ASSERT_TRUE(again.LoadFromFile(file));
+        EXPECT_EQ(again.Encoding(), c.encoding);
+        EXPECT_EQ(again.ReadString("S", "a", ""), c.held);
+        EXPECT_EQ(again.ReadString("language", "lang", ""), "en");
+        ASSERT_TRUE(again.SaveToFile());
+        EXPECT_EQ(ScratchDir::Read(file), saved);
+    }
+}
+
+// A save whose bytes the next load would read as other text is refused:
+// here the changed value held the only bytes that keep code page 936 from
+// passing the UTF-8 test.
+TEST(IniManager, SaveThatWouldReadBackAsOtherTextIsRefused) {
+    ScratchDir dir;
+    const std::string file = dir.file("cfg.ini");
+    const std::string original = "[S]\r\na=\xC3\xA9\r\nb=" + kChineseGbk + "\r\n";
+    ScratchDir::Write(file, original);
+    TIniFileManager ini;
+    ASSERT_TRUE(ini.LoadFromFile(file));
+    ASSERT_EQ(ini.Encoding(), Enc::etANSI);
+    ini.WriteString("S", "b", "x");
+    EXPECT_FALSE(ini.SaveToFile());
+    EXPECT_EQ(ini.LastError().rfind("Error saving file: ", 0), 0u) << ini.LastError();
+    EXPECT_NE(ini.LastError().find("read back"), std::string::npos) << ini.LastError();
+    EXPECT_TRUE(ini.Modified());
+    EXPECT_EQ(ScratchDir::Read(file), original);
 }
 
 TEST(IniManager, SaveReplacesTheFileKeepingItsPermissions) {

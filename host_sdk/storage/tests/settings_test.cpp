@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -51,6 +54,61 @@ TEST_F(SettingsTest, ValuesSurviveARestart) {
   // The roots are separate.
   StringReg wrongRoot(HKEY_CURRENT_USER, REG_PATH(), L"QNVVer_postfix");
   EXPECT_FALSE(wrongRoot.Load());
+}
+
+// Strings come back byte for byte after a restart: line ends of every kind,
+// blanks only, blanks around text, markup and control characters, in values
+// and in key and value names. A string ends at its first NUL, as the registry
+// takes it, in this run and the next alike.
+TEST_F(SettingsTest, StringsReadBackByteForByteAfterARestart) {
+  struct Case {
+    const wchar_t* name;
+    std::wstring value;
+    std::wstring stored;
+  };
+  const Case cases[] = {
+      {L"cr", L"a\rb", L"a\rb"},
+      {L"crlf and lf", L"a\r\nb\nc\r", L"a\r\nb\nc\r"},
+      {L"blanks only", L"   ", L"   "},
+      {L"tab and newline only", L"\t\n", L"\t\n"},
+      {L"blanks around", L"  x  ", L"  x  "},
+      {L"markup", L"<a href=\"x\">&amp;</a>", L"<a href=\"x\">&amp;</a>"},
+      {L"controls", L"\x01\x1f", L"\x01\x1f"},
+      {L"empty", L"", L""},
+      {L"name\twith\r\ncontrols ", L"v", L"v"},
+      {L"nul", std::wstring(L"ab\0cd", 5), L"ab"},
+  };
+  auto store = host_sdk::CurrentSettingsStore();
+  for (const Case& c : cases) ASSERT_TRUE(store->SetString(HKEY_CURRENT_USER, L"Software\\T", c.name, CString(c.value)));
+  for (const Case& c : cases) EXPECT_EQ(store->GetString(HKEY_CURRENT_USER, L"Software\\T", c.name)->Str(), c.stored) << c.name;
+  Restart();
+  store = host_sdk::CurrentSettingsStore();
+  for (const Case& c : cases) {
+    const auto v = store->GetString(HKEY_CURRENT_USER, L"Software\\T", c.name);
+    ASSERT_TRUE(v.has_value()) << c.name;
+    EXPECT_EQ(v->Str(), c.stored) << c.name;
+  }
+}
+
+// Every double reads back bit for bit, NaN, infinities and subnormals included.
+TEST_F(SettingsTest, DoublesReadBackExactlyAfterARestart) {
+  const double values[] = {0.1 + 0.2, -0.0, 5e-324, 1.7976931348623157e308, -1e-310,
+                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  auto store = host_sdk::CurrentSettingsStore();
+  for (std::size_t i = 0; i < std::size(values); ++i)
+    ASSERT_TRUE(store->SetDouble(HKEY_CURRENT_USER, L"Software\\T", CString(std::to_wstring(i)), values[i]));
+  Restart();
+  store = host_sdk::CurrentSettingsStore();
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    const auto v = store->GetDouble(HKEY_CURRENT_USER, L"Software\\T", CString(std::to_wstring(i)));
+    ASSERT_TRUE(v.has_value()) << values[i];
+    if (std::isnan(values[i])) {
+      EXPECT_TRUE(std::isnan(*v));
+    } else {
+      EXPECT_EQ(std::memcmp(&*v, &values[i], sizeof(double)), 0) << values[i];
+    }
+  }
 }
 
 TEST_F(SettingsTest, MissingValuesReadAsTheDefaultAndLoadSaysSo) {

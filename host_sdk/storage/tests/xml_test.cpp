@@ -51,6 +51,41 @@ TEST(XmlTest, FolderFileRoundTrip) {
   EXPECT_FALSE(xml.SelectRootNode(L"TEMPLATE_MGR"));
 }
 
+// A loaded declaration is not written back: ours says what the bytes are, so
+// look-alike attributes cannot make the next load read UTF-8 as Latin-1, and
+// saving what was loaded gives the same bytes again.
+TEST(XmlTest, SavesItsOwnDeclarationAndReadsBackWhatItWrote) {
+  TempFolder folder;
+  const std::string utf8 = "\xC3\xA9\xE4\xB8\xAD";  // é中
+  const struct {
+    const char* name;
+    std::string declaration;
+  } cases[] = {
+      {"look-alike attribute", "<?xml version=\"1.0\" xencoding=\"ISO-8859-1\"?>"},
+      {"foreign encoding", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" encodingx=\"latin1\"?>"},
+      {"after a comment", "<!-- c --><?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"},
+      {"none", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XMLHelper xml;
+    ASSERT_TRUE(xml.LoadXMLBytes(c.declaration + "<A T=\"" + utf8 + "\">" + utf8 + "</A>"));
+    const CString first = P(folder / "first.xml");
+    const CString second = P(folder / "second.xml");
+    ASSERT_TRUE(xml.SaveFile(first));
+    XMLHelper again;
+    ASSERT_TRUE(again.LoadFile(first));
+    EXPECT_EQ(XmlAttr(again.SelectRootNode(L"A"), L"T"), XmlAttr(xml.SelectRootNode(L"A"), L"T"));
+    EXPECT_EQ(XmlText(again.SelectRootNode(L"A")), XmlText(xml.SelectRootNode(L"A")));
+    ASSERT_TRUE(again.SaveFile(second));
+    const auto a = host_sdk::ReadFileBytes(ToPath(first), 1 << 20);
+    const auto b = host_sdk::ReadFileBytes(ToPath(second), 1 << 20);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(*a, *b);
+    EXPECT_EQ(a->rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << *a;
+  }
+}
+
 TEST(XmlTest, ReadsUtf16AndKeepsCommentsInTheTree) {
   TempFolder folder;
   const std::wstring text = L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
