@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.h"
-#include "host_sdk/archive.h"
+#include "host_sdk/storage/archive.h"
 
 namespace {
 

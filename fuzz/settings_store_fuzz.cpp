@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.h"
-#include "host_sdk/settings.h"
+#include "host_sdk/storage/settings.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fuzz/fuzz_target.h"
-#include "host_sdk/files.h"
-#include "host_sdk/skin_file.h"
+#include "host_sdk/core/files.h"
+#include "host_sdk/ui/skin_file.h"
 
 namespace {
 

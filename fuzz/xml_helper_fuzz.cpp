@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz/fuzz_target.h"
-#include "host_sdk/files.h"
-#include "host_sdk/xml.h"
+#include "host_sdk/core/files.h"
+#include "host_sdk/storage/xml.h"
 
 namespace {
 
