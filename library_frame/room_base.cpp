@@ -820,3 +820,13 @@ BOOL CVirtualRoom::DestroyWindow() {
   m_mapSortFunc.clear();
   return CGBaseWnd::DestroyWindow();
 }
+
+HBITMAP CVirtualRoom::DrawPlainItem(int index, POINT* dragOffset) {
+  ENTITY* entity = nullptr;
+  if (!GetEntity(index, &entity, TRUE) || !entity) return nullptr;
+  if (dragOffset) {
+    dragOffset->x = m_nIconWidth / 2;
+    dragOffset->y = m_nIconHeight / 2;
+  }
+  return CreateBitmap(std::max(m_nIconWidth, 1), std::max(m_nIconHeight, 1), 1, 32, nullptr);
+}

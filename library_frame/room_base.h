@@ -236,6 +236,9 @@ class CVirtualRoom : public CGBaseWnd {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  protected:
+  // The picture of a room that does not draw its items yet: a black cell of
+  // the icon size (null for an index without an entity), with the drag offset.
+  HBITMAP DrawPlainItem(int index, POINT* dragOffset);
   // Creates the room window with the room skin under the layout manager;
   // null arguments take the constructor's.
   BOOL CreateRoomWindow(CWnd* parent = nullptr, CTessellor* layout = nullptr, const RECT* rect = nullptr,

@@ -25,15 +25,7 @@ void CPVRoom::UpdateLoginView(BOOL signedIn) {
   m_bSignedIn = m_bOffline ? FALSE : signedIn;
 }
 
-HBITMAP CPVRoom::DrawItem(int index, POINT* dragOffset) {
-  ENTITY* entity = nullptr;
-  if (!GetEntity(index, &entity, TRUE) || !entity) return nullptr;
-  if (dragOffset) {
-    dragOffset->x = m_nIconWidth / 2;
-    dragOffset->y = m_nIconHeight / 2;
-  }
-  return CreateBitmap(std::max(m_nIconWidth, 1), std::max(m_nIconHeight, 1), 1, 32, nullptr);
-}
+HBITMAP CPVRoom::DrawItem(int index, POINT* dragOffset) { return DrawPlainItem(index, dragOffset); }
 
 LRESULT CPVRoom::RefreshItems() {
   m_arrListEntity = m_arrEntity;

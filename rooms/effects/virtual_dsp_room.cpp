@@ -124,16 +124,7 @@ BOOL CVirtualDspRoom::DeleteCategory(CString folderKey, CStringArray* keys) {
   return TRUE;
 }
 
-HBITMAP CVirtualDspRoom::DrawItem(int index, POINT* dragOffset) {
-  ENTITY* entity = nullptr;
-  if (!GetEntity(index, &entity, TRUE) || !entity) return nullptr;
-  if (dragOffset) {
-    dragOffset->x = m_nIconWidth / 2;
-    dragOffset->y = m_nIconHeight / 2;
-  }
-  // A plain cell until the room draws its items.
-  return CreateBitmap(std::max(m_nIconWidth, 1), std::max(m_nIconHeight, 1), 1, 32, nullptr);
-}
+HBITMAP CVirtualDspRoom::DrawItem(int index, POINT* dragOffset) { return DrawPlainItem(index, dragOffset); }
 
 LRESULT CVirtualDspRoom::RefreshItems() {
   m_arrListEntity.clear();

@@ -91,16 +91,7 @@ BOOL CMediaRoom::DestroyWindow() {
 // ---------------------------------------------------------------------------
 // Room hooks
 
-HBITMAP CMediaRoom::DrawItem(int index, POINT* dragOffset) {
-  ENTITY* entity = nullptr;
-  if (!GetEntity(index, &entity, TRUE) || !entity) return nullptr;
-  if (dragOffset) {
-    dragOffset->x = m_nIconWidth / 2;
-    dragOffset->y = m_nIconHeight / 2;
-  }
-  // A plain cell until the room draws its items.
-  return CreateBitmap(m_nIconWidth, m_nIconHeight, 1, 32, nullptr);
-}
+HBITMAP CMediaRoom::DrawItem(int index, POINT* dragOffset) { return DrawPlainItem(index, dragOffset); }
 
 bool CMediaRoom::IsListed(const MEDIAENTITY* entity) const {
   if (entity->m_nRoomKind != ROOM_KIND_MEDIA) return false;

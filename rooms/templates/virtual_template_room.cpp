@@ -91,16 +91,7 @@ BOOL CVirtualTemplateRoom::DeleteCategory(CString folderKey, CStringArray* keys)
   return TRUE;
 }
 
-HBITMAP CVirtualTemplateRoom::DrawItem(int index, POINT* dragOffset) {
-  ENTITY* entity = nullptr;
-  if (!GetEntity(index, &entity, TRUE) || !entity) return nullptr;
-  if (dragOffset) {
-    dragOffset->x = m_nIconWidth / 2;
-    dragOffset->y = m_nIconHeight / 2;
-  }
-  // A plain cell until the room draws its items.
-  return CreateBitmap(std::max(m_nIconWidth, 1), std::max(m_nIconHeight, 1), 1, 32, nullptr);
-}
+HBITMAP CVirtualTemplateRoom::DrawItem(int index, POINT* dragOffset) { return DrawPlainItem(index, dragOffset); }
 
 LRESULT CVirtualTemplateRoom::RefreshItems() {
   m_arrListEntity.clear();
