@@ -64,8 +64,13 @@ void CLibrary_imp::JoinWorkers() {
 BOOL CLibrary_imp::DestroyWindow() {
   JoinWorkers();
 
+  SaveFolderManagerState(GetLibraryCurrentRoom());
   wchar_t buffer[kMaxPath] = {};
-  if (WAGetApplicationDataPath(buffer, kMaxPath)) CreateDir(CString(buffer) + LIBRARY_FOLDER_DATA_DIR);
+  if (WAGetApplicationDataPath(buffer, kMaxPath)) {
+    CreateDir(CString(buffer) + LIBRARY_FOLDER_DATA_DIR);
+    SaveFolderFiles(buffer);
+    WriteStateFile(buffer);
+  }
 
   m_pSortViewButton = nullptr;
   m_pSceneButton = nullptr;

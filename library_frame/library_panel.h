@@ -30,6 +30,10 @@ class CVirtualRoom;
 class ENTITY;
 class LibraryButtonBar;
 struct MEDIA_ROOM_ITEM;
+class XMLHelper;
+namespace pugi {
+class xml_node;
+}
 
 // The host event record carried by WM_NOTIFY; it lives on the sender's stack
 // for the duration of the send.
@@ -75,6 +79,15 @@ struct LibraryRoomSlot {
   int SELECTIDX = -1;
   int OPEN = 1;
   CString folderFilePath;
+
+  // Reads OPEN, SELECTIDX and the folders of a loaded folder file; nothing
+  // when its root has another name or version.
+  void ReadFoldersNode(const XMLHelper& xml, const wchar_t* rootName);
+  void ReadFolderEntities(pugi::xml_node folderNode, const CString& name, const CString& key);
+  // 1 when saved, 0 without a room or when the file cannot be written.
+  int WriteXml(const CString& path) const;
+  // Files the room's items under the folders whose saved members hold their keys.
+  void ApplyMembership() const;
 };
 
 // The host's callback kept by the media room: (progress, file, context).
@@ -385,6 +398,25 @@ class CLibrary_imp : public CLibrary {
   void RequestRetry() override;
 
  private:
+  // --- the state file and the folder files (library_state_file.cpp,
+  // library_folder_files.cpp); appDataFolder ends with a separator
+  void ReadStateFile(const CString& appDataFolder);
+  void WriteStateFile(const CString& appDataFolder);
+  int LoadFolderFile(int index, const CString& path);
+  int ReadFolderXml(LibraryRoomSlot& slot, const CString& path);
+  int SaveFolderFile(int index, const CString& path);
+  void LoadFolderFiles(const CString& appDataFolder);
+  void SaveFolderFiles(const CString& appDataFolder);
+  void SaveFolderManagerState(int index);
+  void DropRemovedFolders(int index);
+  int LoadRoomFolders(int index);
+  void ApplyFolderMembership(int index);
+  void OnFolderChosen(int folder);
+  void OnFolderComboChanged();
+  void ShowBackgroundsFolder();
+  // The first item of the room's own kind selected and shown.
+  void SelectFirstItem(CVirtualRoom* room);
+
   // --- set-up and rooms (library_panel_setup.cpp, library_panel_rooms.cpp)
   void LookUpControls();
   void BuildTitleFont();
@@ -525,3 +557,5 @@ class CLibrary_imp : public CLibrary {
 // new panel starts with none (10).
 int GetLibraryCurrentRoom();
 void ResetLibraryCurrentRoom();
+// The folder-state restore makes the colour boards current without a switch.
+void SetLibraryCurrentRoom(int room);

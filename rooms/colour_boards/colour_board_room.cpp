@@ -128,6 +128,8 @@ void CColorBoardRoom::Serialize(CArchive& archive) {
   m_arrListEntity.clear();
   DWORD count = 0;
   archive >> count;
+  // Twelve bytes a board: a damaged count fails here, before any board.
+  archive.CheckCount(count, 12);
   for (DWORD i = 0; i < count; ++i) {
     DWORD colour = 0;
     std::int64_t created = 0;
