@@ -188,6 +188,8 @@ int CLibrary_imp::ShowRoom(int room) {
   if (!withinMedia && room != oldIndex) {
     SaveFolderManagerState(oldIndex);
     LoadRoomFolders(room);
+    // A saved colour-board choice of the media room made index 1 current.
+    if (g_nCurrentRoom != room) shown = RoomAt(g_nCurrentRoom);
   }
 
   if (shown && room >= 0 && room < kRoomCount) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/tests/library_panel_fixture.h"
+#include "host_sdk/ui/controls_button.h"
 #include "host_sdk/ui/controls_combo.h"
 #include "host_sdk/ui/listview.h"
 
@@ -100,6 +101,28 @@ TEST_F(FolderFilesTest, ChoosingAFolderInTheComboOpensIt) {
   library_->SendMessage(WM_COMMAND, MAKEWPARAM(16226, CBN_SELCHANGE), 0);
   EXPECT_EQ(Room(1454)->GetCurrentFolder(), L"");
   EXPECT_TRUE(Room(1454)->IsShowAll());
+}
+
+TEST_F(FolderFilesTest, TheMediaRoomComesBackToTheColourBoardsChosenInItsFolders) {
+  ASSERT_NE(CreateInitialized(), nullptr);
+  auto* colourBoards = dynamic_cast<CGButton*>(FolderManager()->GetDlgItem(11536));
+  ASSERT_NE(colourBoards, nullptr);
+  CRect rect;
+  colourBoards->GetClientRect(&rect);
+  const LPARAM at = MAKELPARAM(static_cast<WORD>(rect.Width() / 2), static_cast<WORD>(rect.Height() / 2));
+  colourBoards->SendMessage(WM_LBUTTONDOWN, 0, at);
+  colourBoards->SendMessage(WM_LBUTTONUP, 0, at);
+  ASSERT_EQ(colourBoards->GetCheck(), BST_CHECKED);
+
+  // Leaving keeps the choice in the media room's folders; coming back restores it.
+  library_->ShowRoom(kRoomEffects);
+  EXPECT_EQ(colourBoards->GetCheck(), BST_UNCHECKED);
+  library_->ShowRoom(kRoomMedia);
+  EXPECT_EQ(library_->GetCurrentRoom(), kRoomColorBoards);
+  EXPECT_TRUE(Room(1455)->IsWindowVisible());
+  EXPECT_FALSE(Room(1451)->IsWindowVisible());
+  EXPECT_EQ(colourBoards->GetCheck(), BST_CHECKED);
+  EXPECT_EQ(FolderCombo()->GetCurSel(), 1);
 }
 
 }  // namespace
