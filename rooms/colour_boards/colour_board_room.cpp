@@ -379,7 +379,10 @@ LRESULT CColorBoardRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 LRESULT CColorBoardRoom::OnBeginDrag(const NMLISTVIEW* drag) {
   m_nDragItem = drag ? drag->iItem : -1;
   GetCursorPos(&m_ptDrag);
-  if (GetSelectedCount() > 0) NotifyParent(kMsgDragStarted, 0);
+  if (GetSelectedCount() > 0) {
+    if (m_pList) m_pList->KillAniTimer();
+    NotifyParent(kMsgDragStarted, 0);
+  }
   return 0;
 }
 

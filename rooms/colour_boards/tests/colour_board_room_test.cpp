@@ -336,5 +336,18 @@ TEST_F(ColourBoardRoomTest, TheReportIconIsTheColourInABlackAndWhiteFrame) {
   EXPECT_EQ(room->GetItemBitmap(1), nullptr);
 }
 
+TEST_F(ColourBoardRoomTest, ADragTellsThePanelOnlyWithBoardsSelected) {
+  room->AddBoard(RGB(1, 0, 0), 0, L"a", 0);
+  room->AddBoard(RGB(2, 0, 0), 0, L"b", 0);
+  NMLISTVIEW drag;
+  drag.iItem = 1;
+  SendFromList(*room, room->List(), LVN_BEGINDRAG, drag);
+  EXPECT_EQ(room->GetDragItem(), 1);
+  EXPECT_EQ(host.CountSent(2078), 0);
+  room->SelectRange(1, 1, FALSE);
+  SendFromList(*room, room->List(), LVN_BEGINDRAG, drag);
+  EXPECT_EQ(host.CountSent(2078), 1);
+}
+
 }  // namespace
 }  // namespace rooms_test
