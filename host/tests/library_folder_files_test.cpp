@@ -125,5 +125,37 @@ TEST_F(FolderFilesTest, TheMediaRoomComesBackToTheColourBoardsChosenInItsFolders
   EXPECT_EQ(FolderCombo()->GetCurSel(), 1);
 }
 
+TEST_F(FolderFilesTest, ARestartKeepsBoardsIdListsAndFolders) {
+  host_.BasicSetting().record.bTaggedStateFile = TRUE;
+  Write("TransitionFolder.xml",
+        R"(<FOLDERS VERSION="1.0" OPEN="1" SELECTIDX="0"><FOLDER NAME="Soft"><ENTITY KEY="fade"/></FOLDER></FOLDERS>)");
+  ASSERT_NE(CreateInitialized(), nullptr);
+  // The first run has no state file: default boards, empty id lists.
+  ASSERT_EQ(library_->GetItemCount(FALSE, kRoomColorBoards), 31);
+  CStringArray* transitions = nullptr;
+  library_->GetTransitionValue(&transitions);
+  ASSERT_NE(transitions, nullptr);
+  transitions->Add(L"fade");
+  transitions->Add(L"wipe_left");
+  library_->SelectRange(0, 0, FALSE, kRoomColorBoards, FALSE);
+  library_->DeleteSelected(kRoomColorBoards, 0);
+  Release();
+
+  for (int run = 2; run <= 3; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_NE(CreateInitialized(), nullptr);
+    EXPECT_EQ(library_->GetItemCount(FALSE, kRoomColorBoards), 30);
+    EXPECT_EQ(library_->FindColorBoard(RGB(0, 0, 0), FALSE, kRoomColorBoards), 0);
+    library_->GetTransitionValue(&transitions);
+    ASSERT_NE(transitions, nullptr);
+    EXPECT_EQ(std::vector<CString>(transitions->begin(), transitions->end()),
+              (std::vector<CString>{L"fade", L"wipe_left"}));
+    library_->ShowRoom(kRoomTransitions);
+    EXPECT_EQ(ManagerFolders(), std::vector<std::wstring>{L"Soft"});
+    EXPECT_EQ(Room(1454)->GetCurrentFolder(), L"Soft");
+    Release();
+  }
+}
+
 }  // namespace
 }  // namespace library_test
