@@ -30,9 +30,9 @@ std::vector<std::string> FilesBelow(const fs::path& folder) {
   return files;
 }
 
-class PlaventaQueryTest : public ::testing::Test {
+class PlaventaQueryWorkerTest : public ::testing::Test {
  protected:
-  PlaventaQueryTest() : owner_("owner", journal_) { owner_.CreateTop(); }
+  PlaventaQueryWorkerTest() : owner_("owner", journal_) { owner_.CreateTop(); }
 
   std::unique_ptr<CPlaventaQuery> MakeQuery(int type, int aspect) {
     return std::make_unique<CPlaventaQuery>(&owner_, type, aspect);
@@ -63,7 +63,7 @@ class PlaventaQueryTest : public ::testing::Test {
   RecordingWindow owner_;
 };
 
-TEST_F(PlaventaQueryTest, ListQueryAsksForTypeAspectAndCategory) {
+TEST_F(PlaventaQueryWorkerTest, ListQueryAsksForTypeAspectAndCategory) {
   struct Case {
     const char* name;
     int type;
@@ -111,7 +111,7 @@ TEST_F(PlaventaQueryTest, ListQueryAsksForTypeAspectAndCategory) {
   }
 }
 
-TEST_F(PlaventaQueryTest, ListQueryCarriesVersionIdentifierAndLanguage) {
+TEST_F(PlaventaQueryWorkerTest, ListQueryCarriesVersionIdentifierAndLanguage) {
   const std::string head = "/servlet/queryPIP?PIPtype=EE&aspectRatio=16:9&cateId=3&token=" + std::string(kToken);
   const std::string uuid = "&uuid=" + std::string(kInstallationId);
   struct Case {
@@ -147,7 +147,7 @@ TEST_F(PlaventaQueryTest, ListQueryCarriesVersionIdentifierAndLanguage) {
   }
 }
 
-TEST_F(PlaventaQueryTest, ItemsAreReadWhateverTheLetterCaseOfTheirNames) {
+TEST_F(PlaventaQueryWorkerTest, ItemsAreReadWhateverTheLetterCaseOfTheirNames) {
   community.ServeItemFiles({"301", "", 2});
   const std::string reply =
       "<!-- list --><PIPS><!-- first -->"
@@ -188,7 +188,7 @@ TEST_F(PlaventaQueryTest, ItemsAreReadWhateverTheLetterCaseOfTheirNames) {
   EXPECT_TRUE(clip.PreviewFile[2].IsEmpty());
 }
 
-TEST_F(PlaventaQueryTest, AtMostFiveItemsAndOnlyThoseWithAThumbnail) {
+TEST_F(PlaventaQueryWorkerTest, AtMostFiveItemsAndOnlyThoseWithAThumbnail) {
   std::vector<PeerItem> items;
   for (int i = 1; i <= 8; ++i) {
     items.push_back({"item" + std::to_string(i), "Item " + std::to_string(i), 0});
@@ -219,7 +219,7 @@ TEST_F(PlaventaQueryTest, AtMostFiveItemsAndOnlyThoseWithAThumbnail) {
             (std::vector<std::string>{"/servlet/queryPIP", CommunityPeer::ThumbPath("item2")}));
 }
 
-TEST_F(PlaventaQueryTest, PreviewsFollowTheirNumbersAndStayWithinTheSlots) {
+TEST_F(PlaventaQueryWorkerTest, PreviewsFollowTheirNumbersAndStayWithinTheSlots) {
   auto image = [&](const std::string& id, int n, const std::string& attribute = "") {
     return "<image" + attribute + ">" + community.peer.Url(CommunityPeer::PreviewPath(id, n)) + "</image>";
   };
@@ -294,7 +294,7 @@ TEST_F(PlaventaQueryTest, PreviewsFollowTheirNumbersAndStayWithinTheSlots) {
   EXPECT_EQ(FilesBelow(community.TagFolder("TT", "16_9") / "many").size(), 25u);  // thumbnail and 24 previews
 }
 
-TEST_F(PlaventaQueryTest, AFailedOrMissingListGivesAnEmptyResult) {
+TEST_F(PlaventaQueryWorkerTest, AFailedOrMissingListGivesAnEmptyResult) {
   community.ServeItemFiles({"9", "", 0});
   const std::string good = ListXml({{"9", "Nine", 0}});
   struct Case {
@@ -328,7 +328,7 @@ TEST_F(PlaventaQueryTest, AFailedOrMissingListGivesAnEmptyResult) {
   }
 }
 
-TEST_F(PlaventaQueryTest, ItemIdsThatTryToLeaveTheFolderStayInIt) {
+TEST_F(PlaventaQueryWorkerTest, ItemIdsThatTryToLeaveTheFolderStayInIt) {
   const char* ids[] = {"../../../outside", "..\\..\\up", "a/b", ".hidden", "..", "  "};
   std::string xml = "<PIPs>";
   for (const char* id : ids) {
@@ -351,7 +351,7 @@ TEST_F(PlaventaQueryTest, ItemIdsThatTryToLeaveTheFolderStayInIt) {
                                       "Plaventa/Download/MT/4_3/queryPIP_cache.xml"}));
 }
 
-TEST_F(PlaventaQueryTest, CategoriesKeepTheServicesIdsWithTheirGaps) {
+TEST_F(PlaventaQueryWorkerTest, CategoriesKeepTheServicesIdsWithTheirGaps) {
   community.SetCategories(PeerReply{
       200,
       "<?xml version=\"1.0\"?><!-- all --><CATEGORIES><Category categoryid=\"1\">Nature</Category>"
@@ -398,7 +398,7 @@ TEST_F(PlaventaQueryTest, CategoriesKeepTheServicesIdsWithTheirGaps) {
   EXPECT_EQ(query->GetCategoryCount(), 0);
 }
 
-TEST_F(PlaventaQueryTest, WorkerWithASlowReplyIsCancelledAndNeverReports) {
+TEST_F(PlaventaQueryWorkerTest, WorkerWithASlowReplyIsCancelledAndNeverReports) {
   PeerReply slow{200, ListXml({}), "text/xml"};
   slow.hold = PeerReply::Hold::BeforeReply;
   community.SetList("EE", "16:9", 1, slow);
@@ -439,7 +439,7 @@ TEST_F(PlaventaQueryTest, WorkerWithASlowReplyIsCancelledAndNeverReports) {
   }
 }
 
-TEST_F(PlaventaQueryTest, DownloadFileKeepsFilesInTheirFolderAndReusesOnlyCompleteOnes) {
+TEST_F(PlaventaQueryWorkerTest, DownloadFileKeepsFilesInTheirFolderAndReusesOnlyCompleteOnes) {
   community.SetFile("/files/packs/river.zip", "0123456789");
   community.SetFile("/files/packs/missing.zip", PeerReply{404, "gone"});
   const std::string host = community.peer.HostPort();
