@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "host_sdk/core/message_loop.h"
+#include "host_sdk/core/trace.h"
 #include "host_sdk/core/tests/support/recording_window.h"
 #include "online/community/tests/support/community_peer.h"
 
@@ -507,6 +510,56 @@ TEST_F(PlaventaQueryWorkerTest, DownloadFileKeepsFilesInTheirFolderAndReusesOnly
       EXPECT_EQ(file.rfind("Plaventa/Download/", 0), 0u) << file;
     }
   }
+}
+
+TEST_F(PlaventaQueryWorkerTest, ADownloadOnTheGuiThreadKeepsItsMessagesMoving) {
+  PeerReply slow{200, "0123456789", "application/zip"};
+  slow.hold = PeerReply::Hold::AfterPart;
+  slow.partBytes = 4;
+  community.SetFile("/files/packs/slow.zip", slow);
+  auto query = MakeQuery(0, 0);
+  constexpr UINT kPing = WM_USER + 77;
+  int progressSeen = -1;
+  owner_.react = [&](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message != kPing) return std::nullopt;
+    progressSeen = query->GetProgress();
+    community.peer.Release();
+    return 0;
+  };
+  owner_.PostMessage(kPing, 0, 0);
+  CString local;
+  query->DownloadFile(CString(Utf8ToWide(community.peer.Url("/files/packs/slow.zip"))), L"DownloadTemp", local, 10,
+                      L"");
+  // The message was handled while the transfer waited for the rest.
+  EXPECT_GE(progressSeen, 0);
+  EXPECT_LT(progressSeen, 100);
+  EXPECT_EQ(query->GetProgress(), 100);
+  EXPECT_EQ(TempFolder::Read(PathOf(local)), "0123456789");
+}
+
+TEST_F(PlaventaQueryWorkerTest, NoTokenOrAccountReachesTheTrace) {
+  std::mutex mutex;
+  std::string trace;
+  SetTraceSink([&](std::wstring_view line) {
+    std::lock_guard lock(mutex);
+    trace += WideToUtf8(line) + "\n";
+  });
+  PVLoginData::SetAccount(L"acct-Wq81secret");
+  community.SetList("EE", "16:9", 1, PeerReply{500, "<PIPs/>"});
+  community.SetCategories(PeerReply{500, ""});
+  auto query = MakeQuery(0, 0);
+  query->StartQuery(1);
+  WaitDone();
+  query->QueryCategories();
+  CString local;
+  query->DownloadFile(CString(Utf8ToWide(community.peer.Url("/files/none.zip?token=" + std::string(kToken)))), L"x",
+                      local, 0, L"");
+  SetTraceSink({});
+  EXPECT_TRUE(local.IsEmpty());
+  EXPECT_EQ(community.peer.RequestCount(), 3u);
+  EXPECT_FALSE(trace.empty());
+  EXPECT_EQ(trace.find(kToken), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("Wq81secret"), std::string::npos) << trace;
 }
 
 }  // namespace
