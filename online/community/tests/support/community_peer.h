@@ -163,8 +163,6 @@ class CommunityPeer {
 
   static CString Wide(const std::filesystem::path& folder) { return CString(Utf8ToWide(folder.string() + "/")); }
 
-  LoopbackPeer peer;
-
  private:
   static std::string ListKey(const std::string& type, const std::string& aspect, const std::string& category) {
     return type + "|" + aspect + "|" + category;
@@ -183,6 +181,10 @@ class CommunityPeer {
   std::map<std::string, PeerReply> templates_;
   std::map<std::string, PeerReply> files_;
   PeerReply categories_{200, "<categories/>", "text/xml"};
+
+ public:
+  // Last, so it goes first: its handlers read the tables above.
+  LoopbackPeer peer;
 };
 
 }  // namespace community_test
