@@ -11,6 +11,8 @@
 #include "host_sdk/core/message_loop.h"
 #include "host_sdk/core/trace.h"
 #include "host_sdk/core/tests/support/recording_window.h"
+#include "host_sdk/net/http_client.h"
+#include "host_sdk/net/tests/support/test_authority.h"
 #include "online/community/tests/support/community_peer.h"
 
 namespace community_test {
@@ -560,6 +562,33 @@ TEST_F(PlaventaQueryWorkerTest, NoTokenOrAccountReachesTheTrace) {
   EXPECT_FALSE(trace.empty());
   EXPECT_EQ(trace.find(kToken), std::string::npos) << trace;
   EXPECT_EQ(trace.find("Wq81secret"), std::string::npos) << trace;
+}
+
+TEST_F(PlaventaQueryWorkerTest, TheServiceIsReachedOverVerifiedHttpsUnlessConfiguredOtherwise) {
+  const host_sdk::test::TestAuthority authority("Community Test Authority");
+  authority.WritePem(community.AppData() / "authority.pem");
+  LoopbackPeer secure(authority.Issue("IP:127.0.0.1"));
+  secure.Route("POST", "/servlet/getCategory",
+               PeerReply{200, "<categories><category categoryid=\"1\">Secure</category></categories>", "text/xml"});
+  // No scheme setting: https.
+  StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"Scheme").Delete();
+  CommunityPeer::Setting(L"ServerHost", CString(Utf8ToWide(secure.HostPort())));
+  struct Case {
+    const char* name;
+    bool trusted;
+    int categories;
+  };
+  for (const Case& c : {Case{"unknown authority", false, 0}, Case{"trusted authority", true, 1}}) {
+    SCOPED_TRACE(c.name);
+    host_sdk::SetHttpExtraCaFile(c.trusted ? community.AppData() / "authority.pem" : fs::path());
+    auto query = MakeQuery(0, 0);
+    query->QueryCategories();
+    EXPECT_EQ(query->GetCategoryCount(), c.categories);
+  }
+  host_sdk::SetHttpExtraCaFile({});
+  // The untrusted attempt never got as far as a request.
+  EXPECT_EQ(secure.RequestCount(), 1u);
+  EXPECT_EQ(community.peer.RequestCount(), 0u);
 }
 
 }  // namespace
