@@ -488,7 +488,8 @@ HttpResult HttpDownload(const HttpRequest& request, const std::filesystem::path&
           // A hard link is created only where no name exists yet.
           if (::link(temp.path.c_str(), target.c_str()) != 0) {
             r.error = HttpError::File;
-            r.errorText = "Could not put the download in place as " + target.string() + ": " + std::strerror(errno);
+            r.errorText =
+                "Could not put the download in place as " + target.string() + ": " + std::strerror(errno);
           }
         } else if (r.error == HttpError::None) {
           std::error_code ec;

@@ -132,7 +132,8 @@ void CPlaventaQuery::RunQuery() {
       // A reply that is no document is kept as it came, for whoever looks.
       std::error_code error;
       if (!loaded || !xml.SaveFile(folder + kQueryCacheFile)) {
-        host_sdk::WriteFileAtomically(std::filesystem::path(WideToUtf8((folder + kQueryCacheFile).View())), *reply, error);
+        host_sdk::WriteFileAtomically(std::filesystem::path(WideToUtf8((folder + kQueryCacheFile).View())),
+                                      *reply, error);
       }
       if (loaded) {
         pugi::xml_node root = xml.Document().document_element();
@@ -273,12 +274,14 @@ void CPlaventaQuery::DownloadFile(const CString& address, const CString& subFold
   request.progress = [this, expectedSize](std::uint64_t received, std::uint64_t) {
     GetWndHelper()->PumpMessage(L"CPlaventaQuery::DownloadFile");
     if (expectedSize > 0) {
-      m_nProgress = static_cast<int>(std::min<std::uint64_t>(100, received * 100 / static_cast<std::uint64_t>(expectedSize)));
+      m_nProgress = static_cast<int>(
+          std::min<std::uint64_t>(100, received * 100 / static_cast<std::uint64_t>(expectedSize)));
     }
   };
   const host_sdk::HttpResult result = host_sdk::HttpDownload(request, target);
   if (!result.Ok()) {
-    ddumpf(L"community: download of %s failed: %s", CString(Utf8ToWide(host_sdk::RedactedAddress(request.url))),
+    ddumpf(L"community: download of %s failed: %s",
+           CString(Utf8ToWide(host_sdk::RedactedAddress(request.url))),
            CString(Utf8ToWide(result.errorText)));
     return;
   }

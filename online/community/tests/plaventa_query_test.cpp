@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "host_sdk/core/message_loop.h"
-#include "host_sdk/core/trace.h"
 #include "host_sdk/core/tests/support/recording_window.h"
+#include "host_sdk/core/trace.h"
 #include "host_sdk/net/http_client.h"
 #include "host_sdk/net/tests/support/test_authority.h"
 #include "online/community/tests/support/community_peer.h"
@@ -117,7 +117,8 @@ TEST_F(PlaventaQueryWorkerTest, ListQueryAsksForTypeAspectAndCategory) {
 }
 
 TEST_F(PlaventaQueryWorkerTest, ListQueryCarriesVersionIdentifierAndLanguage) {
-  const std::string head = "/servlet/queryPIP?PIPtype=EE&aspectRatio=16:9&cateId=3&token=" + std::string(kToken);
+  const std::string head =
+      "/servlet/queryPIP?PIPtype=EE&aspectRatio=16:9&cateId=3&token=" + std::string(kToken);
   const std::string uuid = "&uuid=" + std::string(kInstallationId);
   struct Case {
     const char* name;
@@ -128,7 +129,8 @@ TEST_F(PlaventaQueryWorkerTest, ListQueryCarriesVersionIdentifierAndLanguage) {
   };
   const Case cases[] = {
       {"plain", nullptr, true, nullptr, head + "&qnvVer=10" + uuid + "&locid=ENU"},
-      {"version postfix follows directly", L"_b2", true, nullptr, head + "&qnvVer=10_b2" + uuid + "&locid=ENU"},
+      {"version postfix follows directly", L"_b2", true, nullptr,
+       head + "&qnvVer=10_b2" + uuid + "&locid=ENU"},
       {"no language installed", nullptr, false, nullptr, head + "&qnvVer=10" + uuid},
       {"a token cannot add parameters", nullptr, true, L"a&cateId=9",
        "/servlet/queryPIP?PIPtype=EE&aspectRatio=16:9&cateId=3&token=a%26cateId%3D9&qnvVer=10" + uuid +
@@ -158,14 +160,20 @@ TEST_F(PlaventaQueryWorkerTest, ItemsAreReadWhateverTheLetterCaseOfTheirNames) {
       "<!-- list --><PIPS><!-- first -->"
       "<PIP id=\"301\"><!-- x --><TITLE>Snow &amp; Ice</TITLE><PIPURL>http://site/pip/301</PIPURL>"
       "<PipType>EE</PipType><FileURL size=\"123456\">http://site/files/301.zip</FileURL>"
-      "<Thumbnail>" + community.peer.Url(CommunityPeer::ThumbPath("301")) + "</Thumbnail>"
+      "<Thumbnail>" +
+      community.peer.Url(CommunityPeer::ThumbPath("301")) +
+      "</Thumbnail>"
       "<TemplateKey>{AB-12}</TemplateKey>"
-      "<PreviewImages><!-- p --><Image>" + community.peer.Url(CommunityPeer::PreviewPath("301", 1)) +
-      "</Image><IMAGE>" + community.peer.Url(CommunityPeer::PreviewPath("301", 2)) + "</IMAGE></PreviewImages>"
+      "<PreviewImages><!-- p --><Image>" +
+      community.peer.Url(CommunityPeer::PreviewPath("301", 1)) + "</Image><IMAGE>" +
+      community.peer.Url(CommunityPeer::PreviewPath("301", 2)) +
+      "</IMAGE></PreviewImages>"
       "<Statistics><DownloadCount>42</DownloadCount><RATINGSCORE>4.5</RATINGSCORE></Statistics>"
       "<unknown>ignored</unknown></PIP>"
       // Attribute names are exact: "ID" and "SIZE" are not the item's id and size.
-      "<pip ID=\"302\"><thumbnail>" + community.peer.Url(CommunityPeer::ThumbPath("301")) + "</thumbnail></pip>"
+      "<pip ID=\"302\"><thumbnail>" +
+      community.peer.Url(CommunityPeer::ThumbPath("301")) +
+      "</thumbnail></pip>"
       "</PIPS>";
   community.SetList("EE", "4:3", 1, PeerReply{200, reply, "text/xml"});
   auto query = MakeQuery(0, 1);
@@ -189,7 +197,8 @@ TEST_F(PlaventaQueryWorkerTest, ItemsAreReadWhateverTheLetterCaseOfTheirNames) {
   EXPECT_EQ(PathOf(clip.ThumbnailFile), folder / "Thumb.png");
   EXPECT_EQ(TempFolder::Read(folder / "Thumb.png"), CommunityPeer::Content(CommunityPeer::ThumbPath("301")));
   EXPECT_EQ(PathOf(clip.PreviewFile[0]), folder / "Thumb_001.png");
-  EXPECT_EQ(TempFolder::Read(folder / "Thumb_002.png"), CommunityPeer::Content(CommunityPeer::PreviewPath("301", 2)));
+  EXPECT_EQ(TempFolder::Read(folder / "Thumb_002.png"),
+            CommunityPeer::Content(CommunityPeer::PreviewPath("301", 2)));
   EXPECT_TRUE(clip.PreviewFile[2].IsEmpty());
 }
 
@@ -239,19 +248,26 @@ TEST_F(PlaventaQueryWorkerTest, PreviewsFollowTheirNumbersAndStayWithinTheSlots)
   };
   const std::vector<Case> cases = {
       {"three", "in order", image("three", 1) + image("three", 2) + image("three", 3), 3, {1, 2, 3, 0}},
-      {"numbered", "numbered backwards", image("numbered", 1, " ID=\"2\"") + image("numbered", 2, " id=\"1\""), 2,
+      {"numbered",
+       "numbered backwards",
+       image("numbered", 1, " ID=\"2\"") + image("numbered", 2, " id=\"1\""),
+       2,
        {2, 1, 0}},
       {"zn", "zero and negative", image("zn", 1, " Id=\"0\"") + image("zn", 2, " ID=\"-4\""), 2, {2, 0}},
       {"f", "follows its predecessor", image("f", 1, " ID=\"3\"") + image("f", 2), 2, {0, 0, 1, 2, 0}},
-      {"past", "past the last slot", image("past", 1, " ID=\"24\"") + image("past", 2) + image("past", 3, " ID=\"30\""),
-       3, {0, 0, 0}},
+      {"past",
+       "past the last slot",
+       image("past", 1, " ID=\"24\"") + image("past", 2) + image("past", 3, " ID=\"30\""),
+       3,
+       {0, 0, 0}},
       {"many", "more than the slots", many, 24, {}},
   };
   std::string xml = "<PIPs>";
   for (const Case& c : cases) {
     community.SetFile(CommunityPeer::ThumbPath(c.id), "thumb");
     for (int n = 1; n <= 26; ++n) {
-      community.SetFile(CommunityPeer::PreviewPath(c.id, n), CommunityPeer::Content(CommunityPeer::PreviewPath(c.id, n)));
+      community.SetFile(CommunityPeer::PreviewPath(c.id, n),
+                        CommunityPeer::Content(CommunityPeer::PreviewPath(c.id, n)));
     }
     xml += "<pip id=\"" + c.id + "\"><thumbnail>" + community.peer.Url(CommunityPeer::ThumbPath(c.id)) +
            "</thumbnail><previewimages>" + c.images + "</previewimages></pip>";
@@ -275,7 +291,8 @@ TEST_F(PlaventaQueryWorkerTest, PreviewsFollowTheirNumbersAndStayWithinTheSlots)
       if (n && static_cast<int>(slot) < c.count) {
         EXPECT_EQ(TempFolder::Read(PathOf(clip.PreviewFile[slot])),
                   CommunityPeer::Content(CommunityPeer::PreviewPath(c.id, n)));
-        EXPECT_EQ(PathOf(clip.PreviewFile[slot]).filename().string(), "Thumb_00" + std::to_string(slot + 1) + ".png");
+        EXPECT_EQ(PathOf(clip.PreviewFile[slot]).filename().string(),
+                  "Thumb_00" + std::to_string(slot + 1) + ".png");
       }
     }
   }
@@ -294,7 +311,8 @@ TEST_F(PlaventaQueryWorkerTest, PreviewsFollowTheirNumbersAndStayWithinTheSlots)
     many26.PreviewUrl[n - 1] = CString(Utf8ToWide(community.peer.Url(CommunityPeer::PreviewPath("many", n))));
   }
   query->DownloadPreviews(many26);
-  EXPECT_EQ(Text(many26.PreviewFile[23]), (community.TagFolder("TT", "16_9") / "many" / "Thumb_024.png").string());
+  EXPECT_EQ(Text(many26.PreviewFile[23]),
+            (community.TagFolder("TT", "16_9") / "many" / "Thumb_024.png").string());
   EXPECT_EQ(community.CountRequests(CommunityPeer::PreviewPath("many", 25)), 0u);
   EXPECT_EQ(FilesBelow(community.TagFolder("TT", "16_9") / "many").size(), 25u);  // thumbnail and 24 previews
 }
@@ -349,11 +367,10 @@ TEST_F(PlaventaQueryWorkerTest, ItemIdsThatTryToLeaveTheFolderStayInIt) {
   // Ids with no name left ("..", blanks) have nowhere to go and are left out.
   EXPECT_EQ(query->GetCount(), 4);
   EXPECT_EQ(FilesBelow(community.AppData()),
-            (std::vector<std::string>{"Plaventa/Download/MT/4_3/_.._.._outside/Thumb.png",
-                                      "Plaventa/Download/MT/4_3/_.._up/Thumb.png",
-                                      "Plaventa/Download/MT/4_3/a_b/Thumb.png",
-                                      "Plaventa/Download/MT/4_3/hidden/Thumb.png",
-                                      "Plaventa/Download/MT/4_3/queryPIP_cache.xml"}));
+            (std::vector<std::string>{
+                "Plaventa/Download/MT/4_3/_.._.._outside/Thumb.png",
+                "Plaventa/Download/MT/4_3/_.._up/Thumb.png", "Plaventa/Download/MT/4_3/a_b/Thumb.png",
+                "Plaventa/Download/MT/4_3/hidden/Thumb.png", "Plaventa/Download/MT/4_3/queryPIP_cache.xml"}));
 }
 
 TEST_F(PlaventaQueryWorkerTest, CategoriesKeepTheServicesIdsWithTheirGaps) {
@@ -380,9 +397,9 @@ TEST_F(PlaventaQueryWorkerTest, CategoriesKeepTheServicesIdsWithTheirGaps) {
     BOOL found;
     const wchar_t* name;
   };
-  for (const Lookup& l : {Lookup{1, TRUE, L"Nature"}, Lookup{2, TRUE, L"Town"}, Lookup{5, TRUE, L"Sport"},
-                          Lookup{9, TRUE, L"Space"}, Lookup{3, FALSE, L""}, Lookup{7, FALSE, L""},
-                          Lookup{0, FALSE, L""}}) {
+  for (const Lookup& l :
+       {Lookup{1, TRUE, L"Nature"}, Lookup{2, TRUE, L"Town"}, Lookup{5, TRUE, L"Sport"},
+        Lookup{9, TRUE, L"Space"}, Lookup{3, FALSE, L""}, Lookup{7, FALSE, L""}, Lookup{0, FALSE, L""}}) {
     CString name;
     EXPECT_EQ(query->LookupCategory(l.id, name), l.found) << l.id;
     EXPECT_EQ(name, l.name) << l.id;
@@ -413,7 +430,8 @@ TEST_F(PlaventaQueryWorkerTest, WorkerWithASlowReplyIsCancelledAndNeverReports) 
     const char* name;
     Stop stop;
   };
-  const Case cases[] = {{"destroyed", Stop::Destroy}, {"type changed", Stop::NewType}, {"new query", Stop::NewQuery}};
+  const Case cases[] = {
+      {"destroyed", Stop::Destroy}, {"type changed", Stop::NewType}, {"new query", Stop::NewQuery}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t held = community.peer.RequestCount();
@@ -462,27 +480,29 @@ TEST_F(PlaventaQueryWorkerTest, DownloadFileKeepsFilesInTheirFolderAndReusesOnly
   const Case cases[] = {
       {"name from the address", origin + "/files/packs/river.zip", L"DownloadTemp", L"", 10, nullptr,
        "EE/4_3/DownloadTemp/river.zip", true},
-      {"present and complete: no request", origin + "/files/packs/river.zip", L"DownloadTemp", L"", 10, "0123456789",
-       "EE/4_3/DownloadTemp/river.zip", false},
-      {"present without a size to check", origin + "/files/packs/river.zip", L"DownloadTemp", L"", 0, "0123", 
+      {"present and complete: no request", origin + "/files/packs/river.zip", L"DownloadTemp", L"", 10,
+       "0123456789", "EE/4_3/DownloadTemp/river.zip", false},
+      {"present without a size to check", origin + "/files/packs/river.zip", L"DownloadTemp", L"", 0, "0123",
        "EE/4_3/DownloadTemp/river.zip", false},
       {"present but cut short", origin + "/files/packs/river.zip", L"DownloadTemp", L"", 10, "0123",
        "EE/4_3/DownloadTemp/river.zip", true},
       {"present but empty", origin + "/files/packs/river.zip", L"DownloadTemp", L"", 0, "",
        "EE/4_3/DownloadTemp/river.zip", true},
-      {"size differs from the announced one", origin + "/files/packs/river.zip", L"DownloadTemp", L"", 11, nullptr,
-       "", true},
+      {"size differs from the announced one", origin + "/files/packs/river.zip", L"DownloadTemp", L"", 11,
+       nullptr, "", true},
       {"error status", origin + "/files/packs/missing.zip", L"DownloadTemp", L"", 0, nullptr, "", true},
-      {"https address goes to the configured scheme", "https://" + host + "/files/packs/river.zip", L"DownloadTemp",
-       L"r.zip", 0, nullptr, "EE/4_3/DownloadTemp/r.zip", true},
-      {"another host", "http://other.example/files/packs/river.zip", L"DownloadTemp", L"", 0, nullptr, "", false},
+      {"https address goes to the configured scheme", "https://" + host + "/files/packs/river.zip",
+       L"DownloadTemp", L"r.zip", 0, nullptr, "EE/4_3/DownloadTemp/r.zip", true},
+      {"another host", "http://other.example/files/packs/river.zip", L"DownloadTemp", L"", 0, nullptr, "",
+       false},
       {"a longer host name", origin + "0/files/packs/river.zip", L"DownloadTemp", L"", 0, nullptr, "", false},
       {"not a web address", "file:///etc/passwd", L"DownloadTemp", L"", 0, nullptr, "", false},
       {"sub-folder climbing up", origin + "/files/packs/river.zip", L"../../../x", L"", 0, nullptr,
        "EE/4_3/_.._.._x/river.zip", true},
-      {"file name climbing up", origin + "/files/packs/river.zip", L"DownloadTemp", L"..\\..\\evil.sh", 0, nullptr,
-       "EE/4_3/DownloadTemp/_.._evil.sh", true},
-      {"file name of dots only", origin + "/files/packs/river.zip", L"DownloadTemp", L"..", 0, nullptr, "", false},
+      {"file name climbing up", origin + "/files/packs/river.zip", L"DownloadTemp", L"..\\..\\evil.sh", 0,
+       nullptr, "EE/4_3/DownloadTemp/_.._evil.sh", true},
+      {"file name of dots only", origin + "/files/packs/river.zip", L"DownloadTemp", L"..", 0, nullptr, "",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -530,8 +550,8 @@ TEST_F(PlaventaQueryWorkerTest, ADownloadOnTheGuiThreadKeepsItsMessagesMoving) {
   };
   owner_.PostMessage(kPing, 0, 0);
   CString local;
-  query->DownloadFile(CString(Utf8ToWide(community.peer.Url("/files/packs/slow.zip"))), L"DownloadTemp", local, 10,
-                      L"");
+  query->DownloadFile(CString(Utf8ToWide(community.peer.Url("/files/packs/slow.zip"))), L"DownloadTemp",
+                      local, 10, L"");
   // The message was handled while the transfer waited for the rest.
   EXPECT_GE(progressSeen, 0);
   EXPECT_LT(progressSeen, 100);
@@ -554,8 +574,8 @@ TEST_F(PlaventaQueryWorkerTest, NoTokenOrAccountReachesTheTrace) {
   WaitDone();
   query->QueryCategories();
   CString local;
-  query->DownloadFile(CString(Utf8ToWide(community.peer.Url("/files/none.zip?token=" + std::string(kToken)))), L"x",
-                      local, 0, L"");
+  query->DownloadFile(CString(Utf8ToWide(community.peer.Url("/files/none.zip?token=" + std::string(kToken)))),
+                      L"x", local, 0, L"");
   SetTraceSink({});
   EXPECT_TRUE(local.IsEmpty());
   EXPECT_EQ(community.peer.RequestCount(), 3u);
@@ -568,8 +588,9 @@ TEST_F(PlaventaQueryWorkerTest, TheServiceIsReachedOverVerifiedHttpsUnlessConfig
   const host_sdk::test::TestAuthority authority("Community Test Authority");
   authority.WritePem(community.AppData() / "authority.pem");
   LoopbackPeer secure(authority.Issue("IP:127.0.0.1"));
-  secure.Route("POST", "/servlet/getCategory",
-               PeerReply{200, "<categories><category categoryid=\"1\">Secure</category></categories>", "text/xml"});
+  secure.Route(
+      "POST", "/servlet/getCategory",
+      PeerReply{200, "<categories><category categoryid=\"1\">Secure</category></categories>", "text/xml"});
   // No scheme setting: https.
   StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"Scheme").Delete();
   CommunityPeer::Setting(L"ServerHost", CString(Utf8ToWide(secure.HostPort())));

@@ -37,8 +37,9 @@ class TemplateInfoFetcherTest : public ::testing::Test {
   TemplateInfoFetcherTest() : room_("room", journal_) { room_.CreateTop(); }
 
   std::size_t ReadyCount() const {
-    return std::count_if(journal_.begin(), journal_.end(),
-                         [](const host_sdk_test::Received& r) { return r.message == WM_PV_TEMPLATE_INFO_READY; });
+    return std::count_if(journal_.begin(), journal_.end(), [](const host_sdk_test::Received& r) {
+      return r.message == WM_PV_TEMPLATE_INFO_READY;
+    });
   }
   // The room's GUI thread runs until count messages arrived.
   void WaitReady(std::size_t count) {
@@ -86,8 +87,8 @@ TEST_F(TemplateInfoFetcherTest, WorkerFetchesAKeyOnceAndTheRoomHearsWhenItArrive
   ASSERT_EQ(community.peer.RequestCount(), 1u);
   const ReceivedRequest r = community.peer.Requests()[0];
   EXPECT_EQ(r.method, "GET");
-  EXPECT_EQ(r.target, "/servlet/GetEffectByGUIDForQNV?guid=%7B77-A%7D&token=" + std::string(kToken) + "&uuid=" +
-                          kInstallationId);
+  EXPECT_EQ(r.target, "/servlet/GetEffectByGUIDForQNV?guid=%7B77-A%7D&token=" + std::string(kToken) +
+                          "&uuid=" + kInstallationId);
   EXPECT_EQ(r.Param("guid"), "{77-A}");
   EXPECT_EQ(r.Header("User-Agent"), "Cinevold");
   EXPECT_EQ(r.Header("Content-Type"), "application/x-www-form-urlencoded");
@@ -113,8 +114,8 @@ TEST_F(TemplateInfoFetcherTest, WorkerTakesKeysInOrderWithOneMessageEach) {
   };
   const Expect expected[] = {
       {L"k1", L"http://site/1", 1, 1.5f},
-      {L"k2", L"", 0, 0.0f},  // an error status brings nothing
-      {L"k3", L"", 0, 0.0f},  // the service does not know the key
+      {L"k2", L"", 0, 0.0f},               // an error status brings nothing
+      {L"k3", L"", 0, 0.0f},               // the service does not know the key
       {L"k4", L"http://site/4", 0, 0.0f},  // figures that are not numbers read as 0
   };
   for (const Expect& e : expected) {

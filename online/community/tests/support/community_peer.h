@@ -115,14 +115,16 @@ class CommunityPeer {
   static std::string Content(const std::string& path) { return "png:" + path; }
   void ServeItemFiles(const PeerItem& item) {
     SetFile(ThumbPath(item.id), Content(ThumbPath(item.id)));
-    for (int n = 1; n <= item.previews; ++n) SetFile(PreviewPath(item.id, n), Content(PreviewPath(item.id, n)));
+    for (int n = 1; n <= item.previews; ++n)
+      SetFile(PreviewPath(item.id, n), Content(PreviewPath(item.id, n)));
   }
   std::string ItemXml(const PeerItem& item) const {
     std::string xml = "<pip id=\"" + item.id + "\"><title>" + item.title + "</title><thumbnail>" +
                       peer.Url(ThumbPath(item.id)) + "</thumbnail>";
     if (item.previews > 0) {
       xml += "<previewimages>";
-      for (int n = 1; n <= item.previews; ++n) xml += "<image>" + peer.Url(PreviewPath(item.id, n)) + "</image>";
+      for (int n = 1; n <= item.previews; ++n)
+        xml += "<image>" + peer.Url(PreviewPath(item.id, n)) + "</image>";
       xml += "</previewimages>";
     }
     return xml + item.more + "</pip>";
@@ -161,13 +163,17 @@ class CommunityPeer {
     return appData_.path() / "Plaventa/Download" / type / aspect;
   }
 
-  static CString Wide(const std::filesystem::path& folder) { return CString(Utf8ToWide(folder.string() + "/")); }
+  static CString Wide(const std::filesystem::path& folder) {
+    return CString(Utf8ToWide(folder.string() + "/"));
+  }
 
  private:
-  static std::string ListKey(const std::string& type, const std::string& aspect, const std::string& category) {
+  static std::string ListKey(const std::string& type, const std::string& aspect,
+                             const std::string& category) {
     return type + "|" + aspect + "|" + category;
   }
-  PeerReply Lookup(const std::map<std::string, PeerReply>& table, const std::string& key, PeerReply fallback) {
+  PeerReply Lookup(const std::map<std::string, PeerReply>& table, const std::string& key,
+                   PeerReply fallback) {
     std::lock_guard lock(mutex_);
     auto it = table.find(key);
     return it == table.end() ? fallback : it->second;
