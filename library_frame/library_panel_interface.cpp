@@ -245,22 +245,9 @@ BOOL CLibrary_imp::IsModified(int room) {
   return roomModified | foldersModified;
 }
 
-// Parts of the interface whose work comes with the import, layout and
-// community pieces of the panel: until then they do nothing and give the
-// neutral value.
-int CLibrary_imp::ImportFolder(const wchar_t* /*folder*/) { return 0; }
-void CLibrary_imp::AddFolderFiles(const wchar_t* /*folder*/) {}
-int CLibrary_imp::StartImport(int value) {
-  m_nStartImportValue = value;
-  return 0;
-}
-void CLibrary_imp::ImportFiles(const CStringArray& /*paths*/, int /*value*/, int /*option*/) {}
-int CLibrary_imp::FinishImportThread() { return 0; }
-void CLibrary_imp::RunWithDefaultFolder(const wchar_t* /*folder*/) {}
-void CLibrary_imp::CreateShadowFiles() {}
+// Parts of the interface whose work comes with the layout and community
+// pieces of the panel: until then they do nothing and give the neutral value.
 void CLibrary_imp::UpdateButtonBar(BOOL /*all*/) {}
-int CLibrary_imp::CollectMediaEntries(std::vector<MEDIA_ROOM_ITEM*>* /*records*/) { return 0; }
-int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* /*records*/) { return 0; }
 ENTITY* CLibrary_imp::DownloadPVFile(const CString& /*address*/, const CString& /*progressText*/) {
   return nullptr;
 }

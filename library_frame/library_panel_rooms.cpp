@@ -116,15 +116,6 @@ void CLibrary_imp::LoadStripBitmaps() {
   m_stripBitmaps[kBackground] = layout->LoadImageTag(L"ROOM");
 }
 
-namespace {
-
-void MediaImportHandOver(CMediaRoom* /*room*/, CStringArray* /*paths*/, void* /*owner*/) {
-  // The hand-over imports through the clip-import worker, which comes with
-  // the import piece of the panel.
-}
-
-}  // namespace
-
 void CLibrary_imp::HandOutBitmaps() {
   auto give = [this](CVirtualRoom* room) {
     room->SetRoomBackground(m_stripBitmaps[kBackground]);
@@ -132,7 +123,8 @@ void CLibrary_imp::HandOutBitmaps() {
                           m_stripBitmaps[kShadow4x3], m_stripBitmaps[kShadow16x9]);
   };
   give(m_pMediaRoom.get());
-  As<CMediaRoom>(m_pMediaRoom)->SetOwnerCallback(&MediaImportHandOver, this);
+  As<CMediaRoom>(m_pMediaRoom)->SetOwnerCallback(
+      [](CMediaRoom* room, CStringArray* paths, void* owner) { MediaHandOver(room, paths, owner); }, this);
   for (CVirtualRoom* room : {m_pColorBoardRoom.get(), m_pEffectRoom.get(), m_pTextRoom.get(),
                              m_pPiPObjectRoom.get(), m_pParticleRoom.get(), m_pTransitionRoom.get()}) {
     if (!room) continue;
