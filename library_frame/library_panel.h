@@ -526,6 +526,7 @@ class CLibrary_imp : public CLibrary {
   void PrepareProgressDialog(const CString& title, const CString& firstMessage, BOOL showCancel);
   BOOL StartClipImport();
   void OnTimer(UINT_PTR id);
+  void OnTitleListTimer();
   void MirrorProgress();
   void FinishClipImport();
   void FinishSceneImport();
@@ -585,6 +586,8 @@ class CLibrary_imp : public CLibrary {
   std::vector<SCENCE_CLIP> m_sceneClips;  // scenes the scene import added
   CString m_strSceneVideo;
   std::unique_ptr<CFadeWnd> m_pFadeWnd;
+  // Set once a folder added after a download named the downloaded template.
+  int m_bDownloadComplete = 0;
 
   // Workers to cancel and join before the rooms go (see AdoptWorker).
   struct Worker {

@@ -292,6 +292,8 @@ void CLibrary_imp::OnTimer(UINT_PTR id) {
       FinishClipImport();
     else
       MirrorProgress();
+  } else if (id == 3) {
+    OnTitleListTimer();
   } else if (id != 0 && id == m_nSceneTimer) {
     DWORD code = 0;
     if (m_pImportThread && GetExitCodeThread(m_pImportThread.get(), &code) && code != STILL_ACTIVE)

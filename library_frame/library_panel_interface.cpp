@@ -53,7 +53,10 @@ int CLibrary_imp::IsInsertRequestActive() { return m_bInsertRequest; }
 int CLibrary_imp::IsInsertRequestVariant() { return m_bInsertVariant; }
 void CLibrary_imp::RequestRetry() { m_bRetryRequest = 1; }
 
-void CLibrary_imp::SetHostText(const wchar_t* text) { m_strHostText = text ? text : L""; }
+void CLibrary_imp::SetHostText(const wchar_t* text) {
+  m_strHostText = text ? text : L"";
+  m_strDefaultFolder = m_strHostText;
+}
 
 void CLibrary_imp::EnableMediaButton(BOOL enable) {
   if (CGRadioButton* button = RoomButton(2019)) button->EnableWindow(enable);
@@ -251,5 +254,4 @@ void CLibrary_imp::UpdateButtonBar(BOOL /*all*/) {}
 ENTITY* CLibrary_imp::DownloadPVFile(const CString& /*address*/, const CString& /*progressText*/) {
   return nullptr;
 }
-void CLibrary_imp::SelectTemplateByKey(int /*kind*/, const CString& /*folder*/) {}
 ENTITY* CLibrary_imp::GetLastDownload() { return m_pLastDownload; }

@@ -333,7 +333,8 @@ int CLibrary_imp::StartBackgroundLoading() {
   for (CVirtualRoom* room : {m_pPiPObjectRoom.get(), m_pParticleRoom.get()})
     if (room) static_cast<CVirtualTemplateRoom*>(room)->StartLoadThread();
   if (m_pTitleTemplate) m_pTitleTemplate->InitAllTemplateList();
-  return 0;
+  // Timer 3 waits for the title template lists (see OnTimer).
+  return static_cast<int>(SetTimer(3, 100));
 }
 
 void CLibrary_imp::SetTitleTemplate(CTitleTemplate* titleTemplate) {
@@ -417,15 +418,6 @@ BOOL CLibrary_imp::GetTransitionCount() {
   return m_pTransitionRoom && As<CTransitionRoom>(m_pTransitionRoom)->HasNoTransitions() ? TRUE : FALSE;
 }
 
-// Template and folder operations whose work comes with the folder pieces of
-// the panel: the neutral value until then.
-void CLibrary_imp::SelectTemplateByName(const CString& /*name*/, int /*room*/) {}
-void CLibrary_imp::RefreshTemplateRooms() {}
-BOOL CLibrary_imp::IsSelectedFolderDownloaded() { return FALSE; }
-BOOL CLibrary_imp::ApplyTemplateRoomType() { return FALSE; }
-void CLibrary_imp::OpenSelectedFolder() {}
-BOOL CLibrary_imp::GetFolderAt(int /*x*/, int /*y*/, CWnd** /*list*/, CFolderData* /*folder*/) {
-  return FALSE;
-}
+// The folder manager's drop target for a screen point comes with the folder
+// messages of the panel: nothing until then.
 void CLibrary_imp::SetFolderMgrValue(int /*x*/, int /*y*/) {}
-BOOL CLibrary_imp::IsSelectedFolderUser() { return TRUE; }

@@ -42,6 +42,8 @@ BOOL MediaRoomRecordFolderName(const MEDIA_ROOM_ITEM* record, CString* name);
 void MediaRoomFreeRecord(MEDIA_ROOM_ITEM* record);
 BOOL MediaRoomAddScene(CVirtualRoom* room, const CString& videoFile, std::int64_t start, std::int64_t end,
                        const CString& name);
+// TRUE when the room showed its marker folder and refreshed itself.
+BOOL MediaRoomRefreshIfMarkerFolder(CVirtualRoom* room);
 void MediaRoomRemoveScenes(CVirtualRoom* room, const CString& videoFile);
 void MediaRoomRefreshSceneThumbnails(CVirtualRoom* room, VIDEOENTITY* video);
 int MediaRoomGetView(CVirtualRoom* room);
@@ -64,5 +66,17 @@ void ColorBoardRoomResetDefaults(CVirtualRoom* room);
 void DspRoomSetFavourite(CVirtualRoom* room, int index, BOOL add);
 
 // --- the template rooms (rooms/templates/template_room_panel.cpp)
+// FALSE for a room that is not a template room.
+BOOL TemplateRoomIs(CVirtualRoom* room);
 void TemplateRoomUploadSelected(CVirtualRoom* room);
+void TemplateRoomSetPendingFolderTags(CVirtualRoom* room, const std::vector<CString>& folderKeys);
+void TemplateRoomAddFolder(CVirtualRoom* room, const CString& folder);
+// The list position of the first template whose name holds the text; -1 none.
+int TemplateRoomFindContaining(CVirtualRoom* room, const CString& text);
+// The category of downloaded templates; -1 for a room that is not a template room.
+int TemplateRoomDownloadedCategory(CVirtualRoom* room);
 void TitleRoomDeleteCustomTemplate(CVirtualRoom* room, int index);
+
+// --- the community pages (online/community/pv_room_panel.cpp)
+// 0 picture-in-picture objects, 3 particles; -1 for another room.
+int CommunityRoomContentType(CVirtualRoom* room);

@@ -147,3 +147,8 @@ void MediaRoomRemoveScenes(CVirtualRoom* room, const CString& videoFile) {
 void MediaRoomRefreshSceneThumbnails(CVirtualRoom* room, VIDEOENTITY* video) {
   if (CMediaRoom* media = Media(room)) media->RefreshSceneThumbnails(video);
 }
+
+BOOL MediaRoomRefreshIfMarkerFolder(CVirtualRoom* room) {
+  CMediaRoom* media = Media(room);
+  return media ? media->RefreshIfMarkerFolder() : FALSE;
+}

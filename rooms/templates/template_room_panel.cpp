@@ -11,3 +11,27 @@ void TemplateRoomUploadSelected(CVirtualRoom* room) {
 void TitleRoomDeleteCustomTemplate(CVirtualRoom* room, int index) {
   if (auto* titles = dynamic_cast<CTextRoom*>(room)) titles->DeleteCustomTemplate(index);
 }
+
+BOOL TemplateRoomIs(CVirtualRoom* room) { return dynamic_cast<CVirtualTemplateRoom*>(room) ? TRUE : FALSE; }
+
+void TemplateRoomSetPendingFolderTags(CVirtualRoom* room, const std::vector<CString>& folderKeys) {
+  auto* templates = dynamic_cast<CVirtualTemplateRoom*>(room);
+  if (!templates) return;
+  CStringArray keys;
+  for (const CString& key : folderKeys) keys.Add(key);
+  templates->SetPendingFolderTags(keys);
+}
+
+void TemplateRoomAddFolder(CVirtualRoom* room, const CString& folder) {
+  if (auto* templates = dynamic_cast<CVirtualTemplateRoom*>(room)) templates->AddTemplateFolder(folder);
+}
+
+int TemplateRoomFindContaining(CVirtualRoom* room, const CString& text) {
+  auto* templates = dynamic_cast<CVirtualTemplateRoom*>(room);
+  return templates ? templates->FindTemplateContaining(text) : -1;
+}
+
+int TemplateRoomDownloadedCategory(CVirtualRoom* room) {
+  auto* templates = dynamic_cast<CVirtualTemplateRoom*>(room);
+  return templates ? templates->GetDownloadedCategory() : -1;
+}
