@@ -532,8 +532,12 @@ int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) {
     MediaRoomImportRecords(media, records);
     if (GetCurrentRoom() == kRoomMedia) {
       // The name the host set is the one searched for; it is used once.
-      const CString wanted = m_strSelectName;
-      m_strSelectName.Empty();
+      CString wanted;
+      {
+        CAutoLock lock(m_csImport);
+        wanted = m_strSelectName;
+        m_strSelectName.Empty();
+      }
       const int count = GetItemCount(TRUE, kRoomMedia);
       for (int i = 0; i < count && !wanted.IsEmpty(); ++i) {
         ENTITY* entity = nullptr;

@@ -101,7 +101,11 @@ int CLibrary_imp::SetLibraryMode(int mode) {
   return 1;
 }
 
-void CLibrary_imp::SetSelectName(const wchar_t* name) { m_strSelectName = name ? name : L""; }
+void CLibrary_imp::SetSelectName(const wchar_t* name) {
+  // The clip-import worker writes the name too.
+  CAutoLock lock(m_csImport);
+  m_strSelectName = name ? name : L"";
+}
 void CLibrary_imp::SetImportOption(int option) { m_bSelectImported = option; }
 void CLibrary_imp::SetTemplateSelectOption(int option) { m_nTemplateSelectOption = option; }
 

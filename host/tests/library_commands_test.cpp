@@ -8,9 +8,13 @@
 #include "host/tests/library_panel_fixture.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
+#include "host_sdk/media/shadow_mgr.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/controls_base.h"
 #include "host_sdk/net/network_state.h"
 #include "host_sdk/ui/dialog_wrappers.h"
 #include "host_sdk/ui/menus_dialogs.h"
+#include "rooms/media/media_room.h"
 
 namespace library_test {
 namespace {
@@ -329,6 +333,71 @@ TEST_F(CommandTest, AddColourBoardTakesTheChosenColour) {
   presenter_.Expect(ModalRequest::Kind::Dialog, CColorDialog::MakeAnswer(IDCANCEL, RGB(1, 1, 1)), L"CColorDialog");
   Command(1803);
   EXPECT_EQ(library_->FindColorBoard(RGB(1, 1, 1), FALSE, kRoomColorBoards), 0);
+}
+
+TEST_F(CommandTest, HDVideoConfirmationKeepsTheAnswerAndSuppressesShadowEditingOnNo) {
+  struct ConfirmCase {
+    const char* name;
+    INT_PTR answer;
+    BOOL kept;
+    BOOL suppressed;
+  };
+  const ConfirmCase cases[] = {{"no", IDCANCEL, FALSE, TRUE}, {"yes", IDOK, TRUE, FALSE}};
+  for (const ConfirmCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_sdk::SetModalDialogHook([&c](CGBaseDlg& dialog) { dialog.EndDialog(c.answer); });
+    library_->SendMessage(2144, 0, 0);
+    EXPECT_EQ(GetDefaultSetting()->GetHDVideoConfirmResult(), c.kept);
+    EXPECT_EQ(ShadowMgr::Inst()->IsShadowEditSuppressed(), c.suppressed);
+  }
+  host_sdk::SetModalDialogHook(nullptr);
+  ShadowMgr::Inst()->SuppressShadowEdit(FALSE);
+}
+
+// Folder records the host hands back come out again, once per name, as
+// zero-filled folder records after the room's own items.
+TEST_F(CommandTest, FolderRecordsGoInAndComeOutOncePerName) {
+  auto folder = [](const wchar_t* name) {
+    auto* record = new MEDIA_ROOM_ITEM();
+    record->nKind = MEDIA_ROOM_ITEM::kFolder;
+    wcsncpy(record->szName, name, kMediaRoomRecordText - 1);
+    return record;
+  };
+  auto release = [](std::vector<MEDIA_ROOM_ITEM*>& records) {
+    for (MEDIA_ROOM_ITEM* record : records) delete record;  // folder records carry no arrays
+    records.clear();
+  };
+  auto folderNames = [this, &release] {
+    std::vector<MEDIA_ROOM_ITEM*> out;
+    EXPECT_EQ(library_->CollectMediaEntries(&out), 1);
+    std::vector<std::wstring> names;
+    for (const MEDIA_ROOM_ITEM* record : out) {
+      if (record->nKind != MEDIA_ROOM_ITEM::kFolder) continue;
+      names.push_back(record->szName);
+      EXPECT_EQ(record->bImport, 1);
+      EXPECT_EQ(record->szFile[0], L'\0');
+      EXPECT_EQ(record->nStereoMode, 0);
+      EXPECT_EQ(record->pFolderKeys, nullptr);
+      EXPECT_EQ(record->nFolderKeyCount, 0u);
+      EXPECT_EQ(record->pScenes, nullptr);
+      EXPECT_EQ(record->nSceneCount, 0u);
+    }
+    release(out);
+    return names;
+  };
+
+  EXPECT_EQ(library_->ReloadMediaRoom(nullptr), 0);
+  const std::vector<std::wstring> before = folderNames();
+  std::vector<MEDIA_ROOM_ITEM*> records{folder(L"Holiday"), folder(L"holiday"), folder(L"Work")};
+  EXPECT_EQ(library_->ReloadMediaRoom(&records), 1);
+  EXPECT_EQ(library_->ReloadMediaRoom(&records), 1);
+  release(records);
+
+  std::vector<std::wstring> expected = before;
+  expected.push_back(L"Holiday");
+  expected.push_back(L"Work");
+  EXPECT_EQ(folderNames(), expected);
+  EXPECT_EQ(library_->CollectMediaEntries(nullptr), 1);
 }
 
 }  // namespace
