@@ -13,6 +13,7 @@
 #include "host/tests/library_panel_fixture.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
+#include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
 
 namespace library_test {
@@ -208,6 +209,20 @@ TEST_F(ImportWorkerTest, ReleaseWhileTheWorkerRunsStopsAndJoinsIt) {
   Release();
   EXPECT_FALSE(IsWindow(panel));
   EXPECT_LE(CountOf(2118), 1);
+}
+
+TEST_F(ImportWorkerTest, DefaultFolderRunImportsTheFolderWithoutADialog) {
+  MakeFiles({L"one.mp4", L"two.jpg"});
+  const CString original = GetDefaultSetting()->GetDefaultFolder();
+  GetDefaultSetting()->SetDefaultFolder(L"/previous/folder/");
+  // No dialog is scripted: one shown would fail the test.
+  library_->RunWithDefaultFolder(media_.path().wstring().c_str());
+  EXPECT_EQ(GetDefaultSetting()->GetDefaultFolder(), CString(L"/previous/folder/"));
+  EXPECT_EQ(library_->GetImportCount(), 0);
+  RunImportToEnd();
+  EXPECT_EQ(recorder_.Positions(), (std::vector<int>{0, 50, 100}));
+  EXPECT_TRUE(recorder_.Seen().empty());
+  GetDefaultSetting()->SetDefaultFolder(original);
 }
 
 }  // namespace
