@@ -94,7 +94,7 @@ BOOL CLibrary_imp::RunPanelCommand(UINT id) {
       AddColorBoard();
       return TRUE;
     case 1804:
-      if (CVirtualRoom* boards = RoomAt(kRoomColorBoards); boards && GetCurrentRoom() == kRoomColorBoards) {
+      if (CVirtualRoom* boards = RoomAt(kRoomColorBoards)) {
         PreAction(14);
         ColorBoardRoomResetDefaults(boards);
         boards->RefreshItems();
@@ -381,7 +381,7 @@ BOOL CLibrary_imp::RunItemCommand(UINT id) {
 
 void CLibrary_imp::DeleteMediaWithFiles() {
   CVirtualRoom* media = RoomAt(kRoomMedia);
-  if (!media) return;
+  if (!media || media->GetSelectedCount() == 0) return;
   PreAction(10);
   // Every selected item is checked: a file that must stay (a disc file, or
   // one another item still uses) leaves the library without being deleted.
@@ -492,7 +492,8 @@ void CLibrary_imp::ShowFileProperties() {
     values.aspectX = video->m_nDisplayAspectX;
     values.aspectY = video->m_nDisplayAspectY;
     values.scanType = video->m_nInfo19;
-    values.variableFrameRate = video->m_nInfo16388;
+    // The engine reports no variable-rate flag: the line says "No".
+    values.variableFrameRate = 0;
     if (item->m_nVideoSubtype == 11)
       GetTypeText(11, &values.audioTypeText);
     else

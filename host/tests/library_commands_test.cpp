@@ -118,6 +118,12 @@ TEST_F(CommandTest, CommandsSendTheirEvents) {
       {"scene detection without selection", kRoomMedia, 1948, {}},
       {"media add menu outside the media room", kRoomTitles, 11167, {}},
       {"sort and view menu of community titles", kRoomCommunityB, 1949, {}},
+      // The media room's list commands tell the host before they act.
+      {"remove all media", kRoomMedia, 11168, {2041}},
+      {"delete without selection", kRoomMedia, 1801, {}},
+      {"delete with files without selection", kRoomMedia, 1832, {}},
+      {"show scenes without selection", kRoomMedia, 1835, {}},
+      {"show all media", kRoomMedia, 1802, {}},
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.name);
