@@ -6,6 +6,8 @@
 // is checked is the worker's own course, whatever the media room makes of
 // real files.
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -222,6 +224,63 @@ TEST_F(ImportWorkerTest, DefaultFolderRunImportsTheFolderWithoutADialog) {
   RunImportToEnd();
   EXPECT_EQ(recorder_.Positions(), (std::vector<int>{0, 50, 100}));
   EXPECT_TRUE(recorder_.Seen().empty());
+  GetDefaultSetting()->SetDefaultFolder(original);
+}
+
+TEST_F(ImportWorkerTest, ImportCommandsTakeTheChosenFilesOrFolder) {
+  const CString original = GetDefaultSetting()->GetDefaultFolder();
+  const CString folder = CString(media_.path().wstring().c_str());
+  std::filesystem::create_directories(media_.path() / L"sub");
+  const CStringArray files = MakeFiles({L"a.mp4", L"b.wav", L"sub/c.jpg"});
+  struct Case {
+    const char* name;
+    UINT command;
+    BOOL hostDialog;
+    ModalRequest::Kind kind;
+    const wchar_t* wrapper;
+    ModalAnswer answer;
+    std::vector<UINT> events;  // before the worker's own
+    std::vector<int> positions;
+    CString defaultFolder;  // afterwards
+  };
+  ModalAnswer recursiveFolder = ModalAnswer::Files({folder});
+  recursiveFolder.option = TRUE;
+  const Case cases[] = {
+      {"plain file dialog", 1789, FALSE, ModalRequest::Kind::OpenFile, L"CGFileDialog",
+       ModalAnswer::Files({files[0], files[1]}), {}, {0, 50, 100}, folder + L"/"},
+      {"host file dialog", 1789, TRUE, ModalRequest::Kind::OpenFile, L"CRVFileDialogWrapper",
+       ModalAnswer::Files({files[2]}), {2068, 2069}, {0, 100}, folder + L"/sub/"},
+      {"cancelled file dialog", 1789, FALSE, ModalRequest::Kind::OpenFile, L"CGFileDialog",
+       ModalAnswer::Result(IDCANCEL), {}, {}, CString(L"/start/")},
+      {"folder with sub-folders", 1790, FALSE, ModalRequest::Kind::Folder, nullptr, recursiveFolder, {},
+       {0, 33, 66, 100}, folder},
+      {"folder alone", 1790, FALSE, ModalRequest::Kind::Folder, nullptr, ModalAnswer::Files({folder}), {},
+       {0, 50, 100}, folder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetDefaultSetting()->SetDefaultFolder(L"/start/");
+    GetDefaultSetting()->useHostFileDialog = c.hostDialog;
+    host_.MainWindow().Clear();
+    recorder_.Reset();
+    recorder_.Forget();
+    recorder_.Expect(c.kind, c.answer, c.wrapper ? CString(c.wrapper) : CString());
+    library_->SendMessage(WM_COMMAND, MAKEWPARAM(c.command, 0), 0);
+    ASSERT_FALSE(recorder_.Seen().empty());
+    EXPECT_EQ(recorder_.Seen().front().initialFolder, CString(L"/start/"));
+    if (c.kind == ModalRequest::Kind::OpenFile) EXPECT_EQ(recorder_.Seen().front().filter.size(), 5u);
+    if (!c.positions.empty()) RunImportToEnd();
+    std::vector<UINT> codes = Codes();
+    std::vector<UINT> before(codes.begin(), codes.begin() + std::min(codes.size(), c.events.size()));
+    EXPECT_EQ(before, c.events);
+    EXPECT_EQ(library_->GetImportCount(), 1);
+    // The dialog keeps the last import's end position until it is prepared again.
+    std::vector<int> positions = recorder_.Positions();
+    positions.erase(positions.begin(), std::find(positions.begin(), positions.end(), 0));
+    EXPECT_EQ(positions, c.positions);
+    EXPECT_EQ(GetDefaultSetting()->GetDefaultFolder(), c.defaultFolder);
+  }
+  GetDefaultSetting()->useHostFileDialog = FALSE;
   GetDefaultSetting()->SetDefaultFolder(original);
 }
 
