@@ -238,6 +238,12 @@ class CLibrary_imp : public CLibrary {
   static constexpr UINT kEventPreAction = 2041;
   static constexpr UINT kEventSelectionRefreshed = 2070;
   static constexpr UINT kEventResetView = 2121;
+  // What the import workers ask of the GUI thread (sent, so they wait):
+  // disable the panel and tell the host; whether the media room is full
+  // (after its message); add a scene (lParam: the request), 1 when added.
+  static constexpr UINT kMsgImportBegin = 6310;
+  static constexpr UINT kMsgImportCapacity = 6311;
+  static constexpr UINT kMsgAddScene = 6312;
 
   CLibrary_imp(CWnd* parent, CTessellor* layout, const RECT& rect);
   ~CLibrary_imp() override;

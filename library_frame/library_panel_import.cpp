@@ -32,10 +32,15 @@ constexpr UINT_PTR kClipTimerId = 1;
 constexpr UINT_PTR kSceneTimerId = 2;
 constexpr UINT kPollMs = 10;
 
-// Worker → GUI thread requests (sent, so the worker waits for them).
-constexpr UINT kMsgImportBegin = 6310;     // disable the panel, event 2118
-constexpr UINT kMsgImportCapacity = 6311;  // 1 when the media room is full (after the message)
 constexpr UINT kMsgHDVideoConfirm = 2144;
+
+// Adding a scene may refresh the room's list, so the GUI thread does it.
+struct SceneToAdd {
+  CString video;
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  CString name;
+};
 
 constexpr UINT kEventImportFiles = 2136;
 constexpr UINT kEventImportBegin = 2118;
@@ -231,7 +236,6 @@ UINT CLibrary_imp::RunSceneImport() {
   const int count = static_cast<int>(m_sceneList.size());
   if (count > 0) SendMessage(kMsgPreAction, 7, 1);
   if (progress && count > 0) progress->ShowWindow(SW_SHOW);
-  CVirtualRoom* media = RoomAt(kRoomMedia);
   for (int i = 0; i < count; ++i) {
     const SCENCE_CLIP& scene = m_sceneList[static_cast<std::size_t>(i)];
     if (progress) {
@@ -245,7 +249,8 @@ UINT CLibrary_imp::RunSceneImport() {
     if (m_bStopImport) break;
     const int lineBreak = scene.strName.FindOneOf(L"\r\n");
     const CString name = lineBreak < 0 ? scene.strName : scene.strName.Left(lineBreak);
-    const BOOL added = MediaRoomAddScene(media, m_strSceneVideo, scene.llStart, scene.llEnd, name);
+    SceneToAdd request{m_strSceneVideo, scene.llStart, scene.llEnd, name};
+    const BOOL added = SendMessage(kMsgAddScene, 0, reinterpret_cast<LPARAM>(&request)) != 0;
     Sleep(10);
     if (added) m_sceneClips.push_back(scene);
   }
@@ -261,7 +266,7 @@ UINT CLibrary_imp::RunSceneImport() {
 
 // --- GUI side -----------------------------------------------------------------
 
-LRESULT CLibrary_imp::OnImportMessage(UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/) {
+LRESULT CLibrary_imp::OnImportMessage(UINT message, WPARAM /*wParam*/, LPARAM lParam) {
   switch (message) {
     case kMsgImportBegin:
       EnableWindow(FALSE);
@@ -269,6 +274,10 @@ LRESULT CLibrary_imp::OnImportMessage(UINT message, WPARAM /*wParam*/, LPARAM /*
       return 0;
     case kMsgImportCapacity:
       return IsMediaRoomFull();
+    case kMsgAddScene: {
+      const auto* scene = reinterpret_cast<const SceneToAdd*>(lParam);
+      return scene && MediaRoomAddScene(RoomAt(kRoomMedia), scene->video, scene->start, scene->end, scene->name);
+    }
     default:
       return 0;
   }

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr UINT kMsgImportBegin = 6310;
-constexpr UINT kMsgImportCapacity = 6311;
 constexpr UINT kEventMenuShown = 2028;
 
 // Commands that only forward an event to the host.
@@ -86,6 +84,7 @@ BOOL CLibrary_imp::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
       return TRUE;
     case kMsgImportBegin:
     case kMsgImportCapacity:
+    case kMsgAddScene:
       *result = OnImportMessage(message, wParam, lParam);
       return TRUE;
     case 2048:
