@@ -324,7 +324,9 @@ TEST_F(CommandTest, InstallingACommunityFileChecksItsExtension) {
     const std::vector<ModalRequest> seen = presenter_.Seen();
     ASSERT_EQ(seen.size(), c.refused ? 2u : 1u);
     EXPECT_EQ(seen[0].filter.size(), 1u);
-    if (c.refused) EXPECT_EQ(seen[1].text, LoadResString(IDS_NOT_A_TEMPLATE_PACKAGE));
+    if (c.refused) {
+      EXPECT_EQ(seen[1].text, LoadResString(IDS_NOT_A_TEMPLATE_PACKAGE));
+    }
   }
 }
 

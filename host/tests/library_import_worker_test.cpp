@@ -268,7 +268,9 @@ TEST_F(ImportWorkerTest, ImportCommandsTakeTheChosenFilesOrFolder) {
     library_->SendMessage(WM_COMMAND, MAKEWPARAM(c.command, 0), 0);
     ASSERT_FALSE(recorder_.Seen().empty());
     EXPECT_EQ(recorder_.Seen().front().initialFolder, CString(L"/start/"));
-    if (c.kind == ModalRequest::Kind::OpenFile) EXPECT_EQ(recorder_.Seen().front().filter.size(), 5u);
+    if (c.kind == ModalRequest::Kind::OpenFile) {
+      EXPECT_EQ(recorder_.Seen().front().filter.size(), 5u);
+    }
     if (!c.positions.empty()) RunImportToEnd();
     std::vector<UINT> codes = Codes();
     std::vector<UINT> before(codes.begin(), codes.begin() + std::min(codes.size(), c.events.size()));

@@ -148,15 +148,16 @@ TEST(FilePropertyText, VideoLinesDependOnTheSubtype) {
     int scan;
     int channels;
     bool bitRate;
-    const wchar_t* scanText;  // null: no scan line
-    CString channelText;      // empty: no channel line
+    UINT scanText;        // 0: no scan line
+    CString channelText;  // empty: no channel line
   };
   const Case cases[] = {
-      {"subtype 4 shows the scan", 4, 2, 2, true, L"top", LoadResString(IDS_CHANNELS_STEREO)},
-      {"subtype 4 unknown scan", 4, 7, 5, true, L"unknown", L"5"},
-      {"other subtype, no bit rate", 9, 1, 6, false, nullptr, LoadResString(IDS_CHANNELS_SURROUND_5_1)},
-      {"other subtype, no channels", 9, 1, 0, false, nullptr, CString()},
-      {"other subtype, odd channels", 9, 1, 5, false, nullptr, LoadResString(IDS_CHANNELS_MONO)},
+      {"subtype 4 shows the scan", 4, 2, 2, true, IDS_SCAN_TOP_FIELD_FIRST, LoadResString(IDS_CHANNELS_STEREO)},
+      {"subtype 4 bottom field first", 4, 3, 1, true, IDS_SCAN_BOTTOM_FIELD_FIRST, LoadResString(IDS_CHANNELS_MONO)},
+      {"subtype 4 unknown scan", 4, 7, 5, true, IDS_SCAN_UNKNOWN, L"5"},
+      {"other subtype, no bit rate", 9, 1, 6, false, 0, LoadResString(IDS_CHANNELS_SURROUND_5_1)},
+      {"other subtype, no channels", 9, 1, 0, false, 0, CString()},
+      {"other subtype, odd channels", 9, 1, 5, false, 0, LoadResString(IDS_CHANNELS_MONO)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,15 +168,15 @@ TEST(FilePropertyText, VideoLinesDependOnTheSubtype) {
     const FilePropertyTexts texts = ComposeFileProperties(v);
     EXPECT_EQ(texts.text2.Find(LoadResString(IDS_PROP_BIT_RATE) + L": ") >= 0, c.bitRate);
     const bool scanShown = texts.text2.Find(LoadResString(IDS_PROP_SCAN_TYPE) + L": ") >= 0;
-    EXPECT_EQ(scanShown, c.scanText != nullptr);
-    if (c.scanText && CString(c.scanText) == L"top")
-      EXPECT_GE(texts.text2.Find(Line(IDS_PROP_SCAN_TYPE, LoadResString(IDS_SCAN_TOP_FIELD_FIRST))), 0);
-    if (c.scanText && CString(c.scanText) == L"unknown")
-      EXPECT_GE(texts.text2.Find(Line(IDS_PROP_SCAN_TYPE, LoadResString(IDS_SCAN_UNKNOWN))), 0);
-    if (c.channelText.IsEmpty())
+    EXPECT_EQ(scanShown, c.scanText != 0);
+    if (c.scanText) {
+      EXPECT_GE(texts.text2.Find(Line(IDS_PROP_SCAN_TYPE, LoadResString(c.scanText))), 0);
+    }
+    if (c.channelText.IsEmpty()) {
       EXPECT_LT(texts.text3.Find(LoadResString(IDS_PROP_CHANNELS) + L": "), 0);
-    else
+    } else {
       EXPECT_GE(texts.text3.Find(Line(IDS_PROP_CHANNELS, c.channelText)), 0);
+    }
   }
 }
 
