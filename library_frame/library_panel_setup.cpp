@@ -394,6 +394,7 @@ BOOL CLibrary_imp::OnCommand(WPARAM wParam, LPARAM lParam) {
     OnFilterComboChanged();
     return TRUE;
   }
+  if (RouteCommand(id, code)) return TRUE;
   return CLibrary::OnCommand(wParam, lParam);
 }
 
@@ -428,7 +429,10 @@ LRESULT CLibrary_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
           static_cast<int>(lParam) < m_pFolderMgr->GetFolderCount())
         CheckSelectionChange(TRUE, TRUE);
       return 0;
-    default:
+    default: {
+      LRESULT result = 0;
+      if (RouteMessage(message, wParam, lParam, &result)) return result;
       return CLibrary::WindowProc(message, wParam, lParam);
+    }
   }
 }
