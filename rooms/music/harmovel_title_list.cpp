@@ -224,7 +224,8 @@ void CHarmovelTitleListCtrl::SelectOnly(int row) {
   if (!m_pList) return;
   for (int i = 0, n = m_list.GetItemCount(); i < n; ++i)
     if (i != row) m_list.SetItemState(i, 0, LVIS_SELECTED);
-  m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+  // -1 would select every row.
+  if (row >= 0) m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
   m_list.RedrawItems(0, m_list.GetItemCount());
   m_list.EnsureVisible(row, FALSE);
   Invalidate(FALSE);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,112 @@ TEST(MusicPageWorker, DestroyingThePageWhileTheWorkerReadsCancelsItAndEnablesThe
     page.reset();
     // What the worker posted goes nowhere.
     env.host.Pump();
+  }
+}
+
+// --- the composer room
+
+TEST_F(MusicPageTest, TheRoomIsAComposerRoomInsideThePage) {
+  CHarmovel* room = page->GetRoom();
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(room->GetParent(), page.get());
+  EXPECT_EQ(room->GetDlgCtrlID(), static_cast<int>(CHarmovel::kRoomId));
+  EXPECT_EQ(room->GetRoomType(), ROOM_KIND_COMPOSER);
+  EXPECT_EQ(room->GetViewMode(), 0);
+  CString name;
+  room->GetWindowTextW(name);
+  EXPECT_EQ(name, L"Harmovel");
+  CWnd* list = room->GetDlgItem(static_cast<int>(CHarmovel::kListId));
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->GetStyle() & LVS_SINGLESEL);
+  EXPECT_TRUE(list->GetStyle() & LVS_NOCOLUMNHEADER);
+  CWnd* folderButton = room->GetDlgItem(static_cast<int>(IDC_ROOM_FOLDER_BUTTON));
+  ASSERT_NE(folderButton, nullptr);
+  EXPECT_FALSE(folderButton->GetStyle() & WS_VISIBLE);
+  EXPECT_FALSE(room->DeleteEntity(nullptr));
+}
+
+TEST_F(MusicPageTest, StyleNamesComeBackWithinTheCallersCapacity) {
+  CHarmovel* room = page->GetRoom();
+  struct Case {
+    const char* name;
+    int index;
+    int capacity;
+    BOOL found;
+    const wchar_t* text;
+  };
+  const Case cases[] = {{"whole", 1, 64, TRUE, L"Electronic"},
+                        {"cut_to_capacity", 1, 5, TRUE, L"Elec"},
+                        {"one_character_room", 2, 1, TRUE, L""},
+                        {"past_the_last", 4, 64, FALSE, L""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<wchar_t> buffer(static_cast<std::size_t>(c.capacity) + 4, L'#');
+    EXPECT_EQ(room->GetItemInfo(c.index, nullptr, buffer.data(), c.capacity), c.found);
+    EXPECT_STREQ(buffer.data(), c.text);
+    // Nothing is written beyond the capacity.
+    EXPECT_EQ(buffer[static_cast<std::size_t>(c.capacity)], L'#');
+  }
+}
+
+TEST_F(MusicPageTest, ItemPicturesHaveTheIconSizeAndTheDragOffset) {
+  CHarmovel* room = page->GetRoom();
+  ASSERT_GT(page->GetItemCount(), 0);
+  CRect icon;
+  page->GetLayout()->GetRectTag(L"IDC_LIBRARY_ICONVIEW_ICON", icon);
+  POINT offset{-1, -1};
+  HBITMAP picture = page->DrawItem(0, &offset);
+  ASSERT_NE(picture, nullptr);
+  BITMAP bm{};
+  ASSERT_TRUE(::GetObject(picture, sizeof(bm), &bm));
+  EXPECT_EQ(bm.bmWidth, icon.Width());
+  EXPECT_EQ(std::abs(bm.bmHeight), icon.Height() + 19);
+  DeleteObject(picture);
+  EXPECT_EQ(page->DrawItem(page->GetItemCount(), nullptr), nullptr);
+
+  room->SetViewMode(1);
+  HBITMAP row = room->GetItemBitmap(0);
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(::GetObject(row, sizeof(bm), &bm));
+  CRect reportIcon;
+  page->GetLayout()->GetRectTag(L"IDC_LIBRARY_REPORTVIEW_ICON", reportIcon);
+  EXPECT_EQ(bm.bmWidth, reportIcon.Width());
+  EXPECT_EQ(std::abs(bm.bmHeight), reportIcon.Height());
+  DeleteObject(row);
+  EXPECT_EQ(room->GetItemBitmap(-1), nullptr);
+  EXPECT_EQ(room->GetItemBitmap(page->GetItemCount()), nullptr);
+}
+
+TEST_F(MusicPageTest, TheInfoTipNamesTheVariationTheStyleAndTheSong) {
+  CHarmovel* room = page->GetRoom();
+  ENTITY* entity = nullptr;
+  ASSERT_TRUE(page->GetEntityAt(0, &entity));
+  const auto* item = dynamic_cast<const COMPOSERENTITY*>(entity);
+  ASSERT_NE(item, nullptr);
+  CWnd* list = room->GetDlgItem(static_cast<int>(CHarmovel::kListId));
+  ASSERT_NE(list, nullptr);
+  struct Case {
+    const char* name;
+    int item;
+    int capacity;
+    std::wstring text;
+  };
+  const std::wstring whole = L"Name: " + std::wstring(item->m_szName) + L"\nStyle: Acoustic\nSong: Morning Walk\n";
+  const Case cases[] = {{"whole", 0, 1024, whole},
+                        {"cut_to_the_tip_buffer", 0, 8, whole.substr(0, 7)},
+                        {"no_such_item", page->GetItemCount(), 1024, L""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<wchar_t> buffer(static_cast<std::size_t>(c.capacity), L'\0');
+    NMLVGETINFOTIP tip;
+    tip.hdr.hwndFrom = list->m_hWnd;
+    tip.hdr.idFrom = CHarmovel::kListId;
+    tip.hdr.code = LVN_GETINFOTIP;
+    tip.pszText = buffer.data();
+    tip.cchTextMax = c.capacity;
+    tip.iItem = c.item;
+    room->SendMessage(WM_NOTIFY, CHarmovel::kListId, reinterpret_cast<LPARAM>(&tip));
+    EXPECT_EQ(std::wstring(buffer.data()), c.text);
   }
 }
 
