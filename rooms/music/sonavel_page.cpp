@@ -406,7 +406,9 @@ void CSonavelPage_imp::FillTitleList(const std::vector<HarmovelSong>& songs) {
 }
 
 void CSonavelPage_imp::OnStyleSelected() {
-  if (!m_pStyleCombo) return;
+  // The worker owns the engine's search until its catalogue is applied,
+  // which chooses a style anew.
+  if (!m_pStyleCombo || IsRefreshing()) return;
   m_nStyleIndex = m_pStyleCombo->GetCurSel();
   if (m_pRoom) m_pRoom->SetCategory(m_nStyleIndex);
   FillTitleList(ReadSongs(*MelodrithHelper::Inst(), m_nStyleIndex));
