@@ -250,7 +250,7 @@ void CSonavelPage_imp::NotifyHost(UINT code) {
 // ---------------------------------------------------------------------------
 // Layout
 
-void CSonavelPage_imp::PlaceChildren(int songListHeight) {
+void CSonavelPage_imp::PlaceChildren(int extraHeight) {
   CTessellor* layout = GetLayout();
   if (!layout) return;
   if (m_pSongList) {
@@ -259,8 +259,7 @@ void CSonavelPage_imp::PlaceChildren(int songListHeight) {
     CRect rect;
     layout->GetRectTag(L"LISTCTRL_SONG", rect);
     m_pSongList->MoveWindow(&rect, TRUE);
-    const int height = songListHeight < 0 ? rect.Height() : songListHeight;
-    m_pSongList->Layout(bar, rect.Width() - bar.rect.Width(), 0, rect.Width(), height + 1);
+    m_pSongList->Layout(bar, rect.Width() - bar.rect.Width(), 0, rect.Width(), rect.Height() + extraHeight);
   }
   if (m_pRoom) {
     CRect rect;
@@ -279,7 +278,7 @@ void CSonavelPage_imp::OnSize() {
   if (GetParentViewRect(layout->GetViewTag().GetString(), client, &parentView)) {
     SetConstParentRect(parentView);
     layout->RefreshLayout(parentView, TRUE);
-    PlaceChildren(client.Height());
+    PlaceChildren(0);
     PlaceCloseButton();
   }
   m_bInSize = false;
@@ -295,7 +294,7 @@ void CSonavelPage_imp::MoveToRect(const RECT& parentRect) {
   CRect view;
   if (layout->GetViewRect(&view)) MoveWindow(&view, TRUE);
   m_bInSize = false;
-  PlaceChildren(-1);
+  PlaceChildren(1);
   PlaceCloseButton();
 }
 

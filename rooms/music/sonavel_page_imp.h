@@ -122,8 +122,9 @@ class CSonavelPage_imp : public CSonavelPage {
   void NotifyHost(UINT code);
   void CreateComposerRoom();
   void CreateSongList();
-  // The song list and the room at their tags; a negative height takes the tag's.
-  void PlaceChildren(int songListHeight);
+  // The song list and the room at their tags; the song list's scroll bar
+  // is its tag's height plus extraHeight.
+  void PlaceChildren(int extraHeight);
   void OnSize();
   void PlaceCloseButton();
   void ShowFileProperties();
