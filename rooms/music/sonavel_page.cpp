@@ -638,6 +638,11 @@ LRESULT CSonavelPage_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       OnSize();
       return result;
     }
+    case WM_DESTROY:
+      // The host may destroy the page with its own window; the worker must
+      // not outlive it.
+      StopRefresh();
+      break;
     case kMsgCatalogueRead:
       OnCatalogueRead();
       return 0;

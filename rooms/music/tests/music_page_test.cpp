@@ -317,12 +317,22 @@ TEST_F(MusicPageTest, ARefreshAskedForWhileTheWorkerRunsFollowsIt) {
 
 TEST(MusicPageWorker, DestroyingThePageWhileTheWorkerReadsCancelsItAndEnablesTheMainWindow) {
   MusicPageHost env;
-  for (int run = 0; run < 3; ++run) {
-    auto page = std::make_unique<CSonavelPage_imp>(&env.host.MainWindow(), env.layout.get(), kPageRect);
-    ASSERT_TRUE(page->Create(CSonavelPage::kTemplateId, &env.host.MainWindow()));
+  struct Case {
+    const char* name;
+    bool byParent;  // the host destroys its own window holding the page
+  };
+  for (const Case c : {Case{"by_the_page", false}, Case{"by_the_hosts_window", true}}) {
+    SCOPED_TRACE(c.name);
+    CWnd holder;
+    ASSERT_TRUE(holder.Create(L"", L"holder", WS_CHILD | WS_VISIBLE, kPageRect, &env.host.MainWindow(), 77));
+    auto page = std::make_unique<CSonavelPage_imp>(&holder, env.layout.get(), kPageRect);
+    ASSERT_TRUE(page->Create(CSonavelPage::kTemplateId, &holder));
     EXPECT_TRUE(page->IsRefreshing());
     EXPECT_FALSE(env.host.MainWindow().IsWindowEnabled());
-    page->DestroyWindow();
+    if (c.byParent)
+      holder.DestroyWindow();
+    else
+      page->DestroyWindow();
     EXPECT_FALSE(page->IsRefreshing());
     EXPECT_TRUE(env.host.MainWindow().IsWindowEnabled());
     page.reset();
