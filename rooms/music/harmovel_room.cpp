@@ -69,8 +69,6 @@ BOOL CHarmovel::Create(const RECT& rect, CWnd* parent, CTessellor* layout) {
   return TRUE;
 }
 
-BOOL CHarmovel::DestroyWindow() { return CVirtualRoom::DestroyWindow(); }
-
 COMPOSERENTITY* CHarmovel::CreateComposerEntity(const CString& name, const CString& info1,
                                                 const CString& songName, const CString& displayName,
                                                 const CString& info3, const CString& track, int placeable) {
@@ -350,7 +348,7 @@ BOOL CHarmovel::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
         break;
     }
     if (handled) {
-      if (result) *result = answer == E_FAIL ? E_FAIL : 0;
+      if (result) *result = answer;
       return TRUE;
     }
   }

@@ -31,7 +31,6 @@ class CHarmovel : public CVirtualRoom {
 
   // The room window and its list under the page; FALSE without a layout.
   BOOL Create(const RECT& rect, CWnd* parent, CTessellor* layout);
-  BOOL DestroyWindow() override;
   // Rebuilds the items for the title index and the duration.
   void FillVariationList();
   // The first selected row after start (-1: from row 0) that has an entity:

@@ -101,7 +101,7 @@ class CSonavelPage_imp : public CSonavelPage {
   LRESULT LoadDuration();
   void ApplyDuration();
 
-  // For the host's tests and the demo: what the page holds.
+  // What the page holds, for tests.
   CHarmovel* GetRoom() const { return m_pRoom.get(); }
   CHarmovelTitleListCtrl* GetSongList() const { return m_pSongList.get(); }
   CGComboBox* GetStyleCombo() const { return m_pStyleCombo; }
