@@ -263,7 +263,9 @@ BOOL CTextRoom::DeleteTemplateFiles(ENTITY* entity, BOOL deleteFiles) {
   if (TITLE_TEMPLATE_ENTITY* title = Title(entity); title && deleteFiles && m_pTitleTemplate) {
     const int deleted = title->m_nTemplateIndex;
     // The host's list deletes the folder itself, and only inside its custom
-    // and downloaded roots; its later templates move up by one.
+    // and downloaded roots; its later templates move up by one. The thumbnail
+    // worker reads an index and its item under the same lock.
+    CAutoLock lock(m_csTemplateIndex);
     if (m_pTitleTemplate->DelTemplate(deleted))
       for (ENTITY* other : m_arrEntity)
         if (TITLE_TEMPLATE_ENTITY* later = Title(other);
@@ -296,9 +298,12 @@ int CTextRoom::CreateThumbnail(ENTITY* entity) {
   TITLE_TEMPLATE_ENTITY* title = Title(entity);
   if (!title || !m_pTitleTemplate) return 0;
   TITLE_TEMPLATE_ITEM item;
-  HBITMAP picture = nullptr;
-  if (m_pTitleTemplate->GetTemplateItem(title->m_nTemplateIndex, &item) && !item.strThumbPath.IsEmpty())
-    picture = LTLoadDIBFromFile(item.strThumbPath);
+  bool found = false;
+  {
+    CAutoLock lock(m_csTemplateIndex);
+    found = m_pTitleTemplate->GetTemplateItem(title->m_nTemplateIndex, &item) != FALSE;
+  }
+  HBITMAP picture = found && !item.strThumbPath.IsEmpty() ? LTLoadDIBFromFile(item.strThumbPath) : nullptr;
   if (picture) {
     if (HBITMAP scaled = CopyBitmap(picture, kThumbnailWidth, kThumbnailHeight)) {
       ReplaceThumbnail(scaled, title);

@@ -81,5 +81,7 @@ class CTextRoom : public CVirtualTemplateRoom {
   BOOL m_bBuilt = FALSE;
   CTitleTemplate* m_pTitleTemplate = nullptr;
   IMAGE_INFO m_imgDefault;
+  // Guards the template indexes the thumbnail worker reads against renumbering.
+  CCriticalSection m_csTemplateIndex;
   int m_nMenuValue = 0;
 };

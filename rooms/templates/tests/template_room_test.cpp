@@ -11,6 +11,8 @@
 #include "host_sdk/core/resources.h"
 #include "host_sdk/core/template_folders.h"
 #include "host_sdk/core/tests/support/temp_folder.h"
+#include "host_sdk/gdi/gdi_qt.h"
+#include "host_sdk/gdi/image_mgr.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/storage/title_template.h"
 #include "host_sdk/storage/xml.h"
@@ -89,6 +91,21 @@ std::vector<std::wstring> ShownNames(Open<CParticleRoom>& room) {
   return names;
 }
 
+// The panel destroys a room's window (stopping its workers) before it deletes
+// the room; the tests do the same.
+struct DestroyFirst {
+  void operator()(CVirtualRoom* room) const {
+    room->DestroyWindow();
+    delete room;
+  }
+};
+template <class Room>
+using Made = std::unique_ptr<Open<Room>, DestroyFirst>;
+template <class Room>
+Made<Room> Adopt(std::unique_ptr<Open<Room>> room) {
+  return Made<Room>(room.release());
+}
+
 class TemplateRoomTest : public ::testing::Test {
  protected:
   TemplateRoomTest() {
@@ -102,13 +119,9 @@ class TemplateRoomTest : public ::testing::Test {
     SetDefaultSetting(nullptr);
   }
 
-  std::unique_ptr<Open<CTextRoom>> Titles() { return host.Make<CTextRoom>(1452, 1457, L"TextRoom"); }
-  std::unique_ptr<Open<CPiPObjectRoom>> Objects() {
-    return host.Make<CPiPObjectRoom>(10555, 10556, L"PiPObjRoom");
-  }
-  std::unique_ptr<Open<CParticleRoom>> Particles() {
-    return host.Make<CParticleRoom>(16875, 16876, L"ParticleRoom");
-  }
+  Made<CTextRoom> Titles() { return Adopt(host.Make<CTextRoom>(1452, 1457, L"TextRoom")); }
+  Made<CPiPObjectRoom> Objects() { return Adopt(host.Make<CPiPObjectRoom>(10555, 10556, L"PiPObjRoom")); }
+  Made<CParticleRoom> Particles() { return Adopt(host.Make<CParticleRoom>(16875, 16876, L"ParticleRoom")); }
   // Runs the room's loading thread to its end and lets the loading check take the templates.
   template <class Room>
   void Load(Room& room) {
@@ -384,6 +397,61 @@ TEST_F(TemplateRoomTest, DateColumnPutsTheNewerTemplateFirstWhenAscending) {
   EXPECT_TRUE(CVirtualTemplateRoom::FormatCreated(FILETIME{}).IsEmpty());
 }
 
+TEST_F(TemplateRoomTest, ThumbnailShowsTheTemplatesPictureInItsPoster) {
+  const fs::path folder = WritePackage(folders.PresetObjects() / "red", "ALIAS=\"Red\" _3DTYPE=\"3D\"");
+  QImage red(64, 48, QImage::Format_ARGB32);
+  red.fill(QColor(200, 30, 40));
+  ASSERT_TRUE(red.save(QString::fromStdString((folder / "Thumb.png").string())));
+  fs::remove(folder / "Thumb.jpg");
+  CImageMgr images;
+  auto room = Objects();
+  room->SetImageManager(&images);
+  Load(*room);
+  room->StopThumbnailThread();
+  const int item = room->FindTemplateByPath(L"/red/");
+  ENTITY* entity = nullptr;
+  ASSERT_TRUE(room->GetEntity(item, &entity, TRUE));
+  // What the worker does for each queued template.
+  EXPECT_EQ(room->CreateThumbnail(entity), 1);
+  EXPECT_EQ(static_cast<BASE_TEMPLATE_ENTITY*>(entity)->m_bThumbReady, 1);
+
+  POINT offset{};
+  HBITMAP bitmap = room->DrawItem(item, &offset);
+  ASSERT_NE(bitmap, nullptr);
+  const QImage drawn = host_sdk::ImageFromBitmap(bitmap);
+  DeleteObject(bitmap);
+  EXPECT_EQ(drawn.width(), 136);
+  EXPECT_EQ(drawn.height(), 104 + 19);
+  EXPECT_EQ(offset.x, 68);
+  EXPECT_EQ(QColor(drawn.pixel(68, 51)).rgb() & 0xFFFFFF, QColor(200, 30, 40).rgb() & 0xFFFFFF);
+}
+
+TEST_F(TemplateRoomTest, InfoTipsNameTheCommunityItemOnly) {
+  WritePackage(folders.PresetObjects() / "t", "ALIAS=\"Template\"");
+  auto room = Objects();
+  Load(*room);
+  room->SortByColumn(0, TRUE);  // community item, Template
+  struct TipCase {
+    const char* name;
+    int item;
+    CString text;
+  };
+  const TipCase cases[] = {{"community item", 0, LoadResString(IDS_TEMPLATE_MORE_ONLINE_TIP)},
+                           {"template", 1, L""}};
+  for (const TipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.host.MainWindow().Clear();
+    wchar_t text[64] = {};
+    NMLVGETINFOTIPW tip{};
+    tip.iItem = c.item;
+    tip.pszText = text;
+    tip.cchTextMax = 64;
+    host_sdk::SendNotify(*room->List(), tip.hdr, LVN_GETINFOTIPW);
+    EXPECT_EQ(CString(text), c.text);
+    EXPECT_EQ(host.CountSent(WM_ROOM_HOVER_CANCELLED), c.text.IsEmpty() ? 0 : 1);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Keys, deletion, renaming, upload
 
@@ -612,7 +680,7 @@ class TitleRoomTest : public TemplateRoomTest {
     ready.get_future().wait();
     list.SetReadyHandler(nullptr);
   }
-  std::unique_ptr<Open<CTextRoom>> BuiltRoom() {
+  Made<CTextRoom> BuiltRoom() {
     LoadList();
     auto room = Titles();
     room->SetTitleTemplate(&list);
@@ -665,10 +733,17 @@ TEST_F(TitleRoomTest, BuildsItsEntitiesFromTheHostsList) {
   EXPECT_EQ(room->FindTemplateByName(L"/elsewhere/TitleTemplate.xml", FALSE), 0);
 }
 
-TEST_F(TitleRoomTest, WithoutPackSubCategoryThereIsNoPackItem) {
+TEST_F(TitleRoomTest, FirstBuildWithoutPackSubCategoryFilesTitlesInTheOpenFolder) {
   WriteTitle(folders.PresetTitles() / "a", "ALIAS=\"Alpha\" ASPECTRATIO=\"16:9\"");
-  auto room = BuiltRoom();
-  EXPECT_EQ(room->GetItemCount(FALSE), 2);
+  LoadList();
+  auto room = Titles();
+  room->SetTitleTemplate(&list);
+  room->SetCurrentFolder(L"Mine");
+  room->InitCategories();
+  EXPECT_EQ(room->GetItemCount(FALSE), 2) << "community item and the title, no pack item";
+  ASSERT_NE(room->GetLastAdded(), nullptr);
+  EXPECT_TRUE(room->GetLastAdded()->HasFolderKey(L"Mine"));
+  EXPECT_EQ(host.CountSent(CVirtualTemplateRoom::kMsgRoomLoaded), 1);
 }
 
 TEST_F(TitleRoomTest, DeletingACustomTitleRenumbersTheLaterOnes) {
