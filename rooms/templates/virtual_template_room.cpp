@@ -60,7 +60,7 @@ void CVirtualTemplateRoom::SetUpList(int nameWidth, UINT categoryHeading, int ca
   if (!m_pList) return;
   BoolReg multiSelect(HKEY_CURRENT_USER, QNV_REG_PATH(), L"EnableEffectMultSelect", FALSE);
   const BOOL multiple = multiSelect.Load() && static_cast<BOOL>(multiSelect) == 1;
-  m_pList->ModifyStyle(multiple ? 0 : 0, (multiple ? 0 : LVS_SINGLESEL) | LVS_EDITLABELS);
+  m_pList->ModifyStyle(0, (multiple ? 0 : LVS_SINGLESEL) | LVS_EDITLABELS);
   m_pList->SetDrawSubItemCallback(&CVirtualTemplateRoom::GetSubItemText, this);
   m_pList->InsertColumn(0, LoadResString(IDS_TEMPLATE_COL_NAME), LVCFMT_LEFT, nameWidth);
   m_pList->InsertColumn(1, LoadResString(categoryHeading), LVCFMT_CENTER, categoryWidth);
@@ -531,9 +531,6 @@ BOOL CVirtualTemplateRoom::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* resul
 }
 
 LRESULT CVirtualTemplateRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_KEYDOWN) {
-    OnKeyDown(static_cast<UINT>(wParam));
-    return 0;
-  }
+  if (message == WM_KEYDOWN) OnKeyDown(static_cast<UINT>(wParam));
   return CVirtualRoom::WindowProc(message, wParam, lParam);
 }
