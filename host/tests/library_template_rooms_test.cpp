@@ -3,6 +3,7 @@
 // host's own title template list.
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,9 +35,12 @@ class LibraryTemplateRoomsTest : public PanelTest {
   }
 
   // Shows the room and lets its loading check run until its loader is done.
+  // The bound only keeps a broken loader from hanging the run.
   void ShowAndLoad(int room) {
     library_->ShowRoom(room);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (library_->GetItemCount(FALSE, room) == 0) {
+      ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "room " << room << " never finished loading";
       std::this_thread::yield();
       host_.Advance(50);
     }
