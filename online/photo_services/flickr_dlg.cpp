@@ -565,6 +565,8 @@ void FlickrDlg::OnTagsTab() {
   ShowCtrl(IDC_FLICKR_SEARCH_TEXT, FALSE);
   ShowCtrl(IDC_FLICKR_SEARCH, FALSE);
   if (m_pViewSearch) m_pViewSearch->ShowWindow(SW_HIDE);
+  // The region list lies where the tags go.
+  if (m_pViewRegions) m_pViewRegions->ShowWindow(SW_HIDE);
   if (m_pViewTags) m_pViewTags->ShowWindow(SW_SHOW);
   ShowPageNavigation(FALSE);
   SetLayoutState(2);

@@ -125,3 +125,100 @@ class PhotoHostTest : public ::testing::Test {
 };
 
 }  // namespace photo_test
+
+#include "host_sdk/ui/controls_button.h"
+#include "host_sdk/ui/controls_combo.h"
+#include "online/photo_services/flickr_dlg.h"
+
+namespace photo_test {
+
+// The user's hand on the dialog.
+inline void Click(CWnd& dialog, UINT id) {
+  CWnd* control = dialog.GetDlgItem(static_cast<int>(id));
+  ASSERT_NE(control, nullptr) << id;
+  control->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  control->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+}
+
+inline void Choose(CWnd& dialog, UINT id, int index) {
+  auto* combo = dynamic_cast<CGComboBox*>(dialog.GetDlgItem(static_cast<int>(id)));
+  ASSERT_NE(combo, nullptr) << id;
+  combo->SetCurSel(index);
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
+}
+
+inline void Type(CWnd& dialog, UINT id, const CString& text) {
+  CWnd* edit = dialog.GetDlgItem(static_cast<int>(id));
+  ASSERT_NE(edit, nullptr) << id;
+  edit->SetWindowTextW(L"");
+  for (wchar_t c : text.View()) edit->SendMessage(WM_CHAR, c, 0);
+}
+
+inline void PressEnter(CWnd& dialog, UINT id) {
+  dialog.GetDlgItem(static_cast<int>(id))->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+}
+
+inline CString TextOf(CWnd& dialog, UINT id) {
+  CString text;
+  dialog.GetDlgItem(static_cast<int>(id))->GetWindowTextW(text);
+  return text;
+}
+
+inline bool Shown(CWnd& dialog, UINT id) {
+  CWnd* c = dialog.GetDlgItem(static_cast<int>(id));
+  return c && (c->GetStyle() & WS_VISIBLE);
+}
+
+inline bool Enabled(CWnd& dialog, UINT id) {
+  CWnd* c = dialog.GetDlgItem(static_cast<int>(id));
+  return c && c->IsWindowEnabled();
+}
+
+// The dialog test: runs the dialog modally and the script once it shows.
+class FlickrDialogTest : public PhotoHostTest {
+ protected:
+  INT_PTR Run(const std::function<void(FlickrDlg&)>& script) {
+    host_sdk::SetModalDialogHook([&](CGBaseDlg& shown) {
+      auto& dialog = dynamic_cast<FlickrDlg&>(shown);
+      script(dialog);
+      if (dialog.IsModalRunning() && dialog.GetSafeHwnd() && !ended) Click(dialog, IDC_FLICKR_CLOSE);
+    });
+    FlickrDlg dialog(&layout, &host.MainWindow());
+    const INT_PTR result = dialog.DoModal();
+    downloaded = dialog.m_listDownloaded;
+    return result;
+  }
+
+  // The calls a page file had, by function.
+  std::vector<host_sdk::ScriptedPage::Call> CallsTo(const CString& file, const CString& function) const {
+    std::vector<host_sdk::ScriptedPage::Call> out;
+    for (host_sdk::ScriptedPage* page : pages.Find(file)) {
+      for (const auto& call : page->CallsOf(function)) out.push_back(call);
+    }
+    return out;
+  }
+
+  // Moves a dialog without an account into step 3.
+  void ToSearchWithoutAccount(FlickrDlg& dialog) {
+    Click(dialog, IDC_FLICKR_WITHOUT_ACCOUNT);
+    Click(dialog, IDC_FLICKR_NEXT);
+    Click(dialog, IDC_FLICKR_AGREE);
+    Click(dialog, IDC_FLICKR_NEXT);
+    ASSERT_EQ(dialog.m_nStep, 3);
+  }
+
+  // Signs in through the page's old-style command, then moves into step 3.
+  void ToBrowsingWithAccount(FlickrDlg& dialog) {
+    pages.First(L"user.htm")->Send(L"Frob:granted");
+    Click(dialog, IDC_FLICKR_NEXT);
+    Click(dialog, IDC_FLICKR_AGREE);
+    Click(dialog, IDC_FLICKR_NEXT);
+    ASSERT_EQ(dialog.m_nStep, 3);
+  }
+
+  CTessellor layout;
+  bool ended = false;
+  std::vector<CString> downloaded;
+};
+
+}  // namespace photo_test
