@@ -136,6 +136,7 @@ class FlickrDlg : public CGBaseDlg {
   // --- login (OAuth 1.0a)
   int ParseOAuthCallback(const CString& address, BOOL* verifierFound);
   void ShowMainControls(BOOL show);
+  void SyncViews();
   // --- download
   void OnDownloadButton();
   void CollectSelectedPhotos();

@@ -79,6 +79,7 @@ void FlickrDlg::OnPageOAuthRequestToken(const CString& payload) {
   m_pLoginBrowser->ShowWindow(SW_SHOW);
   m_pLoginBrowser->Navigate(m_config.site + L"/services/oauth/authorize?oauth_token=" + m_strOAuthToken);
   ShowWindow(SW_SHOW);
+  SyncViews();
 }
 
 int FlickrDlg::ParseOAuthCallback(const CString& address, BOOL* verifierFound) {
@@ -111,6 +112,7 @@ void FlickrDlg::OnLoginNavigate(const CString& address) {
     if (m_pLoginBrowser) m_pLoginBrowser->ShowWindow(SW_HIDE);
     MoveWindow(m_rcSaved);
     ShowWindow(SW_SHOW);
+    SyncViews();
     return;
   }
   CallPageScript(m_pViewUser, L"setOAuth1Token", {m_strOAuthToken});
@@ -131,6 +133,16 @@ void FlickrDlg::OnPageOAuthAccessToken(const CString& payload) {
     MoveWindow(m_rcSaved);
     m_pLoginBrowser->ShowWindow(SW_HIDE);
     ShowWindow(SW_SHOW);
+    SyncViews();
+  }
+}
+
+void FlickrDlg::SyncViews() {
+  // Views lie over the screen: they follow the dialog when it moves, hides or shows.
+  for (CPageViewWnd* view : std::initializer_list<CPageViewWnd*>{m_pViewUser, m_pViewContacts, m_pViewSearch,
+                                                                 m_pViewTags, m_pViewRegions, m_pViewTerms,
+                                                                 m_pViewUserHidden, m_pLoginBrowser}) {
+    if (view) view->SyncPlacement();
   }
 }
 
