@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,36 @@ class RecordingParent : public CWnd {
     return CWnd::WindowProc(message, wParam, lParam);
   }
   std::vector<PageMessage> received;
+};
+
+// Scripted modals that also keep every position a progress dialog showed
+// (the download worker moves it from its own thread).
+class RecordingPresenter : public ScriptedModalPresenter {
+ public:
+  void ProgressChanged(const CGProgressDlg& dialog) override {
+    std::lock_guard lock(mutex_);
+    const int pos = dialog.GetPos();
+    if (dialog.IsWindowVisible() && (positions_.empty() || positions_.back() != pos)) positions_.push_back(pos);
+    last_ = const_cast<CGProgressDlg*>(&dialog);
+  }
+  void ProgressGone(const CGProgressDlg&) override {
+    std::lock_guard lock(mutex_);
+    last_ = nullptr;
+  }
+  std::vector<int> Positions() const {
+    std::lock_guard lock(mutex_);
+    return positions_;
+  }
+  // The progress dialog on show now, or null.
+  CGProgressDlg* Current() const {
+    std::lock_guard lock(mutex_);
+    return last_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<int> positions_;
+  CGProgressDlg* last_ = nullptr;
 };
 
 // A temporary folder of the test's own, removed at the end.
@@ -118,7 +149,7 @@ class PhotoHostTest : public ::testing::Test {
   test_host::TestHost host;
   host_sdk::ScriptedPages pages;
   RecordingLauncher launcher;
-  ScriptedModalPresenter presenter;
+  RecordingPresenter presenter;
   ScopedModalPresenter presenterScope{&presenter};
   CDefaultSetting defaults;
   bool networkUp = true;
