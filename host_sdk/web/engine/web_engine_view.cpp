@@ -9,6 +9,7 @@
 #include <QWebChannel>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace host_sdk {
@@ -62,6 +63,8 @@ class WebEngineView : public IPageView {
   explicit WebEngineView(QWidget* parent) : view_(new QWebEngineView(parent)) {
     page_ = new EnginePage(view_);
     view_->setPage(page_);
+    // The host's pages are local files that talk to the service's addresses.
+    page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     channel_ = new QWebChannel(page_);
     object_ = new PageChannelObject;
     object_->setParent(channel_);
