@@ -177,7 +177,8 @@ void FlickrDlg::SetProgress(const CString& title, int pos) {
 
 void FlickrDlg::WaitForReply(CFlickrHtmlCtrl* view, const CString& function, const CString& argument,
                              const std::atomic<int>& flag) {
-  CallPageScript(view, function, {argument});
+  // A page that lacks the function (not loaded, or not ours) will never answer.
+  if (!view || !view->CallScript(function, {argument})) return;
   while (!flag && !m_bCancel) {
     GetWndHelper()->PumpMessage(L"FlickrDlg::WaitForReply");
     if (flag || m_bCancel) break;
@@ -186,9 +187,7 @@ void FlickrDlg::WaitForReply(CFlickrHtmlCtrl* view, const CString& function, con
         m_bCancel = true;
         break;
       }
-      CallPageScript(view, function, {argument});
-    } else if (!view || !view->GetSafeHwnd() || !view->GetView() || view->GetView()->GetAddress().IsEmpty()) {
-      break;  // no page can ever answer
+      if (!view->CallScript(function, {argument})) break;
     }
   }
 }

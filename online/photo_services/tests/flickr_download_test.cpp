@@ -167,6 +167,35 @@ TEST_F(FlickrDownloadTest, NothingSelectedEndsWithoutProgress) {
   EXPECT_TRUE(presenter.Positions().empty());
 }
 
+TEST_F(FlickrDownloadTest, NetworkLostWhileAPageAnswersAsksAndAsksThePageAgain) {
+  photos = {
+      {"1", peer.Url("/photos/a.jpg"), "A", ""},
+      {"2", peer.Url("/photos/b.jpg"), "B", ""},
+  };
+  // The first question about photo 2 gets no answer: the network went down.
+  int asked = 0;
+  pages.On(L"search.htm", L"GetPhotoUrl", [&](host_sdk::ScriptedPage& p, const std::vector<CString>& args) {
+    if (args[0] == L"2" && asked++ == 0) {
+      networkUp = false;
+      return;
+    }
+    p.Send(L"GetPhotoURL:" + Wide(photos[args[0] == L"1" ? 0 : 1].url));
+  });
+  presenter.onPresent = [&] { networkUp = true; };
+  presenter.ExpectMessageBox(IDRETRY);
+  EXPECT_EQ(Download(), IDOK);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A.jpg", "B.jpg"}));
+
+  // Given up instead, the run ends before anything is fetched.
+  asked = 0;
+  presenter.onPresent = nullptr;
+  presenter.ExpectMessageBox(IDCANCEL);
+  EXPECT_EQ(Download(), IDOK);
+  EXPECT_TRUE(downloaded.empty());
+  EXPECT_EQ(peer.RequestCount(), 2u);
+}
+
 TEST_F(FlickrDownloadTest, CancelStopsTheWorkerAndKeepsWhatWasFinished) {
   PeerReply held(200, jpeg, "image/jpeg");
   held.hold = PeerReply::Hold::BeforeReply;

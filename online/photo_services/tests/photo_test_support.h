@@ -60,6 +60,12 @@ class RecordingParent : public CWnd {
 // (the download worker moves it from its own thread).
 class RecordingPresenter : public ScriptedModalPresenter {
  public:
+  // Runs as each modal shows, before its scripted answer (the world may change meanwhile).
+  std::function<void()> onPresent;
+  ModalAnswer Present(const ModalRequest& request) override {
+    if (onPresent) onPresent();
+    return ScriptedModalPresenter::Present(request);
+  }
   void ProgressChanged(const CGProgressDlg& dialog) override {
     std::lock_guard lock(mutex_);
     const int pos = dialog.GetPos();
