@@ -1,5 +1,8 @@
 #include "host_sdk/web/engine/web_engine_view.h"
 
+#include <deque>
+#include <memory>
+
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,9 +46,24 @@ class PageChannelObject : public QObject {
   IPageViewSink* sink = nullptr;
   QWebEnginePage* page = nullptr;
   int flushedToken = 0;
+  // While the host waits inside a script call, commands are kept and handed
+  // over when the call ends, so a sink never runs inside that wait.
+  int holding = 0;
+  std::deque<std::pair<CString, CString>> held;
 
   Q_INVOKABLE void send(const QString& command) {
-    if (sink && page) sink->OnPageCommand(FromQt(command), FromQt(page->url().toString(QUrl::FullyEncoded)));
+    if (!page) return;
+    held.emplace_back(FromQt(command), FromQt(page->url().toString(QUrl::FullyEncoded)));
+    // Never from inside the channel's own delivery: a sink that calls the
+    // page again would wait for a channel that is busy with this message.
+    if (!holding) QMetaObject::invokeMethod(this, [this] { HandOver(); }, Qt::QueuedConnection);
+  }
+  void HandOver() {
+    while (!held.empty() && !holding) {
+      const auto [command, address] = held.front();
+      held.pop_front();
+      if (sink) sink->OnPageCommand(command, address);
+    }
   }
   Q_INVOKABLE void flushed(int token) {
     flushedToken = token;
@@ -107,14 +125,19 @@ class WebEngineView : public IPageView {
                                "(function(){var f=window[%1[0]];if(typeof f!=='function')return false;"
                                "f.apply(window,%2);return true;})()")
                                .arg(name, argList);
+    ++object_->holding;
     bool called = false;
-    if (!RunAndWait(script, &called)) return false;
-    // Commands sent during the call travel the channel in order: once our
-    // flush comes back, every one of them has reached the sink.
-    const int token = ++nextToken_;
-    bool hasBridge = false;
-    RunAndWait(QStringLiteral("typeof __hostFlush==='function'?(__hostFlush(%1),true):false").arg(token), &hasBridge);
-    if (hasBridge) WaitForFlush(token);
+    if (RunAndWait(script, &called)) {
+      // Commands sent during the call travel the channel in order: once our
+      // flush comes back, every one of them has arrived.
+      const int token = ++nextToken_;
+      bool hasBridge = false;
+      RunAndWait(QStringLiteral("typeof __hostFlush==='function'?(__hostFlush(%1),true):false").arg(token),
+                 &hasBridge);
+      if (hasBridge) WaitForFlush(token);
+    }
+    --object_->holding;
+    object_->HandOver();
     return called;
   }
 
@@ -126,17 +149,28 @@ class WebEngineView : public IPageView {
 
  private:
   bool RunAndWait(const QString& script, bool* result) {
-    QEventLoop loop;
-    bool done = false;
-    QPointer<QWebEngineView> alive(view_);
-    page_->runJavaScript(script, [&](const QVariant& value) {
-      done = true;
-      *result = value.toBool();
-      loop.quit();
+    // The answer may come after we gave up waiting; it then lands in this shared state.
+    struct Answer {
+      bool done = false;
+      bool value = false;
+      QEventLoop* loop = nullptr;
+    };
+    auto answer = std::make_shared<Answer>();
+    page_->runJavaScript(script, [answer](const QVariant& value) {
+      answer->done = true;
+      answer->value = value.toBool();
+      if (answer->loop) answer->loop->quit();
     });
-    QTimer::singleShot(kScriptWaitMs, &loop, &QEventLoop::quit);
-    if (!done) loop.exec();
-    return done && alive;
+    QPointer<QWebEngineView> alive(view_);
+    if (!answer->done) {
+      QEventLoop loop;
+      answer->loop = &loop;
+      QTimer::singleShot(kScriptWaitMs, &loop, &QEventLoop::quit);
+      loop.exec();
+      answer->loop = nullptr;
+    }
+    *result = answer->value;
+    return answer->done && alive;
   }
 
   void WaitForFlush(int token) {
