@@ -38,6 +38,7 @@ struct Photo {
   std::string url;
   std::string title;  // as the page sends it (escaped)
   std::string owner;  // as the page sends it (escaped)
+  const wchar_t* page = L"search.htm";  // where it was selected
 };
 
 class FlickrDownloadTest : public FlickrDialogTest {
@@ -47,8 +48,11 @@ class FlickrDownloadTest : public FlickrDialogTest {
     peer.Route("GET", "/photos/*", PeerReply(200, jpeg, "image/jpeg"));
     peer.Route("GET", "/missing/*", PeerReply(404, "not here"));
     // The search page answers the dialog's requests about its selected photos.
-    pages.On(L"search.htm", L"DownloadSelectedPhoto", [this](host_sdk::ScriptedPage& p, const auto&) {
-      for (const Photo& photo : photos) p.Send(CString(L"add:") + Wide(photo.id));
+    // Each page answers the dialog's requests about the photos selected on it.
+    pages.On(L"", L"DownloadSelectedPhoto", [this](host_sdk::ScriptedPage& p, const auto&) {
+      for (const Photo& photo : photos) {
+        if (p.FileName() == photo.page) p.Send(CString(L"add:") + Wide(photo.id));
+      }
     });
     auto reply = [this](const wchar_t* command, std::string Photo::*field) {
       return [this, command, field](host_sdk::ScriptedPage& p, const std::vector<CString>& args) {
@@ -57,9 +61,9 @@ class FlickrDownloadTest : public FlickrDialogTest {
         }
       };
     };
-    pages.On(L"search.htm", L"GetPhotoUrl", reply(L"GetPhotoURL:", &Photo::url));
-    pages.On(L"search.htm", L"GetPhotoTitle", reply(L"GetTitle:", &Photo::title));
-    pages.On(L"search.htm", L"GetPhotoUser", reply(L"GetPhotoUser:", &Photo::owner));
+    pages.On(L"", L"GetPhotoUrl", reply(L"GetPhotoURL:", &Photo::url));
+    pages.On(L"", L"GetPhotoTitle", reply(L"GetTitle:", &Photo::title));
+    pages.On(L"", L"GetPhotoUser", reply(L"GetPhotoUser:", &Photo::owner));
   }
 
   static CString Wide(const std::string& s) { return CString(Utf8ToWide(s)); }
@@ -159,6 +163,26 @@ TEST_F(FlickrDownloadTest, PhotosAreFetchedWithTheirOwnSchemeAndTrustedCertifica
   host_sdk::SetHttpExtraCaFile({});
   EXPECT_EQ(Names(), std::vector<std::string>{"secure.jpg"});
   EXPECT_EQ(trusted.RequestCount(), 1u);
+}
+
+TEST_F(FlickrDownloadTest, OwnPhotosKeepTheirFileNamesAndEveryPageIsCollected) {
+  photos = {
+      {"1", peer.Url("/photos/IMG_0001.jpg"), "Holiday", "me", L"user.htm"},
+      {"2", peer.Url("/photos/c.jpg"), "Friend's", "pal", L"contracts.htm"},
+      {"3", peer.Url("/photos/s.jpg"), "Found", "them", L"search.htm"},
+  };
+  const INT_PTR result = Run([&](FlickrDlg& dialog) {
+    ToBrowsingWithAccount(dialog);
+    pages.First(L"user.htm")->Send(L"UpdateCurSelectCount:1");
+    Click(dialog, IDC_FLICKR_DOWNLOAD);
+    ended = true;
+    // The hidden copy of the own page is never asked.
+    EXPECT_TRUE(pages.Find(L"user.htm").at(1)->CallsOf(L"DownloadSelectedPhoto").empty());
+    EXPECT_EQ(pages.Find(L"user.htm").at(0)->CallsOf(L"DownloadSelectedPhoto").size(), 1u);
+  });
+  EXPECT_EQ(result, IDOK);
+  // Own photos keep the file name of their address; the others take their titles.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"IMG_0001.jpg", "Friend's.jpg", "Found.jpg"}));
 }
 
 TEST_F(FlickrDownloadTest, NothingSelectedEndsWithoutProgress) {
