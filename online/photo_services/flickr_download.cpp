@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QSaveFile>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -128,14 +129,13 @@ void StampOwnerCaption(const CString& path, const CString& owner) {
     painter.drawText(band, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
   }
   // Written beside the file and put in its place, so a failed write loses nothing.
-  const QString temporary = file + QStringLiteral(".stamp");
-  if (!image.save(temporary, format.constData())) {
-    std::filesystem::remove(PathOf(CString(temporary.toStdWString())));
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) return;
+  if (!image.save(&out, format.constData())) {
+    out.cancelWriting();
     return;
   }
-  std::error_code ec;
-  std::filesystem::rename(PathOf(CString(temporary.toStdWString())), PathOf(path), ec);
-  if (ec) std::filesystem::remove(PathOf(CString(temporary.toStdWString())), ec);
+  out.commit();
 }
 
 CString FlickrDlg::DownloadFolder() const {
