@@ -28,6 +28,7 @@
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_base.h"
 #include "host_sdk/ui/skin.h"
+#include "host_sdk/web/engine/web_engine_view.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ QString ArgumentAfter(const QStringList& arguments, const QString& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The browser views share their GL context with the application's.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("LibraryHost"));
   const QString screenshot = ArgumentAfter(app.arguments(), QStringLiteral("--screenshot"));
@@ -71,6 +74,9 @@ int main(int argc, char** argv) {
   library_host::HostView view;
   view.setWindowTitle(QStringLiteral("Library host"));
   view.resize(size);
+
+  // Pages of the online dialogs show in real browser views over the screen.
+  host_sdk::InstallWebEngineViews(&view);
 
   library_host::QtModalPresenter presenter(&view);
   ScopedModalPresenter presenterScope(&presenter);
