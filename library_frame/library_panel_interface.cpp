@@ -259,8 +259,6 @@ int CLibrary_imp::FinishImportThread() { return 0; }
 void CLibrary_imp::RunWithDefaultFolder(const wchar_t* /*folder*/) {}
 void CLibrary_imp::CreateShadowFiles() {}
 void CLibrary_imp::UpdateButtonBar(BOOL /*all*/) {}
-int CLibrary_imp::CollectMediaEntries(std::vector<MEDIA_ROOM_ITEM*>* /*records*/) { return 0; }
-int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* /*records*/) { return 0; }
 ENTITY* CLibrary_imp::DownloadPVFile(const CString& /*address*/, const CString& /*progressText*/) {
   return nullptr;
 }

@@ -234,11 +234,11 @@ int CLibrary_imp::MediaViewKind() const {
 }
 
 int CLibrary_imp::MediaDeleteAllEntities(int flag) {
-  return m_pMediaRoom ? As<CMediaRoom>(m_pMediaRoom)->DeleteAllEntities(flag) : 0;
+  return m_pMediaRoom ? As<CMediaRoom>(m_pMediaRoom)->ClearMedia(flag) : 0;
 }
 
 int CLibrary_imp::MediaRemoveItemAt(int index, int flag) {
-  return m_pMediaRoom ? As<CMediaRoom>(m_pMediaRoom)->RemoveItemAt(index, flag) : 0;
+  return m_pMediaRoom ? As<CMediaRoom>(m_pMediaRoom)->DeleteListItem(index, flag) : 0;
 }
 
 int CLibrary_imp::MediaClearCurrentFolder() {
@@ -246,7 +246,7 @@ int CLibrary_imp::MediaClearCurrentFolder() {
 }
 
 void CLibrary_imp::MediaShowFileList() {
-  if (m_pMediaRoom) As<CMediaRoom>(m_pMediaRoom)->SwitchView(CMediaRoom::kFileView, CString());
+  if (m_pMediaRoom) As<CMediaRoom>(m_pMediaRoom)->SwitchView(CMediaRoom::kFileView, nullptr);
 }
 
 int CLibrary_imp::MediaRemoveMissingFiles() {
@@ -437,3 +437,17 @@ BOOL CLibrary_imp::GetFolderAt(int /*x*/, int /*y*/, CWnd** /*list*/, CFolderDat
 }
 void CLibrary_imp::SetFolderMgrValue(int /*x*/, int /*y*/) {}
 BOOL CLibrary_imp::IsSelectedFolderUser() { return TRUE; }
+
+// The media room's items as host records; the folder records of the room's
+// user folders follow once the panel keeps a folder list.
+int CLibrary_imp::CollectMediaEntries(std::vector<MEDIA_ROOM_ITEM*>* records) {
+  if (!m_pMediaRoom || !records) return 0;
+  As<CMediaRoom>(m_pMediaRoom)->ExportEntityRecords(records);
+  return 1;
+}
+
+int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) {
+  if (!m_pMediaRoom || !records) return 0;
+  As<CMediaRoom>(m_pMediaRoom)->ImportEntityRecords(records);
+  return 1;
+}
