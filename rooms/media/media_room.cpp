@@ -82,6 +82,7 @@ BOOL CMediaRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, cons
   m_pLayout = layout;
   m_pmoMediaClip = MakeMediaObject();
   m_pList->ModifyStyle(0, LVS_EDITLABELS);
+  m_pList->SetDrawItemCallback(&CVirtualRoom::ItemBitmapCallback, this);
 
   ::LoadImageTag(L"ROOM_MEDIA_AUDIOTHUMBNAIL", &m_hAudioThumb);
   const struct {
