@@ -341,3 +341,23 @@ TEST_F(MediaRoomListTest, DeleteCategoryListsTheFilesOfAFolderAndKeepsThem) {
 
 }  // namespace
 }  // namespace rooms_test
+
+namespace rooms_test {
+namespace {
+
+TEST_F(MediaRoomListTest, TheThumbnailTimerHandsOneFinishedEntityAPerTickToThePanel) {
+  IMAGEENTITY* first = room->Add(Photo(L"a"));
+  IMAGEENTITY* second = room->Add(Photo(L"b"));
+  room->OnThumbnailReady(first);
+  room->OnThumbnailReady(second);
+  host.host.MainWindow().Clear();
+  for (int tick = 0; tick < 3; ++tick) room->OnThumbnailTimer(kThumbnailTimerId, kThumbnailTimerMs);
+  const std::vector<test_host::HostMessage> made = host.Sent(CMediaRoom::kNotifyThumbnailMade);
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0].lParam, reinterpret_cast<LPARAM>(first));
+  EXPECT_EQ(made[1].lParam, reinterpret_cast<LPARAM>(second));
+  EXPECT_EQ(room->GetReadyThumbnailCount(), 0);
+}
+
+}  // namespace
+}  // namespace rooms_test
