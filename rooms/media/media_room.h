@@ -221,6 +221,14 @@ class CMediaRoom : public CVirtualRoom {
   void AdoptEntity(MEDIAENTITY* entity);
   // Fills the media fields of an entity from the loaded file.
   static void FillFromEngine(MEDIAENTITY* entity, IMediaObject* clip);
+  // A new entity of the file's kind read with the given engine object (of
+  // the calling thread); touches nothing of the room. Null when the engine
+  // cannot read the file; *loaded (when given) receives the load's result.
+  static MEDIAENTITY* ReadEntity(IMediaObject* clip, const CString& mediaName, const wchar_t* displayName,
+                                 BOOL withScenes, int* loaded);
+  // What CreateEntityFromFile adds to what ReadEntity read: the file
+  // reference. Any thread: the references have a lock of their own.
+  void AttachEntity(MEDIAENTITY* entity);
   void FitPoster(unsigned x, unsigned y, int* width, int* height) const;
 
   HBITMAP m_hAudioThumb = nullptr;

@@ -2,7 +2,9 @@
 // the room's items in its project.
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "host_sdk/core/file_ops.h"
 #include "host_sdk/core/files.h"
@@ -15,6 +17,9 @@
 namespace {
 
 constexpr int kMaxDisplayName = 79;
+// Readers of a host list: at most this many threads, one per this many records.
+constexpr std::size_t kRecordReaders = 4;
+constexpr std::size_t kRecordsPerReader = 16;
 // Width / height of a photo that counts as wide (16:9).
 constexpr double kWideLow = 1.72;
 constexpr double kWideHigh = 1.82;
@@ -78,30 +83,16 @@ void CMediaRoom::FillFromEngine(MEDIAENTITY* media, IMediaObject* clip) {
   }
 }
 
-MEDIAENTITY* CMediaRoom::CreateEntityFromFile(const wchar_t* file, const wchar_t* displayName, void*, int*,
-                                              BOOL withScenes) {
-  m_strImportError.Empty();
-  if (!file || !*file) return nullptr;
+MEDIAENTITY* CMediaRoom::ReadEntity(IMediaObject* clip, const CString& name, const wchar_t* displayName,
+                                    BOOL withScenes, int* loaded) {
+  if (loaded) *loaded = MO_E_FAIL;
+  if (!clip) return nullptr;
   int index = -1;
-  const CString name(file);
   const CString path = DecryptMediaName(name, &index);
-  // Imports may run off the GUI thread: they open the file with an object of
-  // their own there.
-  std::unique_ptr<IMediaObject> own;
-  IMediaObject* clip = m_pmoMediaClip.get();
-  m_nLoadStage = 0;
-  int loaded = clip ? clip->LoadClip(path) : MO_E_FAIL;
-  if (loaded == MO_E_WRONG_THREAD || !clip) {
-    own = MakeMediaObject();
-    clip = own.get();
-    loaded = clip ? clip->LoadClip(path) : MO_E_FAIL;
-  }
-  if (loaded < 0) {
-    m_strImportError = path;
-    return nullptr;
-  }
+  const int result = clip->LoadClip(path);
+  if (loaded) *loaded = result;
+  if (result < 0) return nullptr;
   if (index >= 0 && clip->GetProgramCount() > 1) clip->SetTransportStreamProgIdx(index);
-
   MEDIAENTITY* media = nullptr;
   switch (Info(clip, MO_INFOTYPE_MEDIATYPE)) {
     case MO_MEDIA_VIDEO: {
@@ -118,7 +109,6 @@ MEDIAENTITY* CMediaRoom::CreateEntityFromFile(const wchar_t* file, const wchar_t
       break;
     default:
       clip->Unload();
-      m_strImportError = path;
       return nullptr;
   }
   media->m_nRoomKind = ROOM_KIND_MEDIA;
@@ -134,8 +124,34 @@ MEDIAENTITY* CMediaRoom::CreateEntityFromFile(const wchar_t* file, const wchar_t
     std::vector<SceneManager::Mark> marks;
     if (store.GetAllCustomScene(marks) && !marks.empty()) video->m_bCustomScenesPending = 1;
   }
-  if (media->m_nMediaKind != MO_MEDIA_AUDIO && m_hMediaIcon) InsertThumbnail(m_hMediaIcon, media);
-  FileLocker_AddRef(path);
+  return media;
+}
+
+void CMediaRoom::AttachEntity(MEDIAENTITY* media) {
+  // No placeholder is stored: an item without poster is drawn with the
+  // room's placeholder picture, which saves a copy per item of a long list.
+  FileLocker_AddRef(DecryptMediaName(media->m_strFileName));
+}
+
+MEDIAENTITY* CMediaRoom::CreateEntityFromFile(const wchar_t* file, const wchar_t* displayName, void*, int*,
+                                              BOOL withScenes) {
+  m_strImportError.Empty();
+  if (!file || !*file) return nullptr;
+  const CString name(file);
+  m_nLoadStage = 0;
+  // Imports may run off the GUI thread: they open the file with an object of
+  // their own there.
+  int loaded = MO_E_FAIL;
+  MEDIAENTITY* media = ReadEntity(m_pmoMediaClip.get(), name, displayName, withScenes, &loaded);
+  if (!media && (loaded == MO_E_WRONG_THREAD || !m_pmoMediaClip)) {
+    std::unique_ptr<IMediaObject> own = MakeMediaObject();
+    media = ReadEntity(own.get(), name, displayName, withScenes, &loaded);
+  }
+  if (!media) {
+    m_strImportError = DecryptMediaName(name);
+    return nullptr;
+  }
+  AttachEntity(media);
   return media;
 }
 
@@ -176,23 +192,45 @@ void CMediaRoom::ImportEntityRecords(MediaRoomItemList* list) {
   m_pLastImported = nullptr;
   SetMediaView(kFileView, nullptr);
   StopThumbnailThread();
+
+  // Reading the files is most of the work: a few readers share it, each with
+  // an engine object of its own; the room takes the entities in list order.
+  std::vector<const MEDIA_ROOM_ITEM*> wanted;
+  for (const MEDIA_ROOM_ITEM* record : *list)
+    if (record && record->bImport && record->nKind >= MEDIA_ROOM_ITEM::kVideo &&
+        record->nKind <= MEDIA_ROOM_ITEM::kPhoto)
+      wanted.push_back(record);
+  std::vector<MEDIAENTITY*> read(wanted.size(), nullptr);
+  std::atomic<std::size_t> next{0};
+  const auto reader = [&] {
+    std::unique_ptr<IMediaObject> clip = MakeMediaObject();
+    for (std::size_t i = next++; i < wanted.size(); i = next++) {
+      read[i] = ReadEntity(clip.get(), ReadRecordText(wanted[i]->szFile),
+                           ReadRecordText(wanted[i]->szName).GetString(), FALSE, nullptr);
+      if (read[i]) AttachEntity(read[i]);
+    }
+  };
+  const std::size_t threads = std::min<std::size_t>(kRecordReaders, (wanted.size() + kRecordsPerReader - 1) / kRecordsPerReader);
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(reader);
+    reader();
+  }
+
   const int total = static_cast<int>(list->size());
-  int done = 0;
-  for (const MEDIA_ROOM_ITEM* record : *list) {
-    ++done;
-    if (!record || !record->bImport || record->nKind < MEDIA_ROOM_ITEM::kVideo ||
-        record->nKind > MEDIA_ROOM_ITEM::kPhoto)
-      continue;
-    const CString file = ReadRecordText(record->szFile);
-    const CString name = ReadRecordText(record->szName);
+  std::size_t taken = 0;
+  for (int done = 1; done <= total; ++done) {
+    const MEDIA_ROOM_ITEM* record = (*list)[static_cast<std::size_t>(done - 1)];
+    if (taken >= wanted.size() || record != wanted[taken]) continue;
+    MEDIAENTITY* media = read[taken++];
     if (m_pfnImportProgress && total > 0)
-      m_pfnImportProgress(m_nImportProgressScale * done / total, file.GetString(), m_nImportProgressContext);
+      m_pfnImportProgress(m_nImportProgressScale * done / total, ReadRecordText(record->szFile).GetString(),
+                          m_nImportProgressContext);
+    if (!media) continue;
     m_lstExtraFolderKeys.clear();
     if (record->pFolderKeys)
       for (unsigned i = 0; i < record->nFolderKeyCount; ++i)
         m_lstExtraFolderKeys.push_back(ReadRecordText(record->pFolderKeys[i]));
-    MEDIAENTITY* media = CreateEntityFromFile(file.GetString(), name.GetString(), nullptr, nullptr, FALSE);
-    if (!media) continue;
     AdoptEntity(media);
     auto* video = dynamic_cast<VIDEOENTITY*>(media);
     if (video && record->pScenes)

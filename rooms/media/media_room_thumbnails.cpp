@@ -411,16 +411,21 @@ HBITMAP CMediaRoom::DrawItem(int index, POINT* dragOffset) {
   if (!bitmap || !dc.CreateCompatibleDC(nullptr)) return bitmap;
   HGDIOBJ old = dc.SelectObject(bitmap);
   auto* media = dynamic_cast<MEDIAENTITY*>(entity);
-  if (media && media->m_nMediaKind == 3 && m_hAudioThumb) {
-    HBITMAP audio = StretchImage(m_hAudioThumb, m_rcPoster.Width(), m_rcPoster.Height());
+  HBITMAP stand = nullptr;  // audio items, and pictures still without poster
+  if (media && media->m_nMediaKind == 3)
+    stand = m_hAudioThumb;
+  else if (!m_pImageMgr || !m_pImageMgr->HasImage(entity->m_ImageInfo))
+    stand = m_hMediaIcon;
+  if (stand) {
+    HBITMAP picture = StretchImage(stand, m_rcPoster.Width(), m_rcPoster.Height());
     CDC source;
-    if (audio && source.CreateCompatibleDC(nullptr)) {
-      HGDIOBJ was = source.SelectObject(audio);
+    if (picture && source.CreateCompatibleDC(nullptr)) {
+      HGDIOBJ was = source.SelectObject(picture);
       dc.BitBlt(m_rcPoster.left, m_rcPoster.top, m_rcPoster.Width(), m_rcPoster.Height(), &source, 0, 0, SRCCOPY);
       source.SelectObject(was);
     }
-    if (audio) DeleteObject(audio);
-  } else if (m_pImageMgr && m_pImageMgr->HasImage(entity->m_ImageInfo)) {
+    if (picture) DeleteObject(picture);
+  } else {
     int width = 0;
     int height = 0;
     GetPosterFitSize(&width, &height, entity);

@@ -220,13 +220,12 @@ TEST_F(MediaRoomThumbnailWorkerTest, AFileTheEngineCannotOpenLeavesNoPoster) {
   fs::copy_file(files.Path("four_three.mp4"), copy, fs::copy_options::overwrite_existing);
   MEDIAENTITY* media = room->CreateEntityFromFile(Name(copy).GetString(), nullptr, nullptr, nullptr, FALSE);
   ASSERT_NE(media, nullptr);
-  const QImage placeholder = Poster(media);
   host_sdk::test::TempFolder::Write(copy, "no longer a clip");
   room->Take(media);
   room->StartThumbnailThread();
   room->WaitForPosters();
   EXPECT_EQ(media->m_bThumbnailDone.load(), 0);
-  EXPECT_EQ(Poster(media), placeholder);
+  EXPECT_TRUE(Poster(media).isNull());
   // Nor can such a file be imported: the room says which.
   EXPECT_FALSE(room->ImportEntity(Name(copy).GetString(), nullptr, 0, nullptr, FALSE));
   EXPECT_EQ(room->GetImportError(), Name(copy));
