@@ -61,7 +61,14 @@ std::unique_ptr<IMediaObject> CMediaRoom::MakeMediaObject() {
 }
 
 CMediaRoom::CMediaRoom(CWnd* parent, CTessellor* layout, const RECT* rect, UINT id)
-    : CVirtualRoom(parent, layout, rect, id) {
+    : CVirtualRoom(parent, layout, rect, id),
+      m_regDisableShadow(HKEY_LOCAL_MACHINE, QNV_REG_PATH(), L"DisableKRQShadow", FALSE),
+      m_regDumpMsg(HKEY_CURRENT_USER, QNV_REG_PATH(), L"DumpMediaRoomMsg", FALSE) {
+  // Shadow files are never disabled by a value left from an earlier run; the
+  // message dump switch exists from the first start on, for users to set.
+  m_regDisableShadow = FALSE;
+  m_regDumpMsg.Load();
+  if (!static_cast<BOOL>(m_regDumpMsg)) m_regDumpMsg = FALSE;
   m_nViewMode = 0;
   m_nCategory = kAllCategories;
   m_nSortColumn = 0;
@@ -432,24 +439,29 @@ BOOL CMediaRoom::GetEntityKey(CString& key, ENTITY* entity) {
 LRESULT CMediaRoom::OnThumbnailTimer(UINT_PTR timerId, UINT elapseMs) {
   KillTimer(timerId);
   ENTITY* taken = nullptr;
-  bool again = false;
   {
     CAutoLock lock(m_csThumbReady);
     if (!m_lstThumbReady.empty()) {
       taken = m_lstThumbReady.front();
       m_lstThumbReady.pop_front();
     }
-    if (!IsThumbnailWorkerIdle()) {
-      if (++m_nTimerTicks >= kFullRepaintTicks) {
-        m_nTimerTicks = 0;
-        RedrawAllItems();
-      } else if (taken && m_pList) {
-        const int index = FindListIndex(taken);
-        if (index >= 0) m_pList->RedrawItems(index, index);
-      }
+  }
+  // Painting and the panel's handler run outside the lock: the worker needs
+  // it to hand over its next poster, and the panel may stop the worker.
+  if (!IsThumbnailWorkerIdle()) {
+    if (++m_nTimerTicks >= kFullRepaintTicks) {
+      m_nTimerTicks = 0;
+      RedrawAllItems();
+    } else if (taken && m_pList) {
+      const int index = FindListIndex(taken);
+      if (index >= 0) m_pList->RedrawItems(index, index);
     }
-    if (taken) NotifyParent(kNotifyThumbnailMade, reinterpret_cast<LPARAM>(taken));
+  }
+  if (taken) NotifyParent(kNotifyThumbnailMade, reinterpret_cast<LPARAM>(taken));
+  bool again = false;
+  {
     // Read under the finished lock: once the worker is idle, all it made is listed.
+    CAutoLock lock(m_csThumbReady);
     again = !IsThumbnailWorkerIdle() || !m_lstThumbReady.empty();
   }
   if (again) {

@@ -21,6 +21,7 @@
 
 #include "host_sdk/core/types.h"
 #include "host_sdk/media/media_object.h"
+#include "host_sdk/storage/settings.h"
 #include "library_frame/library_strings.h"
 #include "library_frame/room_base.h"
 #include "rooms/media/media_room_item.h"
@@ -270,8 +271,10 @@ class CMediaRoom : public CVirtualRoom {
   int m_nTimerTicks = 0;
   BOOL m_bRestoreSelection = FALSE;
   int m_nFolderTagMode = 0;
+  BoolReg m_regDisableShadow;
   int m_nRawConvertAnswer = 3;
   std::vector<RV_SCENE_ENTITY> m_lstSceneRanges;
+  BoolReg m_regDumpMsg;
   CString m_strImportError;
   std::vector<CString> m_lstExtraFolderKeys;
   std::unique_ptr<IMAGEENTITY> m_pUpOneLevel;

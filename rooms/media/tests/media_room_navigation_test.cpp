@@ -49,7 +49,7 @@ class MediaRoomListTest : public ::testing::Test {
   std::unique_ptr<Open<CMediaRoom>> room;
 };
 
-TEST_F(MediaRoomListTest, AFreshRoomShowsIconsOfEveryCategoryByNameInTheFileView) {
+TEST_F(MediaRoomListTest, AFreshRoomStartsWithItsDefaultsAndResetsItsSwitches) {
   EXPECT_EQ(room->GetViewMode(), 0);
   EXPECT_EQ(room->GetCategory(), CMediaRoom::kAllCategories);
   EXPECT_EQ(room->GetSortColumn(), 0);
@@ -57,6 +57,20 @@ TEST_F(MediaRoomListTest, AFreshRoomShowsIconsOfEveryCategoryByNameInTheFileView
   EXPECT_EQ(room->GetMediaView(), CMediaRoom::kFileView);
   EXPECT_TRUE(room->GetCurrentFolder().IsEmpty());
   EXPECT_EQ(room->GetRoomType(), ROOM_KIND_MEDIA);
+  // Both switches exist after a start; shadow files are on again whatever was stored.
+  BoolReg disable(HKEY_LOCAL_MACHINE, QNV_REG_PATH(), L"DisableKRQShadow", TRUE);
+  BoolReg dump(HKEY_CURRENT_USER, QNV_REG_PATH(), L"DumpMediaRoomMsg", TRUE);
+  EXPECT_TRUE(disable.Load());
+  EXPECT_FALSE(static_cast<BOOL>(disable));
+  EXPECT_TRUE(dump.Load());
+  disable = TRUE;
+  dump = TRUE;
+  auto again = host.Make<CMediaRoom>(1451, 1456, L"MediaRoom");
+  ASSERT_TRUE(disable.Load());
+  EXPECT_FALSE(static_cast<BOOL>(disable));
+  ASSERT_TRUE(dump.Load());
+  EXPECT_TRUE(static_cast<BOOL>(dump));
+  dump = FALSE;
 }
 
 TEST_F(MediaRoomListTest, TheFileViewFiltersByCategoryFolderAndTheHiddenFolder) {
