@@ -8,7 +8,9 @@
 
 #include "host_sdk/core/resources.h"
 #include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/tests/support/temp_folder.h"
 #include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/media/media_room.h"
 #include "rooms/media/tests/support/media_entities.h"
 #include "rooms/test_support/room_host.h"
@@ -371,6 +373,70 @@ TEST_F(MediaRoomListTest, TheThumbnailTimerHandsOneFinishedEntityAPerTickToThePa
   EXPECT_EQ(made[0].lParam, reinterpret_cast<LPARAM>(first));
   EXPECT_EQ(made[1].lParam, reinterpret_cast<LPARAM>(second));
   EXPECT_EQ(room->GetReadyThumbnailCount(), 0);
+}
+
+}  // namespace
+}  // namespace rooms_test
+
+namespace rooms_test {
+namespace {
+
+TEST_F(MediaRoomListTest, DeletingAFileAsksFirstAndTellsThePanelAndTheHost) {
+  host_sdk::test::TempFolder folder;
+  const auto file = folder / "keep.jpg";
+  host_sdk::test::TempFolder::Write(file, "picture");
+  const CString path(file.wstring().c_str());
+  room->Add(Photo(path.GetString()));
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scoped(&presenter);
+  struct AnswerCase {
+    const char* name;
+    int answer;
+    int left;     // items in the room afterwards
+    int told;     // deletions reported to the panel and the host
+  };
+  const AnswerCase cases[] = {{"the user keeps the file", IDNO, 1, 0}, {"the user deletes it", IDYES, 0, 1}};
+  for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    presenter.Expect(ModalRequest::Kind::MessageBox, ModalAnswer::Result(c.answer));
+    host.host.MainWindow().Clear();
+    Select({0});
+    room->DeleteSelected(TRUE);
+    EXPECT_EQ(room->GetItemCount(FALSE), c.left);
+    EXPECT_EQ(host.CountSent(CMediaRoom::kNotifyFileDeleted), c.told);
+    EXPECT_EQ(host.CountSent(CMediaRoom::kFileDeletedMessage), c.told);
+  }
+  ASSERT_EQ(presenter.Seen().size(), 2u);
+  EXPECT_GE(presenter.Seen()[0].text.Find(path.GetString()), 0);
+  EXPECT_TRUE(presenter.Seen()[0].flags & MB_YESNO);
+  EXPECT_TRUE(presenter.Failures().empty());
+}
+
+TEST_F(MediaRoomListTest, StereoModeReachesTheMatchingProgramsOrStopsAtTheFirst) {
+  struct StereoCase {
+    const char* name;
+    int program;
+    int all;
+    int first, second, photo;  // stereo modes afterwards
+  };
+  const StereoCase cases[] = {{"every video of the program", 0, 0, 3, 3, 1},
+                              {"the first video only", 0, -1, 3, 1, 1},
+                              {"another program", 1, 0, 1, 1, 1}};
+  for (const StereoCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    room->ClearMedia(FALSE);
+    VIDEOENTITY* first = room->Add(Video(L"/v/S.mp4"));
+    VIDEOENTITY* second = room->Add(Video(L"/v/s.mp4"));
+    IMAGEENTITY* photo = room->Add(Photo(L"/p/s.jpg"));
+    room->SetStereoModeByFile(3, L"/v/s.mp4", c.program, c.all);
+    EXPECT_EQ(first->m_nStereoMode, c.first);
+    EXPECT_EQ(second->m_nStereoMode, c.second);
+    EXPECT_EQ(photo->m_nStereoMode, c.photo);
+  }
+  room->ClearMedia(FALSE);
+  IMAGEENTITY* photo = room->Add(Photo(L"/p/s.jpg"));
+  room->SetStereoModeByFile(2, L"/P/S.JPG", 0, 0);
+  EXPECT_EQ(photo->m_nStereoMode, 2);
 }
 
 }  // namespace
