@@ -9,10 +9,12 @@
 // Media engine objects: one per thread. The GUI thread opens files with
 // m_pmoMediaClip; the thumbnail worker makes posters with m_pmoThumbClip,
 // which it creates (or takes over from an earlier run) itself. Imports that
-// run on another thread open files with an object of their own.
+// run on another thread, and the readers of a host list, open files with
+// objects of their own.
 //
 // Not built here: photo rotation, audio extraction, the EXIF text, the
-// commands and the rich item drawing (items show their poster in a plain cell).
+// commands, raw photos, DVD-VR segments (the engine reads no recordings) and
+// the rich item drawing (items show their poster in a plain cell).
 
 #include <atomic>
 #include <functional>
