@@ -121,6 +121,7 @@ bool HostMainWnd::LoadPanel(const std::string& pluginPath, CTessellor* layout) {
     error_ = "CreateLibrary gave no panel";
     return false;
   }
+  panel_->SetHostContext(&images_);
   if (!panel_->Initialize()) {
     error_ = "the panel could not set itself up";
     return false;

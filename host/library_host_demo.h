@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host_sdk/core/window.h"
+#include "host_sdk/gdi/image_mgr.h"
 #include "host_sdk/ui/skin.h"
 
 class CLibrary;
@@ -77,6 +78,7 @@ class HostMainWnd : public CWnd {
   void Layout();
 
   PluginLibrary plugin_;
+  CImageMgr images_;  // the thumbnails the panel keeps for the host; outlives the panel
   CLibrary* panel_ = nullptr;
   EventLogWnd log_;
   std::string error_;

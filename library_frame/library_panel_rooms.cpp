@@ -226,11 +226,11 @@ int CLibrary_imp::MediaViewKind() const {
 }
 
 int CLibrary_imp::MediaDeleteAllEntities(int flag) {
-  return m_pMediaRoom ? As<CMediaRoom>(m_pMediaRoom)->DeleteAllEntities(flag) : 0;
+  return m_pMediaRoom ? As<CMediaRoom>(m_pMediaRoom)->ClearMedia(flag) : 0;
 }
 
 int CLibrary_imp::MediaRemoveItemAt(int index, int flag) {
-  return m_pMediaRoom ? As<CMediaRoom>(m_pMediaRoom)->RemoveItemAt(index, flag) : 0;
+  return m_pMediaRoom ? As<CMediaRoom>(m_pMediaRoom)->DeleteListItem(index, flag) : 0;
 }
 
 int CLibrary_imp::MediaClearCurrentFolder() {
@@ -238,7 +238,7 @@ int CLibrary_imp::MediaClearCurrentFolder() {
 }
 
 void CLibrary_imp::MediaShowFileList() {
-  if (m_pMediaRoom) As<CMediaRoom>(m_pMediaRoom)->SwitchView(CMediaRoom::kFileView, CString());
+  if (m_pMediaRoom) As<CMediaRoom>(m_pMediaRoom)->SwitchView(CMediaRoom::kFileView, nullptr);
 }
 
 int CLibrary_imp::MediaRemoveMissingFiles() {
