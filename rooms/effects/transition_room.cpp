@@ -208,8 +208,9 @@ BOOL CTransitionRoom::HasNoTransitions() {
 }
 
 BOOL CTransitionRoom::GetRandomEntity(ENTITY** out, int* outIndex) {
-  if (HasNoTransitions() || !out) return FALSE;
+  if (!out) return FALSE;
   *out = nullptr;
+  if (HasNoTransitions()) return FALSE;
   const int first = FindFirstItemOfRoomType();
   const int count = m_pList ? m_pList->GetItemCount() : 0;
   if (first < 0 || first >= count) return FALSE;
