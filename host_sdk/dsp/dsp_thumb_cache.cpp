@@ -1,6 +1,13 @@
 #include "host_sdk/dsp/dsp_thumb_cache.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include "host_sdk/core/files.h"
 
@@ -41,6 +48,36 @@ BOOL GetDSPThumbCacheFilePath(CString& path, const char* id, int kind) {
   }
   path = GetDSPThumbCacheFolder(1, kind) + L"/" + name;
   return PathFileExists(path);
+}
+
+BOOL SaveDSPThumbCacheFile(const BYTE* pixels, int width, int height, const CString& path) {
+  if (!pixels || width <= 0 || height <= 0 || path.IsEmpty()) return FALSE;
+  if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >= (std::uint64_t(1) << 30))
+    return FALSE;
+  const QImage view(pixels, width, height, width * 4, QImage::Format_ARGB32);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !view.save(&buffer, "PNG", 75)) return FALSE;
+  static std::atomic<unsigned> counter{0};
+  const std::filesystem::path target(path.GetString());
+  std::filesystem::path temp = target;
+  temp += "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.constData(), bytes.size());
+    if (!out.good()) {
+      out.close();
+      std::error_code ignored;
+      std::filesystem::remove(temp, ignored);
+      return FALSE;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temp, target, error);
+  if (!error) return TRUE;
+  std::error_code ignored;
+  std::filesystem::remove(temp, ignored);
+  return FALSE;
 }
 
 DWORD GetHardWareSupportEffectType() { return g_gpuBits.load(); }

@@ -20,6 +20,13 @@ CString GetDSPThumbCacheFileName(const char* id);
 // FALSE with an empty path for an id that gives no file name.
 BOOL GetDSPThumbCacheFilePath(CString& path, const char* id, int kind);
 
+// Writes a picture (width x height x 4 bytes, DIB byte order) as the PNG
+// file at path: to a temporary name in the same folder, then renamed. Not
+// flushed to the disk: a cache file torn by a crash reads as a miss and is
+// rendered again, while a flush per thumbnail would cost more than the
+// render. FALSE when it cannot be written.
+BOOL SaveDSPThumbCacheFile(const BYTE* pixels, int width, int height, const CString& path);
+
 // Accelerator bits of the machine (GPUCapability); the effect room derives an
 // effect's accelerator class from them and the effect's capability bits.
 enum GPUCapability : DWORD {

@@ -359,7 +359,7 @@ void CVirtualDspRoom::SaveThumbnailToCache(const CString& id, int width, int hei
   if (!rgba || path.IsEmpty() || width <= 0 || height <= 0) return;
   const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
   for (std::uint64_t i = 0; i < pixels; ++i) rgba[i * 4 + 3] = 255;
-  SaveImageFromBuffer(rgba, width, height, path, 75);
+  SaveDSPThumbCacheFile(rgba, width, height, path);
 }
 
 void CVirtualDspRoom::ApplyDefaultParameters(IDspObject* dsp, int frameCount, BOOL keyed) {
