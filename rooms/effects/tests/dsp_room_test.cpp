@@ -19,6 +19,7 @@
 #include "host_sdk/gdi/image_utils.h"
 #include "host_sdk/storage/archive.h"
 #include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/effects/effect_room.h"
 #include "rooms/effects/transition_room.h"
 #include "rooms/test_support/room_host.h"
@@ -759,6 +760,64 @@ TEST_F(DspRoomTest, RandomPickReturnsOnlyVideoTransitionsAndDecidesOverAllEntiti
   ENTITY* picked = nullptr;
   EXPECT_FALSE(room.GetRandomEntity(&picked, nullptr));
   EXPECT_EQ(picked, nullptr);
+}
+
+TEST_F(DspRoomTest, ContextMenusGreyTheCustomListCommandsThatDoNotApply) {
+  BoolReg multi(HKEY_CURRENT_USER, QNV_REG_PATH(), L"EnableEffectMultSelect", FALSE);
+  multi = TRUE;
+  auto& fx = Effects(engine.get());
+  auto& tr = Transitions(engine.get());
+  fx.InitCategories();
+  tr.InitCategories();
+  fx.SetCustomListMember("QV_VE_Sepia", TRUE);
+  tr.SetCustomListMember("QV_TR_CrossFade", TRUE);
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scoped(&presenter);
+
+  const struct {
+    const char* name;
+    CVirtualDspRoom* room;
+    CLibListCtrl* list;
+    std::vector<const char*> selected;
+    BOOL grey1841;
+    std::map<UINT, bool> grey;  // command -> greyed; empty: no menu
+  } cases[] = {
+      {"effect outside the list", &fx, fx.List(), {"QV_VE_Negative"}, FALSE, {{1841, false}, {1842, false}, {2474, true}}},
+      {"effect in the list", &fx, fx.List(), {"QV_VE_Sepia"}, FALSE, {{1842, true}, {2474, false}}},
+      {"host greys 1841", &fx, fx.List(), {"QV_VE_Sepia"}, TRUE, {{1841, true}}},
+      {"two effects", &fx, fx.List(), {"QV_VE_Sepia", "QV_VE_Negative"}, FALSE, {{1842, true}, {2474, true}}},
+      {"transition outside the list", &tr, tr.List(), {"QV_TR_FadeThroughBlack"}, FALSE, {{1846, false}, {2477, true}}},
+      {"transition in the list", &tr, tr.List(), {"QV_TR_CrossFade"}, FALSE, {{1846, true}, {2477, false}}},
+      {"audio transition", &tr, tr.List(), {kAudioTransitionLinear}, FALSE, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    presenter.Reset();
+    fx.SetMenuCommandFlag(c.grey1841);
+    c.list->SetItemState(-1, 0, LVIS_SELECTED);
+    for (const char* id : c.selected) c.list->SetItemState(c.room->FindById(id, TRUE), LVIS_SELECTED, LVIS_SELECTED);
+    if (!c.grey.empty()) presenter.ExpectMenu(0);
+    host.host.MainWindow().Clear();
+    NMHDR header;
+    header.hwndFrom = c.list->GetSafeHwnd();
+    header.idFrom = c.room->GetDlgCtrlID();
+    header.code = NM_RCLICK;
+    c.room->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    const auto seen = presenter.Seen();
+    EXPECT_TRUE(presenter.Failures().empty());
+    if (c.grey.empty()) {
+      EXPECT_TRUE(seen.empty());
+      continue;
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(host.CountSent(WM_DSP_ROOM_MENU_OPENING), 1);
+    for (const auto& [command, grey] : c.grey) {
+      const auto item = std::find_if(seen[0].menu.begin(), seen[0].menu.end(),
+                                     [command = command](const MenuItemTemplate& m) { return m.id == command; });
+      ASSERT_NE(item, seen[0].menu.end()) << command;
+      EXPECT_EQ((item->flags & MF_GRAYED) != 0, grey) << command;
+    }
+  }
 }
 
 TEST_F(DspRoomTest, ReportColumnsShareTheListWidth) {
