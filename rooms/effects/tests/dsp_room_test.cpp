@@ -820,6 +820,50 @@ TEST_F(DspRoomTest, ContextMenusGreyTheCustomListCommandsThatDoNotApply) {
   }
 }
 
+TEST_F(DspRoomTest, ItemPicturesShowTheThumbnailInThePosterWithThe3DBadge) {
+  auto& fx = Effects(engine.get());
+  auto& tr = Transitions(engine.get());
+  fx.InitCategories();
+  tr.InitCategories();
+  const struct {
+    const char* id;
+    CVirtualDspRoom* room;
+    bool badge;
+  } cases[] = {{"QV_VE_Negative", &fx, false}, {"QV_VE_TiltLeft", &fx, true}, {"QV_TR_CrossFade", &tr, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    ENTITY* entity = nullptr;
+    ASSERT_TRUE(c.room->FindEntityById(&entity, nullptr, c.id));
+    auto* dsp = dynamic_cast<DSPENTITY*>(entity);
+    EXPECT_EQ(dsp->m_nEngineFlag != 0, c.badge);
+    POINT offset{};
+    HBITMAP item = c.room->DrawItem(c.room->FindById(c.id, TRUE), &offset);
+    ASSERT_NE(item, nullptr);
+    BITMAP info{};
+    ASSERT_TRUE(GetObject(item, sizeof(info), &info));
+    EXPECT_EQ(info.bmWidth, 136);
+    EXPECT_EQ(info.bmHeight, 104 + 19);
+    EXPECT_EQ(offset.x, 68);
+    std::vector<BYTE> pixels(std::size_t(info.bmWidth) * info.bmHeight * 4);
+    ASSERT_TRUE(GetDIBitsInRGBA(item, pixels.data()));
+    DeleteObject(item);
+    // The badge covers part of the poster's top-left 24 x 14 corner, only on 3D items.
+    int changed = 0;
+    for (int y = 0; y < 14; ++y)
+      for (int x = 0; x < 24; ++x)
+        changed += pixels[(std::size_t(y + 6) * info.bmWidth + x + 8) * 4 + 1] !=
+                   dsp->m_pThumbnail[(std::size_t(y) * kPosterWidth + x) * 4 + 1];
+    EXPECT_EQ(changed > 0, c.badge) << changed;
+    // The poster (8, 6)-(128, 96) shows the thumbnail one to one, away from the badge's corner.
+    for (int y = 30; y < 90; y += 11)
+      for (int x = 40; x < 120; x += 13)
+        for (int c2 = 0; c2 < 3; ++c2)
+          ASSERT_EQ(pixels[(std::size_t(y + 6) * info.bmWidth + x + 8) * 4 + c2],
+                    dsp->m_pThumbnail[(std::size_t(y) * kPosterWidth + x) * 4 + c2])
+              << x << "," << y;
+  }
+}
+
 TEST_F(DspRoomTest, ReportColumnsShareTheListWidth) {
   auto& fx = Effects(engine.get());
   auto& tr = Transitions(engine.get());
