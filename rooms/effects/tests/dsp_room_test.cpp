@@ -864,6 +864,47 @@ TEST_F(DspRoomTest, ItemPicturesShowTheThumbnailInThePosterWithThe3DBadge) {
   }
 }
 
+TEST_F(DspRoomTest, AcceleratedEffectsCarryTheirClassIntoTheTipAndCategory21IsAnnouncedOnce) {
+  SetHardWareSupportEffectType(0x2 | 0x4);
+  auto custom = EngineOf(R"({"dsps": [
+    {"id": "GPU", "name": "Fast", "kind": 10, "category": 21, "capabilities": 8, "chain": "negate"},
+    {"id": "SHARED", "name": "Shared", "kind": 10, "category": 21, "capabilities": 64, "chain": "hflip"},
+    {"id": "PLAIN", "name": "Plain", "kind": 10, "category": 0, "capabilities": 512, "chain": "vflip"}]})");
+  auto& room = Effects(custom.get());
+  room.InitCategories();
+  SetHardWareSupportEffectType(0);
+  const struct {
+    const char* id;
+    int accelerator;
+  } cases[] = {{"GPU", 2}, {"SHARED", 2}, {"PLAIN", 0}};
+  for (const auto& c : cases) {
+    ENTITY* entity = nullptr;
+    ASSERT_TRUE(room.FindEntityById(&entity, nullptr, c.id));
+    EXPECT_EQ(dynamic_cast<EFFECTENTITY*>(entity)->m_nAccelClass, c.accelerator) << c.id;
+    wchar_t text[512] = {};
+    NMLVGETINFOTIPW tip;
+    tip.hdr.hwndFrom = room.List()->GetSafeHwnd();
+    tip.hdr.code = LVN_GETINFOTIPW;
+    tip.iItem = room.FindById(c.id, TRUE);
+    tip.pszText = text;
+    tip.cchTextMax = 512;
+    room.SendMessage(WM_NOTIFY, 1453, reinterpret_cast<LPARAM>(&tip));
+    const std::wstring shown(text);
+    const std::wstring line = L"\n" + std::wstring(LoadResString(11741).GetString());
+    EXPECT_EQ(shown.size() >= line.size() && shown.compare(shown.size() - line.size(), line.size(), line) == 0,
+              c.accelerator == 2)
+        << c.id;
+  }
+  // The position of category 21 in the category list goes to the panel once.
+  const auto sent = host.Sent(2109);
+  ASSERT_EQ(sent.size(), 1u);
+  const auto& list = room.GetCategoryList();
+  ASSERT_LT(static_cast<std::size_t>(sent[0].lParam), list.size());
+  EXPECT_EQ(list[static_cast<std::size_t>(sent[0].lParam)].code, 21);
+  room.InitCategories();
+  EXPECT_EQ(host.CountSent(2109), 1);
+}
+
 TEST_F(DspRoomTest, ReportColumnsShareTheListWidth) {
   auto& fx = Effects(engine.get());
   auto& tr = Transitions(engine.get());
