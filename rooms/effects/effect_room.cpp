@@ -300,7 +300,9 @@ void CEffectRoom::OnPreviewTimer() {
       m_pDspEngine->CreateDsp(dsp->m_strId.GetString(), &m_pPreviewDsp);
       if (m_pPreviewDsp) m_pPreviewDsp->Open(PosterWidth(), PosterHeight(), DSP_FORMAT_DIB32, 0, 0, 0);
     }
-    m_nPreviewState = m_pPreviewDsp ? kPreviewRunning : kPreviewIdle;
+    // Without an object the preview stays "starting" until another item is
+    // hovered, so the engine is not asked again on every tick.
+    if (m_pPreviewDsp) m_nPreviewState = kPreviewRunning;
     return;
   }
   if (m_nPreviewState != kPreviewRunning) return;

@@ -681,6 +681,26 @@ TEST_F(DspRoomTest, EffectPreviewStartsOnTheSecondHoverCyclesSixtyFramesAndStops
   EXPECT_EQ(engine->LiveObjects(), 0u);
 }
 
+TEST_F(DspRoomTest, APreviewTheEngineCannotMakeAsksOnceAndShowsNothing) {
+  CountingEngine counting(EngineOf(R"({"dsps": [{"id": "A", "name": "a", "kind": 10, "category": 0, "chain": "negate"}]})"));
+  auto& room = Effects(&counting);
+  room.InitCategories();
+  room.AddEffect(L"Ghost", "QV_Ghost", 0, 0, 0);  // listed, but the engine has no such DSP
+  room.RefreshItems();
+  const int ghost = room.FindById("QV_Ghost", TRUE);
+  ASSERT_GE(ghost, 0);
+  counting.ResetCounts();
+  Hover(room, room.List(), ghost);
+  Hover(room, room.List(), ghost);
+  host.host.Advance(CVirtualDspRoom::kPreviewTimerMs * 5);
+  EXPECT_EQ(counting.Creates("QV_Ghost"), 1);
+  EXPECT_EQ(room.GetPreviewState(), CVirtualDspRoom::kPreviewStarting);
+  EXPECT_EQ(room.GetPreviewFrame(), 0);
+  Hover(room, room.List(), -1);
+  EXPECT_EQ(room.GetPreviewState(), CVirtualDspRoom::kPreviewIdle);
+  EXPECT_EQ(counting.Inner().LiveObjects(), 0u);
+}
+
 TEST_F(DspRoomTest, TransitionPreviewCyclesFifteenFramesAndNoneRunsInReportView) {
   auto& room = Transitions(engine.get());
   room.InitCategories();
