@@ -317,10 +317,8 @@ void CLibrary_imp::SetTitleRoomValue(int value) {
 void CLibrary_imp::SetMediaRoomValueA(int /*value*/) {}
 void CLibrary_imp::SetMediaRoomValueB(int /*value*/) {}
 
-BOOL CLibrary_imp::FindTransitionById(const char* /*id*/) {
-  // The transition room has no categories until its list loader exists, so
-  // no id belongs to one.
-  return FALSE;
+BOOL CLibrary_imp::FindTransitionById(const char* id) {
+  return m_pTransitionRoom && As<CTransitionRoom>(m_pTransitionRoom)->IsInCustomList(id) ? TRUE : FALSE;
 }
 
 int CLibrary_imp::MediaRoomLookup(const MEDIA_IN_USE_RECORD* records, int count) {
