@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -157,6 +158,8 @@ Number ReadNumber(od::value& v) {
     if (!IsJsonNumber(token)) BadJson(e);
     out.kind = Number::Kind::Float;
     out.d = std::strtod(token.c_str(), nullptr);
+    // Beyond the double range is an error for the tree reader too.
+    if (!std::isfinite(out.d)) BadJson(e);
     return out;
   }
   switch (n.get_number_type()) {
@@ -495,7 +498,7 @@ class Reader {
         if (const error_code e = doc.get_number().error()) {
           std::string token(Take(doc.raw_json_token()));
           while (!token.empty() && static_cast<unsigned char>(token.back()) <= ' ') token.pop_back();
-          if (!IsJsonNumber(token)) BadJson(e);
+          if (!IsJsonNumber(token) || !std::isfinite(std::strtod(token.c_str(), nullptr))) BadJson(e);
         }
         break;
       case od::json_type::boolean:
