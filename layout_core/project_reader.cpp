@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,17 @@ class PaddedText {
     return simdjson::padded_string_view(FData + skip, FSize - skip, FCapacity - skip);
   }
 
+  // Gives back the mapped pages wholly before `upTo`: the parser never looks
+  // back, so a frame's text need not stay resident beside its decoded bytes.
+  void ReleaseBefore(const char* upTo) {
+    if (!FMap || upTo <= FData) return;
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(upTo - FData), FSize) / page * page;
+    if (end < FReleased + kReleaseStep) return;
+    ::madvise(static_cast<char*>(FMap) + FReleased, end - FReleased, MADV_DONTNEED);
+    FReleased = end;
+  }
+
   void SetOwned(std::string text) {
     Unmap();
     FSize = text.size();
@@ -102,8 +114,11 @@ class PaddedText {
     FMap = nullptr;
   }
 
+  static constexpr std::size_t kReleaseStep = 8u << 20;
+
   void* FMap = nullptr;
   std::size_t FMapLength = 0;
+  std::size_t FReleased = 0;
   std::string FOwned;
   const char* FData = nullptr;
   std::size_t FSize = 0;
@@ -329,7 +344,8 @@ std::uint32_t Hex4(const char* p) {
   return v;
 }
 
-void DecodeBase64String(od::value v, std::vector<std::uint8_t>& out) {
+// Returns where the string's text ends.
+const char* DecodeBase64String(od::value v, std::vector<std::uint8_t>& out) {
   // The token runs to the next structural character, so it bounds the text.
   const std::string_view token = v.raw_json_token();
   Take(v.get_raw_json_string());
@@ -413,6 +429,7 @@ void DecodeBase64String(od::value v, std::vector<std::uint8_t>& out) {
     *o++ = static_cast<std::uint8_t>(acc >> 2);
   }
   out.resize(static_cast<std::size_t>(o - out.data()));
+  return reinterpret_cast<const char*>(s);
 }
 
 // The first failure of each part of the file is kept, not thrown: the tree
@@ -436,7 +453,8 @@ std::string NonObject(const char* what, const char* key) {
 
 class Reader {
  public:
-  Reader(const z_canvas_class& canvas, TQuadTree* quadTree) : FBaseCanvas(canvas), FQuadTree(quadTree) {}
+  Reader(PaddedText& text, const z_canvas_class& canvas, TQuadTree* quadTree)
+      : FText(text), FBaseCanvas(canvas), FQuadTree(quadTree) {}
 
   TProjectContents Read(od::document& doc) {
     if (Take(doc.type()) != od::json_type::object) {
@@ -776,7 +794,7 @@ class Reader {
       od::value v = f.value();
       if (k == "FrameBuffer") {
         if (Take(v.type()) == od::json_type::string) {
-          DecodeBase64String(v, frame->FrameBuffer());
+          FText.ReleaseBefore(DecodeBase64String(v, frame->FrameBuffer()));
         } else {
           Validate(v);
           frame->ClearBuffer();
@@ -937,6 +955,7 @@ class Reader {
     return true;
   }
 
+  PaddedText& FText;
   const z_canvas_class& FBaseCanvas;
   TQuadTree* FQuadTree;
   TProjectContents FOut;
@@ -961,7 +980,7 @@ TProjectContents ReadProjectFile(const std::filesystem::path& file, const z_canv
     e = parser.iterate(text.Padded(0)).get(doc);
   }
   if (e) BadJson(e);
-  Reader reader(canvas, quadTree);
+  Reader reader(text, canvas, quadTree);
   return reader.Read(doc);
 }
 
