@@ -27,7 +27,6 @@ namespace od = simdjson::ondemand;
 using simdjson::error_code;
 
 [[noreturn]] void BadJson(error_code e) { throw JsonParseError(simdjson::error_message(e)); }
-[[noreturn]] void BadJson(const char* message) { throw JsonParseError(message); }
 [[noreturn]] void ThrowErrno(int err) { throw std::runtime_error(std::strerror(err)); }
 
 template <typename T>
