@@ -98,7 +98,7 @@ class FileBytes {
     if (!FMap || upTo <= FMap || upTo > FMap + FSize) return;
     static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     const std::size_t end = static_cast<std::size_t>(upTo - FMap) / page * page;
-    if (end < FReleased + (8u << 20)) return;
+    if (end < FReleased + (1u << 20)) return;
     ::madvise(const_cast<char*>(FMap) + FReleased, end - FReleased, MADV_DONTNEED);
     FReleased = end;
   }
@@ -194,6 +194,11 @@ void TDXFData::LoadFromDXF(const std::filesystem::path& FileName, double ScreenW
     throw;
   }
   FValueDecoder = nullptr;
+  // The entities keep no view into the text: let it go before the steps
+  // that build the indexes.
+  text = {};
+  bytes.Reset();
+  std::string().swap(decoded);
   if (cancelled) {
     CommitToHost(nullptr);
     return;
