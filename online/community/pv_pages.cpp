@@ -284,10 +284,7 @@ void CPVPageDown::InitControls() {
   if (m_pSiteButton) m_pSiteButton->SetWindowTextW(LoadResString(IDS_COMMUNITY_SITE));
   m_pSearchButton = GetCtrl(kSearchButtonId);
   m_pEdit = GetCtrl<CGEdit>(kSearchEditId);
-  if (m_pEdit) {
-    m_pEdit->SetHintText(LoadResString(IDS_COMMUNITY_SEARCH_HINT));
-    m_pEdit->SetTextColor(RGB(90, 93, 99));
-  }
+  if (m_pEdit) m_pEdit->SetHintText(LoadResString(IDS_COMMUNITY_SEARCH_HINT));
   ShowLoginView(FALSE);
 }
 

@@ -100,9 +100,9 @@ class RecordingLauncher : public ILauncher {
 
 constexpr const char* kTypeTag[] = {"EE", "TT", "", "PFX"};
 
-class PVRoomPagesTest : public ::testing::Test {
+class PVRoomQueryWorkerTest : public ::testing::Test {
  protected:
-  ~PVRoomPagesTest() override {
+  ~PVRoomQueryWorkerTest() override {
     room.reset();
     PVLoginData::SetAccount(CString());
   }
@@ -155,7 +155,7 @@ class PVRoomPagesTest : public ::testing::Test {
   std::unique_ptr<Open<CPVRoom>> room;
 };
 
-TEST_F(PVRoomPagesTest, UpperPageEmbedsTheServicePageForTheLoginState) {
+TEST_F(PVRoomQueryWorkerTest, UpperPageEmbedsTheServicePageForTheLoginState) {
   PVLoginData::SetAccount(L"mira");
   struct Case {
     const char* name;
@@ -200,7 +200,7 @@ TEST_F(PVRoomPagesTest, UpperPageEmbedsTheServicePageForTheLoginState) {
   }
 }
 
-TEST_F(PVRoomPagesTest, LoadingPollShowsThePagesOrTellsThePanelAfterTwentyFiveTicks) {
+TEST_F(PVRoomQueryWorkerTest, LoadingPollShowsThePagesOrTellsThePanelAfterTwentyFiveTicks) {
   struct Case {
     const char* name;
     HeldViews::Load load;
@@ -238,7 +238,7 @@ TEST_F(PVRoomPagesTest, LoadingPollShowsThePagesOrTellsThePanelAfterTwentyFiveTi
   }
 }
 
-TEST_F(PVRoomPagesTest, OfflineShowsOnlyTheOfflinePageInTheCentreBox) {
+TEST_F(PVRoomQueryWorkerTest, OfflineShowsOnlyTheOfflinePageInTheCentreBox) {
   community.SetNetwork(false);
   // The installed offline page, in the program folder the room reads.
   const std::filesystem::path page = "system/pages/community/offline.html";
@@ -274,7 +274,7 @@ TEST_F(PVRoomPagesTest, OfflineShowsOnlyTheOfflinePageInTheCentreBox) {
   EXPECT_EQ(community.peer.RequestCount(), 0u);
 }
 
-TEST_F(PVRoomPagesTest, ShowingSignedInFetchesCategoriesAndFillsTheListWithFiveResults) {
+TEST_F(PVRoomQueryWorkerTest, ShowingSignedInFetchesCategoriesAndFillsTheListWithFiveResults) {
   ServeCategories({"Nature", "City", "Space", "Sport"});
   ServeCategory(CPVRoom::kTitles, 0, "nature", 7);
   MakeRoom();
@@ -313,7 +313,7 @@ TEST_F(PVRoomPagesTest, ShowingSignedInFetchesCategoriesAndFillsTheListWithFiveR
   EXPECT_EQ(community.CountRequests("/servlet/getCategory"), 1u);
 }
 
-TEST_F(PVRoomPagesTest, ChoosingACategoryQueriesItAndOnlyTheLastChoiceFillsTheList) {
+TEST_F(PVRoomQueryWorkerTest, ChoosingACategoryQueriesItAndOnlyTheLastChoiceFillsTheList) {
   ServeCategories({"Nature", "City", "Space", "Sport", "Food"});
   ServeCategory(CPVRoom::kTitles, 0, "nature", 2);
   ServeCategory(CPVRoom::kTitles, 1, "city", 3);
@@ -353,7 +353,7 @@ TEST_F(PVRoomPagesTest, ChoosingACategoryQueriesItAndOnlyTheLastChoiceFillsTheLi
   EXPECT_GE(community.CountRequests("/servlet/queryPIP"), before + 1);
 }
 
-TEST_F(PVRoomPagesTest, StaleQueryRepliesAreDropped) {
+TEST_F(PVRoomQueryWorkerTest, StaleQueryRepliesAreDropped) {
   ServeCategories({"Nature", "City"});
   ServeCategory(CPVRoom::kTitles, 0, "nature", 2);
   ServeCategory(CPVRoom::kTitles, 1, "city", 3);
@@ -373,7 +373,7 @@ TEST_F(PVRoomPagesTest, StaleQueryRepliesAreDropped) {
   EXPECT_EQ(host.CountSent(WM_PV_LIST_FILLED), filled + 1);
 }
 
-TEST_F(PVRoomPagesTest, SignedOutShowsFetchesNothing) {
+TEST_F(PVRoomQueryWorkerTest, SignedOutShowsFetchesNothing) {
   ServeCategories({"Nature"});
   PVLoginData::SetLoggedIn(FALSE);
   MakeRoom();
@@ -384,7 +384,7 @@ TEST_F(PVRoomPagesTest, SignedOutShowsFetchesNothing) {
   EXPECT_FALSE(Visible(room->List()));
 }
 
-TEST_F(PVRoomPagesTest, NavigatingToTheSignOutAddressSignsTheUserOut) {
+TEST_F(PVRoomQueryWorkerTest, NavigatingToTheSignOutAddressSignsTheUserOut) {
   MakeRoom();
   room->InitCategories();
   struct Case {
@@ -411,7 +411,7 @@ TEST_F(PVRoomPagesTest, NavigatingToTheSignOutAddressSignsTheUserOut) {
   EXPECT_FALSE(Visible(room->GetPageDown()->GetSearchEdit()));
 }
 
-TEST_F(PVRoomPagesTest, BrowserActionsOpenOnlyWebAddresses) {
+TEST_F(PVRoomQueryWorkerTest, BrowserActionsOpenOnlyWebAddresses) {
   RecordingLauncher launcher;
   ServeCategories({"Nature"});
   ServeCategory(CPVRoom::kTitles, 0, "nature", 1);
@@ -447,7 +447,7 @@ TEST_F(PVRoomPagesTest, BrowserActionsOpenOnlyWebAddresses) {
   EXPECT_EQ(launcher.opened.back(), "http://127.0.0.1:1/item/7");
 }
 
-TEST_F(PVRoomPagesTest, ItemQuestionsAndContextMenu) {
+TEST_F(PVRoomQueryWorkerTest, ItemQuestionsAndContextMenu) {
   ServeCategories({"Nature"});
   ServeCategory(CPVRoom::kTitles, 0, "nature", 2);
   MakeRoom();
