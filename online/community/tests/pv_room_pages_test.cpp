@@ -17,6 +17,7 @@
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_combo.h"
 #include "host_sdk/ui/controls_edit.h"
+#include "host_sdk/ui/menus_dialogs.h"
 #include "host_sdk/web/page_view.h"
 #include "library_frame/lib_tool_tip.h"
 #include "library_frame/loading_page.h"
@@ -448,6 +449,8 @@ TEST_F(PVRoomQueryWorkerTest, BrowserActionsOpenOnlyWebAddresses) {
 }
 
 TEST_F(PVRoomQueryWorkerTest, ItemQuestionsAndContextMenu) {
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scope{&presenter};
   ServeCategories({"Nature"});
   ServeCategory(CPVRoom::kTitles, 0, "nature", 2);
   MakeRoom();
@@ -474,14 +477,69 @@ TEST_F(PVRoomQueryWorkerTest, ItemQuestionsAndContextMenu) {
   room->SendMessage(WM_NOTIFY, CPVRoom::kListId, reinterpret_cast<LPARAM>(&click));
   EXPECT_EQ(host.CountSent(2079), 1);
   EXPECT_EQ(room->GetSelectedCount(), 0);
+  EXPECT_TRUE(presenter.Seen().empty());
   room->List()->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
   EXPECT_EQ(room->GetSelectedCount(), 1);
+  // With a selection only adding to the timeline is offered.
+  presenter.ExpectMenu(0);
+  room->SendMessage(WM_NOTIFY, CPVRoom::kListId, reinterpret_cast<LPARAM>(&click));
+  ASSERT_EQ(presenter.Seen().size(), 1u);
+  int enabled = 0;
+  const std::vector<MenuItemTemplate> menu = presenter.Seen()[0].menu;
+  for (const MenuItemTemplate& item : menu) {
+    if (item.IsSeparator() || item.IsPopup()) continue;
+    const bool on = (item.flags & MF_GRAYED) == 0;
+    EXPECT_EQ(on, item.id == 10711u) << item.id;
+    enabled += on ? 1 : 0;
+  }
+  EXPECT_EQ(enabled, 1);
   NMLISTVIEW drag{};
   drag.hdr = NMHDR{room->List()->GetSafeHwnd(), CPVRoom::kListId, LVN_BEGINDRAG};
   drag.iItem = 1;
   room->SendMessage(WM_NOTIFY, CPVRoom::kListId, reinterpret_cast<LPARAM>(&drag));
   EXPECT_EQ(host.CountSent(2078), 1);
   EXPECT_EQ(room->GetDragItem(), 1);
+}
+
+TEST_F(PVRoomQueryWorkerTest, ResultItemsAreNamedAndDrawnPerView) {
+  ServeCategories({"Nature"});
+  const std::string longTitle(100, 'x');
+  PeerItem item{"long", longTitle};
+  community.ServeItemFiles(item);
+  community.SetList("TT", "16:9", 0,
+                    PeerReply{200, "<PIPs>" + community.ItemXml(item) + "</PIPs>", "text/xml"});
+  MakeRoom();
+  room->InitCategories();
+  WaitFilled(1);
+  ASSERT_EQ(room->Shown().size(), 1u);
+  // Cut to what the name holds, its terminator included.
+  EXPECT_EQ(CString(room->Shown()[0]->m_szName),
+            CString(Utf8ToWide(longTitle.substr(0, kEditObjectNameLength - 1))));
+  EXPECT_EQ(Text(static_cast<PV_ENTITY*>(room->Shown()[0])->m_Info.Title), longTitle);
+
+  struct ViewCase {
+    const char* name;
+    int mode;
+    CSize size;  // empty: no picture
+  };
+  const ViewCase cases[] = {{"icon view", 0, CSize(136, 104 + 19)},
+                            {"report view", 1, CSize(24, 22)},
+                            {"other view", 2, CSize()}};
+  for (const ViewCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    room->SetViewMode(c.mode);
+    HBITMAP picture = room->GetItemBitmap(0);
+    if (c.size == CSize()) {
+      EXPECT_EQ(picture, nullptr);
+      continue;
+    }
+    ASSERT_NE(picture, nullptr);
+    BITMAP info{};
+    GetObject(picture, sizeof(info), &info);
+    EXPECT_EQ(CSize(info.bmWidth, info.bmHeight), c.size);
+    DeleteObject(picture);
+  }
+  EXPECT_EQ(room->GetItemBitmap(1), nullptr) << "no such item";
 }
 
 }  // namespace
