@@ -28,7 +28,7 @@ void TemplateRoomAddFolder(CVirtualRoom* room, const CString& folder) {
 
 int TemplateRoomFindContaining(CVirtualRoom* room, const CString& text) {
   auto* templates = dynamic_cast<CVirtualTemplateRoom*>(room);
-  return templates ? templates->FindTemplateContaining(text) : -1;
+  return templates ? templates->FindTemplateByPath(text) : -1;
 }
 
 int TemplateRoomDownloadedCategory(CVirtualRoom* room) {
