@@ -136,6 +136,11 @@ BOOL CLibrary_imp::RunPanelCommand(UINT id) {
     case 11081:
       InstallCommunityFile(id);
       return TRUE;
+    case 10760:
+    case 16058:
+    case 10761:
+      RunDownloadDialog(id);
+      return TRUE;
     case 11187:
       switch (GetCurrentRoom()) {
         case kRoomTitles:
