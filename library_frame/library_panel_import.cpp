@@ -557,6 +557,9 @@ int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) {
     }
     CheckSelectionChange(TRUE, FALSE);
   }
+  // The manager is reloaded from the slot below: folders made since the last
+  // room switch go into the slot first.
+  if (GetCurrentRoom() == kRoomMedia) SaveFolderManagerState(kRoomMedia);
   std::vector<CFolderData>& folders = m_rooms[kRoomMedia].folders;
   for (const MEDIA_ROOM_ITEM* record : *records) {
     CString name;

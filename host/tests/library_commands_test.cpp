@@ -442,6 +442,12 @@ TEST_F(CommandTest, ReloadedFoldersShowCountedInTheFolderManager) {
   auto* manager = static_cast<CLibraryFolderMgr*>(library_->GetDlgItem(kFolderMgrId));
   ASSERT_NE(manager, nullptr);
   ShowRoomQuietly(kRoomMedia);
+  // A folder the user has just made, not yet kept in the room's slot.
+  CFolderLC* list = manager->GetList();
+  ASSERT_NE(list, nullptr);
+  auto* fresh = new CFolderData();
+  wcsncpy(fresh->m_szName, L"Fresh", 259);
+  list->SetItemData(list->InsertItem(list->GetItemCount(), L"Fresh"), reinterpret_cast<DWORD_PTR>(fresh));
   auto* record = new MEDIA_ROOM_ITEM();
   record->nKind = MEDIA_ROOM_ITEM::kFolder;
   wcsncpy(record->szName, L"Holiday", kMediaRoomRecordText - 1);
@@ -449,12 +455,14 @@ TEST_F(CommandTest, ReloadedFoldersShowCountedInTheFolderManager) {
   ASSERT_EQ(library_->ReloadMediaRoom(&records), 1);
   delete record;
 
-  // The list's items carry the folder records.
-  CFolderLC* list = manager->GetList();
-  ASSERT_NE(list, nullptr);
+  // The list's items carry the folder records; the new folder survives.
+  std::vector<std::wstring> names;
   const CFolderData* shown = nullptr;
-  for (int i = 0; i < list->GetItemCount(); ++i)
-    if (list->GetItemText(i, 0) == L"Holiday") shown = reinterpret_cast<const CFolderData*>(list->GetItemData(i));
+  for (int i = 0; i < list->GetItemCount(); ++i) {
+    names.emplace_back(list->GetItemText(i, 0).GetString());
+    if (names.back() == L"Holiday") shown = reinterpret_cast<const CFolderData*>(list->GetItemData(i));
+  }
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"Fresh", L"Holiday"}));
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->m_nEntityCount, 0);
   // The folder is kept once when the host collects the room again.
