@@ -105,6 +105,7 @@ class CLibraryFolderMgr : public CGBaseWnd {
   int IsRenaming() const { return m_pList ? m_pList->IsRenaming() : 0; }
   CFolderLC* GetList() const { return m_pList.get(); }
   int IsDropEnabled() const { return m_bDropEnabled; }
+  void SetDropEnabled(int enabled) { m_bDropEnabled = enabled; }
 
   virtual void MoveToRect(const RECT& rect, BOOL repaint);
   virtual LRESULT NotifyOwner(UINT message, LPARAM param);

@@ -608,6 +608,9 @@ class CLibrary_imp : public CLibrary {
   void DeleteMediaWithFiles();
   void OnPanelKeyDown(WPARAM key);
   int RoomListsFiles() const;
+  // Folder counts: each folder-manager item counts the room's items in it.
+  int CountFolderItems(const CString& name);
+  void RecountFolders();
 
   // Import state: the worker, its timers and what it shares with the GUI
   // thread (the progress members and the idle flag under m_csImport).

@@ -136,6 +136,11 @@ BOOL CLibrary_imp::RunPanelCommand(UINT id) {
     case 11081:
       InstallCommunityFile(id);
       return TRUE;
+    case 10760:
+    case 16058:
+    case 10761:
+      RunDownloadDialog(id);
+      return TRUE;
     case 11187:
       switch (GetCurrentRoom()) {
         case kRoomTitles:
@@ -278,10 +283,12 @@ BOOL CLibrary_imp::RunItemCommand(UINT id) {
     if (!target || !positions) return;
     const int first = positions->GetNextSelected(-1, nullptr);
     if (first >= 0) DspRoomSetFavourite(target, first, add);
+    RecountFolders();
   };
   auto deleteTemplates = [this](CVirtualRoom* room) {
     if (!room || AfxMessageBox(IDS_CONFIRM_DELETE_ITEMS, MB_YESNO) != IDYES) return;
     room->DeleteSelected(1);
+    RecountFolders();
     CheckSelectionChange(TRUE, FALSE);
   };
   switch (id) {

@@ -557,6 +557,9 @@ int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) {
     }
     CheckSelectionChange(TRUE, FALSE);
   }
+  // The manager is reloaded from the slot below: folders made since the last
+  // room switch go into the slot first.
+  if (GetCurrentRoom() == kRoomMedia) SaveFolderManagerState(kRoomMedia);
   std::vector<CFolderData>& folders = m_rooms[kRoomMedia].folders;
   for (const MEDIA_ROOM_ITEM* record : *records) {
     CString name;
@@ -570,8 +573,10 @@ int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) {
     std::wmemcpy(folder.m_szName, kept.GetString(), static_cast<std::size_t>(kept.GetLength()));
     folders.push_back(folder);
   }
-  // The folder manager shows the slot's folders once the room's folders are
-  // loaded again; that loading belongs to the folder files.
+  if (GetCurrentRoom() == kRoomMedia) {
+    LoadRoomFolders(kRoomMedia);
+    RecountFolders();
+  }
   m_selectionSnapshot.clear();
   m_mediaClips.clear();
   m_sceneClips.clear();
@@ -584,6 +589,7 @@ int CLibrary_imp::CollectMediaEntries(std::vector<MEDIA_ROOM_ITEM*>* records) {
   std::vector<MEDIA_ROOM_ITEM*> discarded;
   std::vector<MEDIA_ROOM_ITEM*>* target = records ? records : &discarded;
   MediaRoomExportRecords(media, target);
+  SaveFolderManagerState(GetLibraryCurrentRoom());
   for (const CFolderData& folder : m_rooms[kRoomMedia].folders)
     MediaRoomAppendFolderRecord(target, folder.m_szName);
   for (MEDIA_ROOM_ITEM* record : discarded) MediaRoomFreeRecord(record);

@@ -47,6 +47,7 @@ void CLibrary_imp::RefreshRoom(int room, BOOL rebuild) {
                   index == kRoomCommunityB))
     target->InitCategories();
   target->RefreshItems();
+  RecountFolders();
 }
 
 int CLibrary_imp::IsInsertRequestActive() { return m_bInsertRequest; }

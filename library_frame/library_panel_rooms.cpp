@@ -416,6 +416,11 @@ BOOL CLibrary_imp::GetTransitionCount() {
   return m_pTransitionRoom && As<CTransitionRoom>(m_pTransitionRoom)->HasNoTransitions() ? TRUE : FALSE;
 }
 
-// The folder manager's drop target for a screen point comes with the folder
-// messages of the panel: nothing until then.
-void CLibrary_imp::SetFolderMgrValue(int /*x*/, int /*y*/) {}
+// The host drops the selection at a screen point: the folder there takes it.
+void CLibrary_imp::SetFolderMgrValue(int x, int y) {
+  if (!m_pFolderMgr) return;
+  CFolderData* record = nullptr;
+  if (m_pFolderMgr->GetFolderAtPoint(x, y, nullptr, &record) && record)
+    m_pFolderMgr->NotifyOwner(WM_FOLDER_DRAGOVER, reinterpret_cast<LPARAM>(record));
+  if (GetCurrentRoom() == kRoomMedia && m_pMediaRoom) As<CMediaRoom>(m_pMediaRoom)->ClearSelectedMediaText();
+}

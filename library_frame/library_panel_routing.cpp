@@ -96,6 +96,9 @@ BOOL CLibrary_imp::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
       else if (GetCurrentRoom() == kRoomColorBoards)
         PreAction(13);
       return TRUE;
+    case 2093:
+      if (m_pFolderMgr && GetCurrentRoom() == kRoomMedia) m_pFolderMgr->SetDropEnabled(RoomListsFiles());
+      return TRUE;
     case 2085:
       ForwardMediaItem(reinterpret_cast<ENTITY*>(lParam));
       return TRUE;

@@ -14,6 +14,7 @@
 #include "host_sdk/net/network_state.h"
 #include "host_sdk/ui/dialog_wrappers.h"
 #include "host_sdk/ui/menus_dialogs.h"
+#include "library_frame/folder_manager.h"
 #include "rooms/media/media_room.h"
 
 namespace library_test {
@@ -406,6 +407,73 @@ TEST_F(CommandTest, FolderRecordsGoInAndComeOutOncePerName) {
   expected.push_back(L"Work");
   EXPECT_EQ(folderNames(), expected);
   EXPECT_EQ(library_->CollectMediaEntries(nullptr), 1);
+}
+
+// Message 2093 lets the folder manager take drops while the media room lists
+// its files; in another room it leaves the manager as it is.
+TEST_F(CommandTest, FolderManagerTakesDropsWhileTheMediaRoomListsFiles) {
+  auto* manager = static_cast<CLibraryFolderMgr*>(library_->GetDlgItem(kFolderMgrId));
+  ASSERT_NE(manager, nullptr);
+  struct DropCase {
+    const char* name;
+    int room;
+    int before;
+    int after;
+  };
+  const DropCase cases[] = {
+      {"media room listing files", kRoomMedia, 0, 1},
+      {"colour boards leave it refused", kRoomColorBoards, 0, 0},
+      {"colour boards leave it accepted", kRoomColorBoards, 1, 1},
+  };
+  for (const DropCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowRoomQuietly(c.room);
+    manager->SetDropEnabled(c.before);
+    library_->SendMessage(2093, 0, 0);
+    EXPECT_EQ(manager->IsDropEnabled(), c.after);
+    EXPECT_TRUE(Codes().empty());
+  }
+  manager->SetDropEnabled(1);
+}
+
+// Folders the host hands back show in the folder manager at once when the
+// media room is current, each counted (no item is in them yet).
+TEST_F(CommandTest, ReloadedFoldersShowCountedInTheFolderManager) {
+  auto* manager = static_cast<CLibraryFolderMgr*>(library_->GetDlgItem(kFolderMgrId));
+  ASSERT_NE(manager, nullptr);
+  ShowRoomQuietly(kRoomMedia);
+  // A folder the user has just made, not yet kept in the room's slot.
+  CFolderLC* list = manager->GetList();
+  ASSERT_NE(list, nullptr);
+  auto* fresh = new CFolderData();
+  wcsncpy(fresh->m_szName, L"Fresh", 259);
+  list->SetItemData(list->InsertItem(list->GetItemCount(), L"Fresh"), reinterpret_cast<DWORD_PTR>(fresh));
+  auto* record = new MEDIA_ROOM_ITEM();
+  record->nKind = MEDIA_ROOM_ITEM::kFolder;
+  wcsncpy(record->szName, L"Holiday", kMediaRoomRecordText - 1);
+  std::vector<MEDIA_ROOM_ITEM*> records{record};
+  ASSERT_EQ(library_->ReloadMediaRoom(&records), 1);
+  delete record;
+
+  // The list's items carry the folder records; the new folder survives.
+  std::vector<std::wstring> names;
+  const CFolderData* shown = nullptr;
+  for (int i = 0; i < list->GetItemCount(); ++i) {
+    names.emplace_back(list->GetItemText(i, 0).GetString());
+    if (names.back() == L"Holiday") shown = reinterpret_cast<const CFolderData*>(list->GetItemData(i));
+  }
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"Fresh", L"Holiday"}));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->m_nEntityCount, 0);
+  // The folder is kept once when the host collects the room again.
+  std::vector<MEDIA_ROOM_ITEM*> out;
+  ASSERT_EQ(library_->CollectMediaEntries(&out), 1);
+  int named = 0;
+  for (MEDIA_ROOM_ITEM* item : out) {
+    if (item->nKind == MEDIA_ROOM_ITEM::kFolder && CString(item->szName) == L"Holiday") ++named;
+    if (item->nKind == MEDIA_ROOM_ITEM::kFolder) delete item;
+  }
+  EXPECT_EQ(named, 1);
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/controls_base.h"
 #include "host_sdk/ui/menus_dialogs.h"
+#include "online/photo_services/flickr_dlg.h"
 
 namespace library_test {
 namespace {
@@ -284,6 +286,53 @@ TEST_F(ImportWorkerTest, ImportCommandsTakeTheChosenFilesOrFolder) {
   }
   GetDefaultSetting()->useHostFileDialog = FALSE;
   GetDefaultSetting()->SetDefaultFolder(original);
+}
+
+// The online menu's download dialogs: what the photo dialog downloaded is
+// imported in its order; commands whose dialog the plug-in lacks open nothing.
+TEST_F(ImportWorkerTest, DownloadDialogsImportWhatTheyDownloaded) {
+  const CStringArray files = MakeFiles({L"first.jpg", L"second.jpg"});
+  struct DownloadCase {
+    const char* name;
+    UINT command;
+    INT_PTR answer;
+    bool downloads;
+    std::vector<UINT> opened;
+    std::vector<int> positions;  // empty: no import
+  };
+  const DownloadCase cases[] = {
+      {"photos downloaded", 10760, IDOK, true, {IDD_FLICKR}, {0, 50, 100}},
+      {"photo dialog cancelled", 10760, IDCANCEL, true, {IDD_FLICKR}, {}},
+      {"nothing downloaded", 10760, IDOK, false, {IDD_FLICKR}, {}},
+      {"album service", 16058, IDOK, true, {}, {}},
+      {"sound service", 10761, IDOK, true, {}, {}},
+  };
+  for (const DownloadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder_.Forget();
+    host_.MainWindow().Clear();
+    std::vector<UINT> opened;
+    host_sdk::SetModalDialogHook([&](CGBaseDlg& dialog) {
+      opened.push_back(dialog.GetTemplateId());
+      if (c.downloads && dialog.GetTemplateId() == IDD_FLICKR)
+        static_cast<FlickrDlg&>(dialog).m_listDownloaded = {files[1], files[0]};
+      dialog.EndDialog(c.answer);
+    });
+    library_->SendMessage(WM_COMMAND, MAKEWPARAM(c.command, 0), 0);
+    host_sdk::SetModalDialogHook(nullptr);
+    EXPECT_EQ(opened, c.opened);
+    if (c.positions.empty()) {
+      EXPECT_EQ(library_->GetImportCount(), 1);
+      EXPECT_EQ(CountOf(2118), 0);
+      continue;
+    }
+    EXPECT_EQ(recorder_.Last().message, (media_.path() / L"second.jpg").wstring());
+    RunImportToEnd();
+    EXPECT_EQ(recorder_.Positions(), c.positions);
+    EXPECT_EQ(CountOf(2118), 1);
+    // Downloads are not files the user chose: no files event.
+    EXPECT_EQ(CountOf(2136), 0);
+  }
 }
 
 }  // namespace

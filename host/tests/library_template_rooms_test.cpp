@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "host_sdk/core/template_folders.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/storage/title_template.h"
+#include "host_sdk/ui/listview.h"
 
 namespace library_test {
 namespace {
@@ -96,6 +99,48 @@ TEST_F(LibraryTemplateRoomsTest, TitleRoomListsTheHostsTitleTemplates) {
   TITLE_TEMPLATE_ITEM item;
   ASSERT_TRUE(titles_.GetTemplateItem(0, &item));
   EXPECT_GE(library_->FindTitles(item.strFilePath.GetString(), TRUE, 3), 0);
+}
+
+// A refresh recounts each folder by the templates in it that fit the
+// project's aspect; the link to more templates online is never counted.
+TEST_F(LibraryTemplateRoomsTest, ARefreshCountsTheFoldersTemplatesOfTheProjectsAspect) {
+  const std::filesystem::path file = appData_.path() / "LibraryFolderData" / "ParticleFolder.xml";
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << R"(<FOLDERS VERSION="1.0" OPEN="1" SELECTIDX="-1"><FOLDER NAME="Mine"/></FOLDERS>)";
+  ASSERT_NE(CreateInitialized(), nullptr);
+  library_->StartBackgroundLoading();
+  ShowAndLoad(kRoomParticles);
+  auto* manager = library_->GetDlgItem(static_cast<int>(kFolderMgrId));
+  ASSERT_NE(manager, nullptr);
+  auto* list = dynamic_cast<CListCtrl*>(manager->GetDlgItem(static_cast<int>(kFolderListId)));
+  ASSERT_NE(list, nullptr);
+  auto mine = [list]() -> const CFolderData* {
+    for (int i = 0; i < list->GetItemCount(); ++i)
+      if (list->GetItemText(i, 0) == L"Mine") return reinterpret_cast<const CFolderData*>(list->GetItemData(i));
+    return nullptr;
+  };
+  ASSERT_NE(mine(), nullptr);
+
+  // Every item of the room goes into the folder.
+  for (int i = 0; i < library_->GetItemCount(FALSE, kRoomParticles); ++i) {
+    ENTITY* entity = nullptr;
+    ASSERT_TRUE(library_->GetEntity(i, &entity, kRoomParticles, FALSE));
+    entity->m_lstFolderKeys.push_back(L"Mine");
+  }
+  struct AspectCase {
+    const char* name;
+    BOOL wide;
+    int count;
+  };
+  const AspectCase cases[] = {{"16:9 project", TRUE, 2}, {"4:3 project", FALSE, 0}};
+  for (const AspectCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    defaults_.project16x9 = c.wide;
+    library_->RefreshRoom(kRoomParticles, FALSE);
+    ASSERT_NE(mine(), nullptr);
+    EXPECT_EQ(mine()->m_nEntityCount, c.count);
+  }
+  defaults_.project16x9 = TRUE;
 }
 
 }  // namespace

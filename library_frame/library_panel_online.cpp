@@ -1,0 +1,22 @@
+// The download dialogs of the online menu: what they downloaded is imported
+// into the media room like files the user chose.
+
+#include <mutex>
+
+#include "library_frame/library_panel.h"
+#include "library_frame/online_download_dialogs.h"
+
+void CLibrary_imp::RunDownloadDialog(UINT id) {
+  static std::once_flag installed;
+  std::call_once(installed, [] { InstallOnlineDownloadDialogs(); });
+  const OnlineDownloadDialog dialog = FindOnlineDownloadDialog(id);
+  if (!dialog) return;
+  std::vector<CString> downloaded;
+  if (dialog(m_pLayoutMgr, this, &downloaded) != IDOK) return;
+  // The worker reads the pending list: a running import keeps its own.
+  if (IsImportRunning()) return;
+  m_pendingPaths.RemoveAll();
+  for (const CString& path : downloaded) m_pendingPaths.Add(path);
+  m_nChosenFiles = 0;
+  if (!m_pendingPaths.IsEmpty()) StartClipImport();
+}

@@ -1,0 +1,20 @@
+// The online menu's download dialogs this module has, installed for the panel
+// (library_frame/online_download_dialogs.h).
+
+#include "library_frame/online_download_dialogs.h"
+#include "online/photo_services/flickr_dlg.h"
+
+namespace {
+
+INT_PTR RunPhotoDownloadDialog(CTessellor* layout, CWnd* panel, std::vector<CString>* downloaded) {
+  FlickrDlg dialog(layout, panel);
+  const INT_PTR result = dialog.DoModal();
+  if (result == IDOK && downloaded) *downloaded = dialog.m_listDownloaded;
+  return result;
+}
+
+}  // namespace
+
+void InstallOnlineDownloadDialogs() {
+  InstallOnlineDownloadDialog(kOnlinePhotoDownloadCommand, &RunPhotoDownloadDialog);
+}
