@@ -67,7 +67,8 @@ TEST_F(MediaRecordTest, TheHostGetsBackTheMediaItItHandedOver) {
 
   std::vector<MEDIA_ROOM_ITEM*> collected;
   EXPECT_EQ(library_->CollectMediaEntries(&collected), 1);
-  ASSERT_EQ(collected.size(), 2u);
+  // The items, then one record per user folder of the room.
+  ASSERT_EQ(collected.size(), 3u);
   EXPECT_EQ(collected[0]->nKind, MEDIA_ROOM_ITEM::kPhoto);
   EXPECT_EQ(ReadRecordText(collected[0]->szFile), ReadRecordText(handed[0]->szFile));
   EXPECT_EQ(ReadRecordText(collected[0]->szName), L"Wide");
@@ -78,6 +79,10 @@ TEST_F(MediaRecordTest, TheHostGetsBackTheMediaItItHandedOver) {
   EXPECT_EQ(ReadRecordText(collected[1]->szName), L"Tone");
   EXPECT_EQ(collected[1]->pFolderKeys, nullptr);
   EXPECT_EQ(collected[1]->pScenes, nullptr);
+  EXPECT_EQ(collected[2]->nKind, MEDIA_ROOM_ITEM::kFolder);
+  EXPECT_EQ(ReadRecordText(collected[2]->szName), L"Trips");
+  EXPECT_EQ(collected[2]->nFolderKeyCount, 0u);
+  EXPECT_EQ(collected[2]->nSceneCount, 0u);
   // The host owns both lists and frees them as it made them.
   for (MEDIA_ROOM_ITEM* record : handed) delete record;
   for (MEDIA_ROOM_ITEM* record : collected) delete record;
