@@ -258,6 +258,10 @@ class CLibrary_imp : public CLibrary {
   bool OnShadowFileState(const CString& name, int state) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The first rectangle is kept from the first call on; the second is all zeros.
+  void GetMinMaxSafeRect(RECT* minRect, RECT* maxRect) override;
+  // Moves the panel, then lays the button bar out for the new height.
+  void MoveWindowPos(const RECT& rect, BOOL repaint = TRUE) override;
 
   // Sends the host one WM_NOTIFY event; note param1 fills nParam1 after
   // param0 in the argument list.
@@ -472,6 +476,36 @@ class CLibrary_imp : public CLibrary {
   void MediaSetShadowState(const CString& path, BOOL ready, BOOL clear);
   int TemplateRemoveItemAt(CVirtualRoom* room, int index);
   void CommunitySetContentType(int type);
+
+  // --- layout, button bar and folder manager beside the room (library_panel_layout.cpp)
+  static constexpr int kButtonBarAll = 10;
+  CRect RoomListRect() const;
+  void MoveRoomsTo(const CRect& rect, BOOL withCommunity);
+  void OnPanelSize(int width, int height);
+  // The bar of a room type (0 to 8), or of kButtonBarAll.
+  void ApplyButtonBar(int type);
+  void LayOutButtonBar();
+  void UpdateBarScrollButtons();
+  void OnBarScroll(BOOL forward);
+  void ApplyEnableRules();
+  void OnRoomFolderButton();
+  void HideFolderManager();
+  BOOL IsSelectedCustomTemplate(int room);
+  CRect m_rcSafe;
+
+  // --- hover tips (library_panel_tips.cpp)
+  static constexpr UINT_PTR kTipTimerId = 4;
+  static constexpr UINT kTipTimerMs = 100;
+  CLibToolTipWnd* CurrentTip() const;
+  void HideTips();
+  void ShowTip();
+  BOOL IsCursorOnTip() const;
+  void KeepOrHideTip();
+  LRESULT OnRoomHoverDue();
+  LRESULT OnRoomMouseLeft(LPARAM keep);
+  LRESULT OnTemplateInfoArrived();
+  void OnTipTimer();
+  ENTITY* m_pTipEntity = nullptr;  // not owned
 
   // Command buttons (not owned: the skin's controls).
   CGButton* m_pSortViewButton = nullptr;  // 1949

@@ -25,20 +25,6 @@ CVirtualRoom* CLibrary_imp::MediaOrCurrentRoom(int room) const {
 
 void CLibrary_imp::SetHostContext(CImageMgr* imageMgr) { m_pHostContext = imageMgr; }
 
-void CLibrary_imp::MoveLibrary(const RECT* rect) {
-  // The room and button-bar layout of a resize is the layout's; here the
-  // panel and its rooms follow the new size.
-  if (!rect) return;
-  MoveWindowPos(*rect, TRUE);
-  CRect roomRect;
-  if (!GetLayout() || !GetLayout()->GetRectTag(L"ROOM", roomRect)) return;
-  for (const LibraryRoomSlot& slot : m_rooms)
-    if (slot.room) slot.room->MoveWindow(roomRect, TRUE);
-  if (m_pFolderMgr) m_pFolderMgr->MoveWindow(roomRect, TRUE);
-  const int current = GetLibraryCurrentRoom();
-  if (current >= 0 && current < kRoomCount) PlaceFolderManager(m_rooms[current].OPEN == 1);
-}
-
 void CLibrary_imp::RefreshRoom(int room, BOOL rebuild) {
   const int index = ResolveRoom(room);
   CVirtualRoom* target = RoomAt(index);
@@ -258,7 +244,6 @@ void CLibrary_imp::ImportFiles(const CStringArray& /*paths*/, int /*value*/, int
 int CLibrary_imp::FinishImportThread() { return 0; }
 void CLibrary_imp::RunWithDefaultFolder(const wchar_t* /*folder*/) {}
 void CLibrary_imp::CreateShadowFiles() {}
-void CLibrary_imp::UpdateButtonBar(BOOL /*all*/) {}
 int CLibrary_imp::CollectMediaEntries(std::vector<MEDIA_ROOM_ITEM*>* /*records*/) { return 0; }
 int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* /*records*/) { return 0; }
 ENTITY* CLibrary_imp::DownloadPVFile(const CString& /*address*/, const CString& /*progressText*/) {

@@ -261,6 +261,11 @@ int CLibrary_imp::TemplateRemoveItemAt(CVirtualRoom* room, int index) {
   return static_cast<CVirtualTemplateRoom*>(room)->RemoveItemAt(index, FALSE);
 }
 
+BOOL CLibrary_imp::IsSelectedCustomTemplate(int room) {
+  auto* templates = dynamic_cast<CVirtualTemplateRoom*>(RoomAt(room));
+  return templates && templates->IsSelectedCustom() ? TRUE : FALSE;
+}
+
 void CLibrary_imp::CommunitySetContentType(int type) {
   if (m_pCommunityRoomA) As<CPVRoom>(m_pCommunityRoomA)->SetContentType(type);
 }
