@@ -507,6 +507,40 @@ class CLibrary_imp : public CLibrary {
   void OnTipTimer();
   ENTITY* m_pTipEntity = nullptr;  // not owned
 
+  // --- community pages and the template download (library_panel_community.cpp)
+  // The host's bound of the wait for an unpacking package.
+  static constexpr int kUnpackWaitMs = 120000;
+  int CommunityContentType() const;
+  void CommunityShowSignedIn(int index);
+  BOOL IsTemplateRoom(int index) const;
+  ENTITY* TemplateAddFolder(int index, const CString& folder);
+  ENTITY* TemplateFindByKey(int index, const CString& key);
+  CString UnpackWhileWaiting(const CString& package);
+  LRESULT OnLinkCommunityItems();
+  int m_bDownloadComplete = 0;
+
+  // --- folder and filter combos, folder counts, folder manager messages
+  // (library_panel_folder_messages.cpp)
+  static constexpr UINT kMsgFindNextFolder = 5103;
+  static constexpr UINT kMsgFindPreviousFolder = 5104;
+  void FillFolderCombo();
+  void RefillFilterCombo();
+  // pump: let pending window messages be handled between the categories.
+  void ReselectFilterCombo(BOOL pump);
+  int CountFolder(const CString& name);
+  void RecountFolders();
+  BOOL FolderHolds(const CFolderData& folder, ENTITY* entity);
+  LRESULT OnFolderDrop(CFolderData* folder);
+  LRESULT OnFolderAllItems();
+  LRESULT OnFolderColourBoards();
+  LRESULT OnNewFolder();
+  LRESULT OnFolderDeleting(int position);
+  LRESULT OnFolderRenamed(const FOLDER_RENAME_INFO* info);
+  LRESULT OnFolderMoved(int position);
+  LRESULT OnFindFolder(BOOL forward);
+  // The messages above; FALSE for any other.
+  BOOL OnFolderManagerMessage(UINT message, LPARAM lParam, LRESULT* result);
+
   // Command buttons (not owned: the skin's controls).
   CGButton* m_pSortViewButton = nullptr;  // 1949
   CGButton* m_pMediaAddButton = nullptr;  // 11167

@@ -246,8 +246,4 @@ void CLibrary_imp::RunWithDefaultFolder(const wchar_t* /*folder*/) {}
 void CLibrary_imp::CreateShadowFiles() {}
 int CLibrary_imp::CollectMediaEntries(std::vector<MEDIA_ROOM_ITEM*>* /*records*/) { return 0; }
 int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* /*records*/) { return 0; }
-ENTITY* CLibrary_imp::DownloadPVFile(const CString& /*address*/, const CString& /*progressText*/) {
-  return nullptr;
-}
-void CLibrary_imp::SelectTemplateByKey(int /*kind*/, const CString& /*folder*/) {}
-ENTITY* CLibrary_imp::GetLastDownload() { return m_pLastDownload; }
+

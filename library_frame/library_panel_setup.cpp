@@ -35,6 +35,7 @@ constexpr UINT kBackButton = 16256;
 constexpr UINT kBarBackButton = 16135;
 constexpr UINT kBarForwardButton = 16136;
 constexpr UINT kHideFolderManagerCommand = 11538;
+constexpr UINT kMsgLinkCommunityItems = 2130;
 constexpr UINT kTitleCtrl = 16730;
 constexpr UINT kMsgCommunityOffline = 2132;
 constexpr UINT kMsgFolderClicked = 2100;
@@ -158,6 +159,7 @@ int CLibrary_imp::Initialize() {
 
   ShowRoom(kRoomMedia);
   ApplyEnableRules();
+  RefillFilterCombo();
   PlaceFolderManager(FALSE);
   LayOutButtonBar();
   GetWndHelper()->RegisterWnd(this, kWndHelperFlags);
@@ -207,7 +209,10 @@ int CLibrary_imp::ShowRoom(int room) {
     PlaceFolderManager(m_rooms[room].OPEN == 1);
     if (room == kRoomPiPObjects || room == kRoomParticles) shown->RefreshItems();
   }
-  if (room >= 0 && room < kRoomCount) ApplyButtonBar(room);
+  if (room >= 0 && room < kRoomCount) {
+    RecountFolders();
+    ApplyButtonBar(room);
+  }
   for (const LibraryRoomSlot& slot : m_rooms)
     if (slot.room) slot.room->ShowWindow(SW_HIDE);
   if (shown) shown->ShowWindow(SW_SHOW);
@@ -419,6 +424,7 @@ BOOL CLibrary_imp::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CLibrary_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT result = 0; OnFolderManagerMessage(message, lParam, &result)) return result;
   switch (message) {
     case WM_SIZE:
       OnPanelSize(LOWORD(lParam), HIWORD(lParam));
@@ -435,6 +441,8 @@ LRESULT CLibrary_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnRoomMouseLeft(lParam);
     case WM_PV_TEMPLATE_INFO_READY:
       return OnTemplateInfoArrived();
+    case kMsgLinkCommunityItems:
+      return OnLinkCommunityItems();
     case WM_TIMER:
       if (wParam != kTipTimerId) return CLibrary::WindowProc(message, wParam, lParam);
       OnTipTimer();
