@@ -18,7 +18,8 @@ class ICommunityPackages {
   virtual CString DownloadPackage(CWnd* owner, const CString& address) = 0;
   // Unpacks the package into a new private folder and returns it; empty on
   // failure or when cancel was set (error then says why). Runs on a worker.
-  virtual CString UnpackPackage(const CString& packagePath, const std::atomic<bool>& cancel, CString* error) = 0;
+  virtual CString UnpackPackage(const CString& packagePath, const std::atomic<bool>& cancel,
+                                CString* error) = 0;
 };
 
 void SetCommunityPackages(ICommunityPackages* packages);

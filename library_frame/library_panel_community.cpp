@@ -64,7 +64,8 @@ LRESULT CLibrary_imp::OnLinkCommunityItems() {
     ENTITY* entity = nullptr;
     if (!GetEntity(i, &entity, current, TRUE) || !entity) continue;
     auto* item = dynamic_cast<PV_ENTITY*>(entity);
-    if (!item || (entity->m_nRoomKind != ROOM_KIND_COMMUNITY_PIP && entity->m_nRoomKind != ROOM_KIND_COMMUNITY_TITLE))
+    if (!item ||
+        (entity->m_nRoomKind != ROOM_KIND_COMMUNITY_PIP && entity->m_nRoomKind != ROOM_KIND_COMMUNITY_TITLE))
       continue;
     const CString key = item->m_Info.TemplateKey;
     ENTITY* found = nullptr;
@@ -94,7 +95,8 @@ CString CLibrary_imp::UnpackWhileWaiting(const CString& package) {
   // host's time bound end the wait, and the worker is joined either way.
   const host_sdk::TimeMs start = host_sdk::HostClock().Now();
   while (!done.load()) {
-    if ((m_pProgressDlg && m_pProgressDlg->IsCanceled()) || host_sdk::HostClock().Now() - start > kUnpackWaitMs)
+    if ((m_pProgressDlg && m_pProgressDlg->IsCanceled()) ||
+        host_sdk::HostClock().Now() - start > kUnpackWaitMs)
       cancel = true;
     GetWndHelper()->PumpMessage(L"CLibrary::DownloadPVFile");
   }

@@ -25,8 +25,9 @@ constexpr UINT kAddTransitionFavourite = 1846;
 // their own templates of the host's aspect.
 bool Counts(int room, ENTITY* entity) {
   if (room != kRoomTitles && room != kRoomPiPObjects && room != kRoomParticles) return true;
-  const auto* item = room == kRoomTitles ? static_cast<BASE_TEMPLATE_ENTITY*>(dynamic_cast<TITLE_TEMPLATE_ENTITY*>(entity))
-                                         : static_cast<BASE_TEMPLATE_ENTITY*>(dynamic_cast<PIPOBJECT_ENTITY*>(entity));
+  const auto* item = room == kRoomTitles
+                         ? static_cast<BASE_TEMPLATE_ENTITY*>(dynamic_cast<TITLE_TEMPLATE_ENTITY*>(entity))
+                         : static_cast<BASE_TEMPLATE_ENTITY*>(dynamic_cast<PIPOBJECT_ENTITY*>(entity));
   if (!item) return false;
   const BOOL wide = GetDefaultSetting()->IsProject16x9();
   return wide ? item->m_b16x9 == 1 : item->m_b16x9 == 0;
@@ -200,7 +201,8 @@ LRESULT CLibrary_imp::OnFolderDeleting(int position) {
 
 LRESULT CLibrary_imp::OnFolderRenamed(const FOLDER_RENAME_INFO* info) {
   CVirtualRoom* room = RoomAt(kRoomCurrent);
-  if (info && room && info->strOldName != info->strNewName) room->RenameFolderKey(info->strOldName, info->strNewName);
+  if (info && room && info->strOldName != info->strNewName)
+    room->RenameFolderKey(info->strOldName, info->strNewName);
   return 0;
 }
 
@@ -216,7 +218,8 @@ BOOL CLibrary_imp::FolderHolds(const CFolderData& folder, ENTITY* entity) {
   wchar_t category[kMaxName] = {};
   int id = 0;
   if (!GetItemInfo(_wtoi(folder.m_szKey), &id, category, kMaxName, kRoomCurrent)) return FALSE;
-  if (auto* pip = dynamic_cast<PIPOBJECT_ENTITY*>(entity)) return pip->m_strCategory.CompareNoCase(category) == 0;
+  if (auto* pip = dynamic_cast<PIPOBJECT_ENTITY*>(entity))
+    return pip->m_strCategory.CompareNoCase(category) == 0;
   if (auto* title = dynamic_cast<TITLE_TEMPLATE_ENTITY*>(entity)) return title->m_strCategory == category;
   return FALSE;
 }

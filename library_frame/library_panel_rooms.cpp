@@ -160,10 +160,10 @@ BOOL CLibrary_imp::CreateCommunityRoom(int index) {
     return FALSE;
   room->SetRoomBackground(m_stripBitmaps[kBackground]);
   room->SetStripBitmaps(m_stripBitmaps[kBase], m_stripBitmaps[kShine], m_stripBitmaps[kSelect],
-                        m_stripBitmaps[kShadow16x9], m_stripBitmaps[kShadow4x3]);
+                        m_stripBitmaps[kShadow4x3], m_stripBitmaps[kShadow16x9]);
   DragAcceptFiles(room->m_hWnd, FALSE);
   room->ShowWindow(SW_HIDE);
-  room->MoveWindow(rect, TRUE);
+  room->MoveRoom(&rect, TRUE, 0);
   return TRUE;
 }
 

@@ -21,10 +21,11 @@ struct ArchiveCloser {
 
 // Writes one entry's data into a new file; the file must not exist, and a
 // link in its place is not followed.
-std::string WriteEntry(archive* a, const fs::path& target, std::uint64_t& total, const TemplatePackageLimits& limits,
-                       const std::atomic<bool>* cancel) {
+std::string WriteEntry(archive* a, const fs::path& target, std::uint64_t& total,
+                       const TemplatePackageLimits& limits, const std::atomic<bool>* cancel) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return "cannot create " + target.filename().string() + ": " + std::generic_category().message(errno);
+  if (fd < 0)
+    return "cannot create " + target.filename().string() + ": " + std::generic_category().message(errno);
   std::vector<char> block(kBlockBytes);
   std::uint64_t written = 0;
   std::string error;
@@ -77,7 +78,8 @@ std::string Unpack(const fs::path& archivePath, const fs::path& work, const std:
     if (cancel && cancel->load()) return "cancelled";
     const int r = archive_read_next_header(a.get(), &entry);
     if (r == ARCHIVE_EOF) break;
-    if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return std::string("damaged package: ") + archive_error_string(a.get());
+    if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
+      return std::string("damaged package: ") + archive_error_string(a.get());
     if (++entries > limits.maxEntries) return "package has too many entries";
 
     const char* utf8 = archive_entry_pathname_utf8(entry);
@@ -119,7 +121,8 @@ fs::path SafeEntryPath(const std::string& name) {
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t slash = text.find('/', start);
-    const std::string part = text.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const std::string part =
+        text.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     if (part == "..") return {};
     if (part.find('\0') != std::string::npos) return {};
     if (!part.empty() && part != ".") result /= part;
@@ -129,8 +132,8 @@ fs::path SafeEntryPath(const std::string& name) {
   return result;
 }
 
-std::string UnpackTemplatePackage(const fs::path& archivePath, const fs::path& dest, const std::atomic<bool>* cancel,
-                                  const TemplatePackageLimits& limits) {
+std::string UnpackTemplatePackage(const fs::path& archivePath, const fs::path& dest,
+                                  const std::atomic<bool>* cancel, const TemplatePackageLimits& limits) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(dest, ec))) return "destination exists: " + dest.string();
   fs::path work = dest;
