@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/tests/library_panel_fixture.h"
+#include "host_sdk/storage/archive.h"
 #include "host_sdk/ui/controls_button.h"
 #include "library_frame/folder_manager.h"
 
@@ -267,6 +268,30 @@ TEST_F(LayoutTest, CurrentRoomButtonOfTheCommunityPages) {
   library_->UncheckRoomButtons();
   library_->CheckCurrentRoomButton();
   EXPECT_EQ(CheckOf(1984), BST_CHECKED);
+}
+
+TEST_F(LayoutTest, SceneAndTemplateButtonsFollowTheSelection) {
+  ASSERT_NE(CreateInitialized(), nullptr);
+  // Scene detection wants one video of the media room; a colour board is none.
+  library_->ShowRoom(kRoomColorBoards);
+  CArchive out;
+  out << static_cast<DWORD>(2);
+  for (int i = 0; i < 2; ++i) {
+    out << static_cast<DWORD>(RGB(10, 20, 30 + i));
+    out << static_cast<std::int64_t>(90 + i);
+  }
+  CArchive in(out.Bytes());
+  Room(1455)->Serialize(in);
+  library_->SelectRange(0, 0, FALSE, kRoomCurrent, TRUE);
+  EXPECT_FALSE(Enabled(1948));
+  library_->ShowRoom(kRoomMedia);
+  EXPECT_FALSE(Enabled(1948));
+
+  // Template buttons: nothing selected in an empty template room.
+  library_->ShowRoom(kRoomTitles);
+  library_->UpdateCommands();
+  EXPECT_FALSE(Enabled(11188));
+  EXPECT_FALSE(Enabled(11174));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ class TemplateDownloadTest : public library_test::PanelTest {
   fs::path downloads_;
 };
 
-TEST_F(TemplateDownloadTest, PackageIsFetchedAndUnpackedIntoItsPrivateFolder) {
+TEST_F(TemplateDownloadTest, PackageIsFetchedAndUnpackedOnAWorkerIntoItsPrivateFolder) {
   const std::string address =
       Serve("pack.zip", {{"Sparkle/", K::kFolder}, {"Sparkle/template.xml", K::kFile, "<template/>"}});
   library_->ShowRoom(kRoomCommunityB);
@@ -58,7 +58,7 @@ TEST_F(TemplateDownloadTest, PackageIsFetchedAndUnpackedIntoItsPrivateFolder) {
   EXPECT_EQ(library_->GetLastDownload(), nullptr);
 }
 
-TEST_F(TemplateDownloadTest, PackageWhoseNamesTryToEscapeIsRefusedWhole) {
+TEST_F(TemplateDownloadTest, PackageWhoseNamesTryToEscapeIsRefusedWholeByTheWorker) {
   const std::string address = Serve("evil.zip", {{"Sparkle/template.xml", K::kFile, "<template/>"},
                                                  {"../../../escaped.txt", K::kFile, "evil"},
                                                  {"Sparkle/../../escaped2.txt", K::kFile, "evil"}});
