@@ -25,6 +25,8 @@ constexpr int kMoveLibraryLeft = 200;
 constexpr int kSafeWidth = 385;
 constexpr int kSafeHeight = 130;
 constexpr int kPiPSubTypeDrawing = 10;
+// The media room's view of one video's scenes (its other view lists files).
+constexpr int kMediaSceneView = 2;
 
 void Show(CWnd* wnd, BOOL show) {
   if (wnd) wnd->ShowWindow(show ? SW_SHOW : SW_HIDE);
@@ -263,7 +265,7 @@ void CLibrary_imp::ApplyEnableRules() {
   if (m_pSceneButton) {
     m_pSceneButton->EnableWindow(FALSE);
     ENTITY* selected = nullptr;
-    if (current == kRoomMedia && MediaViewKind() == 0 && GetSelectedCount(kRoomMedia) == 1 &&
+    if (current == kRoomMedia && MediaViewKind() != kMediaSceneView && GetSelectedCount(kRoomMedia) == 1 &&
         GetNextSelected(-1, &selected, kRoomMedia) >= 0 && dynamic_cast<VIDEOENTITY*>(selected) &&
         selected->m_nRoomKind == ROOM_KIND_MEDIA)
       m_pSceneButton->EnableWindow(TRUE);
