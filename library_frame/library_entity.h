@@ -208,6 +208,7 @@ class PV_ENTITY : public ENTITY {
   PlaventaInfoClip m_Info;
   int m_nReserved = 0;
   int m_nPageMode = -1;  // mode of the community room that made it
+  ENTITY* m_pLocalTemplate = nullptr;  // the installed template of the item; not owned
 };
 
 // A downloaded community pack in a template room.

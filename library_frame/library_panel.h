@@ -267,6 +267,10 @@ class CLibrary_imp : public CLibrary {
   bool OnShadowFileState(const CString& name, int state) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The first rectangle is kept from the first call on; the second is all zeros.
+  void GetMinMaxSafeRect(RECT* minRect, RECT* maxRect) override;
+  // Moves the panel, then lays the button bar out for the new height.
+  void MoveWindowPos(const RECT& rect, BOOL repaint = TRUE) override;
 
   // Sends the host one WM_NOTIFY event; note param1 fills nParam1 after
   // param0 in the argument list.
@@ -482,6 +486,70 @@ class CLibrary_imp : public CLibrary {
   int TemplateRemoveItemAt(CVirtualRoom* room, int index);
   void CommunitySetContentType(int type);
 
+  // --- layout, button bar and folder manager beside the room (library_panel_layout.cpp)
+  static constexpr int kButtonBarAll = 10;
+  CRect RoomListRect() const;
+  void MoveRoomsTo(const CRect& rect, BOOL withCommunity);
+  void OnPanelSize(int width, int height);
+  // The bar of a room type (0 to 8), or of kButtonBarAll.
+  void ApplyButtonBar(int type);
+  void LayOutButtonBar();
+  void UpdateBarScrollButtons();
+  void OnBarScroll(BOOL forward);
+  void ApplyEnableRules();
+  void OnRoomFolderButton();
+  void HideFolderManager();
+  BOOL IsSelectedCustomTemplate(int room);
+  CRect m_rcSafe;
+
+  // --- hover tips (library_panel_tips.cpp)
+  static constexpr UINT_PTR kTipTimerId = 4;
+  static constexpr UINT kTipTimerMs = 100;
+  CLibToolTipWnd* CurrentTip() const;
+  void HideTips();
+  void ShowTip();
+  BOOL IsCursorOnTip() const;
+  void KeepOrHideTip();
+  LRESULT OnRoomHoverDue();
+  LRESULT OnRoomMouseLeft(LPARAM keep);
+  LRESULT OnTemplateInfoArrived();
+  void OnTipTimer();
+  ENTITY* m_pTipEntity = nullptr;  // not owned
+
+  // --- community pages and the template download (library_panel_community.cpp)
+  // The host's bound of the wait for an unpacking package.
+  static constexpr int kUnpackWaitMs = 120000;
+  int CommunityContentType() const;
+  void CommunityShowSignedIn(int index);
+  BOOL IsTemplateRoom(int index) const;
+  ENTITY* TemplateAddFolder(int index, const CString& folder);
+  ENTITY* TemplateFindByKey(int index, const CString& key);
+  CString UnpackWhileWaiting(const CString& package);
+  LRESULT OnLinkCommunityItems();
+  int m_bDownloadComplete = 0;
+
+  // --- folder and filter combos, folder counts, folder manager messages
+  // (library_panel_folder_messages.cpp)
+  static constexpr UINT kMsgFindNextFolder = 5103;
+  static constexpr UINT kMsgFindPreviousFolder = 5104;
+  void FillFolderCombo();
+  void RefillFilterCombo();
+  // pump: let pending window messages be handled between the categories.
+  void ReselectFilterCombo(BOOL pump);
+  int CountFolder(const CString& name);
+  void RecountFolders();
+  BOOL FolderHolds(const CFolderData& folder, ENTITY* entity);
+  LRESULT OnFolderDrop(CFolderData* folder);
+  LRESULT OnFolderAllItems();
+  LRESULT OnFolderColourBoards();
+  LRESULT OnNewFolder();
+  LRESULT OnFolderDeleting(int position);
+  LRESULT OnFolderRenamed(const FOLDER_RENAME_INFO* info);
+  LRESULT OnFolderMoved(int position);
+  LRESULT OnFindFolder(BOOL forward);
+  // The messages above; FALSE for any other.
+  BOOL OnFolderManagerMessage(UINT message, LPARAM lParam, LRESULT* result);
+
   // Command buttons (not owned: the skin's controls).
   CGButton* m_pSortViewButton = nullptr;  // 1949
   CGButton* m_pMediaAddButton = nullptr;  // 11167
@@ -608,9 +676,6 @@ class CLibrary_imp : public CLibrary {
   void DeleteMediaWithFiles();
   void OnPanelKeyDown(WPARAM key);
   int RoomListsFiles() const;
-  // Folder counts: each folder-manager item counts the room's items in it.
-  int CountFolderItems(const CString& name);
-  void RecountFolders();
 
   // Import state: the worker, its timers and what it shares with the GUI
   // thread (the progress members and the idle flag under m_csImport).
@@ -627,8 +692,6 @@ class CLibrary_imp : public CLibrary {
   std::vector<SCENCE_CLIP> m_sceneClips;  // scenes the scene import added
   CString m_strSceneVideo;
   std::unique_ptr<CFadeWnd> m_pFadeWnd;
-  // Set once a folder added after a download named the downloaded template.
-  int m_bDownloadComplete = 0;
 
   // Workers to cancel and join before the rooms go (see AdoptWorker).
   struct Worker {

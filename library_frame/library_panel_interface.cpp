@@ -25,20 +25,6 @@ CVirtualRoom* CLibrary_imp::MediaOrCurrentRoom(int room) const {
 
 void CLibrary_imp::SetHostContext(CImageMgr* imageMgr) { m_pHostContext = imageMgr; }
 
-void CLibrary_imp::MoveLibrary(const RECT* rect) {
-  // The room and button-bar layout of a resize is the layout's; here the
-  // panel and its rooms follow the new size.
-  if (!rect) return;
-  MoveWindowPos(*rect, TRUE);
-  CRect roomRect;
-  if (!GetLayout() || !GetLayout()->GetRectTag(L"ROOM", roomRect)) return;
-  for (const LibraryRoomSlot& slot : m_rooms)
-    if (slot.room) slot.room->MoveWindow(roomRect, TRUE);
-  if (m_pFolderMgr) m_pFolderMgr->MoveWindow(roomRect, TRUE);
-  const int current = GetLibraryCurrentRoom();
-  if (current >= 0 && current < kRoomCount) PlaceFolderManager(m_rooms[current].OPEN == 1);
-}
-
 void CLibrary_imp::RefreshRoom(int room, BOOL rebuild) {
   const int index = ResolveRoom(room);
   CVirtualRoom* target = RoomAt(index);
@@ -253,10 +239,3 @@ BOOL CLibrary_imp::IsModified(int room) {
   return roomModified | foldersModified;
 }
 
-// Parts of the interface whose work comes with the layout and community
-// pieces of the panel: until then they do nothing and give the neutral value.
-void CLibrary_imp::UpdateButtonBar(BOOL /*all*/) {}
-ENTITY* CLibrary_imp::DownloadPVFile(const CString& /*address*/, const CString& /*progressText*/) {
-  return nullptr;
-}
-ENTITY* CLibrary_imp::GetLastDownload() { return m_pLastDownload; }

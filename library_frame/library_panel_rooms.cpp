@@ -152,10 +152,10 @@ BOOL CLibrary_imp::CreateCommunityRoom(int index) {
     return FALSE;
   room->SetRoomBackground(m_stripBitmaps[kBackground]);
   room->SetStripBitmaps(m_stripBitmaps[kBase], m_stripBitmaps[kShine], m_stripBitmaps[kSelect],
-                        m_stripBitmaps[kShadow16x9], m_stripBitmaps[kShadow4x3]);
+                        m_stripBitmaps[kShadow4x3], m_stripBitmaps[kShadow16x9]);
   DragAcceptFiles(room->m_hWnd, FALSE);
   room->ShowWindow(SW_HIDE);
-  room->MoveWindow(rect, TRUE);
+  room->MoveRoom(&rect, TRUE, 0);
   return TRUE;
 }
 
@@ -251,6 +251,40 @@ void CLibrary_imp::MediaSetShadowState(const CString& path, BOOL ready, BOOL cle
 
 int CLibrary_imp::TemplateRemoveItemAt(CVirtualRoom* room, int index) {
   return static_cast<CVirtualTemplateRoom*>(room)->RemoveItemAt(index, FALSE);
+}
+
+BOOL CLibrary_imp::IsSelectedCustomTemplate(int room) {
+  auto* templates = dynamic_cast<CVirtualTemplateRoom*>(RoomAt(room));
+  return templates && templates->IsSelectedCustom() ? TRUE : FALSE;
+}
+
+int CLibrary_imp::CommunityContentType() const {
+  return m_pCommunityRoomA ? As<CPVRoom>(m_pCommunityRoomA)->GetContentType() : -1;
+}
+
+void CLibrary_imp::CommunityShowSignedIn(int index) {
+  if (auto* page = dynamic_cast<CPVRoom*>(RoomAt(index))) page->UpdateLoginView(TRUE);
+}
+
+BOOL CLibrary_imp::IsTemplateRoom(int index) const {
+  return dynamic_cast<CVirtualTemplateRoom*>(RoomAt(index)) != nullptr;
+}
+
+ENTITY* CLibrary_imp::TemplateAddFolder(int index, const CString& folder) {
+  auto* room = dynamic_cast<CVirtualTemplateRoom*>(RoomAt(index));
+  if (!room) return nullptr;
+  if (!m_folderKeys.empty()) {
+    CStringArray tags;
+    for (const CString& key : m_folderKeys) tags.Add(key);
+    room->SetPendingFolderTags(tags);
+  }
+  room->AddTemplateFolder(folder);
+  return room->GetLastAdded();
+}
+
+ENTITY* CLibrary_imp::TemplateFindByKey(int index, const CString& key) {
+  auto* room = dynamic_cast<CVirtualTemplateRoom*>(RoomAt(index));
+  return room ? room->FindTemplateByKey(key) : nullptr;
 }
 
 void CLibrary_imp::CommunitySetContentType(int type) {

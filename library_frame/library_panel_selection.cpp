@@ -54,10 +54,7 @@ int CLibrary_imp::CheckSelectionChange(BOOL notify, BOOL variant) {
   return 1;
 }
 
-void CLibrary_imp::ApplyCommandRules() {
-  // The enable rules of the scene and template buttons belong to the panel
-  // layout; nothing to apply until it exists.
-}
+void CLibrary_imp::ApplyCommandRules() { ApplyEnableRules(); }
 
 void CLibrary_imp::OpenAddress(const CString& address) {
   if (address.IsEmpty() || !IsDefaultBrowserExists(TRUE)) return;

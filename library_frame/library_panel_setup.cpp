@@ -32,6 +32,10 @@ constexpr std::array<UINT, 10> kButtonBarOrder = {1982, 1983, 10557, 16262, 1984
 constexpr std::array<UINT, 10> kUncheckOrder = {1982, 1984, 1983, 1985, 10557, 2017, 2019, 3771, 3766, 16262};
 
 constexpr UINT kBackButton = 16256;
+constexpr UINT kBarBackButton = 16135;
+constexpr UINT kBarForwardButton = 16136;
+constexpr UINT kHideFolderManagerCommand = 11538;
+constexpr UINT kMsgLinkCommunityItems = 2130;
 constexpr UINT kTitleCtrl = 16730;
 constexpr UINT kMsgCommunityOffline = 2132;
 constexpr UINT kMsgFolderClicked = 2100;
@@ -154,7 +158,10 @@ int CLibrary_imp::Initialize() {
   }
 
   ShowRoom(kRoomMedia);
+  ApplyEnableRules();
+  RefillFilterCombo();
   PlaceFolderManager(FALSE);
+  LayOutButtonBar();
   GetWndHelper()->RegisterWnd(this, kWndHelperFlags);
   return 1;
 }
@@ -162,16 +169,22 @@ int CLibrary_imp::Initialize() {
 void CLibrary_imp::PlaceFolderManager(BOOL open) {
   if (!m_pFolderMgr) return;
   CVirtualRoom* room = RoomAt(g_nCurrentRoom);
+  if (room) room->ShowFolderButton(SW_SHOW, open ? BST_CHECKED : BST_UNCHECKED);
   CRect folders;
   m_pFolderMgr->GetWindowRect(&folders);
   ScreenToClient(&folders);
+  if (open) m_pFolderMgr->SetMediaRoomLayout(g_nCurrentRoom == kRoomMedia || g_nCurrentRoom == kRoomColorBoards);
   m_pFolderMgr->ShowWindow(open ? SW_SHOW : SW_HIDE);
   if (!room) return;
   CRect rect;
   room->GetWindowRect(&rect);
   ScreenToClient(&rect);
   rect.left = open ? folders.right : folders.left;
-  room->MoveWindow(rect, TRUE);
+  // Hidden while it moves, so the old and the new place never show together.
+  const BOOL visible = room->IsWindowVisible();
+  room->ShowWindow(SW_HIDE);
+  room->MoveRoom(&rect, TRUE, 0);
+  if (visible) room->ShowWindow(SW_SHOW);
 }
 
 int CLibrary_imp::ShowRoom(int room) {
@@ -195,6 +208,10 @@ int CLibrary_imp::ShowRoom(int room) {
   if (shown && room >= 0 && room < kRoomCount) {
     PlaceFolderManager(m_rooms[room].OPEN == 1);
     if (room == kRoomPiPObjects || room == kRoomParticles) shown->RefreshItems();
+  }
+  if (room >= 0 && room < kRoomCount) {
+    RecountFolders();
+    ApplyButtonBar(room);
   }
   for (const LibraryRoomSlot& slot : m_rooms)
     if (slot.room) slot.room->ShowWindow(SW_HIDE);
@@ -243,6 +260,7 @@ void CLibrary_imp::CheckButtonD() {
 
 void CLibrary_imp::ResetRoomButtons() {
   for (UINT code : {2117u, 2123u, 2122u, 2115u, 2125u, 2127u}) NotifyHost(code);
+  HideTips();
 }
 
 void CLibrary_imp::CheckCurrentRoomButton() {
@@ -386,6 +404,14 @@ BOOL CLibrary_imp::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
   }
+  if (id == kBarBackButton || id == kBarForwardButton) {
+    OnBarScroll(id == kBarForwardButton);
+    return TRUE;
+  }
+  if (id == kHideFolderManagerCommand) {
+    HideFolderManager();
+    return TRUE;
+  }
   if (id == 16226 && code == CBN_SELCHANGE) {
     OnFolderComboChanged();
     return TRUE;
@@ -399,7 +425,29 @@ BOOL CLibrary_imp::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CLibrary_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT result = 0; OnFolderManagerMessage(message, lParam, &result)) return result;
   switch (message) {
+    case WM_SIZE:
+      OnPanelSize(LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    case WM_ROOM_FOLDER_BUTTON:
+      OnRoomFolderButton();
+      return 0;
+    case WM_ROOM_HOVER_DUE:
+      return OnRoomHoverDue();
+    case WM_ROOM_HOVER_CANCELLED:
+      HideTips();
+      return 0;
+    case WM_ROOM_MOUSE_LEFT:
+      return OnRoomMouseLeft(lParam);
+    case WM_PV_TEMPLATE_INFO_READY:
+      return OnTemplateInfoArrived();
+    case kMsgLinkCommunityItems:
+      return OnLinkCommunityItems();
+    case WM_TIMER:
+      if (wParam != kTipTimerId) return CLibrary::WindowProc(message, wParam, lParam);
+      OnTipTimer();
+      return 0;
     case kMsgPreAction:
       return OnPreAction(wParam, lParam);
     case WM_ROOM_ALWAYS_NOTIFY:

@@ -15,27 +15,6 @@ bool IsTemplateRoomIndex(int room) { return room == kRoomTitles || room == kRoom
 
 }  // namespace
 
-void CLibrary_imp::SelectTemplateByKey(int kind, const CString& folder) {
-  if (kind < kRoomTitles || kind > kRoomParticles || kind == kRoomTransitions) return;
-  int index = kind;
-  if (kind == kRoomCommunityB) index = kRoomTitles;
-  if (kind == kRoomCommunityA) {
-    const int content = CommunityRoomContentType(RoomAt(kRoomCommunityA));
-    index = content == 3 ? kRoomParticles : content == 0 ? kRoomPiPObjects : -1;
-  }
-  CVirtualRoom* room = RoomAt(index);
-  if (!room || !TemplateRoomIs(room)) return;
-  if (!m_folderKeys.empty()) TemplateRoomSetPendingFolderTags(room, m_folderKeys);
-  TemplateRoomAddFolder(room, folder);
-  // Only the first folder after a download names the downloaded template.
-  if (!m_bDownloadComplete) {
-    m_pLastDownload = room->GetLastAdded();
-    m_bDownloadComplete = 1;
-  }
-  room->ReorderThumbnailQueue();
-  room->RefreshItems();
-}
-
 void CLibrary_imp::SelectTemplateByName(const CString& name, int room) {
   const int index = ResolveRoom(room);
   const bool allowed = index == kRoomTitles ||

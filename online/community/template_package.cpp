@@ -1,0 +1,150 @@
+#include "online/community/template_package.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
+struct ArchiveCloser {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+
+// Writes one entry's data into a new file; the file must not exist, and a
+// link in its place is not followed.
+std::string WriteEntry(archive* a, const fs::path& target, std::uint64_t& total,
+                       const TemplatePackageLimits& limits, const std::atomic<bool>* cancel) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0)
+    return "cannot create " + target.filename().string() + ": " + std::generic_category().message(errno);
+  std::vector<char> block(kBlockBytes);
+  std::uint64_t written = 0;
+  std::string error;
+  for (;;) {
+    if (cancel && cancel->load()) {
+      error = "cancelled";
+      break;
+    }
+    const la_ssize_t n = archive_read_data(a, block.data(), block.size());
+    if (n == 0) break;
+    if (n < 0) {
+      error = std::string("damaged package: ") + archive_error_string(a);
+      break;
+    }
+    // The sizes the headers claim are not trusted: the bytes are counted.
+    written += static_cast<std::uint64_t>(n);
+    total += static_cast<std::uint64_t>(n);
+    if (written > limits.maxFileBytes || total > limits.maxTotalBytes) {
+      error = "package too large";
+      break;
+    }
+    for (la_ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(fd, block.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        error = "cannot write " + target.filename().string();
+        break;
+      }
+      done += w;
+    }
+    if (!error.empty()) break;
+  }
+  if (::close(fd) != 0 && error.empty()) error = "cannot write " + target.filename().string();
+  return error;
+}
+
+std::string Unpack(const fs::path& archivePath, const fs::path& work, const std::atomic<bool>* cancel,
+                   const TemplatePackageLimits& limits) {
+  std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
+  if (!a) return "out of memory";
+  archive_read_support_format_all(a.get());
+  archive_read_support_filter_all(a.get());
+  if (archive_read_open_filename(a.get(), archivePath.c_str(), kBlockBytes) != ARCHIVE_OK)
+    return std::string("cannot read package: ") + archive_error_string(a.get());
+
+  std::uint64_t entries = 0;
+  std::uint64_t total = 0;
+  archive_entry* entry = nullptr;
+  for (;;) {
+    if (cancel && cancel->load()) return "cancelled";
+    const int r = archive_read_next_header(a.get(), &entry);
+    if (r == ARCHIVE_EOF) break;
+    if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
+      return std::string("damaged package: ") + archive_error_string(a.get());
+    if (++entries > limits.maxEntries) return "package has too many entries";
+
+    const char* utf8 = archive_entry_pathname_utf8(entry);
+    const char* raw = archive_entry_pathname(entry);
+    const std::string name = utf8 ? utf8 : raw ? raw : "";
+    const fs::path relative = SafeEntryPath(name);
+    if (relative.empty()) return "refused entry name: " + name;
+    if (archive_entry_hardlink(entry) || archive_entry_symlink(entry)) return "refused link: " + name;
+    const mode_t type = archive_entry_filetype(entry);
+    if (type != AE_IFREG && type != AE_IFDIR) return "refused entry kind: " + name;
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0 &&
+        static_cast<std::uint64_t>(archive_entry_size(entry)) > limits.maxFileBytes)
+      return "package too large";
+
+    const fs::path target = work / relative;
+    std::error_code ec;
+    if (type == AE_IFDIR) {
+      fs::create_directories(target, ec);
+      if (ec) return "cannot create folder " + relative.string();
+      continue;
+    }
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) return "cannot create folder " + relative.parent_path().string();
+    if (std::string error = WriteEntry(a.get(), target, total, limits, cancel); !error.empty()) return error;
+  }
+  return {};
+}
+
+}  // namespace
+
+fs::path SafeEntryPath(const std::string& name) {
+  std::string text = name;
+  // Packages made on Windows may separate with backslashes.
+  for (char& c : text)
+    if (c == '\\') c = '/';
+  if (text.empty() || text.front() == '/') return {};
+  if (text.size() >= 2 && text[1] == ':') return {};
+  fs::path result;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t slash = text.find('/', start);
+    const std::string part =
+        text.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (part == "..") return {};
+    if (part.find('\0') != std::string::npos) return {};
+    if (!part.empty() && part != ".") result /= part;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return result;
+}
+
+std::string UnpackTemplatePackage(const fs::path& archivePath, const fs::path& dest,
+                                  const std::atomic<bool>* cancel, const TemplatePackageLimits& limits) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(dest, ec))) return "destination exists: " + dest.string();
+  fs::path work = dest;
+  work += ".part";
+  fs::remove_all(work, ec);
+  if (!fs::create_directories(work, ec) || ec) return "cannot create " + work.string();
+  std::string error = Unpack(archivePath, work, cancel, limits);
+  if (error.empty()) {
+    fs::rename(work, dest, ec);
+    if (ec) error = "cannot rename to " + dest.string();
+  }
+  if (!error.empty()) fs::remove_all(work, ec);
+  return error;
+}

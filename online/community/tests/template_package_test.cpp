@@ -1,0 +1,137 @@
+// The unpacker of community template packages, on real package files.
+
+#include "online/community/template_package.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "host_sdk/core/tests/support/temp_folder.h"
+#include "online/community/tests/support/package_writer.h"
+
+namespace community_test {
+namespace {
+
+namespace fs = std::filesystem;
+using host_sdk::test::TempFolder;
+using K = PackageEntry::Kind;
+
+// Every path below root, relative, with links listed but not followed.
+std::set<std::string> Tree(const fs::path& root) {
+  std::set<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    names.insert(fs::relative(e.path(), root).generic_string() + (e.is_directory() ? "/" : ""));
+  return names;
+}
+
+TEST(TemplatePackageTest, UnpacksFilesAndFoldersInZipAndTar) {
+  for (int format : {ARCHIVE_FORMAT_ZIP, ARCHIVE_FORMAT_TAR_PAX_RESTRICTED}) {
+    TempFolder temp;
+    const fs::path package = temp.path() / "pack.zip";
+    ASSERT_EQ(WritePackage(package,
+                           {{"Title 1/", K::kFolder},
+                            {"Title 1/template.xml", K::kFile, "<template/>"},
+                            {"Title 1\\img\\a.png", K::kFile, "png-a"},
+                            {"./readme.txt", K::kFile, "hello"},
+                            {"empty.txt", K::kFile, ""}},
+                           format),
+              "");
+    const fs::path dest = temp.path() / "out";
+    EXPECT_EQ(UnpackTemplatePackage(package, dest), "") << format;
+    EXPECT_EQ(Tree(dest), (std::set<std::string>{"Title 1/", "Title 1/template.xml", "Title 1/img/",
+                                                 "Title 1/img/a.png", "readme.txt", "empty.txt"}))
+        << format;
+    EXPECT_EQ(ReadAll(dest / "Title 1" / "img" / "a.png"), "png-a");
+    EXPECT_FALSE(fs::exists(temp.path() / "out.part"));
+  }
+}
+
+struct RefusedCase {
+  const char* name;
+  std::vector<PackageEntry> entries;
+  int format = ARCHIVE_FORMAT_ZIP;
+};
+
+TEST(TemplatePackageTest, RefusesPackagesWhoseEntriesTryToEscapeAndLeavesNothing) {
+  const RefusedCase cases[] = {
+      {"ParentFolder", {{"ok.txt", K::kFile, "ok"}, {"../evil.txt", K::kFile, "evil"}}},
+      {"ParentInside", {{"a/../../evil.txt", K::kFile, "evil"}}},
+      {"BackslashParent", {{"a\\..\\..\\evil.txt", K::kFile, "evil"}}},
+      {"Absolute", {{"/tmp/evil.txt", K::kFile, "evil"}}},
+      {"Drive", {{"C:/evil.txt", K::kFile, "evil"}}},
+      {"Symlink",
+       {{"link", K::kSymlink, ".."}, {"link/evil.txt", K::kFile, "evil"}},
+       ARCHIVE_FORMAT_TAR_PAX_RESTRICTED},
+      {"Hardlink",
+       {{"ok.txt", K::kFile, "ok"}, {"hard", K::kHardlink, "ok.txt"}},
+       ARCHIVE_FORMAT_TAR_PAX_RESTRICTED},
+      {"Device", {{"dev", K::kDevice}}, ARCHIVE_FORMAT_TAR_PAX_RESTRICTED},
+      {"Fifo", {{"pipe", K::kFifo}}, ARCHIVE_FORMAT_TAR_PAX_RESTRICTED},
+      {"OnlySeparators", {{"//", K::kFile, "x"}}, ARCHIVE_FORMAT_TAR_PAX_RESTRICTED},
+      {"Duplicate", {{"a.txt", K::kFile, "one"}, {"a.txt", K::kFile, "two"}}},
+  };
+  for (const RefusedCase& c : cases) {
+    TempFolder temp;
+    const fs::path inner = temp.path() / "downloads";
+    fs::create_directories(inner);
+    const fs::path package = inner / "pack.zip";
+    ASSERT_EQ(WritePackage(package, c.entries, c.format), "") << c.name;
+    const fs::path dest = inner / "out";
+    EXPECT_NE(UnpackTemplatePackage(package, dest), "") << c.name;
+    EXPECT_FALSE(fs::exists(dest)) << c.name;
+    EXPECT_FALSE(fs::exists(inner / "out.part")) << c.name;
+    EXPECT_EQ(Tree(temp.path()), (std::set<std::string>{"downloads/", "downloads/pack.zip"})) << c.name;
+  }
+}
+
+TEST(TemplatePackageTest, SizeCapsCountTheBytesNotTheHeaders) {
+  struct Case {
+    const char* name;
+    std::vector<PackageEntry> entries;
+    TemplatePackageLimits limits;
+  };
+  const std::string big(5000, 'x');
+  const Case cases[] = {
+      {"FileOverCap", {{"big.bin", K::kFile, big}}, {4096, 1 << 20, 100}},
+      {"TotalOverCap", {{"a.bin", K::kFile, big}, {"b.bin", K::kFile, big}}, {8192, 8000, 100}},
+      {"TooManyEntries",
+       {{"a", K::kFile, "1"}, {"b", K::kFile, "2"}, {"c", K::kFile, "3"}},
+       {4096, 1 << 20, 2}},
+  };
+  for (const Case& c : cases) {
+    TempFolder temp;
+    const fs::path package = temp.path() / "pack.tar";
+    ASSERT_EQ(WritePackage(package, c.entries, ARCHIVE_FORMAT_TAR_PAX_RESTRICTED), "") << c.name;
+    EXPECT_NE(UnpackTemplatePackage(package, temp.path() / "out", nullptr, c.limits), "") << c.name;
+    EXPECT_FALSE(fs::exists(temp.path() / "out")) << c.name;
+  }
+}
+
+TEST(TemplatePackageTest, DamagedOrCancelledOrTakenDestinationGivesAnError) {
+  TempFolder temp;
+  const fs::path package = temp.path() / "pack.zip";
+  ASSERT_EQ(WritePackage(package, {{"a.txt", K::kFile, std::string(100000, 'a')}}), "");
+
+  std::string bytes = ReadAll(package);
+  const fs::path cut = temp.path() / "cut.zip";
+  {
+    FILE* f = std::fopen(cut.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size() / 2, f);
+    std::fclose(f);
+  }
+  EXPECT_NE(UnpackTemplatePackage(cut, temp.path() / "cut"), "");
+  EXPECT_FALSE(fs::exists(temp.path() / "cut"));
+
+  EXPECT_NE(UnpackTemplatePackage(temp.path() / "missing.zip", temp.path() / "missing"), "");
+
+  const std::atomic<bool> cancel{true};
+  EXPECT_EQ(UnpackTemplatePackage(package, temp.path() / "cancelled", &cancel), "cancelled");
+  EXPECT_FALSE(fs::exists(temp.path() / "cancelled"));
+
+  fs::create_directories(temp.path() / "taken");
+  EXPECT_NE(UnpackTemplatePackage(package, temp.path() / "taken"), "");
+  EXPECT_TRUE(fs::is_empty(temp.path() / "taken"));
+}
+
+}  // namespace
+}  // namespace community_test
