@@ -102,6 +102,9 @@ int CLibrary_imp::LoadRoomFolders(int index) {
   for (const CFolderData& record : slot.folders) m_pFolderMgr->InsertFolder(record, -1);
   // A saved folder index opens that folder at once (message 2086).
   m_pFolderMgr->SelectFolder(slot.SELECTIDX, TRUE);
+  // A saved index that names no folder (none made yet, or a shorter list)
+  // opened nothing: the room stays on all its items rather than an empty list.
+  const int chosen = m_pFolderMgr->GetSelectionState();
 
   const int current = GetLibraryCurrentRoom();
   const bool media = index == kRoomMedia;
@@ -125,16 +128,16 @@ int CLibrary_imp::LoadRoomFolders(int index) {
     CVirtualRoom* shown = RoomAt(current);
     if (current == kRoomColorBoards)
       selection = 1;
-    else if (slot.SELECTIDX == kSelectBackgrounds && shown && shown->GetCurrentFolder() == MARKER_FOLDER_KEY)
+    else if (chosen == kSelectBackgrounds && shown && shown->GetCurrentFolder() == MARKER_FOLDER_KEY)
       selection = 2;
-    else if (slot.SELECTIDX == kSelectNone)
+    else if (chosen == kSelectNone)
       selection = 0;
     else
-      selection = std::max(0, slot.SELECTIDX + m_nFixedFolderEntries);
+      selection = std::max(0, chosen + m_nFixedFolderEntries);
     m_pFolderCombo->SetCurSel(selection);
   }
   if (index == kRoomPiPObjects || index == kRoomParticles)
-    if (CVirtualRoom* room = RoomAt(index)) room->SetShowAll(slot.SELECTIDX == kSelectNone ? TRUE : FALSE);
+    if (CVirtualRoom* room = RoomAt(index)) room->SetShowAll(chosen == kSelectNone ? TRUE : FALSE);
   if (slot.SELECTIDX == kSelectColourBoards) {
     SelectRange(-1, -1, FALSE, kRoomCurrent, TRUE);
     SetLibraryCurrentRoom(kRoomColorBoards);

@@ -2,6 +2,7 @@
 // libLibrary.so: what the file holds is what the folder manager and the
 // folder combo show, and a room without items keeps its file untouched.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -101,6 +102,44 @@ TEST_F(FolderFilesTest, ChoosingAFolderInTheComboOpensIt) {
   library_->SendMessage(WM_COMMAND, MAKEWPARAM(16226, CBN_SELCHANGE), 0);
   EXPECT_EQ(Room(1454)->GetCurrentFolder(), L"");
   EXPECT_TRUE(Room(1454)->IsShowAll());
+}
+
+// A template room opens the folder its file names; an index past its folders
+// opens none, and the room lists all its templates instead of none.
+TEST_F(FolderFilesTest, ATemplateRoomOpensItsSavedFolderOrElseShowsAllItems) {
+  struct RoomCase {
+    const char* name;
+    int room;
+    UINT id;
+    const char* file;
+  };
+  const RoomCase cases[] = {
+      {"picture-in-picture objects", kRoomPiPObjects, 10555, "PinPFolder.xml"},
+      {"particles", kRoomParticles, 16875, "ParticleFolder.xml"},
+  };
+  for (const RoomCase& c : cases)
+    Write(c.file, R"(<FOLDERS VERSION="1.0" OPEN="1" SELECTIDX="40"><FOLDER NAME="Trips"/><FOLDER NAME="Work"/></FOLDERS>)");
+  ASSERT_NE(CreateInitialized(), nullptr);
+  for (const RoomCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    library_->ShowRoom(c.room);
+    EXPECT_TRUE(Room(c.id)->IsShowAll());
+    EXPECT_EQ(Room(c.id)->GetCurrentFolder(), L"");
+    EXPECT_EQ(FolderCombo()->GetCurSel(), 0);
+
+    // A folder chosen in the combo is the one the room opens when it comes back.
+    const std::vector<std::wstring> entries = ComboEntries();
+    const auto work = std::find(entries.begin(), entries.end(), L"Work");
+    ASSERT_NE(work, entries.end());
+    const int entry = static_cast<int>(work - entries.begin());
+    FolderCombo()->SetCurSel(entry);
+    library_->SendMessage(WM_COMMAND, MAKEWPARAM(16226, CBN_SELCHANGE), 0);
+    library_->ShowRoom(kRoomTransitions);
+    library_->ShowRoom(c.room);
+    EXPECT_FALSE(Room(c.id)->IsShowAll());
+    EXPECT_EQ(Room(c.id)->GetCurrentFolder(), L"Work");
+    EXPECT_EQ(FolderCombo()->GetCurSel(), entry);
+  }
 }
 
 TEST_F(FolderFilesTest, TheMediaRoomComesBackToTheColourBoardsChosenInItsFolders) {
