@@ -48,8 +48,6 @@ void TDXFQuadNode::Insert(const TDXFQuadObj& Obj) {
   while (true) {
     if (!node->HasChildren()) {
       if (node->FObjects.size() < kCapacity || node->FKeepsAll) {
-        // A leaf fills to its capacity: one allocation instead of four.
-        if (node->FObjects.empty()) node->FObjects.reserve(kCapacity);
         node->FObjects.push_back(Obj);
         return;
       }
@@ -86,13 +84,13 @@ void TDXFQuadNode::Walk(const TDXFRect& ARect, Visit&& visit) const {
 
 void TDXFQuadNode::QueryLinesInto(const TDXFRect& ARect, std::vector<TLineSegment*>& Out) const {
   Walk(ARect, [&](const TDXFQuadObj& obj) {
-    if (obj.ObjKind == TDXFObjKind::okLine) Out.push_back(obj.LineObj);
+    if (obj.ObjKind == TDXFObjKind::okLine) Out.push_back(obj.LineObj());
   });
 }
 
 void TDXFQuadNode::QueryCirclesInto(const TDXFRect& ARect, std::vector<TCircle*>& Out) const {
   Walk(ARect, [&](const TDXFQuadObj& obj) {
-    if (obj.ObjKind == TDXFObjKind::okCircle) Out.push_back(obj.CircObj);
+    if (obj.ObjKind == TDXFObjKind::okCircle) Out.push_back(obj.CircObj());
   });
 }
 
@@ -250,9 +248,9 @@ void BuildGrid(TDXFKindGrid& grid) {
 template <typename T>
 T* ObjOf(const TDXFQuadObj& o) {
   if constexpr (std::is_same_v<T, TLineSegment>)
-    return o.LineObj;
+    return o.LineObj();
   else
-    return o.CircObj;
+    return o.CircObj();
 }
 
 template <typename T>
@@ -316,13 +314,13 @@ TDXFQuadTree::~TDXFQuadTree() = default;
 void TDXFQuadTree::InsertLine(TLineSegment* ALine, const TDXFRect& ARect) {
   FIndex.reset();
   ++FLineCount;
-  FRoot->Insert(TDXFQuadObj{TDXFObjKind::okLine, ALine, nullptr, ARect});
+  FRoot->Insert(TDXFQuadObj{ARect, ALine, TDXFObjKind::okLine});
 }
 
 void TDXFQuadTree::InsertCircle(TCircle* ACircle, const TDXFRect& ARect) {
   FIndex.reset();
   ++FCircleCount;
-  FRoot->Insert(TDXFQuadObj{TDXFObjKind::okCircle, nullptr, ACircle, ARect});
+  FRoot->Insert(TDXFQuadObj{ARect, ACircle, TDXFObjKind::okCircle});
 }
 
 const TDXFQueryIndex& TDXFQuadTree::Index() const {
@@ -421,7 +419,7 @@ std::uint32_t TDXFQuadTree::NextWalkLine(const TDXFRect& ARect, std::uint32_t Fr
 }
 
 TLineSegment* TDXFQuadTree::WalkLine(std::uint32_t Place) const {
-  return FIndex->Lines.Items[Place]->LineObj;
+  return FIndex->Lines.Items[Place]->LineObj();
 }
 
 void TDXFQuadTree::TakeWalkLine(std::uint32_t Place) { FIndex->Lines.Taken[Place] = FIndex->Lines.Walk; }
