@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "layout_core/dxf_reader.h"
 
@@ -83,13 +84,13 @@ void TDXFQuadNode::Walk(const TDXFRect& ARect, Visit&& visit) const {
 
 void TDXFQuadNode::QueryLinesInto(const TDXFRect& ARect, std::vector<TLineSegment*>& Out) const {
   Walk(ARect, [&](const TDXFQuadObj& obj) {
-    if (obj.ObjKind == TDXFObjKind::okLine) Out.push_back(obj.LineObj);
+    if (obj.ObjKind == TDXFObjKind::okLine) Out.push_back(obj.LineObj());
   });
 }
 
 void TDXFQuadNode::QueryCirclesInto(const TDXFRect& ARect, std::vector<TCircle*>& Out) const {
   Walk(ARect, [&](const TDXFQuadObj& obj) {
-    if (obj.ObjKind == TDXFObjKind::okCircle) Out.push_back(obj.CircObj);
+    if (obj.ObjKind == TDXFObjKind::okCircle) Out.push_back(obj.CircObj());
   });
 }
 
@@ -138,11 +139,9 @@ struct GridLevel {
 // Items of one kind by grid cells, finest level first; ids are places in the
 // tree's query order.
 struct TDXFKindGrid {
-  struct Entry {
-    TDXFRect Bounds;
-    void* Obj;
-  };
-  std::vector<Entry> Items;  // in the tree's query order
+  // The tree's own records, not copies: the index is dropped on any insert,
+  // so the nodes' storage stays where it is while the index lives.
+  std::vector<const TDXFQuadObj*> Items;  // in the tree's query order
   double Left = 0;
   double Top = 0;
   std::vector<GridLevel> Levels;
@@ -160,7 +159,7 @@ struct TDXFQueryIndex {
 namespace {
 
 void BuildGrid(TDXFKindGrid& grid) {
-  const std::vector<TDXFKindGrid::Entry>& order = grid.Items;
+  const std::vector<const TDXFQuadObj*>& order = grid.Items;
   std::vector<std::uint32_t> ids;
   ids.reserve(order.size());
   double left = std::numeric_limits<double>::max(), top = left;
@@ -168,7 +167,7 @@ void BuildGrid(TDXFKindGrid& grid) {
   std::vector<double> sizes;
   sizes.reserve(order.size());
   for (std::uint32_t id = 0; id < order.size(); ++id) {
-    const TDXFRect& b = order[id].Bounds;
+    const TDXFRect& b = order[id]->Bounds;
     if (!(std::isfinite(b.Left) && std::isfinite(b.Top) && std::isfinite(b.Right) &&
           std::isfinite(b.Bottom) && std::isfinite(b.Right - b.Left) && std::isfinite(b.Bottom - b.Top))) {
       grid.Always.push_back(id);
@@ -193,12 +192,15 @@ void BuildGrid(TDXFKindGrid& grid) {
   if (!(cell > 0) || !std::isfinite(cell)) cell = std::max({width, height, 1.0});
 
   struct Span {
-    std::uint32_t id;
     std::uint64_t c0, c1, r0, r1;
   };
   std::vector<std::uint32_t> pending = std::move(ids);
   std::vector<std::uint32_t> later;
-  std::vector<Span> here;
+  // Only ids are kept per level; a span is cheaper to work out again than
+  // to store for every item.
+  std::vector<std::uint32_t> here;
+  here.reserve(pending.size());
+  later.reserve(pending.size());
   while (!pending.empty()) {
     GridLevel level;
     level.Cell = cell;
@@ -207,31 +209,48 @@ void BuildGrid(TDXFKindGrid& grid) {
     const bool last = level.Cols <= kMaxCellsPerSide && level.Rows <= kMaxCellsPerSide;
     here.clear();
     later.clear();
+    auto spanOf = [&](std::uint32_t id) {
+      const TDXFRect& b = order[id]->Bounds;
+      return Span{level.Col(b.Left, left), level.Col(b.Right, left), level.Row(b.Top, top),
+                  level.Row(b.Bottom, top)};
+    };
     for (std::uint32_t id : pending) {
-      const TDXFRect& b = order[id].Bounds;
-      const Span sp{id, level.Col(b.Left, left), level.Col(b.Right, left), level.Row(b.Top, top),
-                    level.Row(b.Bottom, top)};
+      const Span sp = spanOf(id);
       if (last || (sp.c1 - sp.c0 < kMaxCellsPerSide && sp.r1 - sp.r0 < kMaxCellsPerSide))
-        here.push_back(sp);
+        here.push_back(id);
       else
         later.push_back(id);
     }
     if (!here.empty()) {
       level.Start.assign(level.Cols * level.Rows + 1, 0);
-      for (const Span& sp : here)
+      for (std::uint32_t id : here) {
+        const Span sp = spanOf(id);
         for (std::uint64_t r = sp.r0; r <= sp.r1; ++r)
           for (std::uint64_t c = sp.c0; c <= sp.c1; ++c) ++level.Start[r * level.Cols + c + 1];
+      }
       for (std::size_t i = 1; i < level.Start.size(); ++i) level.Start[i] += level.Start[i - 1];
       level.Ids.resize(level.Start.back());
-      std::vector<std::uint32_t> next(level.Start.begin(), level.Start.end() - 1);
-      for (const Span& sp : here)
+      // The offsets advance in place as cells fill, then shift back by one cell.
+      for (std::uint32_t id : here) {
+        const Span sp = spanOf(id);
         for (std::uint64_t r = sp.r0; r <= sp.r1; ++r)
-          for (std::uint64_t c = sp.c0; c <= sp.c1; ++c) level.Ids[next[r * level.Cols + c]++] = sp.id;
+          for (std::uint64_t c = sp.c0; c <= sp.c1; ++c) level.Ids[level.Start[r * level.Cols + c]++] = id;
+      }
+      for (std::size_t i = level.Start.size() - 1; i > 0; --i) level.Start[i] = level.Start[i - 1];
+      level.Start[0] = 0;
       grid.Levels.push_back(std::move(level));
     }
     pending.swap(later);
     cell *= kLevelFactor;
   }
+}
+
+template <typename T>
+T* ObjOf(const TDXFQuadObj& o) {
+  if constexpr (std::is_same_v<T, TLineSegment>)
+    return o.LineObj();
+  else
+    return o.CircObj();
 }
 
 template <typename T>
@@ -258,8 +277,8 @@ void QueryGrid(const TDXFKindGrid& grid, const TDXFRect& r, std::vector<T*>& out
     found.erase(std::unique(found.begin(), found.end()), found.end());
   }
   for (std::uint32_t id : found) {
-    const TDXFKindGrid::Entry& e = grid.Items[id];
-    if (e.Bounds.IntersectsWith(r)) out.push_back(static_cast<T*>(e.Obj));
+    const TDXFQuadObj& e = *grid.Items[id];
+    if (e.Bounds.IntersectsWith(r)) out.push_back(ObjOf<T>(e));
   }
 }
 
@@ -295,13 +314,13 @@ TDXFQuadTree::~TDXFQuadTree() = default;
 void TDXFQuadTree::InsertLine(TLineSegment* ALine, const TDXFRect& ARect) {
   FIndex.reset();
   ++FLineCount;
-  FRoot->Insert(TDXFQuadObj{TDXFObjKind::okLine, ALine, nullptr, ARect});
+  FRoot->Insert(TDXFQuadObj{ARect, ALine, TDXFObjKind::okLine});
 }
 
 void TDXFQuadTree::InsertCircle(TCircle* ACircle, const TDXFRect& ARect) {
   FIndex.reset();
   ++FCircleCount;
-  FRoot->Insert(TDXFQuadObj{TDXFObjKind::okCircle, nullptr, ACircle, ARect});
+  FRoot->Insert(TDXFQuadObj{ARect, ACircle, TDXFObjKind::okCircle});
 }
 
 const TDXFQueryIndex& TDXFQuadTree::Index() const {
@@ -318,9 +337,9 @@ const TDXFQueryIndex& TDXFQuadTree::Index() const {
     stack.pop_back();
     for (const TDXFQuadObj& obj : node->FObjects) {
       if (obj.ObjKind == TDXFObjKind::okLine)
-        index->Lines.Items.push_back({obj.Bounds, obj.LineObj});
+        index->Lines.Items.push_back(&obj);
       else
-        index->Circles.Items.push_back({obj.Bounds, obj.CircObj});
+        index->Circles.Items.push_back(&obj);
     }
     if (node->HasChildren())
       for (int i = 3; i >= 0; --i) stack.push_back(node->FChildren[i].get());
@@ -394,13 +413,13 @@ std::uint32_t TDXFQuadTree::NextWalkLine(const TDXFRect& ARect, std::uint32_t Fr
         }
     }
     if (best == kNoLine) return kNoLine;
-    if (grid.Items[best].Bounds.IntersectsWith(ARect)) return best;
+    if (grid.Items[best]->Bounds.IntersectsWith(ARect)) return best;
     From = best + 1;
   }
 }
 
 TLineSegment* TDXFQuadTree::WalkLine(std::uint32_t Place) const {
-  return static_cast<TLineSegment*>(FIndex->Lines.Items[Place].Obj);
+  return FIndex->Lines.Items[Place]->LineObj();
 }
 
 void TDXFQuadTree::TakeWalkLine(std::uint32_t Place) { FIndex->Lines.Taken[Place] = FIndex->Lines.Walk; }

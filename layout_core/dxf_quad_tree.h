@@ -33,11 +33,16 @@ struct TDXFRect {
 
 struct TDXFQueryIndex;
 
+// One pointer for either kind: a large drawing files hundreds of thousands.
 struct TDXFQuadObj {
-  TDXFObjKind ObjKind = TDXFObjKind::okLine;
-  TLineSegment* LineObj = nullptr;  // not owned
-  TCircle* CircObj = nullptr;       // not owned
   TDXFRect Bounds;
+  TDrawingEntity* Obj = nullptr;  // not owned
+  TDXFObjKind ObjKind = TDXFObjKind::okLine;
+
+  TLineSegment* LineObj() const {
+    return ObjKind == TDXFObjKind::okLine ? static_cast<TLineSegment*>(Obj) : nullptr;
+  }
+  TCircle* CircObj() const { return ObjKind == TDXFObjKind::okCircle ? static_cast<TCircle*>(Obj) : nullptr; }
 };
 
 class TDXFQuadNode {

@@ -57,7 +57,9 @@ class FileBytes {
     }
     if (S_ISREG(st.st_mode) && st.st_size > 0) {
       const auto size = static_cast<std::size_t>(st.st_size);
-      void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      // Not populated up front: the scan touches the pages in order and gives
+      // them back behind itself, so only a window of the file is resident.
+      void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
       if (map != MAP_FAILED) {
         ::madvise(map, size, MADV_SEQUENTIAL);
         FMap = static_cast<const char*>(map);
