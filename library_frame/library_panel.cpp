@@ -54,6 +54,7 @@ void CLibrary_imp::JoinWorkers() {
   // Every worker stops before anything it may reach goes. The waits keep
   // handling what the workers send to this thread, so a worker blocked in a
   // send to the panel or the host can finish.
+  StopImportWorker();
   for (Worker& worker : m_workers) WaitThreadTerminated(worker.thread, worker.stop, TRUE, FALSE, 10);
   m_workers.clear();
   for (const LibraryRoomSlot& slot : m_rooms)
@@ -64,8 +65,13 @@ void CLibrary_imp::JoinWorkers() {
 BOOL CLibrary_imp::DestroyWindow() {
   JoinWorkers();
 
+  SaveFolderManagerState(GetLibraryCurrentRoom());
   wchar_t buffer[kMaxPath] = {};
-  if (WAGetApplicationDataPath(buffer, kMaxPath)) CreateDir(CString(buffer) + LIBRARY_FOLDER_DATA_DIR);
+  if (WAGetApplicationDataPath(buffer, kMaxPath)) {
+    CreateDir(CString(buffer) + LIBRARY_FOLDER_DATA_DIR);
+    SaveFolderFiles(buffer);
+    WriteStateFile(buffer);
+  }
 
   m_pSortViewButton = nullptr;
   m_pSceneButton = nullptr;

@@ -8,6 +8,7 @@
 // so new operations go only at the end.
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -15,10 +16,12 @@
 #include "host_sdk/core/types.h"
 #include "host_sdk/core/window.h"
 #include "host_sdk/ui/controls_base.h"
+#include "host_sdk/ui/dialog_wrappers.h"
 #include "library_frame/folder_manager.h"
 #include "library_frame/library_observers.h"
 
 class CGButton;
+class CGMenu;
 class CGComboBox;
 class CGProgressDlg;
 class CGRadioButton;
@@ -30,6 +33,10 @@ class CVirtualRoom;
 class ENTITY;
 class LibraryButtonBar;
 struct MEDIA_ROOM_ITEM;
+class XMLHelper;
+namespace pugi {
+class xml_node;
+}
 
 // The host event record carried by WM_NOTIFY; it lives on the sender's stack
 // for the duration of the send.
@@ -75,6 +82,15 @@ struct LibraryRoomSlot {
   int SELECTIDX = -1;
   int OPEN = 1;
   CString folderFilePath;
+
+  // Reads OPEN, SELECTIDX and the folders of a loaded folder file; nothing
+  // when its root has another name or version.
+  void ReadFoldersNode(const XMLHelper& xml, const wchar_t* rootName);
+  void ReadFolderEntities(pugi::xml_node folderNode, const CString& name, const CString& key);
+  // 1 when saved, 0 without a room or when the file cannot be written.
+  int WriteXml(const CString& path) const;
+  // Files the room's items under the folders whose saved members hold their keys.
+  void ApplyMembership() const;
 };
 
 // The host's callback kept by the media room: (progress, file, context).
@@ -235,6 +251,12 @@ class CLibrary_imp : public CLibrary {
   static constexpr UINT kEventPreAction = 2041;
   static constexpr UINT kEventSelectionRefreshed = 2070;
   static constexpr UINT kEventResetView = 2121;
+  // What the import workers ask of the GUI thread (sent, so they wait):
+  // disable the panel and tell the host; whether the media room is full
+  // (after its message); add a scene (lParam: the request), 1 when added.
+  static constexpr UINT kMsgImportBegin = 6310;
+  static constexpr UINT kMsgImportCapacity = 6311;
+  static constexpr UINT kMsgAddScene = 6312;
 
   CLibrary_imp(CWnd* parent, CTessellor* layout, const RECT& rect);
   ~CLibrary_imp() override;
@@ -385,6 +407,25 @@ class CLibrary_imp : public CLibrary {
   void RequestRetry() override;
 
  private:
+  // --- the state file and the folder files (library_state_file.cpp,
+  // library_folder_files.cpp); appDataFolder ends with a separator
+  void ReadStateFile(const CString& appDataFolder);
+  void WriteStateFile(const CString& appDataFolder);
+  int LoadFolderFile(int index, const CString& path);
+  int ReadFolderXml(LibraryRoomSlot& slot, const CString& path);
+  int SaveFolderFile(int index, const CString& path);
+  void LoadFolderFiles(const CString& appDataFolder);
+  void SaveFolderFiles(const CString& appDataFolder);
+  void SaveFolderManagerState(int index);
+  void DropRemovedFolders(int index);
+  int LoadRoomFolders(int index);
+  void ApplyFolderMembership(int index);
+  void OnFolderChosen(int folder);
+  void OnFolderComboChanged();
+  void ShowBackgroundsFolder();
+  // The first item of the room's own kind selected and shown.
+  void SelectFirstItem(CVirtualRoom* room);
+
   // --- set-up and rooms (library_panel_setup.cpp, library_panel_rooms.cpp)
   void LookUpControls();
   void BuildTitleFont();
@@ -513,6 +554,79 @@ class CLibrary_imp : public CLibrary {
   CString m_strHostText;
   ENTITY* m_pLastDownload = nullptr;
 
+  // --- import workers (library_panel_import.cpp)
+  static UINT ThreadImportClip(LPVOID panel);
+  static UINT ThreadImportScene(LPVOID panel);
+  UINT RunClipImport();
+  UINT RunSceneImport();
+  // TRUE while a clip or scene worker runs; a second start is refused then.
+  BOOL IsImportRunning() const;
+  void PrepareProgressDialog(const CString& title, const CString& firstMessage, BOOL showCancel);
+  BOOL StartClipImport();
+  void OnTimer(UINT_PTR id);
+  void OnTitleListTimer();
+  void MirrorProgress();
+  void FinishClipImport();
+  void FinishSceneImport();
+  void AfterClipImport();
+  void OnImportFilesCommand();
+  void OnImportFolderCommand();
+  void StartSceneDetection();
+  // The capacity check: TRUE (after the message) when the media room is full.
+  BOOL IsMediaRoomFull();
+  // Release: cancels the import worker and waits for it.
+  void StopImportWorker();
+  LRESULT OnImportMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  static void MediaHandOver(CVirtualRoom* room, CStringArray* paths, void* owner);
+
+  // --- routing, menus and commands (library_panel_routing.cpp, library_panel_commands.cpp)
+  // TRUE when the panel handled the message; result then holds its result.
+  BOOL RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  BOOL RouteCommand(UINT id, UINT code);
+  BOOL RunForwardCommand(UINT id);
+  BOOL RunPanelCommand(UINT id);
+  BOOL RunViewSortCommand(UINT id);
+  BOOL RunItemCommand(UINT id);
+  void ShowSortViewMenu();
+  void ShowMediaAddMenu();
+  void ShowRoomMenu();
+  void ShowOnlineMenu();
+  void ShowTemplateMenu();
+  void TrackButtonMenu(CGMenu& menu, UINT buttonId);
+  void ApplySortViewStates(CGMenu& menu, int room);
+  void InsertRequest(BOOL variant);
+  void AddColorBoard();
+  void SetSourceMode3D();
+  void RunDownloadDialog(UINT id);
+  void InstallCommunityFile(UINT id);
+  void ForwardMediaItem(ENTITY* entity);
+  void ConfirmHDVideo();
+  void ShowFileProperties();
+  void SearchMedia();
+  void ShowFileInFolder();
+  void ExtractAudio();
+  void DeleteMediaWithFiles();
+  void OnPanelKeyDown(WPARAM key);
+  int RoomListsFiles() const;
+
+  // Import state: the worker, its timers and what it shares with the GUI
+  // thread (the progress members and the idle flag under m_csImport).
+  std::unique_ptr<CWinThread> m_pImportThread;
+  UINT_PTR m_nClipTimer = 0;
+  UINT_PTR m_nSceneTimer = 0;
+  CString m_strProgress;
+  CString m_strProgressShown;
+  int m_nProgress = 0;
+  std::atomic<bool> m_bStopImport{false};
+  std::vector<CString> m_shadowPending;
+  std::vector<CString> m_mediaClips;  // names the clip import added
+  std::vector<SCENCE_CLIP> m_sceneList;
+  std::vector<SCENCE_CLIP> m_sceneClips;  // scenes the scene import added
+  CString m_strSceneVideo;
+  std::unique_ptr<CFadeWnd> m_pFadeWnd;
+  // Set once a folder added after a download named the downloaded template.
+  int m_bDownloadComplete = 0;
+
   // Workers to cancel and join before the rooms go (see AdoptWorker).
   struct Worker {
     std::unique_ptr<CWinThread> thread;
@@ -525,3 +639,5 @@ class CLibrary_imp : public CLibrary {
 // new panel starts with none (10).
 int GetLibraryCurrentRoom();
 void ResetLibraryCurrentRoom();
+// The folder-state restore makes the colour boards current without a switch.
+void SetLibraryCurrentRoom(int room);

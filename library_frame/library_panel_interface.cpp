@@ -53,7 +53,10 @@ int CLibrary_imp::IsInsertRequestActive() { return m_bInsertRequest; }
 int CLibrary_imp::IsInsertRequestVariant() { return m_bInsertVariant; }
 void CLibrary_imp::RequestRetry() { m_bRetryRequest = 1; }
 
-void CLibrary_imp::SetHostText(const wchar_t* text) { m_strHostText = text ? text : L""; }
+void CLibrary_imp::SetHostText(const wchar_t* text) {
+  m_strHostText = text ? text : L"";
+  m_strDefaultFolder = m_strHostText;
+}
 
 void CLibrary_imp::EnableMediaButton(BOOL enable) {
   if (CGRadioButton* button = RoomButton(2019)) button->EnableWindow(enable);
@@ -98,7 +101,11 @@ int CLibrary_imp::SetLibraryMode(int mode) {
   return 1;
 }
 
-void CLibrary_imp::SetSelectName(const wchar_t* name) { m_strSelectName = name ? name : L""; }
+void CLibrary_imp::SetSelectName(const wchar_t* name) {
+  // The clip-import worker writes the name too.
+  CAutoLock lock(m_csImport);
+  m_strSelectName = name ? name : L"";
+}
 void CLibrary_imp::SetImportOption(int option) { m_bSelectImported = option; }
 void CLibrary_imp::SetTemplateSelectOption(int option) { m_nTemplateSelectOption = option; }
 
@@ -245,24 +252,10 @@ BOOL CLibrary_imp::IsModified(int room) {
   return roomModified | foldersModified;
 }
 
-// Parts of the interface whose work comes with the import, layout and
-// community pieces of the panel: until then they do nothing and give the
-// neutral value.
-int CLibrary_imp::ImportFolder(const wchar_t* /*folder*/) { return 0; }
-void CLibrary_imp::AddFolderFiles(const wchar_t* /*folder*/) {}
-int CLibrary_imp::StartImport(int value) {
-  m_nStartImportValue = value;
-  return 0;
-}
-void CLibrary_imp::ImportFiles(const CStringArray& /*paths*/, int /*value*/, int /*option*/) {}
-int CLibrary_imp::FinishImportThread() { return 0; }
-void CLibrary_imp::RunWithDefaultFolder(const wchar_t* /*folder*/) {}
-void CLibrary_imp::CreateShadowFiles() {}
+// Parts of the interface whose work comes with the layout and community
+// pieces of the panel: until then they do nothing and give the neutral value.
 void CLibrary_imp::UpdateButtonBar(BOOL /*all*/) {}
-int CLibrary_imp::CollectMediaEntries(std::vector<MEDIA_ROOM_ITEM*>* /*records*/) { return 0; }
-int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* /*records*/) { return 0; }
 ENTITY* CLibrary_imp::DownloadPVFile(const CString& /*address*/, const CString& /*progressText*/) {
   return nullptr;
 }
-void CLibrary_imp::SelectTemplateByKey(int /*kind*/, const CString& /*folder*/) {}
 ENTITY* CLibrary_imp::GetLastDownload() { return m_pLastDownload; }

@@ -116,15 +116,6 @@ void CLibrary_imp::LoadStripBitmaps() {
   m_stripBitmaps[kBackground] = layout->LoadImageTag(L"ROOM");
 }
 
-namespace {
-
-void MediaImportHandOver(CMediaRoom* /*room*/, CStringArray* /*paths*/, void* /*owner*/) {
-  // The hand-over imports through the clip-import worker, which comes with
-  // the import piece of the panel.
-}
-
-}  // namespace
-
 void CLibrary_imp::HandOutBitmaps() {
   auto give = [this](CVirtualRoom* room) {
     room->SetRoomBackground(m_stripBitmaps[kBackground]);
@@ -132,7 +123,8 @@ void CLibrary_imp::HandOutBitmaps() {
                           m_stripBitmaps[kShadow4x3], m_stripBitmaps[kShadow16x9]);
   };
   give(m_pMediaRoom.get());
-  As<CMediaRoom>(m_pMediaRoom)->SetOwnerCallback(&MediaImportHandOver, this);
+  As<CMediaRoom>(m_pMediaRoom)->SetOwnerCallback(
+      [](CMediaRoom* room, CStringArray* paths, void* owner) { MediaHandOver(room, paths, owner); }, this);
   for (CVirtualRoom* room : {m_pColorBoardRoom.get(), m_pEffectRoom.get(), m_pTextRoom.get(),
                              m_pPiPObjectRoom.get(), m_pParticleRoom.get(), m_pTransitionRoom.get()}) {
     if (!room) continue;
@@ -341,7 +333,8 @@ int CLibrary_imp::StartBackgroundLoading() {
   for (CVirtualRoom* room : {m_pPiPObjectRoom.get(), m_pParticleRoom.get()})
     if (room) static_cast<CVirtualTemplateRoom*>(room)->StartLoadThread();
   if (m_pTitleTemplate) m_pTitleTemplate->InitAllTemplateList();
-  return 0;
+  // Timer 3 waits for the title template lists (see OnTimer).
+  return static_cast<int>(SetTimer(3, 100));
 }
 
 void CLibrary_imp::SetTitleTemplate(CTitleTemplate* titleTemplate) {
@@ -425,15 +418,6 @@ BOOL CLibrary_imp::GetTransitionCount() {
   return m_pTransitionRoom && As<CTransitionRoom>(m_pTransitionRoom)->HasNoTransitions() ? TRUE : FALSE;
 }
 
-// Template and folder operations whose work comes with the folder pieces of
-// the panel: the neutral value until then.
-void CLibrary_imp::SelectTemplateByName(const CString& /*name*/, int /*room*/) {}
-void CLibrary_imp::RefreshTemplateRooms() {}
-BOOL CLibrary_imp::IsSelectedFolderDownloaded() { return FALSE; }
-BOOL CLibrary_imp::ApplyTemplateRoomType() { return FALSE; }
-void CLibrary_imp::OpenSelectedFolder() {}
-BOOL CLibrary_imp::GetFolderAt(int /*x*/, int /*y*/, CWnd** /*list*/, CFolderData* /*folder*/) {
-  return FALSE;
-}
+// The folder manager's drop target for a screen point comes with the folder
+// messages of the panel: nothing until then.
 void CLibrary_imp::SetFolderMgrValue(int /*x*/, int /*y*/) {}
-BOOL CLibrary_imp::IsSelectedFolderUser() { return TRUE; }

@@ -35,6 +35,9 @@ constexpr UINT kBackButton = 16256;
 constexpr UINT kTitleCtrl = 16730;
 constexpr UINT kMsgCommunityOffline = 2132;
 constexpr UINT kMsgFolderClicked = 2100;
+// Room and folder messages of the folder files and folder choice.
+constexpr UINT kMsgReloadFolders = 2104;
+constexpr UINT kMsgRoomListLoaded = 2134;
 
 // Child windows of the host's own panels, opened by the extra room buttons.
 constexpr std::array<UINT, 5> kPopupIds = {45, 46, 3772, 4878, 1278};
@@ -64,6 +67,8 @@ int RoomOfButton(UINT id) {
 int GetLibraryCurrentRoom() { return g_nCurrentRoom; }
 
 void ResetLibraryCurrentRoom() { g_nCurrentRoom = kRoomNone; }
+
+void SetLibraryCurrentRoom(int room) { g_nCurrentRoom = room; }
 
 CGRadioButton* CLibrary_imp::RoomButton(UINT id) const {
   for (std::size_t i = 0; i < kRoomButtonIds.size(); ++i)
@@ -142,7 +147,11 @@ int CLibrary_imp::Initialize() {
   m_pFolderMgr->ShowWindow(SW_SHOW);
 
   wchar_t buffer[kMaxPath] = {};
-  if (WAGetApplicationDataPath(buffer, kMaxPath)) CreateDir(CString(buffer) + LIBRARY_FOLDER_DATA_DIR);
+  if (WAGetApplicationDataPath(buffer, kMaxPath)) {
+    CreateDir(CString(buffer) + LIBRARY_FOLDER_DATA_DIR);
+    LoadFolderFiles(buffer);
+    ReadStateFile(buffer);
+  }
 
   ShowRoom(kRoomMedia);
   PlaceFolderManager(FALSE);
@@ -174,6 +183,14 @@ int CLibrary_imp::ShowRoom(int room) {
   if (room >= 0 && room < kRoomCount) PrepareRoom(room, oldIndex);
   CVirtualRoom* shown = RoomAt(room);
   if (shown) shown->SetFocus();
+  const bool withinMedia = (room == kRoomMedia || room == kRoomColorBoards) &&
+                           (oldIndex == kRoomMedia || oldIndex == kRoomColorBoards);
+  if (!withinMedia && room != oldIndex) {
+    SaveFolderManagerState(oldIndex);
+    LoadRoomFolders(room);
+    // A saved colour-board choice of the media room made index 1 current.
+    if (g_nCurrentRoom != room) shown = RoomAt(g_nCurrentRoom);
+  }
 
   if (shown && room >= 0 && room < kRoomCount) {
     PlaceFolderManager(m_rooms[room].OPEN == 1);
@@ -369,10 +386,15 @@ BOOL CLibrary_imp::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
   }
+  if (id == 16226 && code == CBN_SELCHANGE) {
+    OnFolderComboChanged();
+    return TRUE;
+  }
   if (id == 1981 && code == CBN_SELCHANGE) {
     OnFilterComboChanged();
     return TRUE;
   }
+  if (RouteCommand(id, code)) return TRUE;
   return CLibrary::OnCommand(wParam, lParam);
 }
 
@@ -388,13 +410,29 @@ LRESULT CLibrary_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgCommunityOffline:
       OnCommunityOffline(reinterpret_cast<CWnd*>(lParam));
       return 0;
+    case WM_FOLDER_SELECT:
+      OnFolderChosen(static_cast<int>(lParam));
+      return 0;
+    case kMsgReloadFolders:
+      LoadRoomFolders(g_nCurrentRoom);
+      return 0;
+    case WM_FOLDER_RADIO3:
+      ShowBackgroundsFolder();
+      return 0;
+    case kMsgRoomListLoaded:
+      ApplyFolderMembership(g_nCurrentRoom);
+      if (g_nCurrentRoom == kRoomPiPObjects) ApplyFolderMembership(kRoomParticles);
+      return 0;
     case kMsgFolderClicked:
       // A click on a folder that was already chosen: the list may show other items now.
       if (m_pFolderMgr && static_cast<int>(lParam) >= 0 &&
           static_cast<int>(lParam) < m_pFolderMgr->GetFolderCount())
         CheckSelectionChange(TRUE, TRUE);
       return 0;
-    default:
+    default: {
+      LRESULT result = 0;
+      if (RouteMessage(message, wParam, lParam, &result)) return result;
       return CLibrary::WindowProc(message, wParam, lParam);
+    }
   }
 }

@@ -176,6 +176,7 @@ class CVirtualRoom : public CGBaseWnd {
   int FindFirstItemOfRoomType();
   RECT* GetItemLabelRect(RECT* rect);
   void SetLargeIcons(BOOL large);
+  BOOL IsLargeIcons() const { return m_bLargeIcons; }
   static BOOL ItemBitmapCallback(int index, HBITMAP* bitmap, CWnd* room);
   void ResetListScrollInfo();
   void SetListRedraw(BOOL redraw);

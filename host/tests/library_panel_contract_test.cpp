@@ -208,7 +208,8 @@ TEST_F(PanelTest, ReleaseStopsEveryWorkerBeforeTheRooms) {
   ASSERT_NE(CreateInitialized(), nullptr);
   library_->ShowRoom(kRoomPiPObjects);
   library_->ShowRoom(kRoomCommunityA);
-  EXPECT_EQ(library_->StartBackgroundLoading(), 0);
+  // The result is the id of the timer that waits for the title template lists.
+  EXPECT_EQ(library_->StartBackgroundLoading(), 3);
   library_->StartMediaThumbnails();
   const HWND panel = library_->m_hWnd;
   Release();

@@ -151,6 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ButtonCase>& info) { return info.param.name; });
 
 TEST_F(PanelTest, ShowRoomReturnsThePreviousRoom) {
+  // Every room empty, the colour boards included: a state file of empty blocks.
+  CArchive empty;
+  empty << static_cast<DWORD>(0) << static_cast<DWORD>(0) << static_cast<DWORD>(0);
+  std::error_code error;
+  ASSERT_TRUE(empty.SaveToFile(appData_.path() / "library.cfg", error));
   ASSERT_NE(Create(), nullptr);
   // The first call, from Initialize, returns 10: checked through the next ones.
   ASSERT_EQ(library_->Initialize(), 1);

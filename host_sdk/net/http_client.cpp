@@ -479,7 +479,19 @@ HttpResult HttpDownload(const HttpRequest& request, const std::filesystem::path&
           r.error = HttpError::File;
           r.errorText = "Could not write " + target.string() + ": " + std::strerror(errno);
         }
-        if (r.error == HttpError::None) {
+        if (r.error == HttpError::None && request.expectedBytes > 0 && t.received != request.expectedBytes) {
+          r.error = HttpError::Transfer;
+          r.errorText = "The reply had " + std::to_string(t.received) + " bytes instead of " +
+                        std::to_string(request.expectedBytes);
+        }
+        if (r.error == HttpError::None && request.keepExisting) {
+          // A hard link is created only where no name exists yet.
+          if (::link(temp.path.c_str(), target.c_str()) != 0) {
+            r.error = HttpError::File;
+            r.errorText =
+                "Could not put the download in place as " + target.string() + ": " + std::strerror(errno);
+          }
+        } else if (r.error == HttpError::None) {
           std::error_code ec;
           std::filesystem::rename(temp.path, target, ec);
           if (ec) {

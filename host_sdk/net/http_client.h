@@ -50,6 +50,11 @@ struct HttpRequest {
   std::function<void(std::uint64_t received, std::uint64_t expected)> progress;
   int maxRedirects = 5;
   std::uint64_t maxBodyBytes = std::uint64_t{256} << 20;
+  // HttpDownload only: a body of another length is not kept (Transfer), when
+  // set; and with keepExisting a file already at the target is never
+  // replaced (File), so a download cannot clobber what someone else put there.
+  std::uint64_t expectedBytes = 0;
+  bool keepExisting = false;
 };
 
 inline constexpr std::chrono::milliseconds kHttpPollStep{50};

@@ -1,9 +1,8 @@
 #pragma once
 // CColorBoardRoom: solid colour boards, each one colour the host uses as a
 // plain clip. No two boards share a colour; the boards survive in the
-// panel's state file (Serialize). No folders, no categories.
-//
-// Not built yet: the context menu, in-place renaming, info tips and keys.
+// panel's state file (Serialize). No folders, no categories. The commands of
+// its context menu go to the panel, which carries them out.
 
 #include "host_sdk/core/types.h"
 #include "library_frame/room_base.h"
@@ -40,4 +39,24 @@ class CColorBoardRoom : public CVirtualRoom {
   LRESULT RefreshItems() override;
   BOOL DeleteEntity(ENTITY* entity) override;
   void InitSortCallbacks() override;
+  BOOL DeleteItem(int index) override;
+  HBITMAP GetItemBitmap(int index) override;
+  void FillReportRow(int index, ENTITY* entity) override;
+  void ResizeRoom(RECT* rect) override;
+
+  // The text of a report column for a board: name (fitted to width when
+  // width > 0), red, green, blue, date.
+  CString ColumnText(const COLORBOARDENTITY* board, int column, int width) const;
+
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  LRESULT OnBeginDrag(const NMLISTVIEW* drag);
+  LRESULT OnRightClick();
+  LRESULT OnBeginLabelEdit(const NMLVDISPINFO* info);
+  LRESULT OnEndLabelEdit(const NMLVDISPINFO* info);
+  LRESULT OnGetInfoTip(NMLVGETINFOTIP* tip);
+  LRESULT OnGetDispInfo(NMLVDISPINFO* info);
+  void OnKeyDown(UINT key);
 };

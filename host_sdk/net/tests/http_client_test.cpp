@@ -311,6 +311,43 @@ TEST_F(HttpClientTest, AFailedDownloadLeavesNoFileAndKeepsAnOlderOne) {
   }
 }
 
+TEST_F(HttpClientTest, ADownloadKeepsOnlyTheAnnouncedSizeAndCanRefuseToReplace) {
+  peer_.Route("GET", "/files/clip.bin", PeerReply{200, "0123456789"});
+  struct Case {
+    const char* name;
+    std::uint64_t expectedBytes;
+    bool keepExisting;
+    const char* existing;  // a file already at the target, or null
+    HttpError error;
+    std::string content;  // at the target afterwards; empty for none
+  };
+  const Case cases[] = {
+      {"matching size", 10, false, nullptr, HttpError::None, "0123456789"},
+      {"shorter than announced", 11, false, nullptr, HttpError::Transfer, ""},
+      {"longer than announced, older copy kept", 4, false, "older", HttpError::Transfer, "older"},
+      {"new name, not replacing", 0, true, nullptr, HttpError::None, "0123456789"},
+      {"existing name, not replacing", 0, true, "someone else's", HttpError::File, "someone else's"},
+      {"existing name, replacing", 0, false, "older", HttpError::None, "0123456789"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const fs::path target = folder / "clip.bin";
+    if (c.existing) TempFolder::Write(target, c.existing);
+    HttpRequest request = Request("GET", peer_.Url("/files/clip.bin"));
+    request.expectedBytes = c.expectedBytes;
+    request.keepExisting = c.keepExisting;
+    const HttpResult result = HttpDownload(request, target);
+    EXPECT_EQ(result.error, c.error) << result.errorText;
+    if (c.content.empty()) {
+      EXPECT_TRUE(FilesIn(folder.path()).empty());
+    } else {
+      EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{"clip.bin"});
+      EXPECT_EQ(TempFolder::Read(target), c.content);
+    }
+  }
+}
+
 TEST_F(HttpClientTest, ADownloadCancelledFromAnotherThreadLeavesNoFile) {
   PeerReply halfway{200, BinaryPattern(64000), "application/octet-stream"};
   halfway.hold = PeerReply::Hold::AfterPart;

@@ -1,0 +1,84 @@
+// The panel's state file "library.cfg": the colour boards and the effect and
+// transition rooms' saved id lists, one block per room, in the host's archive
+// format. The panel owns the container (place, block order, tags); each room
+// writes and reads its own block through Serialize.
+
+#include <exception>
+
+#include "host_sdk/core/files.h"
+#include "host_sdk/core/trace.h"
+#include "host_sdk/storage/archive.h"
+#include "host_sdk/storage/settings.h"
+#include "library_frame/library_panel.h"
+#include "library_frame/room_base.h"
+#include "rooms/colour_boards/colour_board_room.h"
+
+namespace {
+
+constexpr wchar_t kStateFileName[] = L"library.cfg";
+constexpr wchar_t kColourBoardTag[] = L"ColorBoardRoom";
+constexpr wchar_t kEffectTag[] = L"EffectRoom";
+constexpr wchar_t kTransitionTag[] = L"TransitionRoom";
+// Far above any file the rooms write; a bigger file is not read at all.
+constexpr std::uintmax_t kMaxStateFileBytes = 64u << 20;
+
+// Skips an effect block when the effect room is absent: a count, then that
+// many strings. The count is checked before anything is read.
+void SkipIdBlock(CArchive& archive) {
+  DWORD count = 0;
+  archive >> count;
+  archive.CheckCount(count, 1);
+  for (DWORD i = 0; i < count; ++i) {
+    CString id;
+    archive >> id;
+  }
+}
+
+}  // namespace
+
+void CLibrary_imp::ReadStateFile(const CString& appDataFolder) {
+  auto* boards = static_cast<CColorBoardRoom*>(m_pColorBoardRoom.get());
+  std::optional<CArchive> archive =
+      CArchive::OpenForLoading(ToPath(appDataFolder + kStateFileName), kMaxStateFileBytes);
+  if (!archive) {
+    if (boards) boards->ResetDefaultBoards();
+    return;
+  }
+  CVirtualRoom* effects = m_pEffectRoom.get();
+  CVirtualRoom* transitions = m_pTransitionRoom.get();
+  try {
+    if (GetIBasicSetting()->IsTaggedStateFile()) {
+      CString tag;
+      *archive >> tag;
+      if (tag == kColourBoardTag) {
+        if (boards) boards->Serialize(*archive);
+        *archive >> tag;
+      }
+      if (tag == kEffectTag) {
+        if (effects)
+          effects->Serialize(*archive);
+        else
+          SkipIdBlock(*archive);
+        *archive >> tag;
+      }
+      if (tag == kTransitionTag && transitions) transitions->Serialize(*archive);
+    } else {
+      if (boards) boards->Serialize(*archive);
+      if (effects) effects->Serialize(*archive);
+      if (transitions) transitions->Serialize(*archive);
+    }
+  } catch (const std::exception& error) {
+    // A damaged file: what was read stays, the boards go back to the defaults.
+    ddumpf(L"library.cfg: %s", error.what());
+    if (boards) boards->ResetDefaultBoards();
+  }
+}
+
+void CLibrary_imp::WriteStateFile(const CString& appDataFolder) {
+  CArchive archive;
+  for (CVirtualRoom* room : {m_pColorBoardRoom.get(), m_pEffectRoom.get(), m_pTransitionRoom.get()})
+    if (room) room->Serialize(archive);
+  std::error_code error;
+  if (!archive.SaveToFile(ToPath(appDataFolder + kStateFileName), error))
+    ddumpf(L"library.cfg not written: %s", error.message().c_str());
+}
