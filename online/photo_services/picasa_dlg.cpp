@@ -628,7 +628,8 @@ void PicasaDlg::OnTimer(UINT_PTR id) {
     return;
   }
   // Either answer ends the watch until the next search starts it.
-  if (PromptNetworkRetry() == 0) m_nTimer = 0;
+  m_nTimer = 0;
+  PromptNetworkRetry();
 }
 
 // ---------------------------------------------------------------------------
