@@ -57,12 +57,22 @@ constexpr CtrlSpec kCtrls[] = {
 };
 
 // The search step's own controls, shown and hidden by the view radios.
-constexpr UINT kSearchViewCtrls[] = {
-    IDC_FREESOUND_PAGE,       IDC_FREESOUND_SEARCH_TEXT,      IDC_FREESOUND_SEARCH,
-    IDC_FREESOUND_FILTER_TAG, IDC_FREESOUND_FILTER_DESC,      IDC_FREESOUND_FILTER_FILE_NAME,
-    IDC_FREESOUND_FILTER_USER_NAME, IDC_FREESOUND_PAGE_TOTAL, 11148, 11149, 11150, 11151,
-    IDC_FREESOUND_NEXT_PAGE,  IDC_FREESOUND_PREV_PAGE,        IDC_FREESOUND_SELECT_ALL,
-    IDC_FREESOUND_SELECTED};
+constexpr UINT kSearchViewCtrls[] = {IDC_FREESOUND_PAGE,
+                                     IDC_FREESOUND_SEARCH_TEXT,
+                                     IDC_FREESOUND_SEARCH,
+                                     IDC_FREESOUND_FILTER_TAG,
+                                     IDC_FREESOUND_FILTER_DESC,
+                                     IDC_FREESOUND_FILTER_FILE_NAME,
+                                     IDC_FREESOUND_FILTER_USER_NAME,
+                                     IDC_FREESOUND_PAGE_TOTAL,
+                                     11148,
+                                     11149,
+                                     11150,
+                                     11151,
+                                     IDC_FREESOUND_NEXT_PAGE,
+                                     IDC_FREESOUND_PREV_PAGE,
+                                     IDC_FREESOUND_SELECT_ALL,
+                                     IDC_FREESOUND_SELECTED};
 
 // Each filter box: the page function it drives.
 struct FilterSpec {
@@ -182,12 +192,25 @@ BOOL FreeSoundDlg::OnInitDialog() {
   SetCtrlText(IDC_FREESOUND_SELECTED, FormatResString(IDS_FREESOUND_SELECTED_COUNT, 0));
 
   m_groups[0] = {IDC_FREESOUND_AGREE, IDC_FREESOUND_CONTINUE, IDC_FREESOUND_TERMS_NOTE};
-  m_groups[1] = {IDC_FREESOUND_SEARCH,      IDC_FREESOUND_SEARCH_TEXT,     IDC_FREESOUND_DOWNLOAD,
-                 IDC_FREESOUND_SEARCH_VIEW, IDC_FREESOUND_TAGS_VIEW,       IDC_FREESOUND_NEXT_PAGE,
-                 IDC_FREESOUND_PREV_PAGE,   IDC_FREESOUND_SELECT_ALL,      IDC_FREESOUND_PAGE,
-                 IDC_FREESOUND_PAGE_TOTAL,  IDC_FREESOUND_SELECTED,        IDC_FREESOUND_FILTER_TAG,
-                 IDC_FREESOUND_FILTER_DESC, IDC_FREESOUND_FILTER_FILE_NAME, IDC_FREESOUND_FILTER_USER_NAME,
-                 11148, 11149, 11150, 11151};
+  m_groups[1] = {IDC_FREESOUND_SEARCH,
+                 IDC_FREESOUND_SEARCH_TEXT,
+                 IDC_FREESOUND_DOWNLOAD,
+                 IDC_FREESOUND_SEARCH_VIEW,
+                 IDC_FREESOUND_TAGS_VIEW,
+                 IDC_FREESOUND_NEXT_PAGE,
+                 IDC_FREESOUND_PREV_PAGE,
+                 IDC_FREESOUND_SELECT_ALL,
+                 IDC_FREESOUND_PAGE,
+                 IDC_FREESOUND_PAGE_TOTAL,
+                 IDC_FREESOUND_SELECTED,
+                 IDC_FREESOUND_FILTER_TAG,
+                 IDC_FREESOUND_FILTER_DESC,
+                 IDC_FREESOUND_FILTER_FILE_NAME,
+                 IDC_FREESOUND_FILTER_USER_NAME,
+                 11148,
+                 11149,
+                 11150,
+                 11151};
   for (UINT id : m_groups[1]) ShowCtrl(id, FALSE);
 
   const CString folder = WAGetModulePath() + L"system/pages/freesound/";
@@ -305,7 +328,9 @@ void FreeSoundDlg::ShowSearchOptions(BOOL show) {
   }
 }
 
-void FreeSoundDlg::OnAgreeClicked() { EnableCtrl(IDC_FREESOUND_CONTINUE, GetCheck(IDC_FREESOUND_AGREE) == 1); }
+void FreeSoundDlg::OnAgreeClicked() {
+  EnableCtrl(IDC_FREESOUND_CONTINUE, GetCheck(IDC_FREESOUND_AGREE) == 1);
+}
 
 void FreeSoundDlg::InitPageScript() {
   const struct {
@@ -435,11 +460,16 @@ void FreeSoundDlg::OnSelectAll() {
 
 BoolReg* FreeSoundDlg::FilterValue(UINT id) {
   switch (id) {
-    case IDC_FREESOUND_FILTER_TAG: return &m_regFilterTag;
-    case IDC_FREESOUND_FILTER_DESC: return &m_regFilterDesc;
-    case IDC_FREESOUND_FILTER_FILE_NAME: return &m_regFilterFileName;
-    case IDC_FREESOUND_FILTER_USER_NAME: return &m_regFilterUserName;
-    default: return nullptr;
+    case IDC_FREESOUND_FILTER_TAG:
+      return &m_regFilterTag;
+    case IDC_FREESOUND_FILTER_DESC:
+      return &m_regFilterDesc;
+    case IDC_FREESOUND_FILTER_FILE_NAME:
+      return &m_regFilterFileName;
+    case IDC_FREESOUND_FILTER_USER_NAME:
+      return &m_regFilterUserName;
+    default:
+      return nullptr;
   }
 }
 
@@ -496,14 +526,30 @@ LRESULT FreeSoundDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (HIWORD(wParam) != BN_CLICKED) break;
       const UINT id = LOWORD(wParam);
       switch (id) {
-        case IDC_FREESOUND_CONTINUE: InitPageScript(); return 0;
-        case IDC_FREESOUND_CLOSE: EndDialog(0); return 0;
-        case IDC_FREESOUND_SEARCH: OnSearch(); return 0;
-        case IDC_FREESOUND_DOWNLOAD: OnDownloadSelected(); return 0;
-        case IDC_FREESOUND_SELECT_ALL: OnSelectAll(); return 0;
-        case IDC_FREESOUND_AGREE: OnAgreeClicked(); return 0;
-        case IDC_FREESOUND_NEXT_PAGE: OnNextPage(); return 0;
-        case IDC_FREESOUND_PREV_PAGE: OnPrevPage(); return 0;
+        case IDC_FREESOUND_CONTINUE:
+          InitPageScript();
+          return 0;
+        case IDC_FREESOUND_CLOSE:
+          EndDialog(0);
+          return 0;
+        case IDC_FREESOUND_SEARCH:
+          OnSearch();
+          return 0;
+        case IDC_FREESOUND_DOWNLOAD:
+          OnDownloadSelected();
+          return 0;
+        case IDC_FREESOUND_SELECT_ALL:
+          OnSelectAll();
+          return 0;
+        case IDC_FREESOUND_AGREE:
+          OnAgreeClicked();
+          return 0;
+        case IDC_FREESOUND_NEXT_PAGE:
+          OnNextPage();
+          return 0;
+        case IDC_FREESOUND_PREV_PAGE:
+          OnPrevPage();
+          return 0;
         case IDC_FREESOUND_SEARCH_VIEW:
           SetCheck(IDC_FREESOUND_SEARCH_VIEW, 1);
           SetCheck(IDC_FREESOUND_TAGS_VIEW, 0);
@@ -517,8 +563,11 @@ LRESULT FreeSoundDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case IDC_FREESOUND_FILTER_TAG:
         case IDC_FREESOUND_FILTER_DESC:
         case IDC_FREESOUND_FILTER_FILE_NAME:
-        case IDC_FREESOUND_FILTER_USER_NAME: OnFilter(id); return 0;
-        default: break;
+        case IDC_FREESOUND_FILTER_USER_NAME:
+          OnFilter(id);
+          return 0;
+        default:
+          break;
       }
       break;
     }

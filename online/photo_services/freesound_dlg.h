@@ -83,7 +83,8 @@ class FreeSoundDlg : public CGBaseDlg {
   void OnDownloadCommand();
   static UINT DownloadThreadProc(LPVOID param);
   // 1 when the file was downloaded whole and listed, else 0.
-  int DownloadFile(const CString& address, const CString& fileName, std::int64_t size, CGProgressDlg* progress);
+  int DownloadFile(const CString& address, const CString& fileName, std::int64_t size,
+                   CGProgressDlg* progress);
   void SetResumeIndex(int index);
   int GetResumeIndex();
   void WaitForWorker();
@@ -100,7 +101,7 @@ class FreeSoundDlg : public CGBaseDlg {
   StringReg m_regServerURL;
   std::vector<UINT> m_groups[3];
   std::vector<CFlickrHtmlCtrl*> m_views;  // search, tags
-  std::vector<CString> m_queue;  // newest first
+  std::vector<CString> m_queue;           // newest first
   CFlickrHtmlCtrl* m_pViewSearch = nullptr;
   CFlickrHtmlCtrl* m_pViewTags = nullptr;
   CFlickrHtmlCtrl* m_pViewTerms = nullptr;

@@ -81,9 +81,22 @@ constexpr CtrlSpec kCtrls[] = {
     {IDC_PICASA_CANCEL, Kind::Button, {578, 474, 658, 500}, IDS_PICASA_CANCEL},
 };
 
-constexpr UINT kLoginCtrls[] = {16069, 16074, 16073, 16086, 16085, 16089, 16088, IDC_PICASA_WITH_ACCOUNT,
-                                IDC_PICASA_WITHOUT_ACCOUNT, IDC_PICASA_HOME, IDC_PICASA_ACCOUNT,
-                                IDC_PICASA_PASSWORD, 16076, 16077, IDC_PICASA_REMEMBER, 16079};
+constexpr UINT kLoginCtrls[] = {16069,
+                                16074,
+                                16073,
+                                16086,
+                                16085,
+                                16089,
+                                16088,
+                                IDC_PICASA_WITH_ACCOUNT,
+                                IDC_PICASA_WITHOUT_ACCOUNT,
+                                IDC_PICASA_HOME,
+                                IDC_PICASA_ACCOUNT,
+                                IDC_PICASA_PASSWORD,
+                                16076,
+                                16077,
+                                IDC_PICASA_REMEMBER,
+                                16079};
 constexpr UINT kPageNavigation[] = {IDC_PICASA_NEXT_PAGE, IDC_PICASA_PREV_PAGE, IDC_PICASA_SELECT_ALL,
                                     IDC_PICASA_PAGE, IDC_PICASA_PAGE_TOTAL};
 
@@ -106,7 +119,8 @@ CString FolderOf(const CString& path) {
 }  // namespace
 
 PicasaDlg::PicasaDlg(CTessellor* layout, CWnd* parent)
-    : CGBaseDlg(parent, IDD_PICASA, layout, L"skin_PicasaDlg.xml", CRect(100, 100, 100 + kWidth, 100 + kHeight)),
+    : CGBaseDlg(parent, IDD_PICASA, layout, L"skin_PicasaDlg.xml",
+                CRect(100, 100, 100 + kWidth, 100 + kHeight)),
       m_regAccount(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"PicasaName", L""),
       m_regPassword(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"PicasaPassWord", L""),
       m_regRemember(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"PicasaRememberAccount", FALSE),
@@ -156,8 +170,8 @@ void PicasaDlg::MakeControls() {
       case Kind::Edit:
       case Kind::Password: {
         auto edit = std::make_unique<CGEdit>();
-        edit->MyCreate(visible | WS_TABSTOP | (spec.kind == Kind::Password ? ES_PASSWORD : 0), spec.rect, this,
-                       spec.id);
+        edit->MyCreate(visible | WS_TABSTOP | (spec.kind == Kind::Password ? ES_PASSWORD : 0), spec.rect,
+                       this, spec.id);
         ctrls_.push_back(std::move(edit));
         break;
       }
@@ -204,23 +218,25 @@ BOOL PicasaDlg::OnInitDialog() {
     if (auto* c = dynamic_cast<CControlWnd*>(GetDlgItem(id))) c->SetFont(boldFont_);
   }
 
-  for (UINT id : {16072u, 16070u, 16071u, IDC_PICASA_SEARCH, IDC_PICASA_SEARCH_TEXT, IDC_PICASA_DOWNLOAD,
-                  IDC_PICASA_SELECTED, IDC_PICASA_AGREE, IDC_PICASA_TAB_NATIONAL, IDC_PICASA_TAB_SEARCH, 16107u})
+  for (UINT id :
+       {16072u, 16070u, 16071u, IDC_PICASA_SEARCH, IDC_PICASA_SEARCH_TEXT, IDC_PICASA_DOWNLOAD,
+        IDC_PICASA_SELECTED, IDC_PICASA_AGREE, IDC_PICASA_TAB_NATIONAL, IDC_PICASA_TAB_SEARCH, 16107u})
     ShowCtrl(id, FALSE);
   ShowPageNavigation(FALSE);
   ShowNationalRadios(FALSE);
   EnableCtrl(IDC_PICASA_DOWNLOAD, FALSE);
 
-  m_sourceItems[0] = {IDC_PICASA_DOWNLOAD,    IDC_PICASA_SOURCE, IDC_PICASA_NEXT_PAGE,  IDC_PICASA_PREV_PAGE,
-                      IDC_PICASA_BACK,        IDC_PICASA_SELECT_ALL, IDC_PICASA_PAGE,   IDC_PICASA_PAGE_TOTAL,
-                      IDC_PICASA_SELECTED,    IDC_PICASA_UP_OWN};
+  m_sourceItems[0] = {IDC_PICASA_DOWNLOAD, IDC_PICASA_SOURCE,     IDC_PICASA_NEXT_PAGE, IDC_PICASA_PREV_PAGE,
+                      IDC_PICASA_BACK,     IDC_PICASA_SELECT_ALL, IDC_PICASA_PAGE,      IDC_PICASA_PAGE_TOTAL,
+                      IDC_PICASA_SELECTED, IDC_PICASA_UP_OWN};
   m_sourceItems[1] = {IDC_PICASA_DOWNLOAD,  IDC_PICASA_BACK,       IDC_PICASA_SOURCE, IDC_PICASA_NEXT_PAGE,
                       IDC_PICASA_PREV_PAGE, IDC_PICASA_SELECT_ALL, IDC_PICASA_PAGE,   IDC_PICASA_PAGE_TOTAL,
                       IDC_PICASA_SELECTED,  IDC_PICASA_UP_FRIENDS};
-  m_sourceItems[2] = {IDC_PICASA_SEARCH,      IDC_PICASA_SEARCH_TEXT, IDC_PICASA_DOWNLOAD,  IDC_PICASA_NEXT_PAGE,
-                      IDC_PICASA_PREV_PAGE,   IDC_PICASA_SELECT_ALL,  IDC_PICASA_PAGE,      IDC_PICASA_PAGE_TOTAL,
-                      IDC_PICASA_BACK,        IDC_PICASA_SOURCE,      IDC_PICASA_TAB_NATIONAL,
-                      IDC_PICASA_TAB_SEARCH,  IDC_PICASA_SELECTED};
+  m_sourceItems[2] = {IDC_PICASA_SEARCH,    IDC_PICASA_SEARCH_TEXT,  IDC_PICASA_DOWNLOAD,
+                      IDC_PICASA_NEXT_PAGE, IDC_PICASA_PREV_PAGE,    IDC_PICASA_SELECT_ALL,
+                      IDC_PICASA_PAGE,      IDC_PICASA_PAGE_TOTAL,   IDC_PICASA_BACK,
+                      IDC_PICASA_SOURCE,    IDC_PICASA_TAB_NATIONAL, IDC_PICASA_TAB_SEARCH,
+                      IDC_PICASA_SELECTED};
   ShowCtrl(IDC_PICASA_SOURCE, FALSE);
 
   // The pages ship with the host; an installation may keep them one folder up.
@@ -260,7 +276,8 @@ BOOL PicasaDlg::OnInitDialog() {
     (*spec.view)->ShowWindow(SW_HIDE);
     if (spec.page) m_views.push_back(*spec.view);
   }
-  for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewSearch, m_pViewFriends}) CallPageScript(view, L"updateTableWH");
+  for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewSearch, m_pViewFriends})
+    CallPageScript(view, L"updateTableWH");
 
   ShowLoginStep(TRUE);
   ShowTermsStep(FALSE);
@@ -363,7 +380,8 @@ void PicasaDlg::OnNextButton() {
         DumpMessageBox(LoadResString(IDS_PICASA_SIGN_IN_FAILED), MB_OK);
         return;
       }
-      for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewPopular, m_pViewNational, m_pViewFriends, m_pViewUser})
+      for (CFlickrHtmlCtrl* view :
+           {m_pViewSearch, m_pViewPopular, m_pViewNational, m_pViewFriends, m_pViewUser})
         InitPageScript(view);
     }
     for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewPopular, m_pViewNational}) InitPageScript(view);
@@ -388,7 +406,8 @@ void PicasaDlg::OnNextButton() {
     CallPageScript(m_pViewNational, L"GetNationTagList", {L"0"});
     SetTips(m_pViewNational);
     FillSourceCombo(m_bAccountMode);
-    for (UINT id : {IDC_PICASA_WITHOUT_ACCOUNT, IDC_PICASA_WITH_ACCOUNT, IDC_PICASA_NEXT}) ShowCtrl(id, FALSE);
+    for (UINT id : {IDC_PICASA_WITHOUT_ACCOUNT, IDC_PICASA_WITH_ACCOUNT, IDC_PICASA_NEXT})
+      ShowCtrl(id, FALSE);
     ShowCtrl(IDC_PICASA_SOURCE, TRUE);
     OnNationalButton(kPicasaNationalRadios[0]);
     SwitchSourceView();
@@ -427,7 +446,8 @@ void PicasaDlg::HideSourceItems(int source) {
 
 void PicasaDlg::ShowSourceItems(int source) {
   if (source < 0 || source > 2) return;
-  if (static_cast<std::size_t>(source) < m_views.size() && m_views[source]) m_views[source]->ShowWindow(SW_SHOW);
+  if (static_cast<std::size_t>(source) < m_views.size() && m_views[source])
+    m_views[source]->ShowWindow(SW_SHOW);
   for (UINT id : m_sourceItems[source]) ShowCtrl(id, TRUE);
 }
 
@@ -440,7 +460,8 @@ void PicasaDlg::InitPageScript(CFlickrHtmlCtrl* view) {
   CallPageScript(view, L"updateBKImage");
   CallPageScript(view, L"SetFeedAddress", {m_config.feed});
   // Only a token that was really received goes to a page.
-  if (m_bLoggedIn && !m_authToken.empty()) CallPageScript(view, L"SetAuthString", {CString(Utf8ToWide(m_authToken))});
+  if (m_bLoggedIn && !m_authToken.empty())
+    CallPageScript(view, L"SetAuthString", {CString(Utf8ToWide(m_authToken))});
 }
 
 void PicasaDlg::FillSourceCombo(int accountMode) {
@@ -604,7 +625,8 @@ void PicasaDlg::OnPageStatusText(const CString& payload) {
   text.Replace(L'\r', L' ');
   text = text.Left(260);
   CWnd* status = GetDlgItem(IDC_PICASA_STATUS);
-  if (status && status->IsWindowVisible()) status->SetWindowTextW(StringFitWidth(text, m_nStatusWidth, FALSE));
+  if (status && status->IsWindowVisible())
+    status->SetWindowTextW(StringFitWidth(text, m_nStatusWidth, FALSE));
 }
 
 void PicasaDlg::OnPageSelectCount(const CString& payload) {
@@ -684,13 +706,15 @@ LRESULT PicasaDlg::OnPageCommand(UINT message, WPARAM wParam, LPARAM) {
       break;
     case WM_HTMLCMD_ENABLE_SELECT_ALL_BUTTON:
       for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewFriends, m_pViewSearch}) {
-        if (view && view->IsWindowVisible()) EnableCtrl(IDC_PICASA_SELECT_ALL, payload.CompareNoCase(L"1") == 0);
+        if (view && view->IsWindowVisible())
+          EnableCtrl(IDC_PICASA_SELECT_ALL, payload.CompareNoCase(L"1") == 0);
       }
       break;
     case WM_HTMLCMD_ENABLE_UP_LEVEL_BUTTON:
       if (!wParam) break;
       if (m_pViewUser && m_pViewUser->IsWindowVisible()) EnableCtrl(IDC_PICASA_UP_OWN, payload == L"1");
-      if (m_pViewFriends && m_pViewFriends->IsWindowVisible()) EnableCtrl(IDC_PICASA_UP_FRIENDS, payload == L"1");
+      if (m_pViewFriends && m_pViewFriends->IsWindowVisible())
+        EnableCtrl(IDC_PICASA_UP_FRIENDS, payload == L"1");
       break;
     case WM_HTMLCMD_GO_SEARCH:
       OnPageGoSearch(payload);
@@ -731,22 +755,52 @@ LRESULT PicasaDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       if (code != BN_CLICKED) break;
       switch (id) {
-        case IDC_PICASA_SIGN_IN: OnSignIn(); return 0;
-        case IDC_PICASA_REMEMBER: OnRememberCheck(); return 0;
-        case IDC_PICASA_NEXT: OnNextButton(); return 0;
-        case IDC_PICASA_BACK: OnBackButton(); return 0;
-        case IDC_PICASA_AGREE: OnAgreeCheck(); return 0;
-        case IDC_PICASA_CANCEL: OnCloseButton(); return 0;
-        case IDC_PICASA_SEARCH: OnSearchButton(); return 0;
-        case IDC_PICASA_TAB_NATIONAL: OnNationalTab(); return 0;
-        case IDC_PICASA_TAB_SEARCH: OnSearchTab(); return 0;
+        case IDC_PICASA_SIGN_IN:
+          OnSignIn();
+          return 0;
+        case IDC_PICASA_REMEMBER:
+          OnRememberCheck();
+          return 0;
+        case IDC_PICASA_NEXT:
+          OnNextButton();
+          return 0;
+        case IDC_PICASA_BACK:
+          OnBackButton();
+          return 0;
+        case IDC_PICASA_AGREE:
+          OnAgreeCheck();
+          return 0;
+        case IDC_PICASA_CANCEL:
+          OnCloseButton();
+          return 0;
+        case IDC_PICASA_SEARCH:
+          OnSearchButton();
+          return 0;
+        case IDC_PICASA_TAB_NATIONAL:
+          OnNationalTab();
+          return 0;
+        case IDC_PICASA_TAB_SEARCH:
+          OnSearchTab();
+          return 0;
         case IDC_PICASA_UP_OWN:
-        case IDC_PICASA_UP_FRIENDS: OnUpLevel(id); return 0;
-        case IDC_PICASA_NEXT_PAGE: OnNextPage(); return 0;
-        case IDC_PICASA_PREV_PAGE: OnPrevPage(); return 0;
-        case IDC_PICASA_SELECT_ALL: OnSelectAll(); return 0;
-        case IDC_PICASA_HOME: OnHomeButton(); return 0;
-        case IDC_PICASA_DOWNLOAD: OnDownloadButton(); return 0;
+        case IDC_PICASA_UP_FRIENDS:
+          OnUpLevel(id);
+          return 0;
+        case IDC_PICASA_NEXT_PAGE:
+          OnNextPage();
+          return 0;
+        case IDC_PICASA_PREV_PAGE:
+          OnPrevPage();
+          return 0;
+        case IDC_PICASA_SELECT_ALL:
+          OnSelectAll();
+          return 0;
+        case IDC_PICASA_HOME:
+          OnHomeButton();
+          return 0;
+        case IDC_PICASA_DOWNLOAD:
+          OnDownloadButton();
+          return 0;
         case IDC_PICASA_WITH_ACCOUNT:
         case IDC_PICASA_WITHOUT_ACCOUNT:
           SetCheck(IDC_PICASA_WITH_ACCOUNT, id == IDC_PICASA_WITH_ACCOUNT ? 1 : 0);

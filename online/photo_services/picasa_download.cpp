@@ -37,18 +37,21 @@ CString FallbackPhotoName() {
 }  // namespace
 
 CString PicasaDlg::StripJpgExtension(const CString& text) {
-  if (text.GetLength() >= 4 && text.Right(4).CompareNoCase(L".jpg") == 0) return text.Left(text.GetLength() - 4);
+  if (text.GetLength() >= 4 && text.Right(4).CompareNoCase(L".jpg") == 0)
+    return text.Left(text.GetLength() - 4);
   return text;
 }
 
 CString PicasaDlg::DownloadFolder() const {
   CString base = GetDefaultSetting() ? GetDefaultSetting()->GetDefaultFolder() : CString();
-  if (!base.IsEmpty() && base[base.GetLength() - 1] != L'/' && base[base.GetLength() - 1] != L'\\') base += L"/";
+  if (!base.IsEmpty() && base[base.GetLength() - 1] != L'/' && base[base.GetLength() - 1] != L'\\')
+    base += L"/";
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
   gmtime_r(&now, &utc);
   CString folder;
-  folder.Format(L"%sTavrilon/Picasa Download/%4d%02d%02d/", base, utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
+  folder.Format(L"%sTavrilon/Picasa Download/%4d%02d%02d/", base, utc.tm_year + 1900, utc.tm_mon + 1,
+                utc.tm_mday);
   return folder;
 }
 
@@ -63,7 +66,8 @@ void PicasaDlg::OnDownloadButton() {
 }
 
 void PicasaDlg::CollectSelectedPhotos() {
-  const std::pair<CFlickrHtmlCtrl*, int> pages[] = {{m_pViewUser, 1}, {m_pViewFriends, 2}, {m_pViewSearch, 3}};
+  const std::pair<CFlickrHtmlCtrl*, int> pages[] = {
+      {m_pViewUser, 1}, {m_pViewFriends, 2}, {m_pViewSearch, 3}};
   for (const auto& [view, source] : pages) {
     if (!view || !view->GetSafeHwnd()) continue;
     m_nCollectSource = source;
@@ -106,8 +110,8 @@ void PicasaDlg::OnInsertPhotoURLFinish() {
     count = m_queue.size();
   }
   if (count == 0) return;
-  m_pProgress = std::make_unique<CGProgressDlg>(GetLayoutManager(), L"skin_ProgressDlgEx_edit.xml", this,
-                                                L"Progress");
+  m_pProgress =
+      std::make_unique<CGProgressDlg>(GetLayoutManager(), L"skin_ProgressDlgEx_edit.xml", this, L"Progress");
   m_pProgress->SetRange(0, 100);
   m_pProgress->ShowWindow(SW_SHOW);
 

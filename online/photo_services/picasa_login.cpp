@@ -42,8 +42,8 @@ int PicasaDlg::GoogleClientLogin(const std::string& account, const std::string& 
     ddumpf(L"PicasaDlg: no https sign-in service is configured");
     return 0;
   }
-  const std::string body = "Email=" + FormEncode(account) + "&Passwd=" + FormEncode(password) +
-                           "&service=lh2&source=" + kAgent;
+  const std::string body =
+      "Email=" + FormEncode(account) + "&Passwd=" + FormEncode(password) + "&service=lh2&source=" + kAgent;
   if (body.size() > kBodyLimit) return 0;
 
   host_sdk::HttpRequest request;
@@ -53,7 +53,9 @@ int PicasaDlg::GoogleClientLogin(const std::string& account, const std::string& 
   request.body = body;
   request.maxBodyBytes = 64 * 1024;
   // The dialog stays drawn while the service answers; its sign-in controls are off meanwhile.
-  request.progress = [](std::uint64_t, std::uint64_t) { GetWndHelper()->PumpMessage(L"PicasaDlg::GoogleClientLogin"); };
+  request.progress = [](std::uint64_t, std::uint64_t) {
+    GetWndHelper()->PumpMessage(L"PicasaDlg::GoogleClientLogin");
+  };
   const host_sdk::HttpResult result = host_sdk::HttpFetch(request);
   if (result.error != host_sdk::HttpError::None) {
     ddumpf(L"PicasaDlg: sign-in failed: %S", result.errorText);
@@ -84,7 +86,8 @@ void PicasaDlg::OnSignIn() {
 }
 
 void PicasaDlg::EnableLoginControls(BOOL enable) {
-  for (UINT id : {IDC_PICASA_CANCEL, IDC_PICASA_REMEMBER, IDC_PICASA_ACCOUNT, IDC_PICASA_PASSWORD, IDC_PICASA_NEXT})
+  for (UINT id :
+       {IDC_PICASA_CANCEL, IDC_PICASA_REMEMBER, IDC_PICASA_ACCOUNT, IDC_PICASA_PASSWORD, IDC_PICASA_NEXT})
     EnableCtrl(id, enable);
 }
 

@@ -16,7 +16,8 @@ std::string Trimmed(const std::string& s) {
   return s.substr(first, last - first + 1);
 }
 
-void ForEachValue(const std::string& text, const std::function<void(const std::string&, const CString&)>& take) {
+void ForEachValue(const std::string& text,
+                  const std::function<void(const std::string&, const CString&)>& take) {
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {

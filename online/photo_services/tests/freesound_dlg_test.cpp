@@ -24,7 +24,8 @@ class FreeSoundTest : public PhotoHostTest {
  protected:
   FreeSoundTest() {
     const auto file = temp.Path() / "service.cfg";
-    std::ofstream(file) << "sound_api_key = 00112233445566778899aabbccddeeff\nsound_server = sounds.invalid\n";
+    std::ofstream(file)
+        << "sound_api_key = 00112233445566778899aabbccddeeff\nsound_server = sounds.invalid\n";
     ::setenv("QV_PHOTO_SERVICE_CONFIG", file.c_str(), 1);
     downloads = temp.Path() / "media";
     std::filesystem::create_directories(downloads);
@@ -63,7 +64,8 @@ class FreeSoundTest : public PhotoHostTest {
 
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const CString& path : downloaded) names.push_back(std::filesystem::path(WideToUtf8(path.View())).filename());
+    for (const CString& path : downloaded)
+      names.push_back(std::filesystem::path(WideToUtf8(path.View())).filename());
     return names;
   }
 
@@ -166,10 +168,8 @@ TEST_F(FreeSoundTest, WorkerRetriesADroppedTransferAndListsOnlyWholeFiles) {
   peer.Route("GET", "/gone/*", PeerReply(404, "not here"));
   std::ofstream(downloads / "dup.wav") << "mine";
   const INT_PTR result = Download({
-      Item("/sounds/rain.wav", "rain.wav", body.size()),
-      Item("/sounds/dup.wav", "dup.wav", 4),
-      Item("/gone/x.wav", "gone.wav", 4),
-      Item("/sounds/esc.wav", "wind%20%2F..%2Fhowl.wav", 4),
+      Item("/sounds/rain.wav", "rain.wav", body.size()), Item("/sounds/dup.wav", "dup.wav", 4),
+      Item("/gone/x.wav", "gone.wav", 4), Item("/sounds/esc.wav", "wind%20%2F..%2Fhowl.wav", 4),
       Item("/sounds/short.wav", "short.wav", 99),  // announced larger than it is
   });
   EXPECT_EQ(result, IDOK);
@@ -183,7 +183,7 @@ TEST_F(FreeSoundTest, WorkerRetriesADroppedTransferAndListsOnlyWholeFiles) {
   EXPECT_FALSE(std::filesystem::exists(downloads / "short.wav"));
 }
 
-TEST_F(FreeSoundTest, ARetryAfterANetworkLossResumesAtTheFirstUnfinishedSound) {
+TEST_F(FreeSoundTest, WorkerRestartedAfterANetworkLossResumesAtTheFirstUnfinishedSound) {
   std::atomic<int> asked{0};
   peer.Route("GET", "/sounds/second.wav", [&](const auto&) {
     PeerReply reply(200, "second", "audio/wav");
@@ -197,8 +197,9 @@ TEST_F(FreeSoundTest, ARetryAfterANetworkLossResumesAtTheFirstUnfinishedSound) {
   });
   presenter.onPresent = [&] { up = true; };
   presenter.ExpectMessageBox(IDRETRY);
-  const INT_PTR result = Download({Item("/sounds/third.wav", "third.wav", 5), Item("/sounds/second.wav", "second.wav", 6),
-                                   Item("/sounds/first.wav", "first.wav", 5)});
+  const INT_PTR result =
+      Download({Item("/sounds/third.wav", "third.wav", 5), Item("/sounds/second.wav", "second.wav", 6),
+                Item("/sounds/first.wav", "first.wav", 5)});
   network.join();
   peer.Release();
   EXPECT_EQ(result, IDOK);
@@ -218,8 +219,9 @@ TEST_F(FreeSoundTest, CancelMidRunStopsTheWorkerAndKeepsWhatWasFinished) {
     if (!peer.WaitUntilHeld(1)) return;
     for (CGProgressDlg* progress = presenter.Current(); progress; progress = nullptr) progress->PressCancel();
   });
-  const INT_PTR result = Download({Item("/sounds/third.wav", "third.wav", 5), Item("/slow/second.wav", "second.wav", 6),
-                                   Item("/sounds/first.wav", "first.wav", 5)});
+  const INT_PTR result =
+      Download({Item("/sounds/third.wav", "third.wav", 5), Item("/slow/second.wav", "second.wav", 6),
+                Item("/sounds/first.wav", "first.wav", 5)});
   user.join();
   peer.Release();
   EXPECT_EQ(result, IDOK);

@@ -60,7 +60,8 @@ class PicasaDownloadTest : public PicasaDialogTest {
 
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const CString& path : downloaded) names.push_back(std::filesystem::path(WideToUtf8(path.View())).filename());
+    for (const CString& path : downloaded)
+      names.push_back(std::filesystem::path(WideToUtf8(path.View())).filename());
     return names;
   }
 
@@ -77,7 +78,7 @@ class PicasaDownloadTest : public PicasaDialogTest {
   std::vector<Photo> photos;
 };
 
-TEST_F(PicasaDownloadTest, PhotosAreNamedByTitleOrAddressSafelyAndUniquely) {
+TEST_F(PicasaDownloadTest, WorkerNamesPhotosByTitleOrAddressSafelyAndUniquely) {
   const std::string longTitle(300, 'x');
   photos = {
       {"1", peer.Url("/photos/1.jpg"), "Beach.JPG", ""},
@@ -93,8 +94,8 @@ TEST_F(PicasaDownloadTest, PhotosAreNamedByTitleOrAddressSafelyAndUniquely) {
   };
   EXPECT_EQ(Download(), IDOK);
   const std::vector<std::string> expected = {
-      "Beach.jpg", "Beach(0).jpg", "Sea View.jpg", "IMG 1.jpg", "photo.jpg", "_.._etc_passwd.jpg", "%2e%2e.jpg",
-      std::string(120, 'x') + ".jpg"};
+      "Beach.jpg", "Beach(0).jpg",       "Sea View.jpg", "IMG 1.jpg",
+      "photo.jpg", "_.._etc_passwd.jpg", "%2e%2e.jpg",   std::string(120, 'x') + ".jpg"};
   EXPECT_EQ(Names(), expected);
   // Everything landed in the dated folder; failed and refused photos left nothing behind.
   std::size_t files = 0;
@@ -108,7 +109,7 @@ TEST_F(PicasaDownloadTest, PhotosAreNamedByTitleOrAddressSafelyAndUniquely) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "not a picture, kept as sent");
 }
 
-TEST_F(PicasaDownloadTest, EverySourceIsCollectedFromItsOwnPage) {
+TEST_F(PicasaDownloadTest, WorkerGetsEverySourceFromItsOwnPage) {
   photos = {
       {"o1", peer.Url("/photos/own.jpg"), "Own", "", L"Picasa_user.htm"},
       {"f1", peer.Url("/photos/friend.jpg"), "Friend", "", L"picasa_contracts.htm"},

@@ -26,9 +26,8 @@ class PicasaLoginTest : public PicasaDialogTest {
     authority.WritePem(temp.Path() / "ca.pem");
     host_sdk::SetHttpExtraCaFile(temp.Path() / "ca.pem");
     WriteAlbumConfig(peer.Origin());
-    peer.Route("POST", "/accounts/ClientLogin", [this](const host_sdk::test::ReceivedRequest&) {
-      return PeerReply(status, reply);
-    });
+    peer.Route("POST", "/accounts/ClientLogin",
+               [this](const host_sdk::test::ReceivedRequest&) { return PeerReply(status, reply); });
   }
   ~PicasaLoginTest() override { host_sdk::SetHttpExtraCaFile({}); }
 
@@ -111,7 +110,8 @@ TEST_F(PicasaLoginTest, NextSignsInAndAFailedSignInClearsTheSignedInState) {
     }
     Click(dialog, IDC_PICASA_AGREE);
     Click(dialog, IDC_PICASA_NEXT);
-    EXPECT_EQ(CallsTo(L"Picasa_user.htm", L"GetAlbum").at(0).arguments, std::vector<CString>{L"ann@example.org"});
+    EXPECT_EQ(CallsTo(L"Picasa_user.htm", L"GetAlbum").at(0).arguments,
+              std::vector<CString>{L"ann@example.org"});
     EXPECT_EQ(CallsTo(L"picasa_contracts.htm", L"GetFriendList").size(), 1u);
 
     // Back to step 1; the service now refuses: the dialog stays, signed out, without a token.

@@ -36,7 +36,8 @@ class PicasaDialogTest : public PhotoHostTest {
     accounts = std::make_unique<AccountService>();
     accounts->authority.WritePem(temp.Path() / "ca.pem");
     host_sdk::SetHttpExtraCaFile(temp.Path() / "ca.pem");
-    accounts->peer.Route("POST", "/accounts/ClientLogin", host_sdk::test::PeerReply(200, "SID=s\nAuth=tok-9\n"));
+    accounts->peer.Route("POST", "/accounts/ClientLogin",
+                         host_sdk::test::PeerReply(200, "SID=s\nAuth=tok-9\n"));
     WriteAlbumConfig(accounts->peer.Origin());
   }
   ~PicasaDialogTest() override { host_sdk::SetHttpExtraCaFile({}); }
