@@ -53,7 +53,7 @@ class PicasaDownloadTest : public PicasaDialogTest {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
-    char day[16];
+    char day[40];
     std::snprintf(day, sizeof day, "%04d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
     return temp.Path() / "Tavrilon" / "Picasa Download" / day;
   }
