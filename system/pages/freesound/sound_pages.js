@@ -28,7 +28,9 @@ function api(path, params) {
   var query = Object.keys(params).map(function (n) {
     return encodeURIComponent(n) + '=' + encodeURIComponent(params[n]);
   }).join('&');
-  return fetch('https://' + state.server + path + '?' + query)
+  // A host name means the site's https address; a full address (a stand-in) is taken as it is.
+  var base = state.server.indexOf('://') >= 0 ? state.server : 'https://' + state.server;
+  return fetch(base + path + '?' + query)
     .then(function (reply) { return reply.json(); })
     .catch(function (error) { trace(path + ' failed: ' + error); return null; });
 }
