@@ -1,0 +1,178 @@
+// The album and sound pages we ship, in the real browser view, against
+// stand-ins of their services on 127.0.0.1: the script calls the dialogs
+// make and the commands the pages send back.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "host_sdk/web/engine/web_engine_view.h"
+
+namespace {
+
+class CommandSink : public host_sdk::IPageViewSink {
+ public:
+  bool OnBeforeNavigate(const CString& address) override { return address.Find(L"file://") != 0; }
+  void OnPageCommand(const CString& command, const CString&) override { commands.push_back(command); }
+  void OnNewWindow(const CString&) override {}
+  void OnStatusText(const CString&) override {}
+  void OnLoadFinished(bool ok) override {
+    loaded = true;
+    loadedOk = ok;
+  }
+  bool Has(const CString& command) const {
+    for (const CString& c : commands)
+      if (c == command) return true;
+    return false;
+  }
+  std::vector<CString> commands;
+  bool loaded = false;
+  bool loadedOk = false;
+};
+
+bool WaitUntil(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(10);
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+  if (!done()) loop.exec();
+  return done();
+}
+
+void EnsureApplication() {
+  if (QCoreApplication::instance()) return;
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  static int argc = 1;
+  static char name[] = "host_sdk_web_display_tests";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+// A service stand-in that answers pages loaded from files.
+class StandIn {
+ public:
+  StandIn() {
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    server_.Options(".*", [](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Access-Control-Allow-Origin", "*");
+      res.set_header("Access-Control-Allow-Headers", "Authorization");
+      res.status = 204;
+    });
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~StandIn() {
+    server_.stop();
+    thread_.join();
+  }
+  void Get(const std::string& path, std::function<std::string(const httplib::Request&)> answer) {
+    server_.Get(path, [this, answer](const httplib::Request& r, httplib::Response& res) {
+      {
+        std::lock_guard lock(mutex_);
+        seen_.push_back(r);
+      }
+      res.set_header("Access-Control-Allow-Origin", "*");
+      res.set_content(answer(r), "application/json");
+    });
+  }
+  std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::vector<httplib::Request> Seen() {
+    std::lock_guard lock(mutex_);
+    return seen_;
+  }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<httplib::Request> seen_;
+};
+
+std::string Param(const httplib::Request& r, const char* name) {
+  return r.has_param(name) ? r.get_param_value(name) : std::string();
+}
+
+TEST(DownloadPagesDisplayTest, AlbumSearchPageListsSelectsAndReportsItsPhotos) {
+  EnsureApplication();
+  StandIn service;
+  service.Get("/search", [](const httplib::Request& r) {
+    if (Param(r, "tag") != "beach") return std::string(R"({"photos":[],"page":1,"pages":0})");
+    return std::string(
+        R"({"photos":[{"id":"p1","title":"Beach.JPG","owner":"ann","url":"http://x/1.jpg"},)"
+        R"({"id":"p2","title":"Sea View","owner":"bob","url":"http://x/2.jpg"}],"page":1,"pages":3})");
+  });
+  CommandSink sink;
+  auto view = host_sdk::MakeWebEngineView(nullptr);
+  view->SetSink(&sink);
+  view->Navigate(CString(Utf8ToWide(std::string(QV_SYSTEM_DIR) + "/pages/picasa/PicasaSearch.htm")));
+  ASSERT_TRUE(WaitUntil([&] { return sink.loaded; }));
+  ASSERT_TRUE(sink.loadedOk);
+  EXPECT_TRUE(view->CallScript(L"SetFeedAddress", {CString(Utf8ToWide(service.Origin()))}));
+  EXPECT_TRUE(view->CallScript(L"SetAuthString", {L"tok-9"}));
+  EXPECT_TRUE(view->CallScript(L"SearchTag", {L"beach", L"1"}));
+  // The selection count comes last, after the page numbers.
+  ASSERT_TRUE(WaitUntil([&] { return sink.Has(L"UpdateCurSelectCount:0"); }));
+  EXPECT_TRUE(sink.Has(L"UpdateTotalPageInfo:3"));
+  EXPECT_TRUE(sink.Has(L"UpdateCurPageInfo:1"));
+  ASSERT_FALSE(service.Seen().empty());
+  EXPECT_EQ(service.Seen().back().get_header_value("Authorization"), "GoogleLogin auth=tok-9");
+
+  EXPECT_TRUE(view->CallScript(L"SelectedAllPhoto", {}));
+  EXPECT_TRUE(sink.Has(L"UpdateCurSelectCount:2"));
+  sink.commands.clear();
+  EXPECT_TRUE(view->CallScript(L"DownloadSelectedPhoto", {}));
+  EXPECT_EQ(sink.commands, (std::vector<CString>{L"add:p1", L"add:p2"}));
+  EXPECT_TRUE(view->CallScript(L"GetPhotoTitle", {L"p2"}));
+  EXPECT_TRUE(view->CallScript(L"GetPhotoUrl", {L"p1"}));
+  EXPECT_TRUE(view->CallScript(L"GetPhotoUser", {L"p1"}));
+  EXPECT_EQ(sink.commands.at(2), L"GetTitle:Sea%20View");
+  EXPECT_EQ(sink.commands.at(3), L"GetPhotoURL:http://x/1.jpg");
+  EXPECT_EQ(sink.commands.at(4), L"GetPhotoUser:ann");
+}
+
+TEST(DownloadPagesDisplayTest, SoundSearchPageAppliesItsFiltersAndQueuesTheSelection) {
+  EnsureApplication();
+  StandIn service;
+  const std::string origin = service.Origin();
+  service.Get("/apiv2/search/text/", [origin](const httplib::Request&) {
+    return R"({"count":45,"results":[{"id":1,"name":"rain drops.wav","filesize":1234,"download":")" + origin +
+           R"(/sounds/1.wav"}]})";
+  });
+  CommandSink sink;
+  auto view = host_sdk::MakeWebEngineView(nullptr);
+  view->SetSink(&sink);
+  view->Navigate(CString(Utf8ToWide(std::string(QV_SYSTEM_DIR) + "/pages/freesound/FreeSound_Search.htm")));
+  ASSERT_TRUE(WaitUntil([&] { return sink.loaded; }));
+  ASSERT_TRUE(sink.loadedOk);
+  EXPECT_TRUE(view->CallScript(L"SetServerURL", {CString(Utf8ToWide(origin))}));
+  EXPECT_TRUE(view->CallScript(L"SetAPIKey", {L"00112233445566778899aabbccddeeff"}));
+  EXPECT_TRUE(view->CallScript(L"EnableSearchDescriptions", {L"0"}));
+  EXPECT_TRUE(view->CallScript(L"FreeSoundSearch", {L"rain"}));
+  ASSERT_TRUE(WaitUntil([&] { return sink.Has(L"UpdateCurSelectCount:0"); }));
+  EXPECT_TRUE(sink.Has(L"UpdateTotalPageInfo:3"));
+  EXPECT_TRUE(sink.Has(L"UpdateCurPageInfo:1"));
+  const httplib::Request asked = service.Seen().at(0);
+  EXPECT_EQ(Param(asked, "query"), "rain");
+  EXPECT_EQ(Param(asked, "token"), "00112233445566778899aabbccddeeff");
+  EXPECT_EQ(Param(asked, "description"), "0");
+  EXPECT_EQ(Param(asked, "tags"), "1");
+
+  EXPECT_TRUE(view->CallScript(L"SelectedAll", {}));
+  EXPECT_TRUE(sink.Has(L"UpdateCurSelectCount:1"));
+  sink.commands.clear();
+  EXPECT_TRUE(view->CallScript(L"DownloadSelectedSound", {}));
+  const CString item = CString(Utf8ToWide("add:" + origin + "/sounds/1.wav|rain%20drops.wav|1234"));
+  EXPECT_EQ(sink.commands, (std::vector<CString>{item, L"download:"}));
+}
+
+}  // namespace

@@ -1,0 +1,578 @@
+#include "online/photo_services/freesound_dlg.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "host_sdk/core/files.h"
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
+#include "host_sdk/net/network_state.h"
+#include "host_sdk/storage/languages.h"
+#include "host_sdk/ui/controls_button.h"
+#include "host_sdk/ui/controls_edit.h"
+#include "host_sdk/ui/controls_static.h"
+#include "host_sdk/ui/menus_dialogs.h"
+
+namespace {
+
+constexpr int kWidth = 678;
+constexpr int kHeight = 512;
+constexpr UINT kNetworkTimerMs = 100;
+
+enum class Kind { Button, Check, Radio, Edit, Static };
+
+struct CtrlSpec {
+  UINT id;
+  Kind kind;
+  RECT rect;
+  UINT caption;
+};
+
+constexpr CtrlSpec kCtrls[] = {
+    {IDC_FREESOUND_TERMS_FRAME, Kind::Static, {20, 10, 640, 32}, 0},
+    {IDC_FREESOUND_AGREE, Kind::Check, {20, 444, 300, 462}, 0},
+    {IDC_FREESOUND_CONTINUE, Kind::Button, {420, 474, 500, 500}, IDS_FREESOUND_CONTINUE},
+    {IDC_FREESOUND_TERMS_NOTE, Kind::Static, {20, 420, 640, 440}, 0},
+    {IDC_FREESOUND_SEARCH_FRAME, Kind::Static, {20, 10, 640, 32}, 0},
+    {IDC_FREESOUND_CLOSE, Kind::Button, {578, 474, 658, 500}, IDS_FREESOUND_CLOSE},
+    {IDC_FREESOUND_SEARCH, Kind::Button, {386, 40, 460, 64}, 0},
+    {IDC_FREESOUND_SEARCH_TEXT, Kind::Edit, {20, 40, 380, 64}, 0},
+    {IDC_FREESOUND_DOWNLOAD, Kind::Button, {420, 474, 500, 500}, IDS_FREESOUND_DOWNLOAD},
+    {IDC_FREESOUND_TAGS_VIEW, Kind::Radio, {470, 40, 560, 64}, 0},
+    {IDC_FREESOUND_SEARCH_VIEW, Kind::Radio, {566, 40, 658, 64}, 0},
+    {IDC_FREESOUND_NEXT_PAGE, Kind::Button, {164, 456, 204, 478}, 0},
+    {IDC_FREESOUND_PREV_PAGE, Kind::Button, {20, 456, 60, 478}, 0},
+    {IDC_FREESOUND_SELECT_ALL, Kind::Check, {214, 456, 330, 478}, 0},
+    {IDC_FREESOUND_PAGE, Kind::Edit, {64, 456, 104, 478}, 0},
+    {IDC_FREESOUND_PAGE_TOTAL, Kind::Static, {108, 456, 160, 478}, 0},
+    {IDC_FREESOUND_SELECTED, Kind::Static, {340, 456, 460, 478}, 0},
+    {IDC_FREESOUND_FILTER_TAG, Kind::Check, {20, 70, 38, 88}, 0},
+    {IDC_FREESOUND_FILTER_DESC, Kind::Check, {170, 70, 188, 88}, 0},
+    {IDC_FREESOUND_FILTER_FILE_NAME, Kind::Check, {320, 70, 338, 88}, 0},
+    {IDC_FREESOUND_FILTER_USER_NAME, Kind::Check, {470, 70, 488, 88}, 0},
+    {11148, Kind::Static, {40, 70, 160, 88}, IDS_FREESOUND_TAGS},
+    {11149, Kind::Static, {190, 70, 310, 88}, IDS_DOWNLOAD_DESCRIPTION},
+    {11150, Kind::Static, {340, 70, 460, 88}, IDS_DOWNLOAD_FILE_NAME},
+    {11151, Kind::Static, {490, 70, 640, 88}, IDS_DOWNLOAD_OWNER},
+};
+
+// The search step's own controls, shown and hidden by the view radios.
+constexpr UINT kSearchViewCtrls[] = {IDC_FREESOUND_PAGE,
+                                     IDC_FREESOUND_SEARCH_TEXT,
+                                     IDC_FREESOUND_SEARCH,
+                                     IDC_FREESOUND_FILTER_TAG,
+                                     IDC_FREESOUND_FILTER_DESC,
+                                     IDC_FREESOUND_FILTER_FILE_NAME,
+                                     IDC_FREESOUND_FILTER_USER_NAME,
+                                     IDC_FREESOUND_PAGE_TOTAL,
+                                     11148,
+                                     11149,
+                                     11150,
+                                     11151,
+                                     IDC_FREESOUND_NEXT_PAGE,
+                                     IDC_FREESOUND_PREV_PAGE,
+                                     IDC_FREESOUND_SELECT_ALL,
+                                     IDC_FREESOUND_SELECTED};
+
+// Each filter box: the page function it drives.
+struct FilterSpec {
+  UINT id;
+  const wchar_t* function;
+};
+constexpr FilterSpec kFilters[] = {
+    {IDC_FREESOUND_FILTER_TAG, L"EnableSearchTag"},
+    {IDC_FREESOUND_FILTER_DESC, L"EnableSearchDescriptions"},
+    {IDC_FREESOUND_FILTER_FILE_NAME, L"EnableSearchFilenames"},
+    {IDC_FREESOUND_FILTER_USER_NAME, L"EnableSearchUserName"},
+};
+
+CString Num(int value) {
+  CString s;
+  s.Format(L"%d", value);
+  return s;
+}
+
+bool IsFile(const CString& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(WideToUtf8(path.View()), ec);
+}
+
+}  // namespace
+
+FreeSoundDlg::FreeSoundDlg(CTessellor* layout, CWnd* parent)
+    : CGBaseDlg(parent, IDD_FREESOUND, layout, L"skin_FreeSoundDlg.xml",
+                CRect(100, 100, 100 + kWidth, 100 + kHeight)),
+      m_regName(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"FreeSoundName", L""),
+      m_regRemember(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"RememberAccount", FALSE),
+      m_regFilterTag(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"FilterTag", FALSE),
+      m_regFilterDesc(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"FilterDesc", FALSE),
+      m_regFilterFileName(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"FilterFileName", FALSE),
+      m_regFilterUserName(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"FilterUserName", FALSE),
+      m_regServerURL(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"FreeSoundServerURL", L""),
+      m_pParent(parent),
+      m_config(LoadSoundServiceConfig()) {
+  if (!m_regName.Load()) m_regName = CString();
+  if (!m_regRemember.Load()) m_regRemember = FALSE;
+  // The server comes from the configuration until the user's settings name one.
+  if ((!m_regServerURL.Load() || m_regServerURL.Get().IsEmpty()) && !m_config.server.IsEmpty())
+    m_regServerURL = m_config.server;
+}
+
+FreeSoundDlg::~FreeSoundDlg() {
+  AbortDownload();
+  CGBaseDlg::DestroyWindow();
+  for (CFlickrHtmlCtrl** view : {&m_pViewSearch, &m_pViewTags, &m_pViewTerms}) {
+    delete *view;
+    *view = nullptr;
+  }
+  if (boldFont_) DeleteObject(boldFont_);
+}
+
+BOOL FreeSoundDlg::DestroyWindow() {
+  if (m_nTimer) KillTimer(m_nTimer);
+  m_nTimer = 0;
+  return CGBaseDlg::DestroyWindow();
+}
+
+// ---------------------------------------------------------------------------
+// Set-up
+
+void FreeSoundDlg::MakeControls() {
+  for (const CtrlSpec& spec : kCtrls) {
+    const CString caption = spec.caption ? LoadResString(spec.caption) : CString();
+    const DWORD visible = WS_CHILD | WS_VISIBLE;
+    switch (spec.kind) {
+      case Kind::Button:
+      case Kind::Check:
+      case Kind::Radio: {
+        auto button = std::make_unique<CGButton>();
+        const DWORD type = spec.kind == Kind::Check   ? BS_AUTOCHECKBOX
+                           : spec.kind == Kind::Radio ? BS_RADIOBUTTON
+                                                      : BS_PUSHBUTTON;
+        button->Create(caption, visible | WS_TABSTOP | type, spec.rect, this, spec.id);
+        ctrls_.push_back(std::move(button));
+        break;
+      }
+      case Kind::Edit: {
+        auto edit = std::make_unique<CGEdit>();
+        edit->MyCreate(visible | WS_TABSTOP, spec.rect, this, spec.id);
+        ctrls_.push_back(std::move(edit));
+        break;
+      }
+      case Kind::Static: {
+        auto text = std::make_unique<CGStatic>();
+        text->Create(caption, visible | SS_LEFT, spec.rect, this, spec.id);
+        ctrls_.push_back(std::move(text));
+        break;
+      }
+    }
+  }
+}
+
+BOOL FreeSoundDlg::OnInitDialog() {
+  CGBaseDlg::OnInitDialog();
+  MakeControls();
+  LOGFONTW bold{};
+  const CString face = LoadResString(IDS_BOLD_FONT_FACE);
+  std::wcsncpy(bold.lfFaceName, face.GetString(), LF_FACESIZE - 1);
+  bold.lfHeight = _wtoi(LoadResString(IDS_BOLD_FONT_POINTS)) * -96 / 72;
+  bold.lfWeight = 700;
+  boldFont_ = CreateFontIndirectW(&bold);
+  for (UINT id : {IDC_FREESOUND_PAGE_TOTAL, IDC_FREESOUND_TERMS_FRAME, IDC_FREESOUND_SEARCH_FRAME}) {
+    if (auto* c = dynamic_cast<CControlWnd*>(GetDlgItem(id))) c->SetFont(boldFont_);
+  }
+  SetCheck(IDC_FREESOUND_AGREE, 0);
+  EnableCtrl(IDC_FREESOUND_CONTINUE, FALSE);
+  SetCheck(IDC_FREESOUND_TAGS_VIEW, 0);
+  SetCheck(IDC_FREESOUND_SEARCH_VIEW, 1);
+  if (auto* page = GetDlgItem(IDC_FREESOUND_PAGE)) page->ModifyStyle(0, ES_NUMBER | ES_CENTER);
+  SetCtrlText(IDC_FREESOUND_PAGE, L"1");
+  EnableCtrl(IDC_FREESOUND_PAGE, FALSE);
+  SetCtrlText(IDC_FREESOUND_PAGE_TOTAL, L"/ 1");
+  SetCtrlText(IDC_FREESOUND_SELECTED, FormatResString(IDS_FREESOUND_SELECTED_COUNT, 0));
+
+  m_groups[0] = {IDC_FREESOUND_AGREE, IDC_FREESOUND_CONTINUE, IDC_FREESOUND_TERMS_NOTE};
+  m_groups[1] = {IDC_FREESOUND_SEARCH,
+                 IDC_FREESOUND_SEARCH_TEXT,
+                 IDC_FREESOUND_DOWNLOAD,
+                 IDC_FREESOUND_SEARCH_VIEW,
+                 IDC_FREESOUND_TAGS_VIEW,
+                 IDC_FREESOUND_NEXT_PAGE,
+                 IDC_FREESOUND_PREV_PAGE,
+                 IDC_FREESOUND_SELECT_ALL,
+                 IDC_FREESOUND_PAGE,
+                 IDC_FREESOUND_PAGE_TOTAL,
+                 IDC_FREESOUND_SELECTED,
+                 IDC_FREESOUND_FILTER_TAG,
+                 IDC_FREESOUND_FILTER_DESC,
+                 IDC_FREESOUND_FILTER_FILE_NAME,
+                 IDC_FREESOUND_FILTER_USER_NAME,
+                 11148,
+                 11149,
+                 11150,
+                 11151};
+  for (UINT id : m_groups[1]) ShowCtrl(id, FALSE);
+
+  const CString folder = WAGetModulePath() + L"system/pages/freesound/";
+  m_strSearchPage = folder + L"FreeSound_Search.htm";
+  m_strTagsPage = folder + L"FreeSound_Tags.htm";
+  m_strTermsPage = folder + L"term of use Freesound.htm";
+  const CString localised = GetMUICurRCPath();
+  if (!localised.IsEmpty()) {
+    const int slash = std::max(localised.ReverseFind(L'/'), localised.ReverseFind(L'\\'));
+    const CString candidate = localised.Left(slash + 1) + L"term of use FreeSound.htm";
+    if (IsFile(candidate)) m_strTermsPage = candidate;
+  }
+  struct ViewSpec {
+    CFlickrHtmlCtrl** view;
+    const CString* page;
+    const wchar_t* tag;
+  };
+  const ViewSpec views[] = {
+      {&m_pViewSearch, &m_strSearchPage, L"HTML_RECT"},
+      {&m_pViewTags, &m_strTagsPage, L"HTML_TAG_RECT"},
+      {&m_pViewTerms, &m_strTermsPage, L"HTML_LEGAL_RECT"},
+  };
+  for (const ViewSpec& spec : views) {
+    CRect rect(20, 96, kWidth - 20, kHeight - 60);
+    if (CTessellor* layout = GetLayout()) layout->GetRectTag(spec.tag, rect);
+    *spec.view = new CFlickrHtmlCtrl(0);
+    const CString& page = *spec.page;
+    (*spec.view)->SetPageFolder(page.Left(std::max(page.ReverseFind(L'/'), 0) + 1));
+    CreateHtmlViewInRect(*spec.view, rect, this, FALSE);
+    (*spec.view)->Navigate(page);
+    (*spec.view)->ShowWindow(SW_HIDE);
+  }
+  m_views = {m_pViewSearch, m_pViewTags};
+
+  UpdatePageButtons();
+  SetWindowTextW(LoadResString(IDS_FREESOUND_CAPTION));
+  EnableCtrl(IDC_FREESOUND_DOWNLOAD, FALSE);
+  SetLayoutState(1);
+  ShowTermsPage(TRUE);
+  ShowSearchOptions(FALSE);
+  return TRUE;
+}
+
+BOOL FreeSoundDlg::PreTranslateMessage(MSG* msg) { return CWnd::PreTranslateMessage(msg); }
+
+void FreeSoundDlg::SetLayoutState(int state) {
+  CGBaseWnd::SetLayoutState(state);
+  Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Control helpers
+
+void FreeSoundDlg::ShowCtrl(UINT id, BOOL show) {
+  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void FreeSoundDlg::EnableCtrl(UINT id, BOOL enable) {
+  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->EnableWindow(enable);
+}
+
+int FreeSoundDlg::GetCheck(UINT id) const {
+  auto* button = dynamic_cast<CGButton*>(GetDlgItem(static_cast<int>(id)));
+  return button ? button->GetCheck() : 0;
+}
+
+void FreeSoundDlg::SetCheck(UINT id, int check) {
+  if (auto* button = dynamic_cast<CGButton*>(GetDlgItem(static_cast<int>(id)))) button->SetCheck(check);
+}
+
+CString FreeSoundDlg::CtrlText(UINT id) const {
+  CString text;
+  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->GetWindowTextW(text);
+  return text;
+}
+
+void FreeSoundDlg::SetCtrlText(UINT id, const CString& text) {
+  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->SetWindowTextW(text);
+}
+
+// ---------------------------------------------------------------------------
+// Steps and views
+
+void FreeSoundDlg::ShowControlGroup(int group) {
+  for (UINT id : m_groups[group]) ShowCtrl(id, TRUE);
+}
+
+void FreeSoundDlg::HideControlGroup(int group) {
+  if (static_cast<std::size_t>(group) < m_views.size() && m_views[group]) m_views[group]->ShowWindow(SW_HIDE);
+  for (UINT id : m_groups[group]) ShowCtrl(id, FALSE);
+}
+
+void FreeSoundDlg::ShowTermsPage(BOOL show) {
+  ShowCtrl(IDC_FREESOUND_TERMS_FRAME, show);
+  if (m_pViewTerms) m_pViewTerms->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  if (show)
+    ShowControlGroup(0);
+  else
+    HideControlGroup(0);
+}
+
+void FreeSoundDlg::ShowSearchOptions(BOOL show) {
+  ShowCtrl(IDC_FREESOUND_SEARCH_FRAME, show);
+  if (!show) {
+    HideControlGroup(1);
+    return;
+  }
+  ShowControlGroup(1);
+  // Stored filters are applied to the page; a filter never stored is left alone.
+  for (const FilterSpec& filter : kFilters) {
+    BoolReg* value = FilterValue(filter.id);
+    if (!value || !value->Load()) continue;
+    SetCheck(filter.id, *value == 1 ? 1 : 0);
+    OnFilter(filter.id);
+  }
+}
+
+void FreeSoundDlg::OnAgreeClicked() {
+  EnableCtrl(IDC_FREESOUND_CONTINUE, GetCheck(IDC_FREESOUND_AGREE) == 1);
+}
+
+void FreeSoundDlg::InitPageScript() {
+  const struct {
+    const wchar_t* function;
+    UINT text;
+  } tips[] = {
+      {L"setToolTipsFileName", IDS_MEDIA_COL_NAME},
+      {L"setToolTipsFileSize", IDS_MEDIA_COL_SIZE},
+      {L"setToolTipsFileDuration", IDS_MEDIA_COL_DURATION},
+      {L"setToolTipsFileDescription", IDS_DOWNLOAD_DESCRIPTION},
+      {L"setToolTipsFileUserName", IDS_DOWNLOAD_OWNER},
+      {L"setToolTipsFileTags", IDS_FREESOUND_TAGS},
+      {L"setTextSearchNothing", IDS_FREESOUND_NOTHING_FOUND},
+      {L"setTextPlay", IDS_FREESOUND_PLAY},
+      {L"setTextStop", IDS_FREESOUND_STOP},
+      {L"setTextLicense", IDS_FREESOUND_LICENSE},
+  };
+  for (const auto& tip : tips) CallPageScript(m_pViewSearch, tip.function, {LoadResString(tip.text)});
+  const CString skin = GetSkinFolder() + L"Flickr/web/";
+  const CString server = m_regServerURL.Get();
+  CallPageScript(m_pViewSearch, L"SetSkinPath", {skin});
+  CallPageScript(m_pViewSearch, L"updateBKImage");
+  CallPageScript(m_pViewSearch, L"SetServerURL", {server});
+  CallPageScript(m_pViewSearch, L"SetAPIKey", {m_config.apiKey});
+  CallPageScript(m_pViewTags, L"SetSkinPath", {skin});
+  CallPageScript(m_pViewTags, L"updateBKImage");
+  CallPageScript(m_pViewTags, L"SetServerURL", {server});
+  ShowTermsPage(FALSE);
+  ShowSearchOptions(TRUE);
+  ShowSearchView();
+}
+
+void FreeSoundDlg::ShowSearchView() {
+  SetLayoutState(2);
+  for (UINT id : kSearchViewCtrls) ShowCtrl(id, TRUE);
+  if (m_pViewSearch) m_pViewSearch->ShowWindow(SW_SHOW);
+  if (m_pViewTags) m_pViewTags->ShowWindow(SW_HIDE);
+}
+
+void FreeSoundDlg::ShowTagsView() {
+  SetLayoutState(3);
+  for (UINT id : kSearchViewCtrls) ShowCtrl(id, FALSE);
+  if (m_pViewSearch) m_pViewSearch->ShowWindow(SW_HIDE);
+  if (m_pViewTags) m_pViewTags->ShowWindow(SW_SHOW);
+  CallPageScript(m_pViewTags, L"GetTagList", {L"0"});
+}
+
+void FreeSoundDlg::StartNetworkWatch() {
+  if (m_nTimer) KillTimer(m_nTimer);
+  m_nTimer = SetTimer(kFreeSoundNetworkTimer, kNetworkTimerMs);
+}
+
+void FreeSoundDlg::OnSearch() {
+  const CString text = CtrlText(IDC_FREESOUND_SEARCH_TEXT);
+  if (text.IsEmpty() || !m_pViewSearch) return;
+  CallPageScript(m_pViewSearch, L"FreeSoundSearch", {text});
+  StartNetworkWatch();
+}
+
+void FreeSoundDlg::OnSearchTag(const CString& tag) {
+  SetCheck(IDC_FREESOUND_SEARCH_VIEW, 1);
+  SetCheck(IDC_FREESOUND_TAGS_VIEW, 0);
+  ShowSearchView();
+  SetCtrlText(IDC_FREESOUND_SEARCH_TEXT, tag);
+  OnSearch();
+}
+
+void FreeSoundDlg::OnTimer(UINT_PTR id) {
+  if (!m_nTimer || id != m_nTimer) return;
+  KillTimer(id);
+  if (IsNetworkAlive()) {
+    m_nTimer = SetTimer(kFreeSoundNetworkTimer, kNetworkTimerMs);
+    return;
+  }
+  if (PromptNetworkRetry() == 0) {
+    m_nTimer = 0;
+    OnSearch();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Paging and selection
+
+void FreeSoundDlg::OnTotalPageInfo(const CString& payload) {
+  CString total;
+  total.Format(L"/ %s", payload);
+  SetCtrlText(IDC_FREESOUND_PAGE_TOTAL, total);
+  EnableCtrl(IDC_FREESOUND_PAGE, _wtoi(payload) > 1);
+  UpdatePageButtons();
+}
+
+void FreeSoundDlg::OnCurPageInfo(const CString& payload) {
+  SetCtrlText(IDC_FREESOUND_PAGE, payload);
+  UpdatePageButtons();
+}
+
+void FreeSoundDlg::UpdatePageButtons() {
+  const int current = _wtoi(CtrlText(IDC_FREESOUND_PAGE));
+  const CString totalText = CtrlText(IDC_FREESOUND_PAGE_TOTAL);
+  const int slash = totalText.Find(L'/');
+  const int total = slash < 0 ? 0 : _wtoi(CString(totalText.Mid(slash + 1)).Trim());
+  EnableCtrl(IDC_FREESOUND_PREV_PAGE, current > 1);
+  EnableCtrl(IDC_FREESOUND_NEXT_PAGE, current < total);
+}
+
+void FreeSoundDlg::OnEditKey(UINT id, UINT key) {
+  if (key != 13) return;
+  if (id == IDC_FREESOUND_SEARCH_TEXT) OnSearch();
+  if (id == IDC_FREESOUND_PAGE && m_pViewSearch)
+    CallPageScript(m_pViewSearch, L"GoToPage", {Num(_wtoi(CtrlText(IDC_FREESOUND_PAGE)))});
+}
+
+void FreeSoundDlg::OnNextPage() { CallPageScript(m_pViewSearch, L"OnButtonNext"); }
+void FreeSoundDlg::OnPrevPage() { CallPageScript(m_pViewSearch, L"OnButtonPrev"); }
+
+void FreeSoundDlg::OnSelectCount(const CString& payload) {
+  const int count = _wtoi(payload);
+  SetCtrlText(IDC_FREESOUND_SELECTED, FormatResString(IDS_FREESOUND_SELECTED_COUNT, count));
+  EnableCtrl(IDC_FREESOUND_DOWNLOAD, count > 0);
+}
+
+void FreeSoundDlg::OnSelectAll() {
+  const int checked = GetCheck(IDC_FREESOUND_SELECT_ALL) == 1 ? 1 : 0;
+  SetCheck(IDC_FREESOUND_SELECT_ALL, checked);
+  CallPageScript(m_pViewSearch, checked ? L"SelectedAll" : L"UnSelectedAll");
+}
+
+BoolReg* FreeSoundDlg::FilterValue(UINT id) {
+  switch (id) {
+    case IDC_FREESOUND_FILTER_TAG:
+      return &m_regFilterTag;
+    case IDC_FREESOUND_FILTER_DESC:
+      return &m_regFilterDesc;
+    case IDC_FREESOUND_FILTER_FILE_NAME:
+      return &m_regFilterFileName;
+    case IDC_FREESOUND_FILTER_USER_NAME:
+      return &m_regFilterUserName;
+    default:
+      return nullptr;
+  }
+}
+
+void FreeSoundDlg::OnFilter(UINT id) {
+  if (!m_pViewSearch) return;
+  const int checked = GetCheck(id) == 1 ? 1 : 0;
+  for (const FilterSpec& filter : kFilters) {
+    if (filter.id == id) CallPageScript(m_pViewSearch, filter.function, {checked ? L"1" : L"0"});
+  }
+  if (BoolReg* value = FilterValue(id)) *value = checked;
+}
+
+void FreeSoundDlg::OnDownloadSelected() {
+  if (m_nTimer) KillTimer(m_nTimer);
+  CallPageScript(m_pViewSearch, L"DownloadSelectedSound");
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+LRESULT FreeSoundDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_HTMLCMD_ADD:
+      if (wParam) OnAddItem(PayloadOf(wParam));
+      return 0;
+    case WM_HTMLCMD_DOWNLOAD:
+      OnDownloadCommand();
+      return 0;
+    case WM_HTMLCMD_SEARCH_TAG:
+      OnSearchTag(PayloadOf(wParam));
+      return 0;
+    case WM_HTMLCMD_UPDATE_TOTAL_PAGE_INFO:
+      OnTotalPageInfo(PayloadOf(wParam));
+      return 0;
+    case WM_HTMLCMD_UPDATE_CUR_PAGE_INFO:
+      OnCurPageInfo(PayloadOf(wParam));
+      return 0;
+    case WM_HTMLCMD_UPDATE_CUR_SELECT_COUNT:
+      OnSelectCount(PayloadOf(wParam));
+      return 0;
+    case WM_PROGRESS_CANCEL:
+      m_bCancel = true;
+      return 0;
+    case WM_EDIT_KEY:
+      OnEditKey(static_cast<UINT>(wParam), static_cast<UINT>(lParam));
+      return 1;
+    case WM_TIMER:
+      if (wParam == kFreeSoundNetworkTimer) {
+        OnTimer(wParam);
+        return 0;
+      }
+      break;
+    case WM_COMMAND: {
+      if (HIWORD(wParam) != BN_CLICKED) break;
+      const UINT id = LOWORD(wParam);
+      switch (id) {
+        case IDC_FREESOUND_CONTINUE:
+          InitPageScript();
+          return 0;
+        case IDC_FREESOUND_CLOSE:
+          EndDialog(0);
+          return 0;
+        case IDC_FREESOUND_SEARCH:
+          OnSearch();
+          return 0;
+        case IDC_FREESOUND_DOWNLOAD:
+          OnDownloadSelected();
+          return 0;
+        case IDC_FREESOUND_SELECT_ALL:
+          OnSelectAll();
+          return 0;
+        case IDC_FREESOUND_AGREE:
+          OnAgreeClicked();
+          return 0;
+        case IDC_FREESOUND_NEXT_PAGE:
+          OnNextPage();
+          return 0;
+        case IDC_FREESOUND_PREV_PAGE:
+          OnPrevPage();
+          return 0;
+        case IDC_FREESOUND_SEARCH_VIEW:
+          SetCheck(IDC_FREESOUND_SEARCH_VIEW, 1);
+          SetCheck(IDC_FREESOUND_TAGS_VIEW, 0);
+          ShowSearchView();
+          return 0;
+        case IDC_FREESOUND_TAGS_VIEW:
+          SetCheck(IDC_FREESOUND_SEARCH_VIEW, 0);
+          SetCheck(IDC_FREESOUND_TAGS_VIEW, 1);
+          ShowTagsView();
+          return 0;
+        case IDC_FREESOUND_FILTER_TAG:
+        case IDC_FREESOUND_FILTER_DESC:
+        case IDC_FREESOUND_FILTER_FILE_NAME:
+        case IDC_FREESOUND_FILTER_USER_NAME:
+          OnFilter(id);
+          return 0;
+        default:
+          break;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return CGBaseDlg::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,179 @@
+#pragma once
+// The album download dialog: a three-step wizard (sign in or go on without an
+// account, accept the terms, browse own albums, friends' albums or a tag
+// search). The dialog signs in itself and hands the token to its pages,
+// which make their own requests; Download collects the selected photos,
+// resolves them on their pages and a worker saves them in a dated folder.
+// After IDOK the panel imports m_listDownloaded.
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host_sdk/core/threads.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/controls_base.h"
+#include "online/photo_services/flickr_dlg.h"
+#include "online/photo_services/flickr_html_ctrl.h"
+#include "online/photo_services/service_keys.h"
+
+inline constexpr UINT IDD_PICASA = 4680;
+inline constexpr UINT IDC_PICASA_WITH_ACCOUNT = 16083;
+inline constexpr UINT IDC_PICASA_WITHOUT_ACCOUNT = 16087;
+inline constexpr UINT IDC_PICASA_ACCOUNT = 16080;
+inline constexpr UINT IDC_PICASA_PASSWORD = 16081;
+inline constexpr UINT IDC_PICASA_REMEMBER = 16078;
+inline constexpr UINT IDC_PICASA_SIGN_IN = 16082;
+inline constexpr UINT IDC_PICASA_HOME = 16090;
+inline constexpr UINT IDC_PICASA_AGREE = 16093;
+inline constexpr UINT IDC_PICASA_NEXT = 16092;
+inline constexpr UINT IDC_PICASA_BACK = 16091;
+inline constexpr UINT IDC_PICASA_CANCEL = 16094;
+inline constexpr UINT IDC_PICASA_SOURCE = 16067;
+inline constexpr UINT IDC_PICASA_STATUS = 16068;
+inline constexpr UINT IDC_PICASA_TAB_NATIONAL = 16103;
+inline constexpr UINT IDC_PICASA_TAB_SEARCH = 16104;
+inline constexpr UINT IDC_PICASA_SEARCH_TEXT = 16105;
+inline constexpr UINT IDC_PICASA_SEARCH = 16100;
+inline constexpr UINT IDC_PICASA_UP_OWN = 16101;
+inline constexpr UINT IDC_PICASA_UP_FRIENDS = 16102;
+inline constexpr UINT IDC_PICASA_NEXT_PAGE = 16098;
+inline constexpr UINT IDC_PICASA_PREV_PAGE = 16095;
+inline constexpr UINT IDC_PICASA_SELECT_ALL = 16099;
+inline constexpr UINT IDC_PICASA_PAGE = 16096;
+inline constexpr UINT IDC_PICASA_PAGE_TOTAL = 16097;
+inline constexpr UINT IDC_PICASA_SELECTED = 16075;
+inline constexpr UINT IDC_PICASA_DOWNLOAD = 16106;
+// The national tag lists, in the order of their page arguments "0" to "5".
+inline constexpr UINT kPicasaNationalRadios[] = {11241, 11242, 11243, 11244, 11246, 11245};
+
+inline constexpr UINT_PTR kPicasaNetworkTimer = 1;
+
+class PicasaDlg : public CGBaseDlg {
+ public:
+  PicasaDlg(CTessellor* layout, CWnd* parent);
+  ~PicasaDlg() override;
+
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // --- frame and steps
+  void SetLayoutState(int state);
+  void ShowLoginStep(BOOL show);
+  void ShowTermsStep(BOOL show);
+  void OnAgreeCheck();
+  void OnCloseButton();
+  void OnNextButton();
+  void OnBackButton();
+  void HideSourceItems(int source);
+  void ShowSourceItems(int source);
+  // --- sign-in
+  // Signs in over https; 1 with the token stored, else 0 (and no token).
+  int GoogleClientLogin(const std::string& account, const std::string& password);
+  void OnSignIn();
+  void EnableLoginControls(BOOL enable);
+  void OnRememberCheck();
+  // --- browsing
+  void InitPageScript(CFlickrHtmlCtrl* view);
+  void FillSourceCombo(int accountMode);
+  void SwitchSourceView();
+  void OnSearchTab();
+  void OnNationalTab();
+  void ShowPageNavigation(BOOL show);
+  void OnNationalButton(UINT id);
+  void OnSearchButton();
+  void OnNextPage();
+  void OnPrevPage();
+  void GoToPage(int page);
+  void OnSelectAll();
+  void OnUpLevel(UINT id);
+  void OnHomeButton();
+  void UpdatePageButtons();
+  void OnEditKey(UINT id, UINT key);
+  void StartNetworkWatch();
+  void OnTimer(UINT_PTR id);
+  CFlickrHtmlCtrl* VisiblePage() const;
+  // --- download
+  void OnDownloadButton();
+  void CollectSelectedPhotos();
+  void OnInsertPhotoURLFinish();
+  static UINT DownloadThreadProc(LPVOID param);
+  void DownloadFile(const CString& address, const CString* title, const CString& owner);
+  void WaitDownloadThread();
+  void AbortDownload();
+  void SetDownloadDone(int done);
+  int IsDownloadDone();
+  static CString StripJpgExtension(const CString& text);
+  CString DownloadFolder() const;
+
+  std::vector<CString> m_listDownloaded;
+  CFlickrHtmlCtrl* m_pViewFriends = nullptr;
+  CFlickrHtmlCtrl* m_pViewSearch = nullptr;
+  CFlickrHtmlCtrl* m_pViewPopular = nullptr;
+  CFlickrHtmlCtrl* m_pViewNational = nullptr;
+  CFlickrHtmlCtrl* m_pViewUser = nullptr;
+  CFlickrHtmlCtrl* m_pViewTerms = nullptr;
+  CString m_strPageFolder;
+
+  StringReg m_regAccount;
+  StringRegEx m_regPassword;
+  BoolReg m_regRemember;
+  std::vector<UINT> m_sourceItems[3];
+  std::vector<CFlickrHtmlCtrl*> m_views;  // user, friends, search, popular, national
+  std::list<_DownloadInfo> m_queue;
+  std::mutex m_lockQueue;
+  _DownloadInfo m_current;
+  int m_nStatusWidth = 0;
+  int m_nSource = 0;
+  int m_bLoggedIn = 0;
+  int m_bAccountMode = 0;
+  int m_nStep = 1;
+  std::atomic<int> m_bUrlReply{0};
+  std::atomic<int> m_bTitleReply{0};
+  std::atomic<int> m_bUserReply{0};
+  UINT_PTR m_nTimer = 0;
+  std::unique_ptr<CGProgressDlg> m_pProgress;
+  int m_nSelectedTotal = 0;
+  int m_nSelected[3] = {0, 0, 0};
+  std::unique_ptr<CWinThread> m_pWorker;
+  std::atomic<bool> m_bCancel{false};
+  std::atomic<bool> m_bRetry{false};
+  std::atomic<bool> m_abortTransfer{false};
+  int m_nTotal = 0;
+  std::atomic<int> m_nDone{0};
+  CString m_strRawURL;
+  CString m_strRawTitle;
+  CString m_strRawUser;
+  int m_nCollectSource = 0;
+  int m_bDone = 0;
+  std::mutex m_lockDone;
+  std::string m_authToken;  // the sign-in token; empty when none
+  CString m_strAccount;
+  AlbumServiceConfig m_config;
+
+ private:
+  LRESULT OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnPageGoSearch(const CString& payload);
+  void OnPageSearchTag(const CString& payload);
+  void OnPageStatusText(const CString& payload);
+  void OnPageSelectCount(const CString& payload);
+  void WaitForReply(CFlickrHtmlCtrl* view, const CString& function, const CString& argument,
+                    const std::atomic<int>& flag);
+  void MakeControls();
+  void ShowCtrl(UINT id, BOOL show);
+  void EnableCtrl(UINT id, BOOL enable);
+  int GetCheck(UINT id) const;
+  void SetCheck(UINT id, int check);
+  CString CtrlText(UINT id) const;
+  void SetCtrlText(UINT id, const CString& text);
+  void ShowNationalRadios(BOOL show);
+  void SetTips(CFlickrHtmlCtrl* view);
+
+  std::vector<std::unique_ptr<CWnd>> ctrls_;
+  HFONT boldFont_ = nullptr;
+  bool signingIn_ = false;
+};

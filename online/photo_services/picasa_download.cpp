@@ -1,0 +1,289 @@
+// The album dialog's download run: the selected photos are collected from
+// the pages, resolved by request and reply, and a worker saves them one
+// after the other in the dated folder.
+
+#include <atomic>
+#include <ctime>
+#include <filesystem>
+
+#include "host_sdk/core/files.h"
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
+#include "host_sdk/core/trace.h"
+#include "host_sdk/core/window.h"
+#include "host_sdk/gdi/gdi_qt.h"
+#include "host_sdk/net/http_client.h"
+#include "host_sdk/net/network_state.h"
+#include "host_sdk/storage/settings.h"
+#include "online/photo_services/picasa_dlg.h"
+
+namespace {
+
+std::filesystem::path PathOf(const CString& text) { return std::filesystem::path(WideToUtf8(text.View())); }
+
+bool StartsWithNoCase(const CString& text, const wchar_t* prefix) {
+  const int n = static_cast<int>(std::wcslen(prefix));
+  return text.GetLength() >= n && text.Left(n).CompareNoCase(prefix) == 0;
+}
+
+// A name of our own when neither the title nor the address gives one.
+CString FallbackPhotoName() {
+  static std::atomic<unsigned> counter{0};
+  CString name;
+  name.Format(L"photo_%lld_%u.jpg", static_cast<long long>(std::time(nullptr)), counter++);
+  return name;
+}
+
+}  // namespace
+
+CString PicasaDlg::StripJpgExtension(const CString& text) {
+  if (text.GetLength() >= 4 && text.Right(4).CompareNoCase(L".jpg") == 0)
+    return text.Left(text.GetLength() - 4);
+  return text;
+}
+
+CString PicasaDlg::DownloadFolder() const {
+  CString base = GetDefaultSetting() ? GetDefaultSetting()->GetDefaultFolder() : CString();
+  if (!base.IsEmpty() && base[base.GetLength() - 1] != L'/' && base[base.GetLength() - 1] != L'\\')
+    base += L"/";
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  CString folder;
+  folder.Format(L"%sTavrilon/Picasa Download/%4d%02d%02d/", base, utc.tm_year + 1900, utc.tm_mon + 1,
+                utc.tm_mday);
+  return folder;
+}
+
+// ---------------------------------------------------------------------------
+// GUI thread
+
+void PicasaDlg::OnDownloadButton() {
+  if (m_nTimer) KillTimer(m_nTimer);
+  m_nTimer = 0;
+  CollectSelectedPhotos();
+  EndDialog(IDOK);
+}
+
+void PicasaDlg::CollectSelectedPhotos() {
+  const std::pair<CFlickrHtmlCtrl*, int> pages[] = {
+      {m_pViewUser, 1}, {m_pViewFriends, 2}, {m_pViewSearch, 3}};
+  for (const auto& [view, source] : pages) {
+    if (!view || !view->GetSafeHwnd()) continue;
+    m_nCollectSource = source;
+    CallPageScript(view, L"DownloadSelectedPhoto");
+  }
+  OnInsertPhotoURLFinish();
+}
+
+void PicasaDlg::SetDownloadDone(int done) {
+  std::lock_guard lock(m_lockDone);
+  m_bDone = done;
+}
+
+int PicasaDlg::IsDownloadDone() {
+  std::lock_guard lock(m_lockDone);
+  return m_bDone;
+}
+
+void PicasaDlg::WaitForReply(CFlickrHtmlCtrl* view, const CString& function, const CString& argument,
+                             const std::atomic<int>& flag) {
+  // A page that lacks the function will never answer.
+  if (!view || !view->CallScript(function, {argument})) return;
+  while (!flag && !m_bCancel) {
+    GetWndHelper()->PumpMessage(L"PicasaDlg::OnInsertPhotoURLFinish");
+    if (flag || m_bCancel) break;
+    if (!IsNetworkAlive()) {
+      if (PromptNetworkRetry() == 1) {
+        m_bCancel = true;
+        break;
+      }
+      if (!view->CallScript(function, {argument})) break;
+    }
+  }
+}
+
+void PicasaDlg::OnInsertPhotoURLFinish() {
+  std::size_t count = 0;
+  {
+    std::lock_guard lock(m_lockQueue);
+    count = m_queue.size();
+  }
+  if (count == 0) return;
+  m_pProgress =
+      std::make_unique<CGProgressDlg>(GetLayoutManager(), L"skin_ProgressDlgEx_edit.xml", this, L"Progress");
+  m_pProgress->SetRange(0, 100);
+  m_pProgress->ShowWindow(SW_SHOW);
+
+  int resolved = 0;
+  for (_DownloadInfo& record : m_queue) {
+    if (m_bCancel) break;
+    m_current = record;
+    m_pProgress->SetTitleLabel(LoadResString(IDS_PICASA_DOWNLOADING));
+    m_pProgress->SetPos(resolved * 10 / static_cast<int>(count));
+    CFlickrHtmlCtrl* view = record.m_nSourceView == 1   ? m_pViewUser
+                            : record.m_nSourceView == 2 ? m_pViewFriends
+                            : record.m_nSourceView == 3 ? m_pViewSearch
+                                                        : nullptr;
+    if (!view) break;
+    m_bUrlReply = 0;
+    m_bTitleReply = 0;
+    m_bUserReply = 0;
+    WaitForReply(view, L"GetPhotoUrl", record.m_strItemID, m_bUrlReply);
+    if (m_bUrlReply && !m_bCancel) {
+      WaitForReply(view, L"GetPhotoTitle", record.m_strItemID, m_bTitleReply);
+      if (m_bTitleReply) {
+        if (resolved == 0) m_pProgress->SetMessageText(m_current.m_strTitle);
+        WaitForReply(view, L"GetPhotoUser", record.m_strItemID, m_bUserReply);
+        if (m_bUserReply && !m_bCancel) {
+          const int source = record.m_nSourceView;
+          record = m_current;
+          record.m_nSourceView = source;
+        }
+      }
+    }
+    ++resolved;
+  }
+
+  m_nTotal = static_cast<int>(count);
+  // The worker draws owner names; fonts need the GUI application, made here on the GUI thread.
+  host_sdk::EnsureGuiApplication();
+  SetDownloadDone(0);
+  if (!m_bCancel) m_pWorker = BeginThread(&PicasaDlg::DownloadThreadProc, this);
+  for (;;) {
+    if (IsDownloadDone()) {
+      WaitDownloadThread();
+      break;
+    }
+    if (m_bCancel) {
+      AbortDownload();
+      break;
+    }
+    if (!IsNetworkAlive()) {
+      if (PromptNetworkRetry() == 1) {
+        m_bCancel = true;
+        continue;
+      }
+      // The network is back: a new worker starts at the first unfinished photo.
+      m_bCancel = true;
+      m_abortTransfer = true;
+      WaitDownloadThread();
+      m_bCancel = false;
+      m_abortTransfer = false;
+      m_pWorker = BeginThread(&PicasaDlg::DownloadThreadProc, this);
+      continue;
+    }
+    if (!m_pWorker) break;
+    m_pWorker->Wait(50, TRUE);
+  }
+  m_pProgress->ShowWindow(SW_HIDE);
+  m_pProgress.reset();
+}
+
+void PicasaDlg::WaitDownloadThread() {
+  if (!m_pWorker) return;
+  WaitThreadTerminated(m_pWorker, nullptr, FALSE, TRUE, 10);
+}
+
+void PicasaDlg::AbortDownload() {
+  m_bCancel = true;
+  m_abortTransfer = true;
+  WaitDownloadThread();
+}
+
+// ---------------------------------------------------------------------------
+// Worker thread
+
+UINT PicasaDlg::DownloadThreadProc(LPVOID param) {
+  auto* dlg = static_cast<PicasaDlg*>(param);
+  if (!dlg) return 1;
+  dlg->m_nDone = 0;
+  for (;;) {
+    _DownloadInfo record;
+    {
+      std::lock_guard lock(dlg->m_lockQueue);
+      if (dlg->m_queue.empty() || dlg->m_bCancel) break;
+      record = dlg->m_queue.front();
+    }
+    const bool untitled = record.m_strTitle.IsEmpty() || record.m_strTitle.CompareNoCase(L"undefined") == 0;
+    if (dlg->m_pProgress) dlg->m_pProgress->SetMessageText(untitled ? record.m_strURL : record.m_strTitle, 0);
+    do {
+      dlg->DownloadFile(record.m_strURL, untitled ? nullptr : &record.m_strTitle, record.m_strUser);
+    } while (dlg->m_bRetry && !dlg->m_bCancel);
+    if (dlg->m_bCancel) break;
+    {
+      std::lock_guard lock(dlg->m_lockQueue);
+      dlg->m_queue.pop_front();
+    }
+    const int done = ++dlg->m_nDone;
+    if (dlg->m_pProgress) {
+      dlg->m_pProgress->SetTitleLabel(LoadResString(IDS_PICASA_DOWNLOADING));
+      dlg->m_pProgress->SetPos(10 + done * 90 / std::max(dlg->m_nTotal, 1));
+    }
+  }
+  bool empty = false;
+  {
+    std::lock_guard lock(dlg->m_lockQueue);
+    empty = dlg->m_queue.empty();
+  }
+  if (empty) dlg->SetDownloadDone(1);
+  return 0;
+}
+
+void PicasaDlg::DownloadFile(const CString& address, const CString* title, const CString& owner) {
+  m_bRetry = false;
+  if (m_bCancel) return;
+  // The address's own scheme is used; anything but http and https is not fetched.
+  if (!StartsWithNoCase(address, L"http://") && !StartsWithNoCase(address, L"https://")) {
+    ddumpf(L"PicasaDlg: a photo address that is not http or https was skipped");
+    return;
+  }
+  if (!IsNetworkAlive()) {
+    m_bRetry = true;
+    Sleep(50);
+    return;
+  }
+  CString path = address.Mid(address.Find(L"://") + 3);
+  const int slash = path.Find(L'/');
+  path = slash < 0 ? CString() : path.Mid(slash);
+  const int query = path.FindOneOf(L"?#");
+  if (query >= 0) path = path.Left(query);
+
+  const CString folder = DownloadFolder();
+  CreateDir(folder);
+  // Titles arrive decoded; only the name is ever decoded, never the folder.
+  CString target;
+  bool made = false;
+  if (title) {
+    const CString name = SanitiseFileName(StripJpgExtension(title->Left(255)));
+    made = !name.IsEmpty() && MakeUniqueDownloadPath(folder + name + L".jpg", target);
+  }
+  if (!made) {
+    const CString name = SanitiseFileName(UrlDecodePercent(path.Mid(path.ReverseFind(L'/') + 1)));
+    made = !name.IsEmpty() && MakeUniqueDownloadPath(folder + name, target);
+  }
+  if (!made) made = MakeUniqueDownloadPath(folder + FallbackPhotoName(), target);
+  if (!made) return;
+
+  host_sdk::HttpRequest request;
+  request.url = WideToUtf8(address.View());
+  request.cancel = &m_abortTransfer;
+  request.progress = [this](std::uint64_t, std::uint64_t) {
+    if (m_bCancel) m_abortTransfer = true;
+    if (!m_bCancel && !IsNetworkAlive()) {
+      m_bRetry = true;
+      m_abortTransfer = true;
+    }
+  };
+  const host_sdk::HttpResult result = host_sdk::HttpDownload(request, PathOf(target));
+  if (!m_bCancel) m_abortTransfer = false;
+  if (m_bCancel) m_bRetry = false;
+  if (m_bCancel || m_bRetry || !result.Ok()) {
+    // Only complete files go to the library; the reserved name is given back.
+    std::error_code ec;
+    std::filesystem::remove(PathOf(target), ec);
+    return;
+  }
+  if (!owner.IsEmpty()) StampOwnerCaption(target, owner);
+  m_listDownloaded.push_back(target);
+}

@@ -1,0 +1,240 @@
+// The sound dialog: the terms step, the filters kept in the settings store,
+// the pages' set-up, and the download run against a loopback peer with a
+// dropped connection, a network loss and a cancel.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
+#include "host_sdk/net/tests/support/loopback_peer.h"
+#include "online/photo_services/freesound_dlg.h"
+#include "online/photo_services/tests/photo_test_support.h"
+
+namespace photo_test {
+namespace {
+
+using host_sdk::test::LoopbackPeer;
+using host_sdk::test::PeerReply;
+
+class FreeSoundTest : public PhotoHostTest {
+ protected:
+  FreeSoundTest() {
+    const auto file = temp.Path() / "service.cfg";
+    std::ofstream(file)
+        << "sound_api_key = 00112233445566778899aabbccddeeff\nsound_server = sounds.invalid\n";
+    ::setenv("QV_PHOTO_SERVICE_CONFIG", file.c_str(), 1);
+    downloads = temp.Path() / "media";
+    std::filesystem::create_directories(downloads);
+    defaults.SetDefaultFolder(CString(Utf8ToWide(downloads.string() + "/")));
+    // The network as the worker and the GUI thread both see it.
+    host_sdk::SetNetworkProbe([this] { return up.load(); });
+  }
+
+  INT_PTR Run(const std::function<void(FreeSoundDlg&)>& script) {
+    host_sdk::SetModalDialogHook([&](CGBaseDlg& shown) {
+      auto& dialog = dynamic_cast<FreeSoundDlg&>(shown);
+      script(dialog);
+      if (dialog.IsModalRunning() && dialog.GetSafeHwnd() && !ended) Click(dialog, IDC_FREESOUND_CLOSE);
+    });
+    FreeSoundDlg dialog(&layout, &host.MainWindow());
+    const INT_PTR result = dialog.DoModal();
+    downloaded = dialog.m_listDownloaded;
+    return result;
+  }
+
+  static void Continue(FreeSoundDlg& dialog) {
+    Click(dialog, IDC_FREESOUND_AGREE);
+    Click(dialog, IDC_FREESOUND_CONTINUE);
+  }
+
+  // The page reports the sounds (oldest first) and asks for the download.
+  INT_PTR Download(const std::vector<std::string>& items) {
+    return Run([&](FreeSoundDlg& dialog) {
+      Continue(dialog);
+      host_sdk::ScriptedPage* search = pages.First(L"FreeSound_Search.htm");
+      for (const std::string& item : items) search->Send(CString(L"add:") + CString(Utf8ToWide(item)));
+      search->Send(L"download:");
+      ended = true;
+    });
+  }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const CString& path : downloaded)
+      names.push_back(std::filesystem::path(WideToUtf8(path.View())).filename());
+    return names;
+  }
+
+  std::size_t Requests(const std::string& path) const {
+    std::size_t n = 0;
+    for (const auto& request : peer.Requests()) n += request.path == path;
+    return n;
+  }
+
+  std::string Item(const std::string& path, const std::string& name, std::size_t size) const {
+    return peer.Url(path) + "|" + name + "|" + std::to_string(size);
+  }
+
+  CTessellor layout;
+  bool ended = false;
+  std::vector<CString> downloaded;
+  std::filesystem::path downloads;
+  std::atomic<bool> up{true};
+  LoopbackPeer peer;
+};
+
+TEST_F(FreeSoundTest, TermsFirstThenThePagesAreSetUpAndFiltersAreKept) {
+  auto store = host_sdk::CurrentSettingsStore();
+  const CString key = QNV_REG_PATH_FREESOUND();
+  store->SetDword(HKEY_CURRENT_USER, key, L"FilterDesc", 1);
+  const INT_PTR result = Run([&](FreeSoundDlg& dialog) {
+    host_sdk::ScriptedPage* search = pages.First(L"FreeSound_Search.htm");
+    EXPECT_TRUE(pages.First(L"term of use Freesound.htm")->Visible());
+    EXPECT_FALSE(Enabled(dialog, IDC_FREESOUND_CONTINUE));
+    Click(dialog, IDC_FREESOUND_AGREE);
+    EXPECT_TRUE(Enabled(dialog, IDC_FREESOUND_CONTINUE));
+    Click(dialog, IDC_FREESOUND_AGREE);
+    EXPECT_FALSE(Enabled(dialog, IDC_FREESOUND_CONTINUE));
+    EXPECT_TRUE(search->CallsOf(L"SetAPIKey").empty());
+    Continue(dialog);
+    EXPECT_TRUE(search->Visible());
+    EXPECT_FALSE(pages.First(L"term of use Freesound.htm")->Visible());
+    // Key and server come from the configuration; the key goes to the search page only.
+    EXPECT_EQ(search->CallsOf(L"SetAPIKey").at(0).arguments,
+              std::vector<CString>{L"00112233445566778899aabbccddeeff"});
+    EXPECT_EQ(search->CallsOf(L"SetServerURL").at(0).arguments, std::vector<CString>{L"sounds.invalid"});
+    EXPECT_TRUE(pages.First(L"FreeSound_Tags.htm")->CallsOf(L"SetAPIKey").empty());
+    EXPECT_EQ(search->CallsOf(L"setTextPlay").at(0).arguments,
+              std::vector<CString>{LoadResString(IDS_FREESOUND_PLAY)});
+    // The stored filter was applied; those never stored were left alone.
+    EXPECT_EQ(search->CallsOf(L"EnableSearchDescriptions").at(0).arguments, std::vector<CString>{L"1"});
+    EXPECT_TRUE(search->CallsOf(L"EnableSearchTag").empty());
+    Click(dialog, IDC_FREESOUND_FILTER_TAG);
+    EXPECT_EQ(search->CallsOf(L"EnableSearchTag").at(0).arguments, std::vector<CString>{L"1"});
+    Click(dialog, IDC_FREESOUND_FILTER_DESC);
+    EXPECT_EQ(search->CallsOf(L"EnableSearchDescriptions").back().arguments, std::vector<CString>{L"0"});
+
+    // Searching, paging and selecting.
+    Click(dialog, IDC_FREESOUND_SEARCH);
+    EXPECT_TRUE(search->CallsOf(L"FreeSoundSearch").empty());
+    EXPECT_EQ(dialog.m_nTimer, 0u);
+    Type(dialog, IDC_FREESOUND_SEARCH_TEXT, L"rain");
+    PressEnter(dialog, IDC_FREESOUND_SEARCH_TEXT);
+    EXPECT_EQ(search->CallsOf(L"FreeSoundSearch").at(0).arguments, std::vector<CString>{L"rain"});
+    EXPECT_NE(dialog.m_nTimer, 0u);
+    search->Send(L"UpdateTotalPageInfo:1");
+    search->Send(L"UpdateCurPageInfo:1");
+    EXPECT_FALSE(Enabled(dialog, IDC_FREESOUND_PAGE));
+    EXPECT_FALSE(Enabled(dialog, IDC_FREESOUND_NEXT_PAGE));
+    EXPECT_FALSE(Enabled(dialog, IDC_FREESOUND_PREV_PAGE));
+    search->Send(L"UpdateTotalPageInfo:4");
+    EXPECT_TRUE(Enabled(dialog, IDC_FREESOUND_PAGE));
+    EXPECT_TRUE(Enabled(dialog, IDC_FREESOUND_NEXT_PAGE));
+    search->Send(L"UpdateCurSelectCount:3");
+    EXPECT_TRUE(Enabled(dialog, IDC_FREESOUND_DOWNLOAD));
+    EXPECT_EQ(TextOf(dialog, IDC_FREESOUND_SELECTED), FormatResString(IDS_FREESOUND_SELECTED_COUNT, 3));
+    search->Send(L"UpdateCurSelectCount:0");
+    EXPECT_FALSE(Enabled(dialog, IDC_FREESOUND_DOWNLOAD));
+
+    // A tag of the tags page searches it on the search page.
+    Click(dialog, IDC_FREESOUND_TAGS_VIEW);
+    host_sdk::ScriptedPage* tags = pages.First(L"FreeSound_Tags.htm");
+    EXPECT_TRUE(tags->Visible());
+    EXPECT_EQ(tags->CallsOf(L"GetTagList").at(0).arguments, std::vector<CString>{L"0"});
+    tags->Send(L"SearchTag:thunder");
+    EXPECT_TRUE(search->Visible());
+    EXPECT_EQ(search->CallsOf(L"FreeSoundSearch").back().arguments, std::vector<CString>{L"thunder"});
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(store->GetDword(HKEY_CURRENT_USER, key, L"FilterTag"), DWORD{1});
+  EXPECT_EQ(store->GetDword(HKEY_CURRENT_USER, key, L"FilterDesc"), DWORD{0});
+  EXPECT_FALSE(store->Exists(HKEY_CURRENT_USER, key, L"FilterUserName"));
+  EXPECT_FALSE(store->Exists(HKEY_CURRENT_USER, key, L"FreeSoundPassWord"));
+}
+
+TEST_F(FreeSoundTest, WorkerRetriesADroppedTransferAndListsOnlyWholeFiles) {
+  const std::string body(40000, 'r');
+  std::atomic<int> asked{0};
+  peer.Route("GET", "/sounds/rain.wav", [&](const auto&) {
+    PeerReply reply(200, body, "audio/wav");
+    if (asked++ == 0) reply.dropAfter = 1000;  // the first connection breaks off
+    return reply;
+  });
+  peer.Route("GET", "/sounds/*", PeerReply(200, "tiny", "audio/wav"));
+  peer.Route("GET", "/gone/*", PeerReply(404, "not here"));
+  std::ofstream(downloads / "dup.wav") << "mine";
+  const INT_PTR result = Download({
+      Item("/sounds/rain.wav", "rain.wav", body.size()), Item("/sounds/dup.wav", "dup.wav", 4),
+      Item("/gone/x.wav", "gone.wav", 4), Item("/sounds/esc.wav", "wind%20%2F..%2Fhowl.wav", 4),
+      Item("/sounds/short.wav", "short.wav", 99),  // announced larger than it is
+  });
+  EXPECT_EQ(result, IDOK);
+  // Newest first; a taken name gets a number, escapes are decoded once and the name stays in the folder.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"wind _.._howl.wav", "dup(0).wav", "rain.wav"}));
+  EXPECT_EQ(Requests("/sounds/rain.wav"), 2u);
+  EXPECT_EQ(std::filesystem::file_size(downloads / "rain.wav"), body.size());
+  std::ifstream mine(downloads / "dup.wav");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), "mine");
+  EXPECT_FALSE(std::filesystem::exists(downloads / "gone.wav"));
+  EXPECT_FALSE(std::filesystem::exists(downloads / "short.wav"));
+}
+
+TEST_F(FreeSoundTest, WorkerRestartedAfterANetworkLossResumesAtTheFirstUnfinishedSound) {
+  std::atomic<int> asked{0};
+  peer.Route("GET", "/sounds/second.wav", [&](const auto&) {
+    PeerReply reply(200, "second", "audio/wav");
+    if (asked++ == 0) reply.hold = PeerReply::Hold::BeforeReply;
+    return reply;
+  });
+  peer.Route("GET", "/sounds/*", PeerReply(200, "sound", "audio/wav"));
+  // The network goes while the second sound hangs; it is back when the user is asked.
+  std::thread network([&] {
+    if (peer.WaitUntilHeld(1)) up = false;
+  });
+  presenter.onPresent = [&] { up = true; };
+  presenter.ExpectMessageBox(IDRETRY);
+  const INT_PTR result =
+      Download({Item("/sounds/third.wav", "third.wav", 5), Item("/sounds/second.wav", "second.wav", 6),
+                Item("/sounds/first.wav", "first.wav", 5)});
+  network.join();
+  peer.Release();
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"first.wav", "second.wav", "third.wav"}));
+  EXPECT_EQ(Requests("/sounds/first.wav"), 1u);
+  EXPECT_EQ(Requests("/sounds/second.wav"), 2u);
+  EXPECT_EQ(Requests("/sounds/third.wav"), 1u);
+  EXPECT_FALSE(std::filesystem::exists(downloads / "second(0).wav"));
+}
+
+TEST_F(FreeSoundTest, CancelMidRunStopsTheWorkerAndKeepsWhatWasFinished) {
+  PeerReply held(200, "second", "audio/wav");
+  held.hold = PeerReply::Hold::BeforeReply;
+  peer.Route("GET", "/slow/*", held);
+  peer.Route("GET", "/sounds/*", PeerReply(200, "sound", "audio/wav"));
+  std::thread user([&] {
+    if (!peer.WaitUntilHeld(1)) return;
+    for (CGProgressDlg* progress = presenter.Current(); progress; progress = nullptr) progress->PressCancel();
+  });
+  const INT_PTR result =
+      Download({Item("/sounds/third.wav", "third.wav", 5), Item("/slow/second.wav", "second.wav", 6),
+                Item("/sounds/first.wav", "first.wav", 5)});
+  user.join();
+  peer.Release();
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(Names(), std::vector<std::string>{"first.wav"});
+  EXPECT_FALSE(std::filesystem::exists(downloads / "second.wav"));
+  EXPECT_EQ(Requests("/sounds/third.wav"), 0u);
+}
+
+TEST_F(FreeSoundTest, AnEmptyQueueEndsAtOnceWithoutProgress) {
+  EXPECT_EQ(Download({}), IDOK);
+  EXPECT_TRUE(downloaded.empty());
+  EXPECT_TRUE(presenter.Positions().empty());
+}
+
+}  // namespace
+}  // namespace photo_test

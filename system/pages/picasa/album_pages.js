@@ -1,0 +1,84 @@
+// What every album page shares: the sign-in token, the service address the
+// token came with, and a photo grid with paging and selection. Each page
+// names its kind in PAGE_KIND and adds its loader after this script.
+var state = {
+  skin: '', token: '', feed: '', account: '', page: 1, pages: 0, photos: [], selected: {},
+  query: '', album: null, tips: { name: '', description: '', owner: '' }
+};
+var PER_PAGE = 24;
+
+function trace(text) { hostSend('trace:' + text); }
+function SetSkinPath(path) { state.skin = path; }
+function updateBKImage() { document.body.className = 'ready'; }
+function updateTableWH() { render(); }
+function SetAuthString(token) { state.token = token; }
+// Where the album feed is; our stand-in and a real installation set it the same way.
+function SetFeedAddress(address) { state.feed = address; }
+function setToolTipsFileName(t) { state.tips.name = t; }
+function setToolTipsFileDescription(t) { state.tips.description = t; }
+function setToolTipsFileUserName(t) { state.tips.owner = t; }
+
+function feed(path, params) {
+  var query = Object.keys(params || {}).map(function (n) {
+    return encodeURIComponent(n) + '=' + encodeURIComponent(params[n]);
+  }).join('&');
+  var headers = state.token ? { Authorization: 'GoogleLogin auth=' + state.token } : {};
+  return fetch(state.feed + path + (query ? '?' + query : ''), { headers: headers })
+    .then(function (reply) { return reply.json(); })
+    .catch(function (error) { trace(path + ' failed: ' + error); return null; });
+}
+
+function showPhotos(photos, page, pages) {
+  state.photos = photos || [];
+  state.page = page || 1;
+  state.pages = pages || 0;
+  state.selected = {};
+  render();
+  UpdateTotalPageInfo();
+  UpdateCurPageInfo();
+  reportSelection();
+}
+function render() {
+  var grid = document.getElementById('grid');
+  if (!grid) return;
+  grid.innerHTML = '';
+  state.photos.forEach(function (photo) {
+    var cell = document.createElement('div');
+    cell.className = 'cell' + (state.selected[photo.id] ? ' selected' : '');
+    cell.title = state.tips.name + ': ' + (photo.title || '') + '\n' + state.tips.owner + ': ' + (photo.owner || '');
+    var img = document.createElement('img');
+    img.src = photo.thumb || '';
+    cell.appendChild(img);
+    cell.onclick = function () {
+      if (photo.album) { state.album = photo.id; loadPage(1); hostSend('EnableUpLevelButton:1'); return; }
+      state.selected[photo.id] = !state.selected[photo.id];
+      render();
+      reportSelection();
+    };
+    grid.appendChild(cell);
+  });
+}
+function reportSelection() {
+  hostSend('UpdateCurSelectCount:' + Object.keys(state.selected).filter(function (k) { return state.selected[k]; }).length);
+}
+function UpdateTotalPageInfo() { hostSend('UpdateTotalPageInfo:' + state.pages); }
+function UpdateCurPageInfo() { hostSend('UpdateCurPageInfo:' + state.page); }
+function UpdateSelectAllButtonStatus() { hostSend('EnableSelectAllButton:' + (state.photos.length ? '1' : '0')); }
+function OnButtonNext() { if (state.page < state.pages) loadPage(state.page + 1); }
+function OnButtonPrev() { if (state.page > 1) loadPage(state.page - 1); }
+function GoToPage(n) { n = parseInt(n, 10) || 1; if (n >= 1 && n <= state.pages) loadPage(n); }
+function SelectedAllPhoto() { state.photos.forEach(function (p) { if (!p.album) state.selected[p.id] = true; }); render(); reportSelection(); }
+function UnSelectedAllPhoto() { state.selected = {}; render(); reportSelection(); }
+function GoUpLevel() { state.album = null; loadPage(1); hostSend('EnableUpLevelButton:0'); }
+function loadPage(page) { if (typeof pageLoader === 'function') pageLoader(page); }
+function find(id) { return state.photos.filter(function (p) { return String(p.id) === String(id); })[0]; }
+function DownloadSelectedPhoto() {
+  Object.keys(state.selected).forEach(function (id) { if (state.selected[id]) hostSend('add:' + id); });
+}
+function GetPhotoUrl(id) { var p = find(id); if (p) hostSend('GetPhotoURL:' + p.url); }
+function GetPhotoTitle(id) { var p = find(id); if (p) hostSend('GetTitle:' + encodeURIComponent(p.title || '')); }
+function GetPhotoUser(id) { var p = find(id); if (p) hostSend('GetPhotoUser:' + encodeURIComponent(p.owner || '')); }
+function listed(reply) {
+  if (!reply) return showPhotos([], 1, 0);
+  showPhotos(reply.photos, reply.page, reply.pages);
+}
