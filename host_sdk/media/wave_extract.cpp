@@ -101,6 +101,16 @@ int PickAudioStream(AVFormatContext* fmt, int programIndex) {
 
 }  // namespace
 
+bool HasSound(const CString& source, int programIndex) {
+  AVFormatContext* raw = nullptr;
+  if (avformat_open_input(&raw, WideToUtf8(std::wstring_view(source.GetString())).c_str(), nullptr, nullptr) < 0) {
+    return false;
+  }
+  std::unique_ptr<AVFormatContext, FormatCloser> fmt(raw);
+  if (avformat_find_stream_info(fmt.get(), nullptr) < 0) return false;
+  return PickAudioStream(fmt.get(), programIndex) >= 0;
+}
+
 WaveExtractResult ExtractWave(const WaveExtractRequest& request, const std::atomic<bool>& cancel,
                               const std::function<void(float)>& progress) {
   const std::string source = WideToUtf8(std::wstring_view(request.source.GetString()));
@@ -261,8 +271,9 @@ WaveExtractJob::WaveExtractJob(WaveExtractRequest request, HWND notify, UINT mes
     {
       std::lock_guard lock(mutex_);
       result_ = std::move(result);
+      finished_ = true;
     }
-    finished_ = true;
+    done_.notify_all();
     if (notify) PostMessage(notify, message);
   });
 }
@@ -275,6 +286,11 @@ WaveExtractJob::~WaveExtractJob() {
 void WaveExtractJob::Join() {
   std::lock_guard lock(joinMutex_);
   if (thread_.joinable()) thread_.join();
+}
+
+bool WaveExtractJob::WaitFor(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return done_.wait_for(lock, timeout, [this] { return finished_.load(); });
 }
 
 WaveExtractResult WaveExtractJob::Wait() {

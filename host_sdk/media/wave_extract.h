@@ -6,6 +6,8 @@
 // when complete, so a cancelled or failed run leaves the old file as it was.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -34,6 +36,9 @@ struct WaveExtractResult {
   CString error;
 };
 
+// Whether the file (its program, when one is given) has a sound stream.
+bool HasSound(const CString& source, int programIndex = -1);
+
 // Runs on the calling thread. progress receives the completed fraction (0 to 1).
 WaveExtractResult ExtractWave(const WaveExtractRequest& request, const std::atomic<bool>& cancel,
                               const std::function<void(float)>& progress = {});
@@ -53,6 +58,8 @@ class WaveExtractJob {
   bool IsFinished() const { return finished_.load(); }
   // Asks the worker to stop; the decoder checks between packets.
   void Cancel() { cancel_ = true; }
+  // Waits until the job has finished or the time is up; true when finished.
+  bool WaitFor(std::chrono::milliseconds timeout);
   // Joins the worker and returns what it did.
   WaveExtractResult Wait();
 
@@ -63,7 +70,8 @@ class WaveExtractJob {
   std::atomic<bool> finished_{false};
   void Join();
 
-  std::mutex mutex_;      // guards result_
+  std::mutex mutex_;      // guards result_ and wakes WaitFor
+  std::condition_variable done_;
   std::mutex joinMutex_;  // one joiner at a time (Wait and the destructor)
   WaveExtractResult result_;
   std::thread thread_;

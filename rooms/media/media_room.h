@@ -13,10 +13,13 @@
 // "not a multi-program stream"), item drawing beyond a plain cell, thumbnails,
 // photo rotation, audio extraction and the EXIF text.
 
+#include <memory>
 #include <vector>
 
 #include "host_sdk/core/types.h"
+#include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_probe.h"
+#include "host_sdk/media/wave_extract.h"
 #include "library_frame/library_strings.h"
 #include "library_frame/room_base.h"
 
@@ -173,6 +176,17 @@ class CMediaRoom : public CVirtualRoom {
   BOOL m_bRestoreSelection = FALSE;
   int m_nFolderTagMode = 0;
   int m_nRawConvertAnswer = 3;
+
+  // --- import, scenes, host operations, texts, commands, audio and photos
+  // (media_host_ops.cpp, media_room_actions.cpp)
+ public:
+  // The job writing a wave file; null when none runs.
+  const host_sdk::WaveExtractJob* GetExtractJob() const { return m_pExtractJob.get(); }
+
+ protected:
+  // The project rate the scenes' marks are counted in.
+  double m_dSceneMarkRate = GetCurrentFrameRate();
+  std::unique_ptr<host_sdk::WaveExtractJob> m_pExtractJob;
 };
 
 // Texts of the engine's format codes (kind 1 file format, 2 image, 3 audio).
