@@ -81,12 +81,15 @@ CString DefaultDisplayName(const CString& path) { return FromPath(ToPath(path).f
 
 std::unique_ptr<MEDIAENTITY> BuildMediaEntity(IMediaObject& engine, const MediaEntitySource& source, UINT* reason) {
   if (reason) *reason = 0;
-  const CString path = DecryptMediaName(source.mediaName);
+  int programIndex = -1;
+  const CString path = DecryptMediaName(source.mediaName, &programIndex);
   if (engine.LoadClip(path, 0, 0, 0) < 0) {
     ddumpf(L"m_pmoMediaClip->LoadClip %s  Fail and return", path.GetString());
     return nullptr;
   }
   ddumpf(L"m_pmoMediaClip->LoadClip %s  Success", path.GetString());
+  // A load starts at the first program; the name says which one this entity is.
+  if (programIndex > 0 && programIndex < engine.GetProgramCount()) engine.SetTransportStreamProgIdx(programIndex);
   int kind = 0;
   if (!Info(engine, MO_INFOTYPE_MEDIATYPE, &kind) || kind < 1 || kind > 3) {
     engine.SetStillStopping(FALSE);
@@ -225,4 +228,147 @@ std::unique_ptr<MEDIAENTITY> BuildMediaEntity(IMediaObject& engine, const MediaE
   }
   GetFileCreateTime(path, &entity->m_ftCreated);
   return entity;
+}
+
+// ---------------------------------------------------------------------------
+// Import of one file by its road
+
+namespace {
+
+void AddEntity(IMediaImportTarget& target, std::unique_ptr<MEDIAENTITY> entity, bool ordinaryFile) {
+  for (const CString& key : target.FolderKeysFor(ordinaryFile)) entity->AddFolderKey(key);
+  target.Add(std::move(entity));
+}
+
+CString NumberedName(const CString& displayName, int index, bool nameCarriesIndex) {
+  if (index == 0 || nameCarriesIndex) return displayName;
+  CString name;
+  name.Format(L"%s (%d)", displayName.GetString(), index);
+  return name;
+}
+
+bool ExistingFile(const CString& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(ToPath(path), ec);
+}
+
+}  // namespace
+
+BOOL ImportGeneralFile(IMediaImportTarget& target, IMediaObject& engine, const CString& mediaName,
+                       const CString& displayName, BOOL withScenes, UINT* reason) {
+  if (target.IsImported(mediaName)) return TRUE;
+  MediaEntitySource source;
+  source.mediaName = mediaName;
+  source.displayName = displayName;
+  const std::vector<CString> keys = target.FolderKeysFor(true);
+  if (!keys.empty()) source.folderKey = keys.front();
+  source.withScenes = withScenes;
+  auto entity = BuildMediaEntity(engine, source, reason);
+  if (!entity) return FALSE;
+  AddEntity(target, std::move(entity), true);
+  return TRUE;
+}
+
+int ImportTransportStreamPrograms(IMediaImportTarget& target, IMediaObject& engine, const CString& mediaName,
+                                  const CString& displayName, BOOL withScenes) {
+  int wanted = -1;
+  const CString path = DecryptMediaName(mediaName, &wanted);
+  if (engine.LoadClip(path, 0, 0, 0) < 0) return 0;
+  int kind = 0;
+  int format = 0;
+  engine.GetMediaInfo(MO_INFOTYPE_MEDIATYPE, &kind);
+  engine.GetMediaInfo(MO_INFOTYPE_MEDIASUBTYPE, &format);
+  const int count = engine.GetProgramCount();
+  if (kind != MO_MEDIA_VIDEO || format != MEDIA_FORMAT_TRANSPORT_STREAM || count <= 0 || wanted >= count) {
+    if (format == MEDIA_FORMAT_TRANSPORT_STREAM) engine.SetStillStopping(FALSE);
+    return 0;
+  }
+  const CString name = displayName.IsEmpty() ? DefaultDisplayName(path) : displayName;
+  int added = 0;
+  for (int i = 0; i < count; ++i) {
+    if (wanted >= 0 && i != wanted) continue;
+    const CString programName = EncryptMediaName(path, i);
+    if (target.IsImported(programName)) {
+      ++added;
+      continue;
+    }
+    MediaEntitySource source;
+    source.mediaName = programName;
+    source.displayName = NumberedName(name, i, wanted >= 0);
+    source.withScenes = withScenes;
+    if (auto entity = BuildMediaEntity(engine, source, nullptr)) {
+      AddEntity(target, std::move(entity), false);
+      ++added;
+    }
+  }
+  engine.SetStillStopping(FALSE);
+  // Counted as imported when any program was added: the whole file is never
+  // imported again as one ordinary file.
+  return added > 0 ? 1 : -1;
+}
+
+BOOL ImportMediaFile(IMediaImportTarget& target, IMediaObject& engine, const CString& mediaName,
+                     const CString& displayName, BOOL withScenes, MediaImportServices& services, UINT* reason) {
+  if (reason) *reason = 0;
+  if (mediaName.IsEmpty()) return FALSE;
+  int index = -1;
+  const CString path = ExpandShortcut(DecryptMediaName(mediaName, &index));
+  if (!ExistingFile(path)) return FALSE;
+  const CString name = index >= 0 ? EncryptMediaName(path, index) : path;
+  switch (GetMediaImportRoute(path)) {
+    case MediaImportRoute::kDvdVr: {
+      if (target.IsImported(name)) return TRUE;
+      // A recording is imported by its segments; the engine reads no DVD-VR
+      // segments, so such a file is not imported by this road (nor another).
+      engine.LoadClip(path, 0, 0, 0);
+      engine.SetStillStopping(FALSE);
+      return FALSE;
+    }
+    case MediaImportRoute::kTvRecording: {
+      if (target.IsImported(name)) return TRUE;
+      if (!services.tvConverter) return FALSE;
+      const auto converted = services.tvConverter->Convert(path, services.tvConverterSetting);
+      if (!converted.converted) return FALSE;
+      for (const CString& output : converted.outputs) {
+        std::error_code ec;
+        if (std::filesystem::file_size(ToPath(output), ec) > 1024 && !ec) {
+          ImportGeneralFile(target, engine, output, CString(), FALSE, nullptr);
+        }
+      }
+      return TRUE;
+    }
+    case MediaImportRoute::kRawPhoto: {
+      if (target.IsImported(name)) return TRUE;
+      const CString output = RawPhotoOutputName(services.defaultFolder, path);
+      std::error_code ec;
+      const auto space = std::filesystem::space(ToPath(output).parent_path(), ec);
+      if (ec || space.available < std::filesystem::file_size(ToPath(path), ec)) {
+        if (reason) *reason = IDS_RAW_CONVERT_NO_SPACE;
+        return FALSE;
+      }
+      if (services.rawAnswer == 2) {
+        services.rawConverter.reset();
+        return FALSE;
+      }
+      if (services.rawAnswer != 0) {
+        const int answer = services.askRawConversion ? services.askRawConversion(path, output) : 3;
+        if (answer >= 0 && answer <= 3) services.rawAnswer = answer;
+        if (answer == 2 || answer == 3) {
+          if (answer == 2) services.rawConverter.reset();
+          return FALSE;
+        }
+      }
+      if (!services.rawConverter) services.rawConverter = host_sdk::CreateRawPhotoConverter();
+      if (!services.rawConverter) return FALSE;
+      const std::wstring ext = ExtensionOf(path);
+      if (!services.rawConverter->ExportImage(path, output, ext == L".arw" || ext == L".orf")) return FALSE;
+      return ImportGeneralFile(target, engine, output, displayName, FALSE, reason);
+    }
+    case MediaImportRoute::kGeneral:
+      break;
+  }
+  if (target.IsImported(name)) return TRUE;
+  const int programs = ImportTransportStreamPrograms(target, engine, name, displayName, withScenes);
+  if (programs != 0) return programs > 0;
+  return ImportGeneralFile(target, engine, name, displayName, withScenes, reason);
 }

@@ -3,6 +3,7 @@
 // picture, sound and subtitle streams without re-encoding.
 
 extern "C" {
+#include <libavcodec/bsf.h>
 #include <libavformat/avformat.h>
 }
 
@@ -39,6 +40,33 @@ struct OutputCloser {
 struct PacketFreer {
   void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
+struct BsfFreer {
+  void operator()(AVBSFContext* b) const { av_bsf_free(&b); }
+};
+using Bsf = std::unique_ptr<AVBSFContext, BsfFreer>;
+
+// A transport stream carries no global headers: the decoder set-up that the
+// recording keeps once must travel in the stream itself.
+const char* InBandFilter(const AVCodecParameters* par) {
+  if (par->codec_type != AVMEDIA_TYPE_VIDEO || par->extradata_size <= 0) return nullptr;
+  const bool lengthPrefixed = par->extradata[0] == 1;
+  if (par->codec_id == AV_CODEC_ID_H264) return lengthPrefixed ? "h264_mp4toannexb" : "dump_extra";
+  if (par->codec_id == AV_CODEC_ID_HEVC) return lengthPrefixed ? "hevc_mp4toannexb" : "dump_extra";
+  return "dump_extra";
+}
+
+Bsf MakeFilter(const AVStream* in) {
+  const char* name = InBandFilter(in->codecpar);
+  if (!name) return nullptr;
+  const AVBitStreamFilter* filter = av_bsf_get_by_name(name);
+  AVBSFContext* raw = nullptr;
+  if (!filter || av_bsf_alloc(filter, &raw) < 0) return nullptr;
+  Bsf bsf(raw);
+  if (avcodec_parameters_copy(bsf->par_in, in->codecpar) < 0) return nullptr;
+  bsf->time_base_in = in->time_base;
+  if (av_bsf_init(bsf.get()) < 0) return nullptr;
+  return bsf;
+}
 
 bool Writable(const fs::path& folder) { return ::access(folder.c_str(), W_OK) == 0; }
 
@@ -52,6 +80,13 @@ fs::path OutputName(const fs::path& source) {
   return candidate;
 }
 
+bool Write(AVFormatContext* out, AVPacket* packet, int to, AVRational inBase) {
+  packet->stream_index = to;
+  av_packet_rescale_ts(packet, inBase, out->streams[to]->time_base);
+  packet->pos = -1;
+  return av_interleaved_write_frame(out, packet) >= 0;
+}
+
 bool Remux(const std::string& source, const fs::path& target, TvConverterProgress progress, void* context) {
   AVFormatContext* rawIn = nullptr;
   if (avformat_open_input(&rawIn, source.c_str(), nullptr, nullptr) < 0) return false;
@@ -62,6 +97,7 @@ bool Remux(const std::string& source, const fs::path& target, TvConverterProgres
   if (avformat_alloc_output_context2(&rawOut, nullptr, "mpegts", target.c_str()) < 0) return false;
   std::unique_ptr<AVFormatContext, OutputCloser> out(rawOut);
   std::vector<int> map(in->nb_streams, -1);
+  std::vector<Bsf> filters(in->nb_streams);
   bool picture = false;
   for (unsigned i = 0; i < in->nb_streams; ++i) {
     const AVCodecParameters* par = in->streams[i]->codecpar;
@@ -71,7 +107,9 @@ bool Remux(const std::string& source, const fs::path& target, TvConverterProgres
     }
     if (in->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) continue;
     AVStream* s = avformat_new_stream(out.get(), nullptr);
-    if (!s || avcodec_parameters_copy(s->codecpar, par) < 0) return false;
+    filters[i] = MakeFilter(in->streams[i]);
+    const AVCodecParameters* outPar = filters[i] ? filters[i]->par_out : par;
+    if (!s || avcodec_parameters_copy(s->codecpar, outPar) < 0) return false;
     s->codecpar->codec_tag = 0;
     s->time_base = in->streams[i]->time_base;
     map[i] = s->index;
@@ -97,10 +135,14 @@ bool Remux(const std::string& source, const fs::path& target, TvConverterProgres
       if (percent != lastPercent && progress && progress(context, percent)) return false;
       lastPercent = percent;
     }
-    packet->stream_index = map[from];
-    av_packet_rescale_ts(packet.get(), inBase, out->streams[map[from]]->time_base);
-    packet->pos = -1;
-    if (av_interleaved_write_frame(out.get(), packet.get()) < 0) return false;
+    if (AVBSFContext* bsf = filters[from].get()) {
+      if (av_bsf_send_packet(bsf, packet.get()) < 0) return false;
+      while (av_bsf_receive_packet(bsf, packet.get()) >= 0) {
+        if (!Write(out.get(), packet.get(), map[from], inBase)) return false;
+      }
+    } else if (!Write(out.get(), packet.get(), map[from], inBase)) {
+      return false;
+    }
   }
   if (av_write_trailer(out.get()) < 0) return false;
   if (progress && progress(context, 100)) return false;
