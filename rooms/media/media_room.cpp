@@ -190,12 +190,6 @@ void CMediaRoom::SetImportProgressCallback(ImportProgressCallback callback, int 
 // ---------------------------------------------------------------------------
 // Import
 
-BOOL CMediaRoom::ImportEntity(const CString&, const MEDIA_ROOM_ITEM*, int, CGProgressDlg*, BOOL) {
-  // Importing files is not built yet: nothing is added.
-  m_pLastImported = nullptr;
-  return FALSE;
-}
-
 void CMediaRoom::SetProgressRange(int start, int end) {
   m_nProgressRangeStart = start;
   m_nProgressRangeEnd = end;

@@ -18,10 +18,12 @@
 
 #include "host_sdk/core/types.h"
 #include "host_sdk/media/frame_time.h"
+#include "host_sdk/media/media_object.h"
 #include "host_sdk/media/media_probe.h"
 #include "host_sdk/media/wave_extract.h"
 #include "library_frame/library_strings.h"
 #include "library_frame/room_base.h"
+#include "rooms/media/media_import.h"
 
 class CGProgressDlg;
 
@@ -178,7 +180,7 @@ class CMediaRoom : public CVirtualRoom {
   int m_nRawConvertAnswer = 3;
 
   // --- import, scenes, host operations, texts, commands, audio and photos
-  // (media_host_ops.cpp, media_room_actions.cpp)
+  // (media_host_ops.cpp, media_room_actions.cpp, media_room_import.cpp)
  public:
   // The job writing a wave file; null when none runs.
   const host_sdk::WaveExtractJob* GetExtractJob() const { return m_pExtractJob.get(); }
@@ -187,6 +189,9 @@ class CMediaRoom : public CVirtualRoom {
   // The project rate the scenes' marks are counted in.
   double m_dSceneMarkRate = GetCurrentFrameRate();
   std::unique_ptr<host_sdk::WaveExtractJob> m_pExtractJob;
+  // The engine the imports read files with, made on the first import's thread.
+  std::unique_ptr<IMediaObject> m_pImportEngine;
+  std::unique_ptr<MediaImportServices> m_pImportServices;
 };
 
 // Texts of the engine's format codes (kind 1 file format, 2 image, 3 audio).

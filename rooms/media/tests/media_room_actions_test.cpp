@@ -86,6 +86,8 @@ TEST_F(MediaRoomActionsTest, ExtractsTheSoundOfTheSelectedVideoOrScene) {
   EXPECT_FALSE(dialog.IsWindowVisible());
   EXPECT_TRUE(watcher.everShown);
   EXPECT_EQ(room->GetExtractJob(), nullptr);
+  ASSERT_EQ(room->GetItemCount(FALSE), 2) << "the wave file is imported";
+  EXPECT_EQ(dynamic_cast<MEDIAENTITY*>(room->Entities().back())->m_nMediaKind, 3);
 
   // The scene of frames 25 to 50 at 25 fps: exactly one second.
   fs::remove(wave);
@@ -148,7 +150,26 @@ TEST_F(MediaRoomActionsTest, TurnsSelectedPhotosIntoNewFilesInTheDefaultFolder) 
   EXPECT_EQ(QImage(QString::fromStdString((temp / "hill(1).png").string())).size(), QSize(30, 40));
   EXPECT_EQ(QImage(QString::fromStdString((temp / "hill(2).png").string())).size(), QSize(30, 40));
   EXPECT_FALSE(fs::exists(temp / "sound(1).mp4")) << "only photos turn";
+  ASSERT_EQ(room->GetItemCount(FALSE), 4) << "both copies imported";
+  EXPECT_EQ(ToPath(dynamic_cast<MEDIAENTITY*>(room->Entities()[2])->m_strFileName), temp / "hill(1).png");
   EXPECT_EQ(QImage(QString::fromStdString(source.string())).size(), QSize(40, 30));
+}
+
+}  // namespace
+}  // namespace rooms_test
+
+namespace rooms_test {
+namespace {
+
+TEST_F(MediaRoomActionsTest, ImportsAFileOnceAndRefusesAMissingOne) {
+  EXPECT_TRUE(room->ImportEntity(FromPath(sound), nullptr, 0, nullptr, FALSE));
+  EXPECT_TRUE(room->ImportEntity(FromPath(sound), nullptr, 0, nullptr, FALSE));
+  ASSERT_EQ(room->GetItemCount(FALSE), 1);
+  auto* video = dynamic_cast<VIDEOENTITY*>(room->Entities()[0]);
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(video->m_llOutPoint, 75);
+  EXPECT_FALSE(room->ImportEntity(FromPath(temp / "gone.mp4"), nullptr, 0, nullptr, FALSE));
+  EXPECT_EQ(room->GetItemCount(FALSE), 1);
 }
 
 }  // namespace
