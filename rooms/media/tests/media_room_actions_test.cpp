@@ -78,7 +78,7 @@ class MediaRoomActionsTest : public ::testing::Test {
   ScopedModalPresenter presenter{&watcher};
 };
 
-TEST_F(MediaRoomActionsTest, ExtractsTheSoundOfTheSelectedVideoOrScene) {
+TEST_F(MediaRoomActionsTest, ExtractsTheSoundOfTheSelectedVideoOrSceneInAThreadedJob) {
   room->Add(VideoOf(sound));
   room->SelectRange(0, 0, FALSE);
   room->ExtractAudio(FromPath(wave), &dialog);
@@ -100,7 +100,7 @@ TEST_F(MediaRoomActionsTest, ExtractsTheSoundOfTheSelectedVideoOrScene) {
   EXPECT_EQ(DataBytes(wave), 48000u * 4u);
 }
 
-TEST_F(MediaRoomActionsTest, WritesNothingForTwoItemsASilentVideoOrACancel) {
+TEST_F(MediaRoomActionsTest, ThreadedJobWritesNothingForTwoItemsASilentVideoOrACancel) {
   room->Add(VideoOf(sound));
   room->Add(VideoOf(silent));
   struct Case {
