@@ -214,10 +214,6 @@ void CMediaRoom::SelectLastImported(int firstItem) {
   EnsureVisible(index);
 }
 
-void CMediaRoom::ImportEntityRecords(MediaRoomItemList*) {
-  // Importing is not built yet: the records add nothing.
-}
-
 void CMediaRoom::ExportEntityRecords(MediaRoomItemList* list) {
   if (!list) return;
   for (ENTITY* entity : m_arrEntity) {

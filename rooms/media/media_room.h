@@ -192,6 +192,8 @@ class CMediaRoom : public CVirtualRoom {
   // The engine the imports read files with, made on the first import's thread.
   std::unique_ptr<IMediaObject> m_pImportEngine;
   std::unique_ptr<MediaImportServices> m_pImportServices;
+  // The folder names of the host record being imported; empty otherwise.
+  std::vector<CString> m_lstExtraFolderKeys;
 };
 
 // Texts of the engine's format codes (kind 1 file format, 2 image, 3 audio).

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <cwchar>
 #include <filesystem>
 #include <string>
 
@@ -155,11 +156,38 @@ TEST_F(MediaRoomActionsTest, TurnsSelectedPhotosIntoNewFilesInTheDefaultFolder) 
   EXPECT_EQ(QImage(QString::fromStdString(source.string())).size(), QSize(40, 30));
 }
 
-}  // namespace
-}  // namespace rooms_test
+TEST_F(MediaRoomActionsTest, HostRecordsImportWithTheirFoldersScenesAndProgress) {
+  static std::vector<int> reported;
+  reported.clear();
+  room->SetImportProgressCallback([](int progress, const wchar_t*, int) { reported.push_back(progress); }, 7, 100);
+  auto* clip = new MEDIA_ROOM_ITEM();
+  std::wcsncpy(clip->szFile, FromPath(sound).GetString(), kMediaRoomRecordText - 1);
+  std::wcsncpy(clip->szName, L"Holiday", kMediaRoomRecordText - 1);
+  clip->pFolderKeys = new wchar_t[1][kMediaRoomRecordText]{};
+  std::wcsncpy(clip->pFolderKeys[0], L"summer", kMediaRoomRecordText - 1);
+  clip->nFolderKeyCount = 1;
+  clip->pScenes = new MEDIA_ROOM_SCENE[1]{};
+  std::wcsncpy(clip->pScenes[0].szName, L"Beach", kMediaRoomRecordText - 1);
+  clip->pScenes[0].llInPoint = 10;
+  clip->pScenes[0].llOutPoint = 40;
+  clip->nSceneCount = 1;
+  auto* skipped = new MEDIA_ROOM_ITEM();
+  std::wcsncpy(skipped->szFile, FromPath(silent).GetString(), kMediaRoomRecordText - 1);
+  skipped->bImport = 0;
+  MediaRoomItemList records = {clip, skipped};
+  room->ImportEntityRecords(&records);
+  for (MEDIA_ROOM_ITEM* r : records) FreeMediaRoomItem(r);
 
-namespace rooms_test {
-namespace {
+  ASSERT_EQ(room->GetItemCount(FALSE), 1) << "only the record marked for import";
+  auto* video = dynamic_cast<VIDEOENTITY*>(room->Entities()[0]);
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(CString(video->m_szName), L"Holiday");
+  EXPECT_TRUE(video->HasFolderKey(L"summer"));
+  ASSERT_EQ(video->m_arrScenes.size(), 1u);
+  EXPECT_EQ(video->m_arrScenes[0]->m_llInPoint, 10);
+  EXPECT_EQ(video->m_arrScenes[0]->m_llOutPoint, 40);
+  EXPECT_EQ(reported, std::vector<int>{100});
+}
 
 TEST_F(MediaRoomActionsTest, ImportsAFileOnceAndRefusesAMissingOne) {
   EXPECT_TRUE(room->ImportEntity(FromPath(sound), nullptr, 0, nullptr, FALSE));
