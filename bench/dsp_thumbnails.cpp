@@ -1,178 +1,212 @@
-// links: host_sdk_dsp
-// The rooms' thumbnails of the whole effect and transition catalogue at the
-// poster size (cold: a new object per thumbnail, as with an empty cache), set
-// against as many plain copies of the sample picture in the same run; and one
-// hover-preview frame, averaged over every catalogue entry, against one copy.
+// links: host_sdk_dsp library_rooms test_host
+// The rooms' thumbnails of the whole effect and transition catalogue, made as
+// the rooms make them (their RenderThumbnail at the panel's largest poster
+// size, from the skin's sample pictures, written to the PNG cache): cold (an
+// empty cache folder each pass) and warm (every picture read back from the
+// cache), each set against as many plain RGBA copies of the sample picture in
+// the same run. Then hover-preview frames as the rooms' timers make them (one
+// timer tick: render and paint the item), the mean over every catalogue entry
+// against one plain copy, with the slowest entry beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "host/test_host.h"
+#include "host_sdk/core/files.h"
 #include "host_sdk/dsp/dsp_engine.h"
+#include "host_sdk/ui/skin.h"
+#include "rooms/effects/effect_room.h"
+#include "rooms/effects/transition_room.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The skin's largest poster rectangle (IDC_LIBRARY_MAXPOSTER).
-constexpr int kWidth = 120;
-constexpr int kHeight = 90;
-constexpr std::size_t kBytes = std::size_t(kWidth) * kHeight * 4;
+// The panel's metrics (skin_Library.xml): icon, poster and largest poster.
+const CRect kPoster(8, 6, 128, 96);
+const CRect kMaxPoster(0, 0, 120, 90);
+constexpr std::size_t kBytes = std::size_t(120) * 90 * 4;
+const CRect kRoomRect(0, 0, 800, 500);
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-host_sdk::DspEngine& Engine() {
-  static std::unique_ptr<host_sdk::DspEngine> engine =
-      host_sdk::DspEngine::FromFile(QV_SYSTEM_DIR "/dsp_catalogue.json");
-  return *engine;
-}
+template <class Room>
+class BenchRoom : public Room {
+ public:
+  using Room::Room;
+  CLibListCtrl* List() const { return this->m_pList.get(); }
+};
 
-std::vector<BYTE> Sample(int seed) {
-  std::vector<BYTE> p(kBytes);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      BYTE* px = &p[(std::size_t(y) * kWidth + x) * 4];
-      px[0] = BYTE((x * 2 + seed * 70) & 0xFF);
-      px[1] = BYTE((y * 3 + seed * 30) & 0xFF);
-      px[2] = BYTE(((x + y) * 5 / 4) & 0xFF);
-      px[3] = 255;
-    }
-  return p;
-}
-
-// The rooms' parameter set-up.
-void ApplyParameters(IDspObject* dsp, int frames, bool keyed) {
-  dsp->Prepare();
-  std::vector<BYTE> buffer(16);
-  auto loop = [&](BOOL (IDspObject::*get)(int, void*)) {
-    for (int i = 0; i < dsp->GetParamCount(); ++i) {
-      buffer.resize(std::max(dsp->GetParamSize(i), 1));
-      (dsp->*get)(i, buffer.data());
-      dsp->SetParam(i, buffer.data());
-    }
-  };
-  if (keyed && dsp->HasKeys()) {
-    loop(&IDspObject::GetParamBegin);
-    dsp->SetKeyPosition(0);
-    loop(&IDspObject::GetParamEnd);
-    dsp->SetKeyPosition(frames - 1);
-  } else {
-    loop(&IDspObject::GetParamDefault);
+// The test host, the skins, a cache folder and both rooms over the catalogue
+// engine, made as the panel makes them.
+struct Rooms {
+  Rooms() {
+    SetSkinFolder(CString(QV_SYSTEM_DIR) + L"/skins/");
+    layout = std::make_unique<CTessellor>();
+    cache = std::filesystem::temp_directory_path() / ("bench_dsp_thumbnails_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(cache);
+    SetApplicationDataPath(CString(cache.wstring().c_str()) + L"/");
+    engine = host_sdk::DspEngine::FromFile(QV_SYSTEM_DIR "/dsp_catalogue.json");
+    effects = Make<CEffectRoom>(1453, 1458, L"EffectRoom");
+    transitions = Make<CTransitionRoom>(1454, 1459, L"TransitionRoom");
+    // The effect room's sample pictures come with its loader's first step.
+    effects->PrepareResources();
   }
+  ~Rooms() {
+    effects.reset();
+    transitions.reset();
+    SetApplicationDataPath(CString());
+    std::error_code error;
+    std::filesystem::remove_all(cache, error);
+  }
+  template <class Room>
+  std::unique_ptr<BenchRoom<Room>> Make(UINT id, UINT secondId, const wchar_t* name) {
+    auto room = std::make_unique<BenchRoom<Room>>(&host.MainWindow(), layout.get(), &kRoomRect, id);
+    room->SetItemMetrics(136, 104, 24, 22, kPoster, kMaxPoster);
+    room->SetDspContext(engine.get());
+    room->Create(L"", name, WS_CHILD | WS_VISIBLE, kRoomRect, &host.MainWindow(), id, secondId, layout.get(), 0);
+    return room;
+  }
+  void EmptyCache() {
+    std::error_code error;
+    std::filesystem::remove_all(cache / "DspThumbnails", error);
+  }
+  // One thumbnail of every catalogue entry through its room; the failures.
+  long RenderAll() {
+    long failures = 0;
+    for (const auto& spec : engine->Catalogue()) {
+      int width = 0, height = 0;
+      CVirtualDspRoom* room = spec.kind == DSP_KIND_TRANSITION ? static_cast<CVirtualDspRoom*>(transitions.get())
+                                                               : static_cast<CVirtualDspRoom*>(effects.get());
+      std::unique_ptr<BYTE[]> picture(room->RenderThumbnail(spec.id.c_str(), &width, &height, FALSE, 0));
+      failures += !picture;
+      benchmark::DoNotOptimize(picture.get());
+    }
+    return failures;
+  }
+
+  test_host::TestHost host;
+  std::unique_ptr<CTessellor> layout;
+  std::filesystem::path cache;
+  std::unique_ptr<host_sdk::DspEngine> engine;
+  std::unique_ptr<BenchRoom<CEffectRoom>> effects;
+  std::unique_ptr<BenchRoom<CTransitionRoom>> transitions;
+};
+
+// Plain copies of one sample picture, as many as the catalogue has entries.
+double PlainCopies(std::size_t count) {
+  static std::vector<BYTE> sample(kBytes, 0x5A);
+  std::vector<std::vector<BYTE>> pictures(count, std::vector<BYTE>(kBytes));
+  const auto t0 = Clock::now();
+  for (auto& picture : pictures) {
+    std::memcpy(picture.data(), sample.data(), kBytes);
+    benchmark::DoNotOptimize(picture.data());
+  }
+  benchmark::ClobberMemory();
+  return Seconds(Clock::now() - t0);
 }
 
-void BM_AllThumbnails(benchmark::State& state) {
-  auto& engine = Engine();
-  const auto a = Sample(0), b = Sample(1);
-  const auto& catalogue = engine.Catalogue();
-  std::vector<std::vector<BYTE>> pictures(catalogue.size(), std::vector<BYTE>(kBytes));
+void Thumbnails(benchmark::State& state, bool cold) {
+  Rooms rooms;
+  rooms.EmptyCache();
+  if (!cold) rooms.RenderAll();
+  const std::size_t count = rooms.engine->Catalogue().size();
   double thumbs = 0, copies = 0;
   long failures = 0;
   for (auto _ : state) {
+    if (cold) rooms.EmptyCache();
     const auto t0 = Clock::now();
-    for (std::size_t i = 0; i < catalogue.size(); ++i) {
-      IDspObject* dsp = nullptr;
-      if (!engine.CreateDsp(catalogue[i].id.c_str(), &dsp)) {
-        ++failures;
-        continue;
-      }
-      BYTE* out = pictures[i].data();
-      bool ok = dsp->Open(kWidth, kHeight, DSP_FORMAT_DIB32, 0, 0, 0);
-      if (catalogue[i].kind == DSP_KIND_TRANSITION) {
-        ApplyParameters(dsp, 15, false);
-        ok = ok && dsp->SetInput(5, a.data(), 0, 0) && dsp->SetInput(5, b.data(), 1, 0) && dsp->RenderAt(5, out);
-      } else {
-        std::memset(out, 0, kBytes);
-        ok = ok && dsp->SetInput(0, a.data(), 0, 0) && dsp->Render(0.0f, out);
-      }
-      failures += !ok;
-      dsp->Close();
-      engine.ReleaseDsp(dsp);
-    }
-    benchmark::ClobberMemory();
-    const auto t1 = Clock::now();
-    for (std::size_t i = 0; i < catalogue.size(); ++i) {
-      std::memcpy(pictures[i].data(), a.data(), kBytes);
-      benchmark::DoNotOptimize(pictures[i].data());
-    }
-    benchmark::ClobberMemory();
-    const auto t2 = Clock::now();
-    thumbs += Seconds(t1 - t0);
-    copies += Seconds(t2 - t1);
-    state.SetIterationTime(Seconds(t1 - t0));
+    failures += rooms.RenderAll();
+    const double elapsed = Seconds(Clock::now() - t0);
+    thumbs += elapsed;
+    copies += PlainCopies(count);
+    state.SetIterationTime(elapsed);
   }
   const double n = double(state.iterations());
-  state.counters["thumbnails"] = double(catalogue.size());
+  state.counters["thumbnails"] = double(count);
   state.counters["all_thumbs_ms"] = thumbs / n * 1e3;
   state.counters["plain_copies_us"] = copies / n * 1e6;
   state.counters["thumbs_over_copies"] = thumbs / copies;
   state.counters["failures"] = double(failures);
 }
-BENCHMARK(BM_AllThumbnails)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Preview frames as the rooms' timers ask for them: an effect renders frame
-// k/59 of the 60 sample pictures with its defaults, a transition frame k/14
-// with its keys; the figure is the mean frame over every entry, and the
-// slowest entry's mean frame beside it.
+void BM_AllThumbnailsColdCache(benchmark::State& state) { Thumbnails(state, true); }
+BENCHMARK(BM_AllThumbnailsColdCache)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_AllThumbnailsWarmCache(benchmark::State& state) { Thumbnails(state, false); }
+BENCHMARK(BM_AllThumbnailsWarmCache)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The list's hover notification, as the list sends it.
+template <class Room>
+void Hover(Room& room, int item) {
+  room.List()->SetHotItem(item);
+  NMHDR header;
+  header.hwndFrom = room.List()->GetSafeHwnd();
+  header.idFrom = room.GetDlgCtrlID();
+  header.code = NM_HOVER;
+  room.SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
+// Every entry of the catalogue is hovered in its room in turn; its preview
+// starts (one tick opens the object) and each later tick is one frame.
 void BM_PreviewFrame(benchmark::State& state) {
-  auto& engine = Engine();
-  const auto a = Sample(0), b = Sample(1);
-  const auto& catalogue = engine.Catalogue();
-  std::vector<IDspObject*> objects;
-  for (const auto& spec : catalogue) {
-    IDspObject* dsp = nullptr;
-    engine.CreateDsp(spec.id.c_str(), &dsp);
-    dsp->Open(kWidth, kHeight, DSP_FORMAT_DIB32, 0, 0, 0);
-    if (spec.kind == DSP_KIND_TRANSITION) ApplyParameters(dsp, 15, true);
-    objects.push_back(dsp);
-  }
-  std::vector<BYTE> out(kBytes), copy(kBytes);
+  Rooms rooms;
+  rooms.effects->InitCategories();
+  rooms.transitions->InitCategories();
+  const auto& catalogue = rooms.engine->Catalogue();
+  constexpr int kFramesPerEntry = 4;
   std::vector<double> perEntry(catalogue.size(), 0);
-  double frames = 0, total = 0, copies = 0;
-  long frame = 0;
+  double total = 0, copies = 0;
+  long frames = 0;
   for (auto _ : state) {
     double iteration = 0;
+    long iterationFrames = 0;
     for (std::size_t i = 0; i < catalogue.size(); ++i) {
-      IDspObject* dsp = objects[i];
-      const auto t0 = Clock::now();
-      if (catalogue[i].kind == DSP_KIND_TRANSITION) {
-        const int k = int(frame % 15);
-        dsp->SetInput(k, a.data(), 0, 0);
-        dsp->SetInput(k, b.data(), 1, 0);
-        dsp->Render(float(k) / 14.0f, out.data());
-      } else {
-        const int k = int(frame % 60);
-        dsp->SetInput(k, a.data(), 0, 0);
-        dsp->Render(float(k) / 59.0f, out.data());
+      const bool transition = catalogue[i].kind == DSP_KIND_TRANSITION;
+      CVirtualDspRoom& room = transition ? static_cast<CVirtualDspRoom&>(*rooms.transitions)
+                                         : static_cast<CVirtualDspRoom&>(*rooms.effects);
+      const int item = room.FindById(catalogue[i].id.c_str(), TRUE);
+      if (item < 0) continue;
+      const auto hover = [&](int index) {
+        if (transition)
+          Hover(*rooms.transitions, index);
+        else
+          Hover(*rooms.effects, index);
+      };
+      hover(item);
+      hover(item);
+      rooms.host.Advance(CVirtualDspRoom::kPreviewTimerMs);  // opens the object
+      for (int f = 0; f < kFramesPerEntry; ++f) {
+        const auto t0 = Clock::now();
+        rooms.host.Advance(CVirtualDspRoom::kPreviewTimerMs);
+        const double d = Seconds(Clock::now() - t0);
+        perEntry[i] += d;
+        iteration += d;
+        ++iterationFrames;
       }
-      const double d = Seconds(Clock::now() - t0);
-      perEntry[i] += d;
-      iteration += d;
+      hover(-1);
     }
-    const auto c0 = Clock::now();
-    std::memcpy(copy.data(), a.data(), kBytes);
-    benchmark::DoNotOptimize(copy.data());
-    benchmark::ClobberMemory();
-    copies += Seconds(Clock::now() - c0);
-    ++frame;
-    frames += double(catalogue.size());
+    copies += PlainCopies(1);
     total += iteration;
-    state.SetIterationTime(iteration / double(catalogue.size()));
-  }
-  for (IDspObject* dsp : objects) {
-    dsp->Close();
-    engine.ReleaseDsp(dsp);
+    frames += iterationFrames;
+    state.SetIterationTime(iterationFrames ? iteration / double(iterationFrames) : 0);
   }
   const double n = double(state.iterations());
-  state.counters["mean_frame_ms"] = total / frames * 1e3;
+  const double meanFrame = frames ? total / double(frames) : 0;
+  state.counters["mean_frame_ms"] = meanFrame * 1e3;
   const auto slowest = std::max_element(perEntry.begin(), perEntry.end());
-  state.counters["slowest_entry_frame_ms"] = *slowest / n * 1e3;
+  state.counters["slowest_entry_frame_ms"] = *slowest / (n * kFramesPerEntry) * 1e3;
   state.SetLabel("slowest " + catalogue[std::size_t(slowest - perEntry.begin())].id);
   state.counters["plain_copy_us"] = copies / n * 1e6;
-  state.counters["frame_over_copy"] = (total / frames) / (copies / n);
+  state.counters["frame_over_copy"] = meanFrame / (copies / n);
 }
 BENCHMARK(BM_PreviewFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -2,7 +2,9 @@
 // DXF import end to end for drawings of 100,000 and 200,000 lamps, against a
 // bare scan that only splits the same file into lines, measured in the same
 // run. Reports import/scan, the growth from 100,000 to 200,000 lamps, and the
-// peak heap during the import relative to the file size.
+// peak heap during the import relative to the file size. The cold figures
+// run each measurement in a fresh process: the import against a streamed
+// line split of the same drawing, with the peak resident memory.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -10,8 +12,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
@@ -150,6 +154,28 @@ std::size_t BareScan(const std::filesystem::path& path) {
   return lines + chars;
 }
 
+// The floor of the cold figures: the file read through one small buffer and
+// split into lines, never held whole.
+std::size_t StreamedSplit(const std::filesystem::path& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) std::abort();
+  static char buf[1 << 16];
+  std::size_t lines = 0, chars = 0, n = 0;
+  bool cr = false;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const char ch = buf[i];
+      if (ch == '\r' || (ch == '\n' && !cr))
+        ++lines;
+      else if (ch != '\n')
+        ++chars;
+      cr = ch == '\r';
+    }
+  }
+  std::fclose(f);
+  return lines + chars;
+}
+
 // CPU time of this thread: the machine may be shared, and waiting for a core
 // is no part of the import.
 double ThreadSeconds() {
@@ -213,6 +239,79 @@ void BM_DxfImport(benchmark::State& state) {
 }
 BENCHMARK(BM_DxfImport)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+std::size_t StatusKB(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::stoul(line.substr(std::strlen(field)));
+  return 0;
+}
+
+// One cold measurement in this fresh process: wall seconds and the growth of
+// the resident set at its peak.
+int ColdChild(const std::string& kind, const std::filesystem::path& file) {
+  const std::size_t before = StatusKB("VmRSS:");
+  timespec t0{}, t1{};
+  clock_gettime(CLOCK_MONOTONIC, &t0);
+  if (kind == "split") {
+    benchmark::DoNotOptimize(StreamedSplit(file));
+  } else {
+    BenchHost host;
+    qv::TQuadTree chains({0, 0, 1000, 1000});
+    qv::TDXFData dxf(host);
+    dxf.LoadFromDXF(file, 1600, 900, {}, &chains);
+    if (dxf.TportLists.empty()) std::abort();
+  }
+  clock_gettime(CLOCK_MONOTONIC, &t1);
+  const double seconds =
+      static_cast<double>(t1.tv_sec - t0.tv_sec) + static_cast<double>(t1.tv_nsec - t0.tv_nsec) * 1e-9;
+  std::printf("%.9f %zu\n", seconds, (StatusKB("VmHWM:") - before) * 1024);
+  return 0;
+}
+
+struct Cold {
+  double seconds = 1e30;
+  double peak = 0;
+};
+
+void RunCold(const char* kind, const std::filesystem::path& file, Cold& best) {
+  const std::string cmd =
+      "/proc/" + std::to_string(::getpid()) + "/exe --cold-child " + kind + " '" + file.string() + "'";
+  std::FILE* p = ::popen(cmd.c_str(), "r");
+  double seconds = 0, peak = 0;
+  if (p == nullptr || std::fscanf(p, "%lf %lf", &seconds, &peak) != 2) std::abort();
+  ::pclose(p);
+  best.seconds = std::min(best.seconds, seconds);
+  best.peak = std::max(best.peak, peak);
+}
+
+// The floor and the imports alternate, each in a fresh process; the best
+// time of each is kept.
+void BM_DxfImportCold(benchmark::State& state) {
+  const DrawingFile& small = Drawing(25000);
+  const DrawingFile& large = Drawing(100000);
+  Cold split, import, smallImport;
+  for (auto _ : state) {
+    RunCold("split", large.path(), split);
+    RunCold("import", large.path(), import);
+    RunCold("import", small.path(), smallImport);
+  }
+  state.counters["file_MB_100k"] = static_cast<double>(large.size()) / 1e6;
+  state.counters["streamed_split_ms"] = split.seconds * 1e3;
+  state.counters["import_ms_100k"] = import.seconds * 1e3;
+  state.counters["import_over_streamed_split"] = import.seconds / split.seconds;
+  state.counters["peak_rss_over_file"] = import.peak / static_cast<double>(large.size());
+  state.counters["time_4x_lamps"] = import.seconds / smallImport.seconds;
+}
+BENCHMARK(BM_DxfImportCold)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--cold-child") return ColdChild(argv[2], argv[3]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,8 +1,10 @@
-// links: layout_core
+// links: layout_core simdjson::simdjson
 //
 // Saving and loading a large project, against a bare parse of the same file
 // with nlohmann-json, and range edits of a long frame list, against copying
-// every frame buffer once.
+// every frame buffer once. The cold load runs each measurement in a fresh
+// process, against simdjson's DOM parse of the same file run the same way,
+// and weighs the peak resident memory against the file size.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -15,6 +17,12 @@
 #include <new>
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include "layout_core/app_data.h"
 #include "layout_core/app_data_io.h"
@@ -62,6 +70,7 @@ namespace qv {
 namespace {
 
 constexpr int kChains = 100;
+constexpr int kSmallChains = 25;  // a quarter of the lamps, for the growth figure
 constexpr int kLampsPerChain = 1000;  // 100,000 lamps
 constexpr int kEffects = 3;
 constexpr int kFramesPerEffect = 100;  // 4 x 100,000 x 300 = 120 MB of frames
@@ -86,12 +95,14 @@ struct Project {
     TGraphList graphs;
     std::vector<std::unique_ptr<TController_Class>> contros;
     std::vector<std::unique_ptr<TFrameGraphManager>> effects;
-    std::filesystem::path file = std::filesystem::temp_directory_path() / "qv-bench-project_io.vq";
+    std::filesystem::path file;
 
-    Project() {
+    explicit Project(int chains = kChains)
+        : file(std::filesystem::temp_directory_path() /
+               ("qv-bench-project_io-" + std::to_string(::getpid()) + "-" + std::to_string(chains) + ".vq")) {
         std::uint32_t seed = 12345;
         auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
-        for (int c = 0; c < kChains; ++c) {
+        for (int c = 0; c < chains; ++c) {
             auto g = std::make_unique<TGraph>(c, &tree);
             g->c = c / 8 + 1;
             g->p = c % 8 + 1;
@@ -106,8 +117,8 @@ struct Project {
             }
             graphs.push_back(std::move(g));
         }
-        for (int c = 0; c < kChains / 8 + 1; ++c) contros.push_back(std::make_unique<TController_Class>(8, "VQ-8"));
-        const std::size_t frameBytes = 4u * kChains * kLampsPerChain;
+        for (int c = 0; c < chains / 8 + 1; ++c) contros.push_back(std::make_unique<TController_Class>(8, "VQ-8"));
+        const std::size_t frameBytes = 4u * static_cast<std::size_t>(chains) * kLampsPerChain;
         for (int e = 0; e < kEffects; ++e) {
             auto m = std::make_unique<TFrameGraphManager>();
             for (int f = 0; f < kFramesPerEffect; ++f) {
@@ -188,11 +199,86 @@ void BM_ProjectIO(benchmark::State& state) {
     state.counters["save_ms"] = save * 1e3;
     state.counters["load_x_bare_parse"] = load / bare;
     state.counters["save_x_load"] = save / load;
-    state.counters["load_peak_x_file"] = loadPeak / size;
+    // The load's heap figure counts what the parser reserves, not what it
+    // touches; the cold run below gives the resident peak.
+    state.counters["load_heap_reserved_x_file"] = loadPeak / size;
     state.counters["save_peak_x_file"] = savePeak / size;
 }
 
 BENCHMARK(BM_ProjectIO)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One cold measurement in this fresh process: seconds and the growth of the
+// resident set at its peak, printed for the parent.
+std::size_t StatusKB(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::stoul(line.substr(std::strlen(field)));
+    return 0;
+}
+
+int ColdChild(const std::string& kind, const std::filesystem::path& file) {
+    const std::size_t before = StatusKB("VmRSS:");
+    double seconds = 0;
+    if (kind == "simdjson") {
+        simdjson::dom::parser parser;
+        simdjson::dom::element doc;
+        seconds = Seconds([&] {
+            simdjson::padded_string text;
+            if (simdjson::padded_string::load(file.string()).get(text) || parser.parse(text).get(doc)) std::abort();
+        });
+    } else {
+        BenchHost host;
+        TQuadTree tree{TRectF{0, 0, 1000, 1000}};
+        TAppData data(host, &tree);
+        seconds = Seconds([&] { LoadProjectFile(data, file); });
+        if (data.FIndexMap().size() != static_cast<std::size_t>(kEffects)) std::abort();
+    }
+    std::printf("%.9f %zu\n", seconds, (StatusKB("VmHWM:") - before) * 1024);
+    return 0;
+}
+
+struct Cold {
+    double seconds = 1e9;
+    double peak = 0;
+};
+
+void RunCold(const char* kind, const std::filesystem::path& file, Cold& best) {
+    const std::string cmd = "/proc/" + std::to_string(::getpid()) + "/exe --cold-child " + kind + " '" +
+                            file.string() + "'";
+    std::FILE* p = ::popen(cmd.c_str(), "r");
+    double seconds = 0, peak = 0;
+    if (!p || std::fscanf(p, "%lf %lf", &seconds, &peak) != 2) std::abort();
+    ::pclose(p);
+    best.seconds = std::min(best.seconds, seconds);
+    best.peak = std::max(best.peak, peak);
+}
+
+// Each measurement in a fresh process, the floor and the subject alternating,
+// the best time of each kept.
+void BM_ProjectLoadCold(benchmark::State& state) {
+    Project& p = TheProject();
+    static Project small(kSmallChains);
+    static bool saved = (small.Save(), true);
+    (void)saved;
+    Cold floor, load, smallLoad;
+    for (auto _ : state) {
+        RunCold("simdjson", p.file, floor);
+        RunCold("load", p.file, load);
+        RunCold("load", small.file, smallLoad);
+        state.SetIterationTime(load.seconds);
+    }
+    const double size = FileSize();
+    state.counters["file_MB"] = size / 1e6;
+    state.counters["simdjson_dom_ms"] = floor.seconds * 1e3;
+    state.counters["load_ms"] = load.seconds * 1e3;
+    state.counters["load_x_simdjson_dom"] = load.seconds / floor.seconds;
+    state.counters["load_peak_rss_x_file"] = load.peak / size;
+    state.counters["simdjson_peak_rss_x_file"] = floor.peak / size;
+    state.counters["time_4x_lamps"] = load.seconds / smallLoad.seconds;
+}
+
+BENCHMARK(BM_ProjectLoadCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Frame edits on a list of 10,000 frames of 1,000 lamps each.
 constexpr int kEditFrames = 10000;
@@ -272,4 +358,11 @@ BENCHMARK(BM_DoubleRange)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace qv
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--cold-child") return qv::ColdChild(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

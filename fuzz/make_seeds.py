@@ -257,6 +257,23 @@ def skins():
                                   "</view></skin>")
 
 
+def template_lists():
+    for kind in ("PiP Objects", "Particles"):
+        for package in sorted((ROOT / "system" / "Templates" / kind).iterdir()):
+            put("template_list", package.name.replace(" ", "-") + ".xml", (package / "objectTemplate.xml").read_bytes())
+
+    def listed(*elements):
+        return ('<?xml version="1.0" encoding="UTF-8"?><TEMPLATE_MGR VERSION="1.0"><TEMPLATE_LIST>' +
+                "".join("<TEMPLATE %s/>" % e for e in elements) + "</TEMPLATE_LIST></TEMPLATE_MGR>")
+    put("template_list", "escapes.xml", listed('FILENAME="../Outside.png" SCRIPTNAME="Script.xml"',
+                                               'FILENAME="Object.png" SCRIPTNAME="..\\Script.xml"'))
+    put("template_list", "thumb-escape.xml", listed('FILENAME="Object.png" SCRIPTNAME="Script.xml" '
+                                                    'THUMBNAME="../Thumb.jpg" ALIAS="%s"' % ("n" * 90)))
+    put("template_list", "sub-folder.xml", listed('FILENAME="art\\Object.png" SCRIPTNAME="Script.xml" PIPTYPE="4" '
+                                                  '_3DTYPE="3D" VERSION="10.0" TEMPLATEKEY="%s"' % ("k" * 40),
+                                                  'FILENAME="Gone.png" SCRIPTNAME="Script.xml" PIPTYPE="4"'))
+
+
 if __name__ == "__main__":
     drawings()
     project()
@@ -268,3 +285,4 @@ if __name__ == "__main__":
     xml_files()
     settings_store()
     skins()
+    template_lists()

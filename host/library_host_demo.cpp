@@ -121,12 +121,27 @@ bool HostMainWnd::LoadPanel(const std::string& pluginPath, CTessellor* layout) {
     error_ = "CreateLibrary gave no panel";
     return false;
   }
+  panel_->SetHostContext(&images_);
   if (!panel_->Initialize()) {
     error_ = "the panel could not set itself up";
     return false;
   }
   log_.AddLine(L"panel ready");
+  HandOverDspEngine();
   return true;
+}
+
+void HostMainWnd::HandOverDspEngine() {
+  const std::filesystem::path catalogue =
+      std::filesystem::path(WideToUtf8(WAGetModulePath().GetString())) / "system" / "dsp_catalogue.json";
+  try {
+    dspEngine_ = host_sdk::DspEngine::FromFile(catalogue);
+  } catch (const host_sdk::DspCatalogueError& error) {
+    log_.AddLine(CString(Utf8ToWide(error.what()).c_str()));
+    return;
+  }
+  panel_->SetDspRoomContext(dspEngine_.get());
+  panel_->StartBackgroundLoading();
 }
 
 void HostMainWnd::ReleasePanel() {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "host_sdk/core/window.h"
+#include "host_sdk/dsp/dsp_engine.h"
+#include "host_sdk/gdi/image_mgr.h"
 #include "host_sdk/ui/skin.h"
 
 class CLibrary;
@@ -75,8 +77,14 @@ class HostMainWnd : public CWnd {
 
  private:
   void Layout();
+  // The editing engine over the catalogue beside the program; the effect and
+  // transition rooms list nothing without it.
+  void HandOverDspEngine();
 
+  // Declared first so it outlives the panel that uses it.
+  std::unique_ptr<host_sdk::DspEngine> dspEngine_;
   PluginLibrary plugin_;
+  CImageMgr images_;  // the thumbnails the panel keeps for the host; outlives the panel
   CLibrary* panel_ = nullptr;
   EventLogWnd log_;
   std::string error_;

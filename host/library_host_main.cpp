@@ -3,8 +3,11 @@
 // the opener), runs the host's message loop inside Qt's event loop with real
 // timers, and shows the host's windows on one surface.
 //
-//   LibraryHost [--plugin FILE] [--size WIDTHxHEIGHT] [--screenshot FILE]
+//   LibraryHost [--plugin FILE] [--size WIDTHxHEIGHT] [--media FOLDER] [--screenshot FILE]
 //
+// The media room lists the media files of FOLDER; without it, a sample folder
+// in the host's data folder, made with the FFmpeg libraries on the first start
+// (not for screenshots, which show the panel as it starts).
 // The plug-in is libLibrary.so beside the program (or the one the build
 // made), unless --plugin names another. With --screenshot the program saves
 // its first shown frame as a picture and quits (the display tests use it).
@@ -21,6 +24,7 @@
 #include "host/library_host_demo.h"
 #include "host/library_host_loop.h"
 #include "host/library_host_presenter.h"
+#include "host/library_host_samples.h"
 #include "host/library_host_view.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
@@ -28,6 +32,7 @@
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_base.h"
 #include "host_sdk/ui/skin.h"
+#include "host_sdk/web/engine/web_engine_view.h"
 
 namespace {
 
@@ -53,11 +58,14 @@ QString ArgumentAfter(const QStringList& arguments, const QString& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The browser views share their GL context with the application's.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("LibraryHost"));
   const QString screenshot = ArgumentAfter(app.arguments(), QStringLiteral("--screenshot"));
   const QString pluginArgument = ArgumentAfter(app.arguments(), QStringLiteral("--plugin"));
   const QSize size = ParseSize(ArgumentAfter(app.arguments(), QStringLiteral("--size")));
+  const QString mediaArgument = ArgumentAfter(app.arguments(), QStringLiteral("--media"));
 
   // Host folders: the program's folder and a data folder of its own.
   const QString programDir = QCoreApplication::applicationDirPath() + '/';
@@ -71,6 +79,9 @@ int main(int argc, char** argv) {
   library_host::HostView view;
   view.setWindowTitle(QStringLiteral("Library host"));
   view.resize(size);
+
+  // Pages of the online dialogs show in real browser views over the screen.
+  host_sdk::InstallWebEngineViews(&view);
 
   library_host::QtModalPresenter presenter(&view);
   ScopedModalPresenter presenterScope(&presenter);
@@ -114,6 +125,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "LibraryHost: %s\n", e.what());
       basic.mainWnd = nullptr;
       return 1;
+    }
+    std::filesystem::path media = mediaArgument.toStdString();
+    if (mediaArgument.isEmpty() && screenshot.isEmpty())
+      media = library_host::EnsureSampleMedia(std::filesystem::path(dataDir.toStdString()));
+    if (!media.empty()) {
+      const int handed = library_host::HandMediaToPanel(mainWnd.Panel(), media);
+      mainWnd.Log().AddLine(CString(Utf8ToWide(std::to_string(handed) + " media files from " + media.string()).c_str()));
     }
     view.SetResizeHandler([&mainWnd](int width, int height) { mainWnd.MoveWindow(0, 0, width, height); });
     if (!screenshot.isEmpty()) {

@@ -191,65 +191,67 @@ void TAppData::FromJSON(const JsonValue& obj) {
     if (obj.is_null()) return;
     if (!obj.is_object()) throw std::runtime_error("Project is not a JSON object");
 
-    std::optional<TBgPointList> bg;
+    TProjectContents read;
     if (const JsonValue* points = JsonFind(obj, "BgPoints"); points && points->is_array()) {
-        bg.emplace();
-        bg->reserve(points->size());
-        for (const JsonValue& e : *points) bg->push_back(ReadBgPoint(e));
+        read.BgPoints.emplace();
+        read.BgPoints->reserve(points->size());
+        for (const JsonValue& e : *points) read.BgPoints->push_back(ReadBgPoint(e));
     }
 
-    TGraphList graphs;
     for (const JsonValue& e : RequireArrayOfObjects(obj, "Graphs")) {
-        auto g = std::make_unique<TGraph>(static_cast<std::int32_t>(graphs.size()), FQuadTree);
+        auto g = std::make_unique<TGraph>(static_cast<std::int32_t>(read.Graphs.size()), FQuadTree);
         g->FromJSON(e);
-        graphs.push_back(std::move(g));
+        read.Graphs.push_back(std::move(g));
     }
 
-    std::vector<std::unique_ptr<TController_Class>> contros;
     for (const JsonValue& e : RequireArrayOfObjects(obj, "Contros")) {
         auto c = std::make_unique<TController_Class>(8, "DefName");
         c->FromJSON(e);
-        contros.push_back(std::move(c));
+        read.Contros.push_back(std::move(c));
     }
 
-    std::vector<std::unique_ptr<TFrameGraphManager>> effects;
     for (const JsonValue& e : RequireArrayOfObjects(obj, "IndexMap")) {
         auto m = std::make_unique<TFrameGraphManager>();
         m->FromJSON(e);
-        effects.push_back(std::move(m));
+        read.IndexMap.push_back(std::move(m));
     }
 
     const JsonValue* canvasObj = JsonFind(obj, "Canvas");
     if (!canvasObj || !canvasObj->is_object()) Missing("Project", "Canvas", "object");
-    z_canvas_class canvas = FCanvasData;
-    CanvasFromJSON(*canvasObj, canvas);
+    read.Canvas = FCanvasData;
+    CanvasFromJSON(*canvasObj, read.Canvas);
+    Adopt(std::move(read));
+}
 
+void TAppData::ReadFile(const std::filesystem::path& file) { Adopt(ReadProjectFile(file, FCanvasData, FQuadTree)); }
+
+void TAppData::Adopt(TProjectContents read) {
     // Everything has been read: commit. Only reservations can throw, and they
     // come before the first change.
-    FGraphs.reserve(FGraphs.size() + graphs.size());
-    FOwnedGraphs.reserve(FOwnedGraphs.size() + graphs.size());
-    TContros.reserve(TContros.size() + contros.size());
-    FOwnedContros.reserve(FOwnedContros.size() + contros.size());
-    FIndexMapList.reserve(FIndexMapList.size() + effects.size());
-    FOwnedIndexMap.reserve(FOwnedIndexMap.size() + effects.size());
+    FGraphs.reserve(FGraphs.size() + read.Graphs.size());
+    FOwnedGraphs.reserve(FOwnedGraphs.size() + read.Graphs.size());
+    TContros.reserve(TContros.size() + read.Contros.size());
+    FOwnedContros.reserve(FOwnedContros.size() + read.Contros.size());
+    FIndexMapList.reserve(FIndexMapList.size() + read.IndexMap.size());
+    FOwnedIndexMap.reserve(FOwnedIndexMap.size() + read.IndexMap.size());
 
-    if (bg) {
-        if (TBgPointList* target = FHost.BgPoint()) *target = *bg;
-        FReadBgPoints = std::move(bg);
+    if (read.BgPoints) {
+        if (TBgPointList* target = FHost.BgPoint()) *target = *read.BgPoints;
+        FReadBgPoints = std::move(read.BgPoints);
     }
-    for (auto& g : graphs) {
+    for (auto& g : read.Graphs) {
         FGraphs.push_back(g.get());
         FOwnedGraphs.push_back(std::move(g));
     }
-    for (auto& c : contros) {
+    for (auto& c : read.Contros) {
         TContros.push_back(c.get());
         FOwnedContros.push_back(std::move(c));
     }
-    for (auto& m : effects) {
+    for (auto& m : read.IndexMap) {
         FIndexMapList.push_back(m.get());
         FOwnedIndexMap.push_back(std::move(m));
     }
-    FCanvasData = std::move(canvas);
+    FCanvasData = std::move(read.Canvas);
 }
 
 void SaveProjectFile(TAppData& data, const std::filesystem::path& file) {
@@ -262,10 +264,6 @@ void SaveProjectFile(TAppData& data, const std::filesystem::path& file) {
     writer.Commit();
 }
 
-void LoadProjectFile(TAppData& data, const std::filesystem::path& file) {
-    JsonValue root = ParseJsonFile(file);
-    if (!root.is_object()) throw std::runtime_error("Project is not a JSON object");
-    data.FromJSON(root);
-}
+void LoadProjectFile(TAppData& data, const std::filesystem::path& file) { data.ReadFile(file); }
 
 }  // namespace qv

@@ -13,6 +13,7 @@
 #include "layout_core/graph.h"
 #include "layout_core/json_writer.h"
 #include "layout_core/layout_records.h"
+#include "layout_core/project_reader.h"
 
 namespace qv {
 
@@ -57,6 +58,9 @@ public:
     // leaves the main window's background points, the lists and CanvasData as
     // they were. A null value does nothing.
     void FromJSON(const JsonValue& obj);
+    // The same for a project file, read straight into the objects (see
+    // ReadProjectFile); the same errors, and nothing changes on a failure.
+    void ReadFile(const std::filesystem::path& file);
 
     // The background points of the last successful read, when the file had
     // them. They are also written into the main window's list; this copy is
@@ -70,6 +74,8 @@ public:
     std::vector<std::unique_ptr<TFrameGraphManager>> TakeIndexMap() { return std::move(FOwnedIndexMap); }
 
 private:
+    void Adopt(TProjectContents read);
+
     DocumentHost& FHost;
     TQuadTree* FQuadTree;
     std::vector<TGraph*> FGraphs;

@@ -171,16 +171,12 @@ void WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     file.Commit();
 }
 
-JsonValue ParseJsonText(std::string text) {
-    JsonValue value = JsonValue::parse(text, nullptr, false);
-    if (!value.is_discarded()) return value;
-
-    // Second chance for raw control characters inside strings: escape them and
-    // parse again. Only files that failed pay for this pass.
+std::string EscapeRawControlCharacters(std::string_view text, bool& changed) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string fixed;
     fixed.reserve(text.size() + 64);
-    bool inString = false, changed = false;
+    bool inString = false;
+    changed = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char ch = text[i];
         const auto u = static_cast<unsigned char>(ch);
@@ -201,6 +197,17 @@ JsonValue ParseJsonText(std::string text) {
         }
         fixed.push_back(ch);
     }
+    return fixed;
+}
+
+JsonValue ParseJsonText(std::string text) {
+    JsonValue value = JsonValue::parse(text, nullptr, false);
+    if (!value.is_discarded()) return value;
+
+    // Second chance for raw control characters inside strings: escape them and
+    // parse again. Only files that failed pay for this pass.
+    bool changed = false;
+    std::string fixed = EscapeRawControlCharacters(text, changed);
     if (changed) {
         std::string().swap(text);
         value = JsonValue::parse(fixed, nullptr, false);

@@ -43,6 +43,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The text with every control character that stands unescaped inside a
+// string written as \u00XX; `changed` says whether there was any.
+std::string EscapeRawControlCharacters(std::string_view text, bool& changed);
+
 // Parses a whole JSON text. Control characters standing unescaped inside
 // strings, as older versions wrote them, are accepted. Takes the text by value
 // so that a caller can hand it over and have it freed before reading on.

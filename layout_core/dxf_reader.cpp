@@ -6,6 +6,11 @@
 #include <cstring>
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "layout_core/delphi_round.h"
 #include "layout_core/dxf_error.h"
 #include "layout_core/dxf_number.h"
@@ -36,38 +41,79 @@ class LineCursor {
   const char* FEnd;
 };
 
-// The whole file, read straight into one buffer.
-struct FileBytes {
-  std::unique_ptr<char[]> data;
-  std::size_t size = 0;
-  std::string_view view() const { return {data.get(), size}; }
-};
-
-FileBytes ReadWholeFile(const std::filesystem::path& FileName) {
-  std::FILE* f = std::fopen(FileName.c_str(), "rb");
-  if (f == nullptr)
-    throw DXFError("Cannot open the drawing \"" + FileName.string() + "\": " + std::strerror(errno) + ".");
-  FileBytes bytes;
-  std::error_code ec;
-  std::size_t capacity = static_cast<std::size_t>(std::filesystem::file_size(FileName, ec)) + 1;
-  if (ec) capacity = 1 << 16;
-  bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
-  while (true) {
-    bytes.size += std::fread(bytes.data.get() + bytes.size, 1, capacity - bytes.size, f);
-    if (bytes.size < capacity) break;
-    // The file grew since its size was taken.
-    capacity *= 2;
-    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
-    std::memcpy(bigger.get(), bytes.data.get(), bytes.size);
-    bytes.data = std::move(bigger);
+// The whole file, mapped rather than copied. Pages the scan has passed are
+// given back as it goes: entities keep no view into the text.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  explicit FileBytes(const std::filesystem::path& FileName) {
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fail("open", FileName, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      const int err = errno;
+      ::close(fd);
+      Fail("read", FileName, err);
+    }
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+      const auto size = static_cast<std::size_t>(st.st_size);
+      void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (map != MAP_FAILED) {
+        ::madvise(map, size, MADV_SEQUENTIAL);
+        FMap = static_cast<const char*>(map);
+        FSize = size;
+        ::close(fd);
+        return;
+      }
+    }
+    // Not a plain file (or empty): read it through a buffer.
+    char buf[1 << 16];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const int err = errno;
+        ::close(fd);
+        Fail("read", FileName, err);
+      }
+      if (n == 0) break;
+      FOwned.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    FSize = FOwned.size();
   }
-  const bool failed = std::ferror(f) != 0;
-  const int err = errno;
-  std::fclose(f);
-  if (failed)
-    throw DXFError("Cannot read the drawing \"" + FileName.string() + "\": " + std::strerror(err) + ".");
-  return bytes;
-}
+  ~FileBytes() { Reset(); }
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+
+  std::string_view view() const { return {FMap ? FMap : FOwned.data(), FSize}; }
+  void Reset() {
+    if (FMap) ::munmap(const_cast<char*>(FMap), FSize);
+    FMap = nullptr;
+    FOwned = std::string();
+    FSize = 0;
+  }
+  // Releases the mapped pages wholly before `upTo` once enough have gathered.
+  void ReleaseBefore(const char* upTo) {
+    if (!FMap || upTo <= FMap || upTo > FMap + FSize) return;
+    static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t end = static_cast<std::size_t>(upTo - FMap) / page * page;
+    if (end < FReleased + (1u << 20)) return;
+    ::madvise(const_cast<char*>(FMap) + FReleased, end - FReleased, MADV_DONTNEED);
+    FReleased = end;
+  }
+
+ private:
+  [[noreturn]] static void Fail(const char* what, const std::filesystem::path& FileName, int err) {
+    throw DXFError("Cannot " + std::string(what) + " the drawing \"" + FileName.string() +
+                   "\": " + std::strerror(err) + ".");
+  }
+
+  const char* FMap = nullptr;
+  std::size_t FSize = 0;
+  std::size_t FReleased = 0;
+  std::string FOwned;
+};
 
 std::int32_t CountLines(std::string_view text) {
   LineCursor cursor(text);
@@ -114,7 +160,7 @@ TDXFData::~TDXFData() = default;
 
 void TDXFData::LoadFromDXF(const std::filesystem::path& FileName, double ScreenWidth, double ScreenHeight,
                            const TProgressCallback& ProgressCallback, TQuadTree* AQuadTree) {
-  FileBytes bytes = ReadWholeFile(FileName);
+  FileBytes bytes(FileName);
 
   FCodePage = DetectDXFEncodingOfBytes(bytes.view(), AnsiCodePage);
   DXFTextDecoder decoder(FCodePage);
@@ -125,7 +171,7 @@ void TDXFData::LoadFromDXF(const std::filesystem::path& FileName, double ScreenW
     FValueDecoder = &decoder;
   } else {
     decoded = decoder.Decode(text);
-    bytes = FileBytes();
+    bytes.Reset();
     text = decoded;
     FValueDecoder = nullptr;
   }
@@ -141,12 +187,18 @@ void TDXFData::LoadFromDXF(const std::filesystem::path& FileName, double ScreenW
   bool sawSection = false;
   bool cancelled = false;
   try {
-    Scan(text, total, ProgressCallback, sawSection, cancelled);
+    Scan(text, total, ProgressCallback, sawSection, cancelled,
+         [&](const char* at) { bytes.ReleaseBefore(at); });
   } catch (...) {
     FValueDecoder = nullptr;
     throw;
   }
   FValueDecoder = nullptr;
+  // The entities keep no view into the text: let it go before the steps
+  // that build the indexes.
+  text = {};
+  bytes.Reset();
+  std::string().swap(decoded);
   if (cancelled) {
     CommitToHost(nullptr);
     return;
@@ -165,7 +217,7 @@ void TDXFData::LoadFromDXF(const std::filesystem::path& FileName, double ScreenW
 }
 
 void TDXFData::Scan(std::string_view Text, std::int32_t TotalLines, const TProgressCallback& ProgressCallback,
-                    bool& SawSection, bool& Cancelled) {
+                    bool& SawSection, bool& Cancelled, const std::function<void(const char*)>& Passed) {
   LineCursor cursor(Text);
   std::int64_t read = 0;
   const bool report = ProgressCallback && TotalLines > 0;
@@ -204,6 +256,7 @@ void TDXFData::Scan(std::string_view Text, std::int32_t TotalLines, const TProgr
     if (haveEntity) ProcessEntity(type, groups);
     haveEntity = false;
     groups.clear();
+    Passed(codeLine.data());
     const std::string_view name = DXFTrim(value);
     if (name == "SECTION") {
       SawSection = true;

@@ -128,7 +128,7 @@ class TDXFData {
 
  private:
   void Scan(std::string_view Text, std::int32_t TotalLines, const TProgressCallback& ProgressCallback,
-            bool& SawSection, bool& Cancelled);
+            bool& SawSection, bool& Cancelled, const std::function<void(const char*)>& Passed);
   std::string DecodeValue(std::string_view Value);
   void CommitToHost(TBgPointList* NewPoints);
 

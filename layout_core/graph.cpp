@@ -261,8 +261,8 @@ void TGraph::FromJSON(const JsonValue& obj) {
   JsonReadInt(obj, "P", p);
   JsonReadString(obj, "TXT", txt);
 
-  // The first lamp of a number wins, as a lookup in list order would find.
-  std::unordered_map<std::int32_t, TGraphNode*> byId;
+  std::vector<std::unique_ptr<TGraphNode>> read;
+  read.reserve(nodes.size());
   for (const auto& e : nodes) {
     float x = 0, y = 0, radius = 0;
     TAlphaColor color = 0;
@@ -278,19 +278,38 @@ void TGraph::FromJSON(const JsonValue& obj) {
     JsonReadBool(e, "Select", select);
     auto node = std::make_unique<TGraphNode>(x, y, color, radius, id, std::move(text), select, 0, 0);
     node->FromJSON(e);
+    read.push_back(std::move(node));
+  }
+  std::vector<TWireRef> wires;
+  wires.reserve(edges.size());
+  for (const auto& e : edges) {
+    TWireRef w;
+    JsonReadInt(e, "Node1ID", w.Node1ID);
+    JsonReadInt(e, "Node2ID", w.Node2ID);
+    JsonReadColor(e, "Color", w.Color);
+    wires.push_back(w);
+  }
+  SetLampsAndWires(std::move(read), wires);
+}
+
+void TGraph::SetLampsAndWires(std::vector<std::unique_ptr<TGraphNode>> nodes, std::span<const TWireRef> wires) {
+  FNodes.clear();
+  FEdges.clear();
+  FNodes.reserve(nodes.size());
+  FEdges.reserve(wires.size());
+  FStore.reserve(FStore.size() + nodes.size() + wires.size());
+  // The first lamp of a number wins, as a lookup in list order would find.
+  std::unordered_map<std::int32_t, TGraphNode*> byId;
+  byId.reserve(nodes.size());
+  for (auto& node : nodes) {
     TGraphNode* raw = AppendNode(std::move(node));
     byId.try_emplace(raw->Node_ID, raw);
   }
-  for (const auto& e : edges) {
-    std::int32_t id1 = 0, id2 = 0;
-    TAlphaColor color = 0;
-    JsonReadInt(e, "Node1ID", id1);
-    JsonReadInt(e, "Node2ID", id2);
-    JsonReadColor(e, "Color", color);
-    const auto n1 = byId.find(id1);
-    const auto n2 = byId.find(id2);
+  for (const TWireRef& w : wires) {
+    const auto n1 = byId.find(w.Node1ID);
+    const auto n2 = byId.find(w.Node2ID);
     if (n1 == byId.end() || n2 == byId.end()) continue;
-    AppendEdge(std::make_unique<TGraphEdge>(n1->second, n2->second, color, false));
+    AppendEdge(std::make_unique<TGraphEdge>(n1->second, n2->second, w.Color, false));
   }
   RecalcBounds();
 }

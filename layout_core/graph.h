@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,13 @@ class TGraphEdge : public TGraphicElement {
 // lamp or wire. The elements themselves are kept alive by the chain's store
 // until the chain is destroyed, so anything that indexes them (the shared
 // quadtree) has to be cleared before the chain goes.
+// A wire as a file names it: by the numbers of the lamps at its ends.
+struct TWireRef {
+  std::int32_t Node1ID = 0;
+  std::int32_t Node2ID = 0;
+  TAlphaColor Color = 0;
+};
+
 class TGraph {
  public:
   TGraph(std::int32_t n, TQuadTree* AQuadTree);
@@ -144,6 +152,10 @@ class TGraph {
   // array, or holds an element that is not an object. Recomputes the bounds;
   // does not file the elements in the quadtree.
   void FromJSON(const JsonValue& obj);
+  // What FromJSON does once the file's lamps and wires are read: the lamps
+  // replace the chain's; each wire joins the first lamps of its two numbers
+  // and is dropped when a number names no lamp.
+  void SetLampsAndWires(std::vector<std::unique_ptr<TGraphNode>> nodes, std::span<const TWireRef> wires);
 
   std::unique_ptr<TGraph> Clone(std::int32_t NewGraphID, TQuadTree* AQuadTree) const;
 

@@ -3,6 +3,7 @@
 // the room that lists it creates it on the heap, fills the fields of its own
 // kind and destroys it through the virtual destructor (CVirtualRoom::DeleteEntity).
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -82,7 +83,7 @@ class MEDIAENTITY : public ENTITY {
   int m_nMediaSubtype = 0;  // item 1, the file format
   int m_nVideoSubtype = 0;  // item 2
   int m_nAudioSubtype = 0;  // item 3
-  int m_bThumbnailDone = 0;
+  std::atomic<int> m_bThumbnailDone{0};  // set by the thumbnail worker
   std::int64_t m_llDuration = 0;  // media engine time unit
   int m_nStereoMode = 1;          // 1 two-dimensional; 2 to 5 the stereo layouts
 };

@@ -226,11 +226,11 @@ int CLibrary_imp::MediaViewKind() const {
 }
 
 int CLibrary_imp::MediaDeleteAllEntities(int flag) {
-  return m_pMediaRoom ? As<CMediaRoom>(m_pMediaRoom)->DeleteAllEntities(flag) : 0;
+  return m_pMediaRoom ? As<CMediaRoom>(m_pMediaRoom)->ClearMedia(flag) : 0;
 }
 
 int CLibrary_imp::MediaRemoveItemAt(int index, int flag) {
-  return m_pMediaRoom ? As<CMediaRoom>(m_pMediaRoom)->RemoveItemAt(index, flag) : 0;
+  return m_pMediaRoom ? As<CMediaRoom>(m_pMediaRoom)->DeleteListItem(index, flag) : 0;
 }
 
 int CLibrary_imp::MediaClearCurrentFolder() {
@@ -238,7 +238,7 @@ int CLibrary_imp::MediaClearCurrentFolder() {
 }
 
 void CLibrary_imp::MediaShowFileList() {
-  if (m_pMediaRoom) As<CMediaRoom>(m_pMediaRoom)->SwitchView(CMediaRoom::kFileView, CString());
+  if (m_pMediaRoom) As<CMediaRoom>(m_pMediaRoom)->SwitchView(CMediaRoom::kFileView, nullptr);
 }
 
 int CLibrary_imp::MediaRemoveMissingFiles() {
@@ -317,10 +317,8 @@ void CLibrary_imp::SetTitleRoomValue(int value) {
 void CLibrary_imp::SetMediaRoomValueA(int /*value*/) {}
 void CLibrary_imp::SetMediaRoomValueB(int /*value*/) {}
 
-BOOL CLibrary_imp::FindTransitionById(const char* /*id*/) {
-  // The transition room has no categories until its list loader exists, so
-  // no id belongs to one.
-  return FALSE;
+BOOL CLibrary_imp::FindTransitionById(const char* id) {
+  return m_pTransitionRoom && As<CTransitionRoom>(m_pTransitionRoom)->IsInCustomList(id) ? TRUE : FALSE;
 }
 
 int CLibrary_imp::MediaRoomLookup(const MEDIA_IN_USE_RECORD* records, int count) {

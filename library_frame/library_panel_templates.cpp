@@ -42,7 +42,7 @@ void CLibrary_imp::SelectTemplateByName(const CString& name, int room) {
                        ((index == kRoomPiPObjects || index == kRoomParticles) && m_nTemplateSelectOption != 0);
   CVirtualRoom* target = allowed ? RoomAt(index) : nullptr;
   if (!target) return;
-  const int position = TemplateRoomFindContaining(target, name);
+  const int position = TemplateRoomFindByPath(target, name);
   if (position < 0) return;
   SelectRange(position, position, FALSE, kRoomCurrent, TRUE);
   target->EnsureVisible(position);

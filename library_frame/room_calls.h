@@ -72,7 +72,7 @@ void TemplateRoomUploadSelected(CVirtualRoom* room);
 void TemplateRoomSetPendingFolderTags(CVirtualRoom* room, const std::vector<CString>& folderKeys);
 void TemplateRoomAddFolder(CVirtualRoom* room, const CString& folder);
 // The list position of the first template whose name holds the text; -1 none.
-int TemplateRoomFindContaining(CVirtualRoom* room, const CString& text);
+int TemplateRoomFindByPath(CVirtualRoom* room, const CString& text);
 // The category of downloaded templates; -1 for a room that is not a template room.
 int TemplateRoomDownloadedCategory(CVirtualRoom* room);
 void TitleRoomDeleteCustomTemplate(CVirtualRoom* room, int index);

@@ -131,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ButtonCase{"EffectButtonFromMedia", 0, 1983, 2, 1983, Join(kResetEvents, {2025})},
         ButtonCase{"TitleButton", 0, 1984, 3, 1984, Join(kResetEvents, {2025})},
-        ButtonCase{"TransitionButton", 0, 1985, 4, 1985, Join(kResetEvents, {2025})},
+        // The transition room lists its two audio transitions even without an engine.
+        ButtonCase{"TransitionButton", 0, 1985, 4, 1985, Join({2032}, Join(kResetEvents, {2025}))},
         ButtonCase{"PiPButton", 0, 10557, 5, 10557, Join(kResetEvents, {2025})},
         ButtonCase{"ParticleButton", 0, 16262, 8, 16262, Join(kResetEvents, {2025})},
         ButtonCase{"MediaButtonFromTitles", 3, 1982, 0, 1982, Join(kResetEvents, {2025})},

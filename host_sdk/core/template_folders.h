@@ -24,10 +24,10 @@ CString WAGetCommonDocumentsPath(BOOL create = TRUE);
 // the common documents folder is not known.
 CString WAGetDownloadedTemplateBase(BOOL create = TRUE);
 
-// --- under the program folder (WAGetModulePath)
-inline constexpr wchar_t DEFAULT_PRESET_PINP_TEMPLATE_FOLDER[] = L"Templates/PiP Objects/";
-inline constexpr wchar_t DEFAULT_PRESET_PARTICLE_TEMPLATE_FOLDER[] = L"Templates/Particles/";
-inline constexpr wchar_t DEFAULT_PRESET_TITLE_TEMPLATE_FOLDER[] = L"Templates/Titles/";
+// --- under the program folder (WAGetModulePath), beside the other shipped data in "system/"
+inline constexpr wchar_t DEFAULT_PRESET_PINP_TEMPLATE_FOLDER[] = L"system/Templates/PiP Objects/";
+inline constexpr wchar_t DEFAULT_PRESET_PARTICLE_TEMPLATE_FOLDER[] = L"system/Templates/Particles/";
+inline constexpr wchar_t DEFAULT_PRESET_TITLE_TEMPLATE_FOLDER[] = L"system/Templates/Titles/";
 
 // --- under the user's documents folder; the previous host version kept its
 // custom templates in a folder of its own, still read.

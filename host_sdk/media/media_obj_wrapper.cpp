@@ -127,6 +127,17 @@ bool IsPictureDemuxer(const char* demuxer) {
          (name.size() > 5 && name.compare(name.size() - 5, 5, "_pipe") == 0);
 }
 
+// A file whose only stream is plain PCM sound described by its header (WAV,
+// AIFF): nothing is left to learn by reading packets, which otherwise takes
+// most of the time of opening it.
+bool IsHeaderDescribedPcm(const AVFormatContext* fmt) {
+  if (!fmt || fmt->nb_streams != 1 || (fmt->ctx_flags & AVFMTCTX_NOHEADER)) return false;
+  const AVCodecParameters* par = fmt->streams[0]->codecpar;
+  const AVCodecDescriptor* codec = avcodec_descriptor_get(par->codec_id);
+  return par->codec_type == AVMEDIA_TYPE_AUDIO && codec && std::string(codec->name).rfind("pcm_", 0) == 0 &&
+         par->sample_rate > 0 && par->ch_layout.nb_channels > 0 && par->bits_per_coded_sample > 0;
+}
+
 int StereoModeOf(const AVStream* stream) {
   size_t size = 0;
   const auto* data = av_stream_get_side_data(stream, AV_PKT_DATA_STEREO3D, &size);
@@ -493,6 +504,10 @@ int OpenClip(const CString& path, std::atomic<bool>& stopping,
     event(MO_EVENT_PROGRESS, 30);
     event(MO_EVENT_ANALYSE, 0);
     if (stopping) return MO_E_ABORTED;
+    if (IsHeaderDescribedPcm(clip->fmt.get())) {
+      clip->fmt->probesize = 32;
+      clip->fmt->max_analyze_duration = AV_TIME_BASE / 10;
+    }
     if (avformat_find_stream_info(clip->fmt.get(), nullptr) < 0) return stopping ? MO_E_ABORTED : MO_E_OPEN;
     if (stopping) return MO_E_ABORTED;
     if (clip->fmt->iformat && std::string(clip->fmt->iformat->name) == "mpegts") {

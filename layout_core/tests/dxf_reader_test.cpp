@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,34 @@ TEST(DxfReader, ProgressNeverPassesAHundred) {
   ASSERT_FALSE(seen.empty());
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
   EXPECT_LE(seen.back(), 100);
+}
+
+// Drawings of several megabytes, in an encoding read from the file's bytes
+// and in one that is converted first: the scan gives the text back behind
+// it, and every entity, texts included, must come out whole.
+TEST(DxfReader, LargeDrawingsKeepEveryEntity) {
+  struct Case {
+    const char* name;
+    testing::DxfEncoding encoding;
+  } cases[] = {{"UTF-8", testing::DxfEncoding::UTF8}, {"UTF-16", testing::DxfEncoding::UTF16LE}};
+  constexpr int kCircles = 40000;
+  for (const Case& c : cases) {
+    DxfWriterOptions options;
+    options.encoding = c.encoding;
+    options.acadver = "AC1021";  // UTF-8 by definition
+    DxfWriter writer(options);
+    writer.Text(-10, 0, "首 first");
+    for (int i = 0; i < kCircles; ++i) writer.Circle(i * 3.0, (i % 7) * 2.0, 1, 1 + i % 5);
+    writer.Text(-10, 5, "last 尾");
+    ImportedDrawing d;
+    d.Load(writer);
+    ASSERT_GT(std::filesystem::file_size(d.dir / "drawing.dxf"), 2u << 20) << c.name;
+    ASSERT_EQ(d.dxf->Circles.size(), static_cast<std::size_t>(kCircles)) << c.name;
+    EXPECT_EQ(d.dxf->MinX(), 0) << c.name;
+    EXPECT_EQ(d.dxf->MaxX(), (kCircles - 1) * 3.0) << c.name;
+    EXPECT_EQ(d.dxf->Circles[kCircles / 2]->Color, 1 + (kCircles / 2) % 5) << c.name;
+    EXPECT_EQ(d.dxf->UnlabelledTexts, (std::vector<std::string>{"首 first", "last 尾"})) << c.name;
+  }
 }
 
 }  // namespace

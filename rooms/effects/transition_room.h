@@ -1,19 +1,68 @@
 #pragma once
-// CTransitionRoom: video and audio transitions. See CVirtualDspRoom for what
-// is not built.
+// CTransitionRoom: the engine's video transitions plus two audio transitions
+// the room adds itself. Thumbnails and the hover preview render the
+// transition between two sample pictures; the audio transitions show skin
+// pictures and an animation strip instead.
+
+#include <memory>
 
 #include "rooms/effects/virtual_dsp_room.h"
+
+class IDspDescriptor;
+
+inline constexpr char kAudioTransitionLinear[] = "ZELMAR_AudTr_LinearFade";
+inline constexpr char kAudioTransitionExponential[] = "ZELMAR_AudTr_Exponential";
 
 class CTransitionRoom : public CVirtualDspRoom {
  public:
   static constexpr UINT kRoomId = 1454;
+  static constexpr int kPreviewFrames = 15;
 
   CTransitionRoom(CWnd* parent, CTessellor* layout, const RECT* rect, UINT id);
   ~CTransitionRoom() override;
 
-  // True when no list item from the first regular one on is a transition.
-  bool HasNoTransitions();
-
-  void Serialize(CArchive& archive) override;
+  BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+              UINT secondId, CTessellor* layout, int reserved) override;
+  BOOL DestroyWindow() override;
   int GetRoomType() override { return ROOM_KIND_TRANSITION; }
+  void ResizeRoom(RECT* rect) override;
+  HBITMAP DrawItem(int index, POINT* dragOffset) override;
+  int GetSelectedCount() override;
+  void FillReportRow(int index, ENTITY* entity) override;
+  void InitSortCallbacks() override;
+  void Serialize(CArchive& archive) override;
+
+  // A random video transition of the list; never an audio one.
+  BOOL GetRandomEntity(ENTITY** out, int* outIndex) override;
+  // TRUE when the room holds no video transition at all (whatever the list shows).
+  BOOL HasNoTransitions();
+
+  // --- loading
+  void StartLoadThread() override;
+  static UINT LoadThreadProc(LPVOID room);
+  void EnumerateTransitions();
+  static void EnumTransitionCallback(IDspDescriptor* descriptor);
+  void AddAudioTransition(const wchar_t* name, const char* id);
+  BOOL AddTransition(const wchar_t* name, const char* id, int category, int reserved);
+  BYTE* RenderThumbnail(const char* id, int* width, int* height, BOOL sizeGiven, int reserved) override;
+  TRANSITIONENTITY* CreateTransitionEntity(const wchar_t* name, const char* id, int category);
+
+ protected:
+  void OnPreviewTimer() override;
+  LRESULT OnGetDispInfo(NMLVDISPINFOW* info) override;
+  LRESULT OnGetInfoTip(NMLVGETINFOTIPW* tip) override;
+  LRESULT OnContextMenu() override;
+  UINT CustomListNameId() const override { return 957; }
+
+  void PrepareSamples();
+  CString CategoryNameOf(const DSPENTITY* dsp) const;
+  // The poster-sized frame of the audio animation strip into the preview DIB.
+  void ShowAudioPreviewFrame(const DSPENTITY* dsp, int hot);
+
+  std::unique_ptr<BYTE[]> m_pSampleA;
+  std::unique_ptr<BYTE[]> m_pSampleB;
+  HBITMAP m_hAudioPreview = nullptr;  // the skin owns it
 };
+
+// The transition room whose loader the engine's enumeration reaches.
+extern CTransitionRoom* g_pTransitionRoom;

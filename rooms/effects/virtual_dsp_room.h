@@ -1,64 +1,192 @@
 #pragma once
 // CVirtualDspRoom: the common base of the video effect and transition rooms.
-// Both list the host engine's effects by id and keep a favourites list of
-// ids (the custom list, category 99) that the state file stores.
+// Both list the DSPs of the host's editing engine by id, group them in the
+// engine's categories, keep a favourites list of ids (the custom list,
+// category 99) that the state file stores, show each DSP with a thumbnail
+// rendered from sample pictures (cached as one PNG per id) and animate the
+// item under the mouse (the hover preview).
 //
-// Built so far: the custom list and its state-file block, look-ups by id,
-// folder keys. Not built yet: the list loaders (StartLoadThread starts
-// nothing, so the rooms hold no effects), categories, item drawing and the
-// thumbnail renderer (RenderThumbnail gives none).
+// Threads: each room fills m_arrEntity and its category map on a loading
+// thread of its own, without locks; the GUI thread reads them only once that
+// thread has ended (InitCategories waits for it; look-ups by id answer "not
+// found" while it runs). Every use of the engine, from either room and any
+// thread, holds one lock, so a thumbnail the host asks for never runs beside
+// the loader's or the preview's.
 
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "host_sdk/core/threads.h"
 #include "host_sdk/core/types.h"
 #include "library_frame/room_base.h"
 
-// The host's effect engine; the rooms only keep the pointer.
 class IDspEngine;
+class IDspObject;
+
+// Messages of these rooms to the panel (wParam: the room's id).
+inline constexpr UINT WM_DSP_ROOM_MENU_OPENING = 2079;
+inline constexpr UINT WM_DSP_ROOM_CUSTOM_DELETING = 2081;
+inline constexpr UINT WM_DSP_ROOM_FOLDER_DELETING = 2102;
+inline constexpr UINT WM_DSP_ROOM_CATEGORIES_READY = 2134;
 
 class CVirtualDspRoom : public CVirtualRoom {
  public:
   static constexpr int kCustomCategory = 99;
+  static constexpr int k3DCategory = 1000;
+  static constexpr int kAudioTransitionCategory = 300;
+  static constexpr UINT kPreviewTimerMs = 100;
+  static constexpr UINT_PTR kPreviewTimerId = 1;
+
+  // A category: the engine's code and its display name.
+  struct _CESSUBCLASS {
+    int code = 0;
+    CString name;
+  };
+  // Preview states.
+  enum { kPreviewIdle = 0, kPreviewRunning = 1, kPreviewStarting = 2, kPreviewStopping = 3, kPreviewDrawing = 4 };
 
   CVirtualDspRoom(CWnd* parent, CTessellor* layout, const RECT* rect, UINT id);
   ~CVirtualDspRoom() override;
 
   // The room window and its list; also loads the 3D badge and its rectangle.
-  BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
-              UINT secondId, CTessellor* layout, int reserved);
-  BOOL DestroyWindow() override;
-
+  virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                      UINT id, UINT secondId, CTessellor* layout, int reserved);
   void SetDspContext(IDspEngine* engine) { m_pDspEngine = engine; }
   IDspEngine* GetDspContext() const { return m_pDspEngine; }
-  virtual void StartLoadThread();
-  // The RGBA thumbnail of the id, new[]'d for the caller; null while no
-  // renderer exists.
-  virtual BYTE* RenderThumbnail(const char* id, int* width, int* height, BOOL flag1, BOOL flag2);
+  // Community packs are not offered to these rooms.
+  virtual int AddCommunityPack(int, int, int, int, int) { return 0; }
+  // Starts the room's loading thread once; later calls do nothing.
+  virtual void StartLoadThread() = 0;
+  virtual void ApplyDefaultParameters(IDspObject* dsp, int frameCount, BOOL keyed);
+  virtual void SaveThumbnailToCache(const CString& id, int width, int height, BYTE* rgba, int kind);
+  // The id's thumbnail at the largest poster size, new[]'d for the caller
+  // (width and height receive the size); null without an engine, for an id
+  // the engine cannot make, or while the loader runs on another thread.
+  virtual BYTE* RenderThumbnail(const char* id, int* width, int* height, BOOL sizeGiven, int reserved) = 0;
 
-  BOOL FindEntityById(ENTITY** entity, int* position, const char* id);
+  // --- overrides of the room base
+  BOOL GetItemInfo(int index, int* code, wchar_t* name, int capacity) override;
+  BOOL GetCategoryName(CString key, CString& name) override;
+  BOOL IsEntityInCategory(ENTITY* entity, CString key) override;
+  int CountCategoryItems(CString key) override;
+  BOOL GetEntityKey(CString& key, ENTITY* entity) override;
+  BOOL DeleteEntity(ENTITY* entity) override;
+  LRESULT RefreshItems() override;
+  void InitCategories() override;
+  HBITMAP GetItemBitmap(int index) override;
+  BOOL DestroyWindow() override;
+  BOOL DeleteCategory(CString folderKey, CStringArray* keys) override;
+
+  // --- look-ups by id. While the loader runs they find nothing.
+  // position: the negated array index (0, -1, -2, ...).
+  BOOL FindEntityById(ENTITY** out, int* outPos, const char* id);
   // inList: the list position (-1 none); else 1 or 0 for presence.
   int FindById(const char* id, BOOL inList);
 
-  // The favourites (the custom list).
+  // --- the custom list
   CStringArray& GetSavedIds() { return m_arrCustomIds; }
   BOOL IsInCustomList(const char* id);
   void SetCustomListMember(const char* id, BOOL add);
   void SetCustomListMemberAt(int index, BOOL add);
 
-  // --- folder keys: the entity's id
-  BOOL GetEntityKey(CString& key, ENTITY* entity) override;
-  BOOL DeleteCategory(CString folderKey, CStringArray* keys) override;
+  BOOL Is3DDsp(const char* id);
+  static BOOL LoadCategoryName(int code, CString& name);
+  void Add3DCategory();
+  void BuildCategoryList();
+  // Enters an engine category under the next free key unless its code is there.
+  void RegisterCategory(int code);
 
-  // --- room hooks
-  HBITMAP DrawItem(int index, POINT* dragOffset) override;
-  LRESULT RefreshItems() override;
-  BOOL DeleteEntity(ENTITY* entity) override;
+  // --- state for the panel and tests
+  BOOL IsLoadStarted() const { return m_pLoadThread != nullptr; }
+  // TRUE once the loading thread has ended.
+  BOOL IsLoadFinished() const { return m_bLoadDone.load(std::memory_order_acquire) ? TRUE : FALSE; }
+  // Waits for the loading thread, when one was started.
+  void WaitForLoad();
+  const std::vector<_CESSUBCLASS>& GetCategoryList() const { return m_vecCategory; }
+  const std::map<DWORD, _CESSUBCLASS>& GetCategoryMap() const { return m_mapCategory; }
+  int GetPreviewState() const { return m_nPreviewState; }
+  int GetPreviewFrame() const { return m_nPreviewFrame; }
+  UINT_PTR GetPreviewTimer() const { return m_nPreviewTimer; }
+  const BYTE* GetPreviewBits() const { return static_cast<const BYTE*>(m_pPreviewBits); }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
  protected:
+  // The lock of every engine use (both rooms, every thread).
+  static std::mutex& EngineLock();
+  // Bytes of a picture of the largest poster size; 0 when none can be made
+  // (an empty size, or 2^30 pixels and more).
+  std::size_t PictureBytes() const;
+  int PosterWidth() const { return m_rcMaxPoster.Width(); }
+  int PosterHeight() const { return m_rcMaxPoster.Height(); }
+  // A zero-filled picture, or null.
+  std::unique_ptr<BYTE[]> NewPicture() const;
+  // TRUE when the cached PNG of the id has the poster size; its pixels go to picture.
+  BOOL ReadCachedThumbnail(const char* id, int kind, BYTE* picture) const;
+  // Look-ups from threads other than the loader get nothing while it runs.
+  bool LoaderBusyForCaller() const;
+  void CreatePictureDibs();
+  void DeletePictureDibs();
+  // Marks the loader finished; the loading threads call it last.
+  void FinishLoad() { m_bLoadDone.store(true, std::memory_order_release); }
+  // Starts body on the loading thread once.
+  void StartLoader(UINT (*proc)(LPVOID));
+  void StopPreview();
+
+  // --- handlers shared by both rooms
+  LRESULT OnListHover();
+  virtual void OnPreviewTimer() = 0;
+  LRESULT OnKeyDown(WPARAM key);
+  void Draw3DSubIcon(HDC dc);
+  // The frame of a selected or hot item around the poster.
+  void DrawPosterFrame(CDC& dc, BOOL selected);
+  void DrawCaption(CDC& dc, const wchar_t* name);
+  void PaintPreviewItem(int index, BOOL smooth);
+  virtual void DrawAcceleratorSubIcon(CDC&, ENTITY*) {}
+  virtual LRESULT OnGetDispInfo(NMLVDISPINFOW* info) = 0;
+  virtual LRESULT OnGetInfoTip(NMLVGETINFOTIPW* tip) = 0;
+  virtual LRESULT OnContextMenu() = 0;
+  LRESULT OnBeginDrag(const NMLISTVIEW* drag);
+  // The room's custom-list category name (strings 945 / 957).
+  virtual UINT CustomListNameId() const = 0;
+  void AddCustomListCategory();
+  // Empties entities and categories (before a second create).
+  void ClearEntities();
+  // Report view: the columns get these shares of the list width (in
+  // percent, truncated); with lastTakesRest the last one gets what is left.
+  void LayoutColumns(const std::vector<int>& percents, BOOL lastTakesRest);
+
+  IDspEngine* m_pDspEngine = nullptr;  // not owned
+  IDspObject* m_pPreviewDsp = nullptr;
+  HBITMAP m_hThumbDib = nullptr;
+  void* m_pThumbBits = nullptr;
+  HBITMAP m_hPreviewDib = nullptr;
+  void* m_pPreviewBits = nullptr;
+  int m_nPreviewFrame = 0;
+  int m_nPreviewItem = -1;
+  HBITMAP m_h3DIcon = nullptr;  // the skin owns it
+  CRect m_rc3DSubIcon;
+  UINT_PTR m_nPreviewTimer = 0;
+  std::unique_ptr<CWinThread> m_pLoadThread;
+  int m_nNextCategoryKey = 0;
+  CStringArray m_arrCustomIds;
+  std::map<DWORD, _CESSUBCLASS> m_mapCategory;
+  std::vector<_CESSUBCLASS> m_vecCategory;
+  int m_nPreviewState = kPreviewIdle;
+
   // Storing: the tag (when wanted), the count and the ids; loading: the
   // count and the ids into an emptied custom list.
   void SerializeCustomList(CArchive& archive, const wchar_t* tag);
 
-  IDspEngine* m_pDspEngine = nullptr;  // not owned
-  CStringArray m_arrCustomIds;
-  HBITMAP m_h3DIcon = nullptr;  // the skin owns it
-  CRect m_rc3DSubIcon;
+ private:
+  std::atomic<bool> m_bLoadDone{false};
 };
+
+// The DSP entity of a list entity, or null.
+DSPENTITY* AsDspEntity(ENTITY* entity);
+// Ids are 8-bit texts; the lists and folder files keep them wide.
+CString WidenDspId(const char* id);

@@ -1,17 +1,20 @@
 #include "rooms/media/media_room.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <initializer_list>
+#include <mutex>
 
 #include "host_sdk/core/os_version.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/gdi/gdi.h"
-#include "host_sdk/media/frame_time.h"
+#include "host_sdk/gdi/image_utils.h"
+#include "host_sdk/media/conversion_policy.h"
 #include "host_sdk/media/media_name.h"
+#include "host_sdk/media/media_obj_wrapper.h"
+#include "host_sdk/media/scene_manager.h"
+#include "host_sdk/media/trevalin_helper.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/controls_input.h"
 
 namespace {
 
@@ -19,139 +22,408 @@ constexpr int kSmallSystemLimit = 800;
 constexpr int kItemLimit = 2500;
 // Systems below this version get the smaller item limit.
 constexpr int kLimitOSVersion = 5;
-constexpr int kMaxDisplayName = 79;
-// DVD-VR recordings carry a segment index; transport streams a program.
-constexpr int kFormatDvdVr1 = 6;
-constexpr int kFormatDvdVr2 = 7;
 
-CString Decoded(const MEDIAENTITY* entity, int* index = nullptr) {
-  return DecryptMediaName(entity->m_strFileName, index);
+std::mutex& FactoryLock() {
+  static std::mutex lock;
+  return lock;
+}
+MediaObjectFactory& Factory() {
+  static MediaObjectFactory factory;
+  return factory;
 }
 
-int KindBit(const MEDIAENTITY* entity) {
-  switch (entity->m_nMediaKind) {
-    case 1:
-      return 2;
-    case 2:
-      return 4;
-    case 3:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
-void CopyRecordText(wchar_t (&out)[kMediaRoomRecordText], const wchar_t* text, int maxChars) {
-  std::wmemset(out, 0, kMediaRoomRecordText);
-  if (!text) return;
-  const std::size_t n = std::min<std::size_t>(std::wcslen(text), static_cast<std::size_t>(maxChars));
-  std::wmemcpy(out, text, n);
-}
+struct Column {
+  UINT title;
+  int format;
+  int width;
+};
+constexpr Column kColumns[] = {{IDS_MEDIA_COL_NAME, LVCFMT_LEFT, 155},
+                               {IDS_MEDIA_COL_DURATION, LVCFMT_CENTER, 95},
+                               {IDS_MEDIA_COL_SIZE, LVCFMT_RIGHT, 95},
+                               {IDS_MEDIA_COL_DATE, LVCFMT_CENTER, 95},
+                               {IDS_MEDIA_COL_FORMAT, LVCFMT_CENTER, 95}};
 
 }  // namespace
 
-void FreeMediaRoomItem(MEDIA_ROOM_ITEM* item) {
-  if (!item) return;
-  delete[] item->pFolderKeys;
-  delete[] item->pScenes;
-  delete item;
+void CMediaRoom::SetMediaObjectFactory(MediaObjectFactory factory) {
+  std::lock_guard lock(FactoryLock());
+  Factory() = std::move(factory);
+}
+
+std::unique_ptr<IMediaObject> CMediaRoom::MakeMediaObject() {
+  MediaObjectFactory factory;
+  {
+    std::lock_guard lock(FactoryLock());
+    factory = Factory();
+  }
+  if (factory) return factory();
+  return std::make_unique<MediaObjWrapper>();
 }
 
 CMediaRoom::CMediaRoom(CWnd* parent, CTessellor* layout, const RECT* rect, UINT id)
-    : CVirtualRoom(parent, layout, rect, id) {
+    : CVirtualRoom(parent, layout, rect, id),
+      m_regDisableShadow(HKEY_LOCAL_MACHINE, QNV_REG_PATH(), L"DisableKRQShadow", FALSE),
+      m_regDumpMsg(HKEY_CURRENT_USER, QNV_REG_PATH(), L"DumpMediaRoomMsg", FALSE) {
+  // Shadow files are never disabled by a value left from an earlier run; the
+  // message dump switch exists from the first start on, for users to set.
+  m_regDisableShadow = FALSE;
+  m_regDumpMsg.Load();
+  if (!static_cast<BOOL>(m_regDumpMsg)) m_regDumpMsg = FALSE;
   m_nViewMode = 0;
   m_nCategory = kAllCategories;
   m_nSortColumn = 0;
+  m_ptDrag = POINT{0, 0};
+  m_strCurrentFolder.Empty();
 }
 
 CMediaRoom::~CMediaRoom() { DestroyWindow(); }
 
 BOOL CMediaRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
                         UINT id, UINT secondId, CTessellor* layout, int reserved) {
-  if (!CreateRoomWindow(parent, layout, &rect, id)) return FALSE;
-  m_pLayout = layout ? layout : GetLayoutManager();
-  if (windowName) SetWindowTextW(windowName);
-  if (!CreateList(className, windowName, style, rect, parent, id, secondId, m_pLayout, reserved, FALSE))
-    return FALSE;
   m_nItemLimit = GetOSVersion() < kLimitOSVersion ? kSmallSystemLimit : kItemLimit;
+  if (!layout) return FALSE;
+  if (!CreateRoomWindow(parent, layout, &rect, id)) return FALSE;
+  if (windowName) SetWindowTextW(windowName);
+  if (!CreateList(className, windowName, style, rect, parent, id, secondId, layout, reserved, FALSE))
+    return FALSE;
+  m_pLayout = layout;
+  m_pmoMediaClip = MakeMediaObject();
+  m_pList->ModifyStyle(0, LVS_EDITLABELS);
+  m_pList->SetDrawItemCallback(&CVirtualRoom::ItemBitmapCallback, this);
+
+  ::LoadImageTag(L"ROOM_MEDIA_AUDIOTHUMBNAIL", &m_hAudioThumb);
+  const struct {
+    const wchar_t* tag;
+    HBITMAP* bitmap;
+  } images[] = {{L"ROOM_MEDIA_SUBICON_SCNOPEN", &m_hSceneOpenIcon},
+                {L"ROOM_MEDIA_SUBICON_SCNCLOSE", &m_hSceneCloseIcon},
+                {L"ROOM_MEDIA_SUBICON_SCNNORMAL", &m_hSceneNormalIcon},
+                {L"IDC_STATIC_MORE_EFFECT", &m_hMoreIcon},
+                {L"IDC_STATIC_MEDIA_ICON", &m_hMediaIcon},
+                {L"ROOM_MEDIA_SUBICON_MEDIACHECKED", &m_hInUseIcon},
+                {L"ROOM_MEDIA_SUBICON_SHADOW_CONVERTING", &m_hShadowConvertingIcon},
+                {L"ROOM_MEDIA_SUBICON_SHADOW_READY", &m_hShadowReadyIcon},
+                {L"ROOM_MEDIA_SUBICON_3D", &m_h3DIcon},
+                {L"IDC_IMG_REPORT_VIDEO", &m_hReportVideoIcon},
+                {L"IDC_IMG_REPORT_MUSIC", &m_hReportMusicIcon},
+                {L"IDC_IMG_REPORT_PHOTO", &m_hReportPhotoIcon},
+                {L"IDC_IMG_REPORT_FOLDER", &m_hReportFolderIcon},
+                {L"IDC_IMG_REPORT_FOLDER_U", &m_hReportFolderUpIcon}};
+  for (const auto& image : images) layout->LoadImageTag(image.tag, image.bitmap);
+  m_pUpOneLevel = CreateUpOneLevelItem();
+
+  layout->GetRectTag(L"IDC_LIBRARY_SUBICON_LARGE", m_rcSubIconLarge);
+  layout->GetRectTag(L"IDC_LIBRARY_CHECKEDICON", m_rcInUseIcon);
+  layout->GetRectTag(L"IDC_LIBRARY_3D_SUBICON", m_rc3DSubIcon);
+  layout->GetRectTag(L"IDC_LIBRARY_SUBICON_DETAIL", m_rcSubIconDetail);
+  m_pList->SetSubIconRect(m_rcSubIconLarge, 0);
+  m_pList->SetSubIconRect(m_rcSubIconDetail, 1);
+
+  for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
+    m_pList->InsertColumn(i, LoadResString(kColumns[i].title).GetString(), kColumns[i].format, kColumns[i].width);
+  CRect area(rect);
+  ResizeRoom(&area);
+  m_lstSceneRanges.clear();
   return TRUE;
 }
 
 BOOL CMediaRoom::DestroyWindow() {
-  // Scenes belong to their video; free them before the base frees the videos.
   StopThumbnailThread();
-  for (ENTITY* entity : m_arrEntity)
-    if (auto* video = dynamic_cast<VIDEOENTITY*>(entity)) DeleteScenes(video);
+  // Scenes belong to their video: DestroyEntity frees them with it.
+  while (!m_arrEntity.empty()) {
+    ENTITY* entity = m_arrEntity.front();
+    m_arrEntity.erase(m_arrEntity.begin());
+    DestroyEntity(entity, FALSE);
+  }
+  m_arrListEntity.clear();
+  if (m_pUpOneLevel) {
+    RemoveThumbnail(m_pUpOneLevel.get());
+    m_pUpOneLevel.reset();
+  }
   m_pSceneVideo = nullptr;
   m_pLastImported = nullptr;
+  m_pPressedEntity = nullptr;
   m_pPicked = nullptr;
+  // The worker has been joined: its object may go from this thread.
+  m_pmoMediaClip.reset();
+  m_pmoThumbClip.reset();
+  for (HBITMAP* image :
+       {&m_hAudioThumb, &m_hSceneOpenIcon, &m_hSceneCloseIcon, &m_hSceneNormalIcon, &m_hMoreIcon, &m_hMediaIcon,
+        &m_hInUseIcon, &m_hShadowConvertingIcon, &m_hShadowReadyIcon, &m_h3DIcon, &m_hReportVideoIcon,
+        &m_hReportMusicIcon, &m_hReportPhotoIcon, &m_hReportFolderIcon, &m_hReportFolderUpIcon}) {
+    if (*image) DeleteObject(*image);
+    *image = nullptr;
+  }
   return CVirtualRoom::DestroyWindow();
 }
 
+BOOL CMediaRoom::DeleteEntity(ENTITY* entity) { return DestroyEntity(entity, FALSE); }
+
 // ---------------------------------------------------------------------------
-// Room hooks
-
-HBITMAP CMediaRoom::DrawItem(int index, POINT* dragOffset) { return DrawPlainItem(index, dragOffset); }
-
-bool CMediaRoom::IsListed(const MEDIAENTITY* entity) const {
-  if (entity->m_nRoomKind != ROOM_KIND_MEDIA) return false;
-  if (!(KindBit(entity) & m_nCategory)) return false;
-  if (m_bShowAll) return !entity->HasFolderKey(MARKER_FOLDER_KEY);
-  return entity->HasFolderKey(m_strCurrentFolder) != FALSE;
-}
+// The list fill
 
 LRESULT CMediaRoom::RefreshItems() {
+  if (m_pList) m_pList->SetRedraw(FALSE);
   std::vector<ENTITY*> selected;
   if (m_bRestoreSelection) {
     ENTITY* entity = nullptr;
     for (int i = GetNextSelected(-1, &entity); i >= 0; i = GetNextSelected(i, &entity))
       selected.push_back(entity);
   }
+  if (m_pList) m_pList->DeleteAllItems();
   m_arrListEntity.clear();
-  if (m_nMediaView == kSceneView && m_pSceneVideo) {
-    for (VIDEOENTITY* scene : m_pSceneVideo->m_arrScenes) m_arrListEntity.push_back(scene);
-  } else {
-    for (ENTITY* entity : m_arrEntity)
-      if (auto* media = dynamic_cast<MEDIAENTITY*>(entity); media && IsListed(media))
-        m_arrListEntity.push_back(entity);
-  }
-  SetVirtualItemCount(static_cast<int>(m_arrListEntity.size()));
-  if (m_pList && !selected.empty()) {
-    for (std::size_t i = 0; i < m_arrListEntity.size(); ++i)
-      if (std::find(selected.begin(), selected.end(), m_arrListEntity[i]) != selected.end())
-        m_pList->SetItemState(static_cast<int>(i), LVIS_SELECTED, LVIS_SELECTED);
-  }
-  m_bRestoreSelection = FALSE;
-  return CVirtualRoom::RefreshItems();
-}
 
-void CMediaRoom::DeleteScenes(VIDEOENTITY* video) {
-  for (VIDEOENTITY* scene : video->m_arrScenes) {
-    RemoveFromThumbnailQueues(scene);
-    RemoveThumbnail(scene);
-    if (m_pLastImported == scene) m_pLastImported = nullptr;
-    if (m_pPicked == scene) m_pPicked = nullptr;
-    delete scene;
-  }
-  video->m_arrScenes.clear();
-}
-
-BOOL CMediaRoom::DeleteEntity(ENTITY* entity) {
-  if (!entity) return FALSE;
-  RemoveFromThumbnailQueues(entity);
-  RemoveThumbnail(entity);
-  if (auto* video = dynamic_cast<VIDEOENTITY*>(entity)) {
-    DeleteScenes(video);
-    if (m_pSceneVideo == video) {
-      m_pSceneVideo = nullptr;
-      m_nMediaView = kFileView;
+  if (m_nMediaView == kFileView) {
+    const BOOL wide = GetDefaultSetting() ? GetDefaultSetting()->IsProject16x9() : FALSE;
+    for (ENTITY* entity : m_arrEntity) {
+      if (!entity || !MatchesCategory(entity)) continue;
+      if (m_bShowAll) {
+        if (!entity->HasFolderKey(MARKER_FOLDER_KEY)) m_arrListEntity.push_back(entity);
+      } else if (entity->HasFolderKey(m_strCurrentFolder)) {
+        if (m_strCurrentFolder != MARKER_FOLDER_KEY) {
+          m_arrListEntity.push_back(entity);
+        } else if (auto* photo = dynamic_cast<IMAGEENTITY*>(entity)) {
+          // The hidden folder of background pictures shows those of the project's aspect.
+          if ((photo->m_nAspectClass == 2 && wide) || (photo->m_nAspectClass == 1 && !wide))
+            m_arrListEntity.push_back(entity);
+        }
+      }
+    }
+  } else if (m_nMediaView == kSceneView && m_pSceneVideo) {
+    m_arrListEntity.push_back(m_pUpOneLevel.get());
+    for (VIDEOENTITY* scene : m_pSceneVideo->m_arrScenes)
+      if (scene && scene->m_nRoomKind == ROOM_KIND_MEDIA) m_arrListEntity.push_back(scene);
+    if (m_pSceneVideo->m_bCustomScenesPending) {
+      // Marks of the scene store become scenes once the video is opened.
+      SceneManager store(m_pSceneVideo->m_strFileName);
+      std::vector<SceneManager::Mark> marks;
+      if (store.GetAllCustomScene(marks)) {
+        std::sort(marks.begin(), marks.end());
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+          const std::int64_t start = marks[i].first;
+          const std::int64_t end = i + 1 < marks.size() ? marks[i + 1].first : m_pSceneVideo->m_llLength;
+          if (end <= start || FindSceneIndex(m_pSceneVideo, start, end, FALSE) >= 0) continue;
+          CString name;
+          name.Format(L"%s %d", m_pSceneVideo->m_szName, static_cast<int>(i + 1));
+          if (VIDEOENTITY* scene = CreateSceneEntity(m_pSceneVideo, start, end, name.GetString())) {
+            m_pSceneVideo->m_arrScenes.push_back(scene);
+            m_arrListEntity.push_back(scene);
+          }
+        }
+      }
+      m_pSceneVideo->m_bCustomScenesPending = 0;
     }
   }
-  if (m_pLastImported == entity) m_pLastImported = nullptr;
-  if (m_pPicked == entity) m_pPicked = nullptr;
-  if (m_pLastAdded == entity) m_pLastAdded = nullptr;
-  delete entity;
+
+  SetVirtualItemCount(static_cast<int>(m_arrListEntity.size()));
+  if (m_bRestoreSelection) {
+    for (std::size_t i = 0; i < m_arrListEntity.size(); ++i)
+      if (std::find(selected.begin(), selected.end(), m_arrListEntity[i]) != selected.end())
+        SelectRange(static_cast<int>(i), static_cast<int>(i), TRUE);
+  }
+  SortByColumn(GetSortColumn(), IsSortAscending());
+  CVirtualRoom::RefreshItems();
+  if (m_pList) m_pList->SetRedraw(TRUE);
+  m_bRestoreSelection = FALSE;
+  return 0;
+}
+
+int CMediaRoom::SortByColumn(int column, BOOL ascending) {
+  const int result = CVirtualRoom::SortByColumn(column, ascending);
+  ReorderThumbnailQueue();
+  return result;
+}
+
+void CMediaRoom::InitSortCallbacks() {
+  // The up-one-level item leads in every order; it is the only ".." photo
+  // without a file name.
+  static constexpr auto kUpFirst = [](ENTITY* a, ENTITY* b, int* order) {
+    const bool upA = a && CString(a->m_szName) == L".." && dynamic_cast<MEDIAENTITY*>(a) &&
+                     static_cast<MEDIAENTITY*>(a)->m_strFileName.IsEmpty();
+    const bool upB = b && CString(b->m_szName) == L".." && dynamic_cast<MEDIAENTITY*>(b) &&
+                     static_cast<MEDIAENTITY*>(b)->m_strFileName.IsEmpty();
+    if (upA == upB) return false;
+    *order = upA ? -1 : 1;
+    return true;
+  };
+  m_mapSortFunc[0] = [](ENTITY* a, ENTITY* b, CLibListCtrl* list) -> int {
+    int order = 0;
+    if (!a || !b) return 0;
+    if (kUpFirst(a, b, &order)) return order;
+    order = StrCmpLogicalW(a->m_szName, b->m_szName);
+    return list && !list->SortAscending() ? -order : order;
+  };
+  m_mapSortFunc[1] = [](ENTITY* a, ENTITY* b, CLibListCtrl* list) -> int {
+    int order = 0;
+    if (!a || !b) return 0;
+    if (kUpFirst(a, b, &order)) return order;
+    const auto length = [](ENTITY* e) -> std::int64_t {
+      if (auto* video = dynamic_cast<VIDEOENTITY*>(e)) return video->m_llOutPoint - video->m_llInPoint;
+      if (auto* audio = dynamic_cast<AUDIOENTITY*>(e)) return audio->m_llLength;
+      return 0;
+    };
+    order = length(a) < length(b) ? -1 : length(a) > length(b) ? 1 : 0;
+    return list && !list->SortAscending() ? -order : order;
+  };
+  m_mapSortFunc[2] = [](ENTITY* a, ENTITY* b, CLibListCtrl* list) -> int {
+    int order = 0;
+    if (!a || !b) return 0;
+    if (kUpFirst(a, b, &order)) return order;
+    const auto size = [](ENTITY* e) -> std::int64_t {
+      auto* media = dynamic_cast<MEDIAENTITY*>(e);
+      return media ? media->m_llFileSize : 0;
+    };
+    order = size(a) < size(b) ? -1 : size(a) > size(b) ? 1 : 0;
+    return list && !list->SortAscending() ? -order : order;
+  };
+  m_mapSortFunc[3] = [](ENTITY* a, ENTITY* b, CLibListCtrl* list) -> int {
+    int order = 0;
+    if (!a || !b) return 0;
+    if (kUpFirst(a, b, &order)) return order;
+    const auto time = [](ENTITY* e) -> std::uint64_t {
+      auto* media = dynamic_cast<MEDIAENTITY*>(e);
+      if (!media) return 0;
+      return (static_cast<std::uint64_t>(media->m_ftCreated.dwHighDateTime) << 32) |
+             media->m_ftCreated.dwLowDateTime;
+    };
+    order = time(a) < time(b) ? -1 : time(a) > time(b) ? 1 : 0;
+    return list && !list->SortAscending() ? -order : order;
+  };
+  m_mapSortFunc[4] = [](ENTITY* a, ENTITY* b, CLibListCtrl* list) -> int {
+    int order = 0;
+    if (!a || !b) return 0;
+    if (kUpFirst(a, b, &order)) return order;
+    const auto format = [](ENTITY* e) {
+      auto* media = dynamic_cast<MEDIAENTITY*>(e);
+      CString text;
+      if (media) GetMediaFormatText(media->m_nMediaSubtype, &text, media->m_nMediaKind == 2 ? 2 : media->m_nMediaKind == 3 ? 3 : 1);
+      return text;
+    };
+    order = StrCmpLogicalW(format(a).GetString(), format(b).GetString());
+    return list && !list->SortAscending() ? -order : order;
+  };
+}
+
+// ---------------------------------------------------------------------------
+// Deletion
+
+BOOL CMediaRoom::DeleteSelected(int deleteFiles) {
+  if (m_pList) m_pList->SetRedraw(FALSE);
+  StopThumbnailThread();
+  if (!m_bShowAll && !m_strCurrentFolder.IsEmpty() && !deleteFiles) {
+    // Inside a user folder "delete" takes the items out of the folder only.
+    RemoveSelectedFromFolder(m_strCurrentFolder);
+    if (m_pList) m_pList->SetRedraw(TRUE);
+    StartThumbnailThread();
+    NotifyParent(WM_ROOM_ITEMS_CHANGED, 0);
+    return TRUE;
+  }
+  ENTITY* entity = nullptr;
+  for (int i = GetNextSelected(-1, &entity); i >= 0; i = GetNextSelected(i, &entity))
+    if (entity && entity->m_nRoomKind == ROOM_KIND_MEDIA) RemovePendingThumbnail(entity);
+
+  const int view = m_nMediaView;
+  for (int i = GetNextSelected(-1, nullptr); i >= 0 && m_nMediaView == view;) {
+    if (DeleteListItem(i, deleteFiles))
+      i = GetNextSelected(i - 1, nullptr);
+    else
+      i = GetNextSelected(i, nullptr);
+  }
+  if (m_nMediaView == kSceneView && m_pSceneVideo && m_pSceneVideo->m_arrScenes.empty())
+    SetMediaView(kFileView, nullptr);
+  else
+    RefreshItems();
+  if (m_pList) m_pList->SetRedraw(TRUE);
+  StartThumbnailThread();
   return TRUE;
+}
+
+BOOL CMediaRoom::DeleteListItem(int index, BOOL deleteFile) {
+  if (!m_pList || index < 0 || index >= m_pList->GetItemCount() ||
+      index >= static_cast<int>(m_arrListEntity.size()))
+    return FALSE;
+  ENTITY* entity = m_arrListEntity[static_cast<std::size_t>(index)];
+  if (!entity) return FALSE;
+  if (auto* media = dynamic_cast<MEDIAENTITY*>(entity);
+      media && !IsUpOneLevel(entity) && media->m_nInUse <= 0 &&
+      ConversionPolicy::IsConversionNeeded(media->m_strFileName, m_pmoMediaClip.get()))
+    TrevalinHelper::RemoveTask(media->m_strFileName, 2, FALSE);
+  if (IsUpOneLevel(entity)) return FALSE;
+
+  if (m_nMediaView != kSceneView) {
+    if (deleteFile && !ConfirmDeleteFile(entity)) return FALSE;
+    m_pList->DeleteItem(index);
+    m_arrListEntity.erase(m_arrListEntity.begin() + index);
+    RemoveFromThumbnailQueues(entity);
+    DetachEntity(entity);
+    SetVirtualItemCount(static_cast<int>(m_arrListEntity.size()));
+    DestroyEntity(entity, deleteFile);
+    return TRUE;
+  }
+
+  auto* scene = static_cast<VIDEOENTITY*>(entity);
+  if (!m_pSceneVideo) return TRUE;
+  auto& scenes = m_pSceneVideo->m_arrScenes;
+  const auto it = std::find(scenes.begin(), scenes.end(), scene);
+  if (it == scenes.end()) return TRUE;
+  SceneManager store(m_pSceneVideo->m_strFileName);
+  std::vector<SceneManager::Mark> marks;
+  if (store.GetAllCustomScene(marks)) {
+    for (const SceneManager::Mark& mark : marks)
+      if (mark.first == scene->m_llInPoint) {
+        store.RemoveScene(mark.first);
+        store.WriteToRV();
+        break;
+      }
+  }
+  m_pList->DeleteItem(index);
+  m_arrListEntity.erase(m_arrListEntity.begin() + index);
+  SetVirtualItemCount(static_cast<int>(m_arrListEntity.size()));
+  scenes.erase(it);
+  RemoveFromThumbnailQueues(scene);
+  RemoveThumbnail(scene);
+  if (m_pLastImported == scene) m_pLastImported = nullptr;
+  if (m_pPressedEntity == scene) m_pPressedEntity = nullptr;
+  delete scene;
+  return TRUE;
+}
+
+BOOL CMediaRoom::ClearMedia(BOOL deleteFiles) {
+  StopThumbnailThread();
+  {
+    CAutoLock lock(m_csThumbReady);
+    m_lstThumbReady.clear();
+  }
+  {
+    CAutoLock lock(m_csThumbQueue);
+    m_lstPendingThumb.clear();
+  }
+  m_arrListEntity.clear();
+  if (m_pList) m_pList->DeleteAllItems();
+  m_pSceneVideo = nullptr;
+  while (!m_arrEntity.empty()) {
+    ENTITY* entity = m_arrEntity.front();
+    m_arrEntity.erase(m_arrEntity.begin());
+    DestroyEntity(entity, deleteFiles);
+  }
+  m_nMediaView = kFileView;
+  m_strCurrentFolder.Empty();
+  RefreshItems();
+  return TRUE;
+}
+
+BOOL CMediaRoom::DeleteCategory(CString folderKey, CStringArray* files) {
+  for (ENTITY* entity : m_arrEntity) {
+    auto* media = dynamic_cast<MEDIAENTITY*>(entity);
+    if (media && media->m_nRoomKind == ROOM_KIND_MEDIA && media->HasFolderKey(folderKey) && files)
+      files->Add(media->m_strFileName);
+  }
+  return TRUE;
+}
+
+void CMediaRoom::SetCurrentFolder(CString folderKey) {
+  m_strCurrentFolder = folderKey;
+  SetMediaView(kFileView, nullptr);
 }
 
 BOOL CMediaRoom::GetEntityKey(CString& key, ENTITY* entity) {
@@ -161,12 +433,125 @@ BOOL CMediaRoom::GetEntityKey(CString& key, ENTITY* entity) {
   return TRUE;
 }
 
-void CMediaRoom::InitSortCallbacks() {
-  m_mapSortFunc[0] = [](ENTITY* a, ENTITY* b, CLibListCtrl* list) -> int {
-    if (!a || !b) return 0;
-    const int order = StrCmpLogicalW(a->m_szName, b->m_szName);
-    return list && !list->SortAscending() ? -order : order;
-  };
+// ---------------------------------------------------------------------------
+// The thumbnail timer
+
+LRESULT CMediaRoom::OnThumbnailTimer(UINT_PTR timerId, UINT elapseMs) {
+  KillTimer(timerId);
+  ENTITY* taken = nullptr;
+  {
+    CAutoLock lock(m_csThumbReady);
+    if (!m_lstThumbReady.empty()) {
+      taken = m_lstThumbReady.front();
+      m_lstThumbReady.pop_front();
+    }
+  }
+  // Painting and the panel's handler run outside the lock: the worker needs
+  // it to hand over its next poster, and the panel may stop the worker.
+  if (!IsThumbnailWorkerIdle()) {
+    if (++m_nTimerTicks >= kFullRepaintTicks) {
+      m_nTimerTicks = 0;
+      RedrawAllItems();
+    } else if (taken && m_pList) {
+      const int index = FindListIndex(taken);
+      if (index >= 0) m_pList->RedrawItems(index, index);
+    }
+  }
+  if (taken) NotifyParent(kNotifyThumbnailMade, reinterpret_cast<LPARAM>(taken));
+  bool again = false;
+  {
+    // Read under the finished lock: once the worker is idle, all it made is listed.
+    CAutoLock lock(m_csThumbReady);
+    again = !IsThumbnailWorkerIdle() || !m_lstThumbReady.empty();
+  }
+  if (again) {
+    SetTimer(timerId, elapseMs);
+  } else {
+    RedrawAllItems();
+    StopThumbnailThread();
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// List handlers
+
+BOOL CMediaRoom::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (m_pList && header && header->hwndFrom == m_pList->GetSafeHwnd()) {
+    if (header->code == NM_CLICK) {
+      const LRESULT answer = OnClick();
+      if (result) *result = answer;
+      return TRUE;
+    }
+    if (header->code == LVN_BEGINDRAG) {
+      OnBeginDrag(reinterpret_cast<const NMLISTVIEW*>(lParam), result);
+      return TRUE;
+    }
+  }
+  return CVirtualRoom::OnNotify(wParam, lParam, result);
+}
+
+LRESULT CMediaRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LIST_ITEMPRESSED) return OnItemPressed();
+  if (message == WM_LIST_ITEMACTIVATE) return OnItemActivate();
+  return CVirtualRoom::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CMediaRoom::OnBeginDrag(const NMLISTVIEW* drag, LRESULT* result) {
+  if (drag) m_nDragItem = drag->iItem;
+  GetCursorPos(&m_ptDrag);
+  if (GetSelectedCount() > 0) {
+    if (m_pList) m_pList->KillTimer(CLibListCtrl::kAniTimer);
+    NotifyParent(kNotifyDragBegun, 0);
+  } else if (m_nMediaView == kFileView) {
+    NotifyParent(WM_ROOM_ALWAYS_NOTIFY, 0);
+    return 0;
+  }
+  if (result) *result = 0;
+  return 0;
+}
+
+LRESULT CMediaRoom::OnClick() {
+  if (m_nMediaView == kFileView) {
+    if (GetSelectedCount() == 0) {
+      NotifyParent(WM_ROOM_ALWAYS_NOTIFY, 0);
+      return 0;
+    }
+    ENTITY* entity = nullptr;
+    if (GetSelectedCount() == 1 && m_pList && m_pList->GetHotSubItem() >= 0 && GetNextSelected(-1, &entity) >= 0) {
+      auto* video = dynamic_cast<VIDEOENTITY*>(entity);
+      if (video && (!video->m_arrScenes.empty() || video->m_bCustomScenesPending)) {
+        NotifyParent(kNotifyViewEntered, 0);
+        SwitchView(kSceneView, video->m_strFileName.GetString());
+        NotifyParent(WM_ROOM_ALWAYS_NOTIFY, 0);
+        return 0;
+      }
+    }
+    return OnListClick();
+  }
+  if (m_nMediaView == kSceneView) {
+    const int hot = GetHotItem();
+    if (hot < 0) return 0;
+    if (hot < static_cast<int>(m_arrListEntity.size()) && IsUpOneLevel(m_arrListEntity[static_cast<std::size_t>(hot)]) &&
+        GetSelectedCount() == 0) {
+      NotifyParent(kNotifyViewEntered, 0);
+      SetMediaView(kFileView, nullptr);
+    }
+    NotifyParent(WM_ROOM_ALWAYS_NOTIFY, 0);
+    return 0;
+  }
+  return OnListClick();
+}
+
+LRESULT CMediaRoom::OnItemActivate() {
+  if (m_nMediaView == kFileView) {
+    ENTITY* first = nullptr;
+    if (GetNextSelected(-1, &first) >= 0 && first == m_pPressedEntity) NotifyParent(kNotifyActivate, 0);
+  } else if (m_nMediaView == kSceneView) {
+    NotifyParent(kNotifyActivate, 0);
+  }
+  return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -187,16 +572,13 @@ void CMediaRoom::SetImportProgressCallback(ImportProgressCallback callback, int 
   m_nImportProgressScale = scale;
 }
 
-// ---------------------------------------------------------------------------
-// Import
-
 void CMediaRoom::SetProgressRange(int start, int end) {
   m_nProgressRangeStart = start;
   m_nProgressRangeEnd = end;
 }
 
 void CMediaRoom::DetachPreview() {
-  // No media object holds a display window yet.
+  // The engine draws into no window; nothing holds one.
 }
 
 void CMediaRoom::PickLastImported() { m_pPicked = m_pLastImported; }
@@ -207,443 +589,8 @@ void CMediaRoom::SelectLastImported(int firstItem) {
     SelectRange(0, 0, FALSE);
     return;
   }
-  const auto it = std::find(m_arrListEntity.begin(), m_arrListEntity.end(), m_pLastImported);
-  if (it == m_arrListEntity.end()) return;
-  const int index = static_cast<int>(it - m_arrListEntity.begin());
-  SelectRange(index, index, TRUE);
+  const int index = FindListIndex(m_pLastImported);
+  if (index < 0) return;
+  SelectRange(index, index, FALSE);
   EnsureVisible(index);
-}
-
-void CMediaRoom::ExportEntityRecords(MediaRoomItemList* list) {
-  if (!list) return;
-  for (ENTITY* entity : m_arrEntity) {
-    auto* media = dynamic_cast<MEDIAENTITY*>(entity);
-    if (!media || media->HasFolderKey(MARKER_FOLDER_KEY)) continue;
-    auto* item = new MEDIA_ROOM_ITEM();
-    item->nKind = media->m_nMediaKind == 2   ? MEDIA_ROOM_ITEM::kPhoto
-                  : media->m_nMediaKind == 3 ? MEDIA_ROOM_ITEM::kAudio
-                                             : MEDIA_ROOM_ITEM::kVideo;
-    CopyRecordText(item->szFile, media->m_strFileName.GetString(), kMediaRoomRecordText - 1);
-    CopyRecordText(item->szName, media->m_szName, kMaxDisplayName);
-    item->nStereoMode = media->m_nStereoMode;
-    if (!media->m_lstFolderKeys.empty()) {
-      item->nFolderKeyCount = static_cast<unsigned>(media->m_lstFolderKeys.size());
-      item->pFolderKeys = new wchar_t[item->nFolderKeyCount][kMediaRoomRecordText];
-      for (unsigned i = 0; i < item->nFolderKeyCount; ++i)
-        CopyRecordText(item->pFolderKeys[i], media->m_lstFolderKeys[i].GetString(), kMediaRoomRecordText - 1);
-    }
-    if (auto* video = dynamic_cast<VIDEOENTITY*>(media); video && !video->m_arrScenes.empty()) {
-      item->nSceneCount = static_cast<unsigned>(video->m_arrScenes.size());
-      item->pScenes = new MEDIA_ROOM_SCENE[item->nSceneCount];
-      for (unsigned i = 0; i < item->nSceneCount; ++i) {
-        const VIDEOENTITY* scene = video->m_arrScenes[i];
-        CopyRecordText(item->pScenes[i].szName, scene->m_szName, kMediaRoomRecordText - 1);
-        item->pScenes[i].llInPoint = scene->m_llInPoint;
-        item->pScenes[i].llOutPoint = scene->m_llOutPoint;
-      }
-    }
-    list->push_back(item);
-  }
-}
-
-// ---------------------------------------------------------------------------
-// Scenes and views
-
-BOOL CMediaRoom::AddScene(const CString& videoFile, std::int64_t start, std::int64_t end, const CString& name,
-                          void*) {
-  for (ENTITY* entity : m_arrEntity) {
-    auto* video = dynamic_cast<VIDEOENTITY*>(entity);
-    if (!video || video->m_strFileName != videoFile) continue;
-    if (start < 0 || end <= start || end > video->m_llLength) return FALSE;
-    // A scene shows its video's file between two frames.
-    auto* scene = new VIDEOENTITY();
-    scene->m_nRoomKind = ROOM_KIND_MEDIA;
-    scene->m_strFileName = video->m_strFileName;
-    scene->m_nMediaKind = video->m_nMediaKind;
-    scene->m_nMediaSubtype = video->m_nMediaSubtype;
-    scene->m_nVideoSubtype = video->m_nVideoSubtype;
-    scene->m_nAudioSubtype = video->m_nAudioSubtype;
-    scene->m_nStereoMode = video->m_nStereoMode;
-    scene->m_nWidth = video->m_nWidth;
-    scene->m_nHeight = video->m_nHeight;
-    scene->m_nVideoMode = video->m_nVideoMode;
-    scene->m_nDisplayAspectX = video->m_nDisplayAspectX;
-    scene->m_nDisplayAspectY = video->m_nDisplayAspectY;
-    scene->m_nProgramIndex = video->m_nProgramIndex;
-    scene->m_llLength = video->m_llLength;
-    scene->m_nSceneState = 2;
-    scene->m_llInPoint = start;
-    scene->m_llOutPoint = end;
-    CopyEditObjectName(scene->m_szName, name.GetString());
-    video->m_arrScenes.push_back(scene);
-    if (m_nMediaView == kSceneView && m_pSceneVideo == video) RefreshItems();
-    NotifyParent(WM_ROOM_ALWAYS_NOTIFY, 0);
-    return TRUE;
-  }
-  return FALSE;
-}
-
-void CMediaRoom::RemoveAllScenes(const CString& videoFile) {
-  for (ENTITY* entity : m_arrEntity)
-    if (auto* video = dynamic_cast<VIDEOENTITY*>(entity); video && video->m_strFileName == videoFile) {
-      if (m_pSceneVideo == video) m_arrListEntity.clear();
-      DeleteScenes(video);
-    }
-  if (m_nMediaView == kSceneView) RefreshItems();
-}
-
-BOOL CMediaRoom::ClearCurrentFolder() {
-  if (m_nMediaView != kFileView) return FALSE;
-  m_strCurrentFolder.Empty();
-  RefreshItems();
-  return TRUE;
-}
-
-void CMediaRoom::SwitchView(int mode, const CString& file) {
-  if (mode == kSceneView) {
-    for (ENTITY* entity : m_arrEntity)
-      if (auto* video = dynamic_cast<VIDEOENTITY*>(entity); video && video->m_strFileName == file) {
-        m_pSceneVideo = video;
-        m_nMediaView = kSceneView;
-        RefreshItems();
-        return;
-      }
-    return;
-  }
-  m_nMediaView = kFileView;
-  m_pSceneVideo = nullptr;
-  RefreshItems();
-}
-
-bool CMediaRoom::GetProgramCount(const CString&, int* count) {
-  if (count) *count = -1;
-  // Without a media engine object no file is known to be a multi-program stream.
-  return false;
-}
-
-void CMediaRoom::SetShadowStateByFile(const CString& path, BOOL ready, BOOL clear) {
-  for (std::size_t i = 0; i < m_arrEntity.size(); ++i) {
-    auto* video = dynamic_cast<VIDEOENTITY*>(m_arrEntity[i]);
-    if (!video || video->m_strFileName != path) continue;
-    video->m_nShadowState = clear ? 0 : ready ? 2 : 1;
-    const auto it = std::find(m_arrListEntity.begin(), m_arrListEntity.end(), video);
-    if (m_pList && it != m_arrListEntity.end()) {
-      const int index = static_cast<int>(it - m_arrListEntity.begin());
-      m_pList->RedrawItems(index, index);
-    }
-    return;
-  }
-}
-
-void CMediaRoom::RefreshSceneThumbnails(VIDEOENTITY*) {
-  // Thumbnails are not built yet.
-}
-
-// ---------------------------------------------------------------------------
-// Items by file
-
-BOOL CMediaRoom::RemoveMissingFiles() {
-  BOOL removed = FALSE;
-  for (std::size_t i = m_arrEntity.size(); i-- > 0;) {
-    auto* media = dynamic_cast<MEDIAENTITY*>(m_arrEntity[i]);
-    if (!media || media->m_nRoomKind != ROOM_KIND_MEDIA) continue;
-    std::error_code error;
-    const CString path = Decoded(media);
-    if (std::filesystem::exists(std::filesystem::path(WideToUtf8(path.View())), error)) continue;
-    m_arrEntity.erase(m_arrEntity.begin() + static_cast<std::ptrdiff_t>(i));
-    std::erase(m_arrListEntity, media);
-    DeleteEntity(media);
-    removed = TRUE;
-  }
-  if (removed) RefreshItems();
-  return removed;
-}
-
-BOOL CMediaRoom::DeleteAllEntities(BOOL) {
-  StopThumbnailThread();
-  m_nMediaView = kFileView;
-  m_pSceneVideo = nullptr;
-  m_arrListEntity.clear();
-  SetVirtualItemCount(0);
-  std::vector<ENTITY*> kept;
-  std::vector<ENTITY*> doomed;
-  for (ENTITY* entity : m_arrEntity)
-    (dynamic_cast<SUB_FOLDER_ENTITY*>(entity) ? kept : doomed).push_back(entity);
-  m_arrEntity = kept;
-  for (ENTITY* entity : doomed) DeleteEntity(entity);
-  m_strCurrentFolder.Empty();
-  RefreshItems();
-  return TRUE;
-}
-
-BOOL CMediaRoom::RemoveItemAt(int index, BOOL) { return DeleteItem(index); }
-
-bool CMediaRoom::SetVideoModeByFile(const wchar_t* path, int value) {
-  if (!path) return false;
-  bool any = false;
-  for (ENTITY* entity : m_arrEntity) {
-    auto* video = dynamic_cast<VIDEOENTITY*>(entity);
-    if (!video || Decoded(video).CompareNoCase(path) != 0) continue;
-    video->m_nVideoMode = value;
-    for (VIDEOENTITY* scene : video->m_arrScenes) scene->m_nVideoMode = value;
-    any = true;
-  }
-  return any;
-}
-
-bool CMediaRoom::SetDisplayAspectByFile(const wchar_t* path, int x, int y) {
-  if (!path) return false;
-  bool any = false;
-  for (ENTITY* entity : m_arrEntity) {
-    auto* video = dynamic_cast<VIDEOENTITY*>(entity);
-    if (!video || Decoded(video).CompareNoCase(path) != 0) continue;
-    video->m_nDisplayAspectX = x;
-    video->m_nDisplayAspectY = y;
-    for (VIDEOENTITY* scene : video->m_arrScenes) {
-      scene->m_nDisplayAspectX = x;
-      scene->m_nDisplayAspectY = y;
-    }
-    any = true;
-  }
-  return any;
-}
-
-void CMediaRoom::SetStereoModeByFile(int value, const wchar_t* path, int programIndex, int) {
-  if (!path) return;
-  for (ENTITY* entity : m_arrEntity) {
-    auto* video = dynamic_cast<VIDEOENTITY*>(entity);
-    if (!video || video->m_nProgramIndex != programIndex || Decoded(video).CompareNoCase(path) != 0) continue;
-    video->m_nStereoMode = value;
-    for (VIDEOENTITY* scene : video->m_arrScenes) scene->m_nStereoMode = value;
-    RefreshSceneThumbnails(video);
-    return;
-  }
-}
-
-namespace {
-
-void CollectInto(const std::vector<ENTITY*>& from, std::vector<ENTITY*>* list, BOOL* both) {
-  bool videos = false;
-  bool photos = false;
-  for (ENTITY* entity : from) {
-    if (dynamic_cast<VIDEOENTITY*>(entity)) {
-      videos = true;
-    } else if (dynamic_cast<IMAGEENTITY*>(entity)) {
-      photos = true;
-    } else {
-      continue;
-    }
-    if (list) list->push_back(entity);
-  }
-  if (both && videos && photos) *both = TRUE;
-}
-
-}  // namespace
-
-void CMediaRoom::CollectMediaEntities(std::vector<ENTITY*>* list, BOOL* both) {
-  std::vector<ENTITY*> media;
-  for (ENTITY* entity : m_arrEntity)
-    if (!entity->HasFolderKey(MARKER_FOLDER_KEY)) media.push_back(entity);
-  CollectInto(media, list, both);
-}
-
-void CMediaRoom::CollectSelectedMediaEntities(std::vector<ENTITY*>* list, BOOL* both) {
-  std::vector<ENTITY*> selected;
-  ENTITY* entity = nullptr;
-  for (int i = GetNextSelected(-1, &entity); i >= 0; i = GetNextSelected(i, &entity))
-    selected.push_back(entity);
-  CollectInto(selected, list, both);
-}
-
-int CMediaRoom::GetMediaCount() {
-  int count = static_cast<int>(m_arrEntity.size());
-  for (ENTITY* entity : m_arrEntity)
-    if (auto* video = dynamic_cast<VIDEOENTITY*>(entity))
-      count += static_cast<int>(video->m_arrScenes.size());
-  return count;
-}
-
-bool CMediaRoom::RemoveEntitiesByFile(const wchar_t* path, int) {
-  bool any = false;
-  for (int index = FindEntityIndexByFile(path, TRUE); index >= 0; index = FindEntityIndexByFile(path, TRUE)) {
-    ENTITY* entity = m_arrEntity[static_cast<std::size_t>(index)];
-    m_arrEntity.erase(m_arrEntity.begin() + index);
-    std::erase(m_arrListEntity, entity);
-    DeleteEntity(entity);
-    any = true;
-  }
-  if (any) RefreshItems();
-  return any;
-}
-
-BOOL CMediaRoom::SetInUseMark(const MEDIA_IN_USE_RECORD* record, int count) {
-  if (!record) return FALSE;
-  for (std::size_t i = 0; i < m_arrEntity.size(); ++i) {
-    auto* media = dynamic_cast<MEDIAENTITY*>(m_arrEntity[i]);
-    if (!media || media->m_nRoomKind != ROOM_KIND_MEDIA) continue;
-    CString name = media->m_strFileName;
-    if (auto* video = dynamic_cast<VIDEOENTITY*>(media)) {
-      if (video->m_nMediaSubtype == kFormatDvdVr1 || video->m_nMediaSubtype == kFormatDvdVr2) {
-        int segment = -1;
-        name = Decoded(video, &segment);
-        if (segment != record->nSegmentIndex) continue;
-      } else if (video->m_nMediaSubtype == MEDIA_FORMAT_TRANSPORT_STREAM) {
-        if (video->m_nProgramIndex != record->nProgramIndex) continue;
-        name = Decoded(video);
-      }
-    }
-    if (name.CompareNoCase(record->strPath.GetString()) != 0 || media->HasFolderKey(MARKER_FOLDER_KEY))
-      continue;
-    media->m_nInUse = count;
-    const auto it = std::find(m_arrListEntity.begin(), m_arrListEntity.end(), media);
-    if (m_pList && it != m_arrListEntity.end()) {
-      const int index = static_cast<int>(it - m_arrListEntity.begin());
-      m_pList->RedrawItems(index, index);
-    }
-    return TRUE;
-  }
-  return FALSE;
-}
-
-void CMediaRoom::ClearInUseMarks() {
-  for (ENTITY* entity : m_arrEntity) entity->m_nInUse = 0;
-  RedrawAllItems();
-}
-
-ENTITY* CMediaRoom::FindVideoByFile(const wchar_t* path, int programIndex, int segmentIndex) {
-  if (!path) return nullptr;
-  for (ENTITY* entity : m_arrEntity) {
-    auto* media = dynamic_cast<MEDIAENTITY*>(entity);
-    if (!media) continue;
-    int index = -1;
-    if (Decoded(media, &index) != path) continue;
-    if (dynamic_cast<IMAGEENTITY*>(media)) return media;
-    if (auto* video = dynamic_cast<VIDEOENTITY*>(media)) {
-      if ((index != -1 && index == segmentIndex) || video->m_nProgramIndex == programIndex) return media;
-    }
-  }
-  return nullptr;
-}
-
-void CMediaRoom::RenameSelectedToFileNames() {
-  ENTITY* entity = nullptr;
-  for (int i = GetNextSelected(-1, &entity); i >= 0; i = GetNextSelected(i, &entity)) {
-    auto* media = dynamic_cast<MEDIAENTITY*>(entity);
-    if (!media) continue;
-    const std::filesystem::path file(WideToUtf8(Decoded(media).View()));
-    CString name = CString(Utf8ToWide(file.filename().string()).c_str()).Left(kMaxDisplayName);
-    CopyEditObjectName(media->m_szName, name.GetString());
-  }
-  SortByColumn(GetSortColumn(), IsSortAscending());
-}
-
-void CMediaRoom::ClearSelectedMediaText() {
-  // Entities carry no second text yet.
-}
-
-BOOL CMediaRoom::RefreshIfMarkerFolder() {
-  if (m_strCurrentFolder != MARKER_FOLDER_KEY) return FALSE;
-  RefreshItems();
-  return TRUE;
-}
-
-// ---------------------------------------------------------------------------
-// Format texts
-
-namespace {
-
-constexpr UINT kUnknownCodeString = IDS_FORMAT_UNKNOWN;
-
-bool UnknownCode(int code, CString* text) {
-  if (text) text->Format(LoadResString(kUnknownCodeString).GetString(), code, 0);
-  return false;
-}
-
-struct CodeString {
-  int code;
-  UINT string;
-};
-
-bool LookUp(std::initializer_list<CodeString> table, int code, CString* text) {
-  for (const CodeString& entry : table)
-    if (entry.code == code) {
-      if (text) *text = LoadResString(entry.string);
-      return true;
-    }
-  return UnknownCode(code, text);
-}
-
-}  // namespace
-
-bool GetVideoCodecText(int code, CString* text) {
-  return LookUp({{1, 791},
-                 {2, 792},
-                 {3, 4432},
-                 {4, 4433},
-                 {5, 10723},
-                 {6, 789},
-                 {7, 790},
-                 {8, 10722},
-                 {9, 796},
-                 {10, 797},
-                 {11, 798},
-                 {12, 11814}},
-                code, text);
-}
-
-bool GetMediaFormatText(int code, CString* text, int kind) {
-  switch (kind) {
-    case 1:
-      return LookUp({{1, 791},
-                     {2, 792},
-                     {3, 793},
-                     {4, 794},
-                     {5, 4432},
-                     {6, 4774},
-                     {7, 799},
-                     {8, 5705},
-                     {9, 789},
-                     {10, 790},
-                     {11, 796},
-                     {12, 797},
-                     {13, 798},
-                     {18, 11059},
-                     {19, 11320},
-                     {20, 11815},
-                     {22, 11814}},
-                    code, text);
-    case 2:
-      return LookUp({{1, 800},
-                     {2, 801},
-                     {3, 802},
-                     {4, 803},
-                     {5, 946},
-                     {6, 947},
-                     {7, 948},
-                     {8, 949},
-                     {9, 950},
-                     {10, 951},
-                     {11, 952},
-                     {12, 4772},
-                     {13, 17142},
-                     {14, 17143}},
-                    code, text);
-    case 3:
-      return LookUp({{2, 954},
-                     {8, 954},
-                     {3, 955},
-                     {4, 3315},
-                     {5, 953},
-                     {6, 3314},
-                     {7, 11811},
-                     {9, 3318},
-                     {10, 3319},
-                     {11, 3320},
-                     {13, 4771},
-                     {14, 11425},
-                     {32, 11761}},
-                    code, text);
-    default:
-      return false;
-  }
 }

@@ -1,59 +1,37 @@
 #pragma once
 // CMediaRoom: the panel's first room, the user's video, photo and audio files
-// with the scenes of the videos. It also stands in for the colour-board button
-// (its media room type tells which of the two the panel showed last).
+// with the scenes of the videos. It shows either the file view (its media
+// entities, narrowed by category and user folder) or the scene view (an
+// up-one-level item, then the scenes of one video). It also stands in for the
+// colour-board button (its media room type tells which of the two the panel
+// showed last).
 //
-// Built so far: creation, the list fill of the file and scene views, the
-// panel's look-ups and edits by file (in-use marks, shadow state, video mode,
-// display aspect, stereo mode), scenes added by range, the item records for
-// the host, frame-rate conversion, folder tagging mode and the store-only
-// settings.
-// Not built yet: importing files (ImportEntity and ImportEntityRecords add
-// nothing), the media engine object (none exists, so GetProgramCount answers
-// "not a multi-program stream"), item drawing beyond a plain cell, thumbnails,
-// photo rotation, audio extraction and the EXIF text.
+// Media engine objects: one per thread. The GUI thread opens files with
+// m_pmoMediaClip; the thumbnail worker makes posters with m_pmoThumbClip,
+// which it creates (or takes over from an earlier run) itself. Imports that
+// run on another thread, and the readers of a host list, open files with
+// objects of their own.
+//
+// Not built here: photo rotation, audio extraction, the EXIF text, the
+// commands, raw photos, DVD-VR segments (the engine reads no recordings) and
+// the rich item drawing (items show their poster in a plain cell).
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "host_sdk/core/types.h"
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_object.h"
-#include "host_sdk/media/media_probe.h"
 #include "host_sdk/media/wave_extract.h"
+#include "host_sdk/storage/settings.h"
 #include "library_frame/library_strings.h"
 #include "library_frame/room_base.h"
 #include "rooms/media/media_import.h"
+#include "rooms/media/media_room_item.h"
 
 class CGProgressDlg;
-
-inline constexpr int kMediaRoomRecordText = 260;
-
-// One scene of a video in a host record.
-struct MEDIA_ROOM_SCENE {
-  wchar_t szName[kMediaRoomRecordText] = {};
-  std::int64_t llInPoint = 0;
-  std::int64_t llOutPoint = 0;
-};
-
-// One item of the media room as the host keeps it in its project. The
-// arrays are new[]'d by the writer and released by FreeMediaRoomItem.
-struct MEDIA_ROOM_ITEM {
-  enum Kind { kVideo = 0, kAudio = 1, kPhoto = 2, kFolder = 3 };
-  int nKind = kVideo;
-  int bImport = 1;
-  wchar_t szFile[kMediaRoomRecordText] = {};  // media name, not decoded
-  wchar_t szName[kMediaRoomRecordText] = {};
-  int nStereoMode = 1;
-  wchar_t (*pFolderKeys)[kMediaRoomRecordText] = nullptr;
-  unsigned nFolderKeyCount = 0;
-  MEDIA_ROOM_SCENE* pScenes = nullptr;
-  unsigned nSceneCount = 0;
-  int nReserved = 0;
-};
-using MediaRoomItemList = std::vector<MEDIA_ROOM_ITEM*>;
-// Frees a record and its arrays.
-void FreeMediaRoomItem(MEDIA_ROOM_ITEM* item);
 
 // What the host says of one file it uses (the panel's in-use look-up).
 struct MEDIA_IN_USE_RECORD {
@@ -63,32 +41,95 @@ struct MEDIA_IN_USE_RECORD {
   int nSegmentIndex = 0;
 };
 
+// A scene range collected while custom scene marks become scenes.
+struct RV_SCENE_ENTITY {
+  std::uint32_t nReserved1 = 0;
+  std::uint32_t nReserved2 = 0;
+  std::int64_t llStart = 0;
+  std::int64_t llEnd = 0;
+};
+
+using MediaObjectFactory = std::function<std::unique_ptr<IMediaObject>()>;
+
 class CMediaRoom : public CVirtualRoom {
  public:
   static constexpr UINT kRoomId = 1451;
   static constexpr int kFileView = 1;
   static constexpr int kSceneView = 2;
+  // Category bits.
+  static constexpr int kCategoryAudio = 1;
+  static constexpr int kCategoryVideo = 2;
+  static constexpr int kCategoryPhoto = 4;
+  static constexpr int kCategoryStereo = 0x10 | 0x20;
   static constexpr int kAllCategories = 119;
+  // Notifications to the panel.
+  static constexpr UINT kNotifyActivate = 2048;
+  static constexpr UINT kNotifyViewEntered = 2077;
+  static constexpr UINT kNotifyDragBegun = 2078;
+  static constexpr UINT kNotifyFileDeleted = 2083;
+  static constexpr UINT kNotifyThumbnailMade = 2085;
+  static constexpr UINT kNotifyViewChanged = 2093;
+  // Message to the application's main window after a file was deleted.
+  static constexpr UINT kFileDeletedMessage = 6043;
+  // The thumbnail timer repaints the whole list every this many ticks.
+  static constexpr int kFullRepaintTicks = 40;
+
   // Hands the paths of a finished hand-over to the owner (the panel).
   using OwnerCallback = void (*)(CMediaRoom* room, CStringArray* paths, void* owner);
   // Progress of a host-record import: progress, file, context.
   using ImportProgressCallback = void (*)(int progress, const wchar_t* file, int context);
 
+  // How every room makes its engine objects; null restores the libav one.
+  // Set it while no room works (tests set it before making the room).
+  static void SetMediaObjectFactory(MediaObjectFactory factory);
+  static std::unique_ptr<IMediaObject> MakeMediaObject();
+
   CMediaRoom(CWnd* parent, CTessellor* layout, const RECT* rect, UINT id);
   ~CMediaRoom() override;
 
-  // The room window and its list; fixes the item limit. 0 on failure.
-  BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
-              UINT secondId, CTessellor* layout, int reserved);
+  // The room window, its list, skin images, report columns and the GUI
+  // thread's engine object. 0 when the list cannot be made or no layout
+  // manager is given.
+  virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                      UINT id, UINT secondId, CTessellor* layout, int reserved);
   BOOL DestroyWindow() override;
 
-  // --- room hooks
-  int GetRoomType() override { return ROOM_KIND_MEDIA; }
-  HBITMAP DrawItem(int index, POINT* dragOffset) override;
-  LRESULT RefreshItems() override;
-  BOOL DeleteEntity(ENTITY* entity) override;
-  BOOL GetEntityKey(CString& key, ENTITY* entity) override;
+  // --- overrides of the room base
+  BOOL GetItemInfo(int index, int* value, wchar_t* text, int capacity) override;
+  int GetSelectedCount() override;
+  int GetItemCount(BOOL listItems) override;
+  BOOL SelectRange(int first, int last, BOOL keep) override;
+  int GetNextSelected(int after, ENTITY** entity) override;
+  BOOL DeleteSelected(int deleteFiles) override;
+  int SortByColumn(int column, BOOL ascending) override;
   void InitSortCallbacks() override;
+  LRESULT RefreshItems() override;
+  void DeselectAll() override;
+  void SetCurrentFolder(CString folderKey) override;
+  BOOL GetEntityKey(CString& key, ENTITY* entity) override;
+  BOOL DeleteCategory(CString folderKey, CStringArray* files) override;
+  HBITMAP DrawItem(int index, POINT* dragOffset) override;
+  HBITMAP GetItemBitmap(int index) override;
+  int CreateThumbnail(ENTITY* entity) override;
+  LRESULT OnThumbnailTimer(UINT_PTR timerId, UINT elapseMs) override;
+  int GetRoomType() override { return ROOM_KIND_MEDIA; }
+  // The base's way of freeing an entity: DestroyEntity without file deletion.
+  BOOL DeleteEntity(ENTITY* entity) override;
+
+  // --- the room's own operations
+  virtual BOOL ImportEntity(const wchar_t* file, const wchar_t* displayName, int reserved,
+                            CGProgressDlg* progress, BOOL withScenes);
+  virtual BOOL ImportGeneralEntity(const wchar_t* file, const wchar_t* displayName, int reserved,
+                                   CGProgressDlg* progress, BOOL withScenes);
+  // Deletes the list items that show the file; TRUE when any went.
+  virtual BOOL RemoveEntitiesByFile(const wchar_t* file, int unused = 0);
+  virtual BOOL DeleteListItem(int index, BOOL deleteFile);
+  virtual BOOL ClearMedia(BOOL deleteFiles);
+  // A new entity of the file's kind, filled from the media engine; null (with
+  // the reason in GetImportError) when the engine cannot read it.
+  virtual MEDIAENTITY* CreateEntityFromFile(const wchar_t* file, const wchar_t* displayName, void* reserved,
+                                            int* reserved2, BOOL withScenes);
+  const CString& GetImportError() const { return m_strImportError; }
 
   // --- set-up by the panel
   void SetOwnerCallback(OwnerCallback callback, void* owner);
@@ -104,47 +145,70 @@ class CMediaRoom : public CVirtualRoom {
   // --- state the panel reads
   int GetItemLimit() const { return m_nItemLimit; }
   int GetMediaView() const { return m_nMediaView; }
-  // The media engine object; null while none is available.
-  IMediaProbe* GetMediaObject() const { return m_pMediaObject; }
+  VIDEOENTITY* GetSceneVideo() const { return m_pSceneVideo; }
+  // The GUI thread's engine object; null before Create.
+  IMediaObject* GetMediaObject() const { return m_pmoMediaClip.get(); }
   int GetRawConvertAnswer() const { return m_nRawConvertAnswer; }
   void SetRawConvertAnswer(int answer) { m_nRawConvertAnswer = answer; }
+  ENTITY* GetUpOneLevelItem() const { return m_pUpOneLevel.get(); }
+  ENTITY* GetPressedEntity() const { return m_pPressedEntity; }
 
   // --- import
-  BOOL ImportEntity(const CString& mediaName, const MEDIA_ROOM_ITEM* record, int importValue,
-                    CGProgressDlg* progress, BOOL defaultYes);
   void SetProgressRange(int start, int end);
   int GetProgressRangeStart() const { return m_nProgressRangeStart; }
   int GetProgressRangeEnd() const { return m_nProgressRangeEnd; }
   void DetachPreview();
   void PickLastImported();
   void SelectLastImported(int value);
-  int GetFolderTagMode() const { return m_nFolderTagMode; }
-  void SetFolderTagMode(int mode) { m_nFolderTagMode = mode; }
   void SetRestoreSelection(BOOL restore) { m_bRestoreSelection = restore; }
+  // Rebuilds items from host records (media records with the import flag).
   void ImportEntityRecords(MediaRoomItemList* list);
+  // Appends one record per media entity that the host keeps.
   void ExportEntityRecords(MediaRoomItemList* list);
 
-  // --- scenes and views
+  // --- views, folders and categories
+  std::unique_ptr<IMAGEENTITY> CreateUpOneLevelItem();
+  BOOL SetMediaView(int view, ENTITY* video);
+  void SwitchView(int mode, const wchar_t* file);
+  BOOL ClearCurrentFolder();
+  void ClearSelectedMediaText();
+  BOOL RefreshIfMarkerFolder();
+  int GetFolderTagMode() const { return m_nFolderTagMode; }
+  void SetFolderTagMode(int mode) { m_nFolderTagMode = mode; }
+  BOOL MatchesCategory(ENTITY* entity);
+
+  // --- list handlers (the room's message map)
+  LRESULT OnItemPressed();
+  LRESULT OnClick();
+  LRESULT OnItemActivate();
+  LRESULT OnBeginDrag(const NMLISTVIEW* drag, LRESULT* result);
+
+  // --- thumbnails, scenes and entity release
+  BOOL RenderPoster(ENTITY* entity, IMediaObject* clip, BOOL sceneFrame);
+  static HBITMAP StretchBitmap(HBITMAP* out, HBITMAP source, int width, int height);
+  VIDEOENTITY* CreateSceneEntity(VIDEOENTITY* video, std::int64_t inPoint, std::int64_t outPoint,
+                                 const wchar_t* displayName);
+  int FindSceneIndex(VIDEOENTITY* video, std::int64_t inPoint, std::int64_t outPoint, BOOL inList);
+  // Makes the entity's thumbnail again, then a video's scene posters.
+  BOOL RefreshSceneThumbnails(MEDIAENTITY* entity);
+  BOOL RemoveAllScenes(const CString& videoFile);
+  BOOL DestroyEntity(ENTITY* entity, BOOL deleteFile);
+  int FindListIndex(ENTITY* entity);
+  void RemovePendingThumbnail(ENTITY* entity);
+  BOOL ConfirmDeleteFile(ENTITY* entity);
   BOOL AddScene(const CString& videoFile, std::int64_t start, std::int64_t end, const CString& name,
                 void* reserved);
-  void RemoveAllScenes(const CString& videoFile);
-  BOOL ClearCurrentFolder();
-  void SwitchView(int mode, const CString& file);
+
+  // --- items by file (the panel's look-ups and edits)
+  BOOL RemoveMissingFiles();
   bool GetProgramCount(const CString& file, int* count);
   void SetShadowStateByFile(const CString& path, BOOL ready, BOOL clear);
-  void RefreshSceneThumbnails(VIDEOENTITY* video);
-
-  // --- items by file
-  BOOL RemoveMissingFiles();
-  BOOL DeleteAllEntities(BOOL deleteFlag);
-  BOOL RemoveItemAt(int index, BOOL flag);
   bool SetVideoModeByFile(const wchar_t* path, int value);
   bool SetDisplayAspectByFile(const wchar_t* path, int x, int y);
-  void SetStereoModeByFile(int value, const wchar_t* path, int programIndex, int segmentIndex);
-  void CollectMediaEntities(std::vector<ENTITY*>* list, BOOL* both);
-  void CollectSelectedMediaEntities(std::vector<ENTITY*>* list, BOOL* both);
+  void SetStereoModeByFile(int mode, const wchar_t* file, int programIndex, int all);
+  void CollectMediaEntities(std::vector<ENTITY*>* list, BOOL* bothKinds);
+  void CollectSelectedMediaEntities(std::vector<ENTITY*>* list, BOOL* bothKinds);
   int GetMediaCount();
-  bool RemoveEntitiesByFile(const wchar_t* path, int unused);
   int FindEntityIndexByFile(const wchar_t* path, BOOL inArray);
   BOOL SetInUseMark(const MEDIA_IN_USE_RECORD* record, int count);
   void ClearInUseMarks();
@@ -152,36 +216,79 @@ class CMediaRoom : public CVirtualRoom {
   void ConvertFrameRate();
   void RenameSelectedToFileNames();
   void RotateSelectedPhotos(int direction);
-  void ClearSelectedMediaText();
-  BOOL RefreshIfMarkerFolder();
   void ExtractAudio(const CString& waveFile, CGProgressDlg* progress);
 
- protected:
-  // Media entities of m_arrEntity that the file view lists now.
-  bool IsListed(const MEDIAENTITY* entity) const;
-  void DeleteScenes(VIDEOENTITY* video);
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  int m_nMediaView = kFileView;
+ protected:
+  bool IsUpOneLevel(const ENTITY* entity) const { return entity && entity == m_pUpOneLevel.get(); }
+  // Appends a new entity to the room and queues its thumbnail.
+  void AdoptEntity(MEDIAENTITY* entity);
+  // Fills the media fields of an entity from the loaded file.
+  static void FillFromEngine(MEDIAENTITY* entity, IMediaObject* clip);
+  // A new entity of the file's kind read with the given engine object (of
+  // the calling thread); touches nothing of the room. Null when the engine
+  // cannot read the file; *loaded (when given) receives the load's result.
+  static MEDIAENTITY* ReadEntity(IMediaObject* clip, const CString& mediaName, const wchar_t* displayName,
+                                 BOOL withScenes, int* loaded);
+  // What CreateEntityFromFile adds to what ReadEntity read: the file
+  // reference. Any thread: the references have a lock of their own.
+  void AttachEntity(MEDIAENTITY* entity);
+  void FitPoster(unsigned x, unsigned y, int* width, int* height) const;
+
+  HBITMAP m_hAudioThumb = nullptr;
+  HBITMAP m_hSceneOpenIcon = nullptr;
+  HBITMAP m_hSceneCloseIcon = nullptr;
+  HBITMAP m_hSceneNormalIcon = nullptr;
+  HBITMAP m_hMoreIcon = nullptr;
+  HBITMAP m_hMediaIcon = nullptr;
+  HBITMAP m_hInUseIcon = nullptr;
+  HBITMAP m_hShadowConvertingIcon = nullptr;
+  HBITMAP m_hShadowReadyIcon = nullptr;
+  HBITMAP m_h3DIcon = nullptr;
+  HBITMAP m_hReportVideoIcon = nullptr;
+  HBITMAP m_hReportMusicIcon = nullptr;
+  HBITMAP m_hReportPhotoIcon = nullptr;
+  HBITMAP m_hReportFolderIcon = nullptr;
+  HBITMAP m_hReportFolderUpIcon = nullptr;
+  CRect m_rcSubIconLarge;
+  CRect m_rcSubIconDetail;
+  CRect m_rcInUseIcon;
+  CRect m_rc3DSubIcon;
   VIDEOENTITY* m_pSceneVideo = nullptr;
   ENTITY* m_pLastImported = nullptr;
-  ENTITY* m_pPicked = nullptr;
+  ENTITY* m_pPressedEntity = nullptr;
+  int m_nMediaView = kFileView;
   OwnerCallback m_pfnHostCallback = nullptr;
   void* m_pHostCallbackOwner = nullptr;
+  std::atomic<int> m_nLoadStage{0};  // written by the engine's events on the loading thread
+  int m_nExtractState = 0;
   ImportProgressCallback m_pfnImportProgress = nullptr;
   int m_nImportProgressContext = 0;
   int m_nImportProgressScale = 0;
   int m_nItemLimit = 0;
-  IMediaProbe* m_pMediaObject = nullptr;  // not owned
+  std::unique_ptr<IMediaObject> m_pmoMediaClip;  // GUI thread
+  std::unique_ptr<IMediaObject> m_pmoThumbClip;  // the thumbnail worker (see the top)
   int m_nProgressRangeStart = 0;
   int m_nProgressRangeEnd = 100;
   int m_nMediaRoomType = 0;
+  int m_nTimerTicks = 0;
   BOOL m_bRestoreSelection = FALSE;
   int m_nFolderTagMode = 0;
+  BoolReg m_regDisableShadow;
   int m_nRawConvertAnswer = 3;
+  std::vector<RV_SCENE_ENTITY> m_lstSceneRanges;
+  BoolReg m_regDumpMsg;
+  CString m_strImportError;
+  std::vector<CString> m_lstExtraFolderKeys;
+  std::unique_ptr<IMAGEENTITY> m_pUpOneLevel;
+  ENTITY* m_pPicked = nullptr;
 
-  // --- import, scenes, host operations, texts, commands, audio and photos
+  // --- import roads, host operations, audio and photos
   // (media_host_ops.cpp, media_room_actions.cpp, media_room_import.cpp)
  public:
+  friend class CMediaRoomImportTarget;
   // The job writing a wave file; null when none runs.
   const host_sdk::WaveExtractJob* GetExtractJob() const { return m_pExtractJob.get(); }
 
@@ -189,15 +296,11 @@ class CMediaRoom : public CVirtualRoom {
   // The project rate the scenes' marks are counted in.
   double m_dSceneMarkRate = GetCurrentFrameRate();
   std::unique_ptr<host_sdk::WaveExtractJob> m_pExtractJob;
-  // The engine the imports read files with, made on the first import's thread.
-  std::unique_ptr<IMediaObject> m_pImportEngine;
   std::unique_ptr<MediaImportServices> m_pImportServices;
-  // The folder names of the host record being imported; empty otherwise.
-  std::vector<CString> m_lstExtraFolderKeys;
 };
 
 // Texts of the engine's format codes (kind 1 file format, 2 image, 3 audio).
 bool GetMediaFormatText(int code, CString* text, int kind);
 bool GetVideoCodecText(int code, CString* text);
-// The photo's EXIF summary for the properties dialog; empty while not built.
+// The photo's camera information for the properties dialog.
 CString GetExifSummaryText(CMediaRoom* room, const CString& path);

@@ -132,7 +132,7 @@ BOOL MediaRoomCodecText(int code, CString* text) {
   return text && GetVideoCodecText(code, text) ? TRUE : FALSE;
 }
 
-void MediaRoomFreeRecord(MEDIA_ROOM_ITEM* record) { FreeMediaRoomItem(record); }
+void MediaRoomFreeRecord(MEDIA_ROOM_ITEM* record) { delete record; }
 
 BOOL MediaRoomAddScene(CVirtualRoom* room, const CString& videoFile, std::int64_t start, std::int64_t end,
                        const CString& name) {

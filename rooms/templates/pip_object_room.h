@@ -1,15 +1,19 @@
 #pragma once
-// CPiPObjectRoom: picture-in-picture object templates. See
-// CVirtualTemplateRoom for what is not built.
+// CPiPObjectRoom: the picture-in-picture object templates (objects, strokes
+// and drawings) of the template folders. Drawings (PIPTYPE 10) also go into
+// the drawings group, which leads the room's categories.
 
-#include "rooms/templates/virtual_template_room.h"
+#include "rooms/templates/object_template_room.h"
 
-class CPiPObjectRoom : public CVirtualTemplateRoom {
+class CPiPObjectRoom : public CObjectTemplateRoom {
  public:
   static constexpr UINT kRoomId = 10555;
 
   CPiPObjectRoom(CWnd* parent, CTessellor* layout, const RECT* rect, UINT id);
   ~CPiPObjectRoom() override;
 
-  int GetRoomType() override { return ROOM_KIND_TEMPLATE_OBJECT; }
+  int GetUploadKind() override { return 0; }
+
+ protected:
+  bool HasDrawings() const override { return true; }
 };

@@ -26,9 +26,9 @@ void TemplateRoomAddFolder(CVirtualRoom* room, const CString& folder) {
   if (auto* templates = dynamic_cast<CVirtualTemplateRoom*>(room)) templates->AddTemplateFolder(folder);
 }
 
-int TemplateRoomFindContaining(CVirtualRoom* room, const CString& text) {
+int TemplateRoomFindByPath(CVirtualRoom* room, const CString& text) {
   auto* templates = dynamic_cast<CVirtualTemplateRoom*>(room);
-  return templates ? templates->FindTemplateContaining(text) : -1;
+  return templates ? templates->FindTemplateByPath(text) : -1;
 }
 
 int TemplateRoomDownloadedCategory(CVirtualRoom* room) {

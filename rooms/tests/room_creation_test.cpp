@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "host_sdk/core/files.h"
+#include "host_sdk/core/template_folders.h"
+#include "host_sdk/core/tests/support/temp_folder.h"
 #include "rooms/colour_boards/colour_board_room.h"
 #include "rooms/effects/effect_room.h"
 #include "rooms/effects/transition_room.h"
@@ -109,6 +112,21 @@ TEST_P(RoomCreationTest, CreateMakesTheRoomWindowAndItsListUnderThePanel) {
 TEST_P(RoomCreationTest, TheRoomReportsToThePanelWithItsId) {
   const RoomCase& c = GetParam();
   MadeRoom made = MakeRoom();
+  // Rooms that read their templates on a loading thread fill their list once
+  // it is done; here it reads empty folders of the test's own.
+  host_sdk::test::TempFolder folders;
+  if (auto* loading = dynamic_cast<CObjectTemplateRoom*>(made.room.get())) {
+    SetModulePath(FromPath(folders.path() / "program"));
+    SetDocumentsPath(FromPath(folders.path() / "Documents"));
+    SetCommonDocumentsPath(FromPath(folders.path() / "Public/Documents"));
+    SetApplicationDataPath(FromPath(folders.path() / "appdata"));
+    loading->StartLoadThread();
+    loading->WaitForLoadThread();
+    SetModulePath(CString());
+    SetDocumentsPath(CString());
+    SetCommonDocumentsPath(CString());
+    SetApplicationDataPath(CString());
+  }
   made.room->RefreshItems();
   const auto sent = host.Sent(WM_ROOM_ITEMS_CHANGED);
   ASSERT_EQ(sent.size(), 1u);

@@ -94,7 +94,8 @@ TEST_F(MediaRoomActionsTest, ExtractsTheSoundOfTheSelectedVideoOrSceneInAThreade
   fs::remove(wave);
   ASSERT_TRUE(room->AddScene(FromPath(sound), 25, 50, L"scene", nullptr));
   room->SwitchView(CMediaRoom::kSceneView, FromPath(sound));
-  const int scene = room->GetItemCount(TRUE) - 1;
+  // The up-one-level item comes first, then the one scene.
+  const int scene = room->GetItemCount(TRUE);
   room->SelectRange(scene, scene, FALSE);
   ASSERT_EQ(room->GetSelectedCount(), 1);
   room->ExtractAudio(FromPath(wave), &dialog);
@@ -146,6 +147,7 @@ TEST_F(MediaRoomActionsTest, TurnsSelectedPhotosIntoNewFilesInTheDefaultFolder) 
   GetDefaultSetting()->SetDefaultFolder(FromPath(temp.path()) + L"/");
   room->SelectRange(0, 1, FALSE);
   room->RotateSelectedPhotos(1);
+  room->SelectRange(0, 1, FALSE);
   room->RotateSelectedPhotos(0);
   GetDefaultSetting()->SetDefaultFolder(saved);
   EXPECT_EQ(QImage(QString::fromStdString((temp / "hill(1).png").string())).size(), QSize(30, 40));
@@ -163,10 +165,10 @@ TEST_F(MediaRoomActionsTest, HostRecordsImportWithTheirFoldersScenesAndProgress)
   auto* clip = new MEDIA_ROOM_ITEM();
   std::wcsncpy(clip->szFile, FromPath(sound).GetString(), kMediaRoomRecordText - 1);
   std::wcsncpy(clip->szName, L"Holiday", kMediaRoomRecordText - 1);
-  clip->pFolderKeys = new wchar_t[1][kMediaRoomRecordText]{};
+  clip->pFolderKeys = std::make_unique<wchar_t[][kMediaRoomRecordText]>(1);
   std::wcsncpy(clip->pFolderKeys[0], L"summer", kMediaRoomRecordText - 1);
   clip->nFolderKeyCount = 1;
-  clip->pScenes = new MEDIA_ROOM_SCENE[1]{};
+  clip->pScenes = std::make_unique<MEDIA_ROOM_SCENE[]>(1);
   std::wcsncpy(clip->pScenes[0].szName, L"Beach", kMediaRoomRecordText - 1);
   clip->pScenes[0].llInPoint = 10;
   clip->pScenes[0].llOutPoint = 40;
@@ -176,7 +178,7 @@ TEST_F(MediaRoomActionsTest, HostRecordsImportWithTheirFoldersScenesAndProgress)
   skipped->bImport = 0;
   MediaRoomItemList records = {clip, skipped};
   room->ImportEntityRecords(&records);
-  for (MEDIA_ROOM_ITEM* r : records) FreeMediaRoomItem(r);
+  for (MEDIA_ROOM_ITEM* r : records) delete r;
 
   ASSERT_EQ(room->GetItemCount(FALSE), 1) << "only the record marked for import";
   auto* video = dynamic_cast<VIDEOENTITY*>(room->Entities()[0]);

@@ -14,40 +14,12 @@
 #include "host_sdk/core/resources.h"
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_name.h"
+#include "host_sdk/storage/settings.h"
+#include "rooms/media/tests/support/media_entities.h"
 #include "rooms/test_support/room_host.h"
 
 namespace rooms_test {
 namespace {
-
-VIDEOENTITY* Video(const wchar_t* file, std::int64_t length = 1000, int program = 0) {
-  auto* video = new VIDEOENTITY();
-  video->m_nRoomKind = ROOM_KIND_MEDIA;
-  video->m_nMediaKind = 1;
-  video->m_strFileName = file;
-  video->m_llLength = length;
-  video->m_llOutPoint = length;
-  video->m_nProgramIndex = program;
-  CopyEditObjectName(video->m_szName, file);
-  return video;
-}
-
-IMAGEENTITY* Photo(const wchar_t* file) {
-  auto* photo = new IMAGEENTITY();
-  photo->m_nRoomKind = ROOM_KIND_MEDIA;
-  photo->m_nMediaKind = 2;
-  photo->m_strFileName = file;
-  CopyEditObjectName(photo->m_szName, file);
-  return photo;
-}
-
-AUDIOENTITY* Audio(const wchar_t* file) {
-  auto* audio = new AUDIOENTITY();
-  audio->m_nRoomKind = ROOM_KIND_MEDIA;
-  audio->m_nMediaKind = 3;
-  audio->m_strFileName = file;
-  CopyEditObjectName(audio->m_szName, file);
-  return audio;
-}
 
 class MediaRoomTest : public ::testing::Test {
  protected:
@@ -88,6 +60,7 @@ TEST_F(MediaRoomTest, TheMarkerFolderStaysOutOfTheAllItemsViewAndTheHostRecords)
   room->Add(Video(L"/v/a.mp4"));
   IMAGEENTITY* background = Photo(L"/bg/sky.jpg");
   background->AddFolderKey(MARKER_FOLDER_KEY);
+  background->m_nAspectClass = GetDefaultSetting()->IsProject16x9() ? 2 : 1;
   room->Add(background);
   EXPECT_EQ(room->GetItemCount(TRUE), 1);
   EXPECT_FALSE(room->RefreshIfMarkerFolder());
@@ -102,7 +75,7 @@ TEST_F(MediaRoomTest, TheMarkerFolderStaysOutOfTheAllItemsViewAndTheHostRecords)
   room->ExportEntityRecords(&records);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_STREQ(records[0]->szFile, L"/v/a.mp4");
-  for (MEDIA_ROOM_ITEM* record : records) FreeMediaRoomItem(record);
+  for (MEDIA_ROOM_ITEM* record : records) delete record;
 }
 
 TEST_F(MediaRoomTest, RecordsCarryKindNameFoldersAndScenes) {
@@ -131,7 +104,7 @@ TEST_F(MediaRoomTest, RecordsCarryKindNameFoldersAndScenes) {
   EXPECT_EQ(records[1]->pFolderKeys, nullptr);
   EXPECT_EQ(records[2]->nKind, MEDIA_ROOM_ITEM::kPhoto);
   EXPECT_EQ(records[2]->pScenes, nullptr);
-  for (MEDIA_ROOM_ITEM* record : records) FreeMediaRoomItem(record);
+  for (MEDIA_ROOM_ITEM* record : records) delete record;
   room->ExportEntityRecords(nullptr);
 }
 
@@ -177,7 +150,7 @@ TEST_F(MediaRoomTest, SceneViewListsTheScenesOfOneVideoUntilTheFileViewReturns) 
   EXPECT_EQ(room->GetItemCount(TRUE), 2);
   // A folder cannot be cleared while scenes are shown.
   EXPECT_FALSE(room->ClearCurrentFolder());
-  room->SwitchView(CMediaRoom::kFileView, CString());
+  room->SwitchView(CMediaRoom::kFileView, nullptr);
   EXPECT_EQ(room->GetItemCount(TRUE), 1);
   room->SetCurrentFolder(L"x");
   EXPECT_TRUE(room->ClearCurrentFolder());
@@ -308,15 +281,19 @@ TEST_F(MediaRoomTest, RemoveMissingFilesKeepsFilesThatExist) {
   std::filesystem::remove_all(folder);
 }
 
-TEST_F(MediaRoomTest, DeleteAllEntitiesKeepsSubFolders) {
+TEST_F(MediaRoomTest, ClearMediaEmptiesTheRoomAndReturnsToTheFileView) {
   room->Add(Video(L"/v/a.mp4"));
-  auto* sub = new SUB_FOLDER_ENTITY();
-  room->Add(sub);
+  room->AddScene(L"/v/a.mp4", 0, 5, L"s", nullptr);
+  room->Add(Photo(L"/p/b.jpg"));
+  room->SwitchView(CMediaRoom::kSceneView, L"/v/a.mp4");
+  ASSERT_EQ(room->GetMediaView(), CMediaRoom::kSceneView);
   room->SetCurrentFolder(L"f");
-  EXPECT_TRUE(room->DeleteAllEntities(TRUE));
-  ASSERT_EQ(room->GetItemCount(FALSE), 1);
-  EXPECT_EQ(room->Entities()[0], sub);
+  EXPECT_TRUE(room->ClearMedia(FALSE));
+  EXPECT_EQ(room->GetItemCount(FALSE), 0);
+  EXPECT_EQ(room->GetMediaView(), CMediaRoom::kFileView);
   EXPECT_TRUE(room->GetCurrentFolder().IsEmpty());
+  // The shared up-one-level item outlives the clearing.
+  EXPECT_NE(room->GetUpOneLevelItem(), nullptr);
 }
 
 TEST_F(MediaRoomTest, OwnerCallbackGetsTheRoomThePathsAndTheOwner) {
@@ -391,17 +368,9 @@ TEST_F(MediaRoomTest, FrameRateChangeGivesFilesTheirWholeLengthAndConvertsScenes
 }
 
 TEST_F(MediaRoomTest, WhatIsNotBuiltAnswersNeutrally) {
-  EXPECT_FALSE(room->ImportEntity(L"/v/a.mp4", nullptr, 0, nullptr, TRUE));
-  MediaRoomItemList records;
-  auto* record = new MEDIA_ROOM_ITEM();
-  records.push_back(record);
-  room->ImportEntityRecords(&records);
-  FreeMediaRoomItem(record);
-  EXPECT_EQ(room->GetItemCount(FALSE), 0);
   int count = 7;
-  EXPECT_FALSE(room->GetProgramCount(L"/v/a.ts", &count));
+  EXPECT_FALSE(room->GetProgramCount(L"/v/missing.ts", &count));
   EXPECT_EQ(count, -1);
-  EXPECT_EQ(room->GetMediaObject(), nullptr);
   room->PickLastImported();
   room->SelectLastImported(0);
   EXPECT_EQ(room->GetSelectedCount(), 0);

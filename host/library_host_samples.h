@@ -1,0 +1,21 @@
+#pragma once
+// The demo host's media: a folder of clips, photos and a sound, made on the
+// first start with the FFmpeg libraries when the user names no folder of
+// their own, and handed to the plug-in's media room as host records.
+
+#include <filesystem>
+#include <vector>
+
+class CLibrary;
+
+namespace library_host {
+
+// The sample folder under dataDir, made (once) when it holds no media file.
+// Empty when it cannot be made.
+std::filesystem::path EnsureSampleMedia(const std::filesystem::path& dataDir);
+// The media files of a folder (not its subfolders), by name.
+std::vector<std::filesystem::path> MediaFilesIn(const std::filesystem::path& folder);
+// Hands the folder's media files to the panel's media room; the number handed.
+int HandMediaToPanel(CLibrary* panel, const std::filesystem::path& folder);
+
+}  // namespace library_host

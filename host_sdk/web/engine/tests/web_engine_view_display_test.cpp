@@ -1,0 +1,206 @@
+// The real browser view, once: a local page that uses our bridge, a script
+// call whose commands have all arrived when it returns, and a navigation the
+// sink turns away. Runs under Xvfb with the browser's sandbox off.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <QApplication>
+#include <atomic>
+#include <QEventLoop>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "host_sdk/web/engine/web_engine_view.h"
+
+namespace {
+
+class RecordingSink : public host_sdk::IPageViewSink {
+ public:
+  bool OnBeforeNavigate(const CString& address) override {
+    navigations.push_back(address);
+    // Only the page's own file may load.
+    return address.Find(L"file://") != 0;
+  }
+  void OnPageCommand(const CString& command, const CString& pageAddress) override {
+    commands.push_back(command);
+    pages.push_back(pageAddress);
+  }
+  void OnNewWindow(const CString&) override {}
+  void OnStatusText(const CString&) override {}
+  void OnLoadFinished(bool ok) override {
+    loaded = true;
+    loadedOk = ok;
+  }
+
+  std::vector<CString> navigations;
+  std::vector<CString> commands;
+  std::vector<CString> pages;
+  bool loaded = false;
+  bool loadedOk = false;
+};
+
+// Runs Qt's events until the condition holds, for at most a minute.
+bool WaitUntil(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(10);
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+  if (!done()) loop.exec();
+  return done();
+}
+
+// One application for the program: the browser engine starts once.
+void EnsureApplication() {
+  if (QCoreApplication::instance()) return;
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  static int argc = 1;
+  static char name[] = "host_sdk_web_display_tests";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+TEST(WebEngineViewDisplayTest, ScriptCallsReturnAfterThePagesCommandsArrived) {
+  EnsureApplication();
+
+  const auto folder = std::filesystem::temp_directory_path() / ("web_view_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string bridge = std::string(QV_SYSTEM_DIR) + "/pages/flickr/host_bridge.js";
+  std::ofstream(folder / "page.htm")
+      << "<!DOCTYPE html><html><head><meta charset='utf-8'>"
+      << "<script src='qrc:///qtwebchannel/qwebchannel.js'></script>"
+      << "<script src='file://" << bridge << "'></script><script>"
+      << "function ping(a, b) { for (var i = 0; i < 50; ++i) hostSend('add:' + a + i); hostSend('trace:' + b); }"
+      << "function leave() { location.href = 'https://example.invalid/away'; }"
+      << "</script></head><body>page</body></html>";
+
+  RecordingSink sink;
+  {
+    auto view = host_sdk::MakeWebEngineView(nullptr);
+    view->SetSink(&sink);
+    view->Place(CRect(0, 0, 320, 240), true);
+    view->Navigate(CString(Utf8ToWide((folder / "page.htm").string())));
+    ASSERT_TRUE(WaitUntil([&] { return sink.loaded; }));
+    ASSERT_TRUE(sink.loadedOk);
+    EXPECT_EQ(view->GetAddress().Find(L"file://"), 0);
+
+    EXPECT_TRUE(view->CallScript(L"ping", {L"p", L"caf\u00e9 \"quoted\""}));
+    ASSERT_EQ(sink.commands.size(), 51u);
+    EXPECT_EQ(sink.commands.front(), L"add:p0");
+    EXPECT_EQ(sink.commands.back(), L"trace:caf\u00e9 \"quoted\"");
+    EXPECT_EQ(sink.pages.front(), view->GetAddress());
+    EXPECT_FALSE(view->CallScript(L"noSuchFunction", {}));
+
+    // Leaving the page is the sink's decision; turned away, the page stays.
+    EXPECT_TRUE(view->CallScript(L"leave", {}));
+    ASSERT_TRUE(WaitUntil([&] { return sink.navigations.size() >= 2; }));
+    EXPECT_EQ(sink.navigations.back(), L"https://example.invalid/away");
+    EXPECT_EQ(view->GetAddress().Find(L"file://"), 0);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+
+std::string Encode(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string Signature(const std::string& base, const std::string& key) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(base.data()),
+       base.size(), digest, &size);
+  unsigned char out[64] = {};
+  EVP_EncodeBlock(out, digest, static_cast<int>(size));
+  return reinterpret_cast<char*>(out);
+}
+
+// Our own-photos page, as shipped, asks for a request token: it has the
+// host sign the request, and the service stand-in checks the signature.
+TEST(WebEngineViewDisplayTest, ShippedSignInPageSignsItsRequestThroughTheHost) {
+  EnsureApplication();
+  // The service stand-in on 127.0.0.1.
+  httplib::Server service;
+  const int port = service.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+  std::atomic<int> verified{0};
+  service.Get("/services/oauth/request_token", [&](const httplib::Request& r, httplib::Response& res) {
+    std::string joined;
+    for (const auto& [name, value] : r.params) {
+      if (name == "oauth_signature") continue;
+      joined += (joined.empty() ? "" : "&") + Encode(name) + "=" + Encode(value);
+    }
+    const std::string base = "GET&" + Encode(origin + r.path) + "&" + Encode(joined);
+    const auto param = [&](const char* name) { return r.has_param(name) ? r.get_param_value(name) : std::string(); };
+    const bool ok = param("oauth_signature") == Signature(base, "0123456789abcdef&") &&
+                    param("oauth_consumer_key") == "0123456789abcdef0123456789abcdef";
+    verified += ok;
+    res.status = ok ? 200 : 401;
+    res.set_header("Access-Control-Allow-Origin", "*");
+    res.set_content(ok ? "oauth_callback_confirmed=true&oauth_token=RT&oauth_token_secret=S"
+                       : "oauth_problem=signature_invalid",
+                    "text/plain");
+  });
+  std::thread server([&] { service.listen_after_bind(); });
+  struct Stopper {
+    httplib::Server& service;
+    std::thread& thread;
+    ~Stopper() {
+      service.stop();
+      thread.join();
+    }
+  } stopper{service, server};
+
+  struct SigningSink : RecordingSink {
+    host_sdk::IPageView* view = nullptr;
+    void OnPageCommand(const CString& command, const CString& pageAddress) override {
+      RecordingSink::OnPageCommand(command, pageAddress);
+      if (command.Find(L"Sign:") != 0) return;
+      const std::string payload = WideToUtf8(command.Mid(5).View());
+      const auto at = payload.find('@');
+      view->CallScript(L"setSign", {CString(Utf8ToWide(Signature(payload.substr(at + 1), payload.substr(0, at))))});
+    }
+  } sink;
+  auto view = host_sdk::MakeWebEngineView(nullptr);
+  sink.view = view.get();
+  view->SetSink(&sink);
+  view->Navigate(CString(Utf8ToWide(std::string(QV_SYSTEM_DIR) + "/pages/flickr/user.htm")));
+  ASSERT_TRUE(WaitUntil([&] { return sink.loaded; }));
+  EXPECT_TRUE(view->CallScript(L"SetAPIKey", {L"0123456789abcdef0123456789abcdef"}));
+  EXPECT_TRUE(view->CallScript(L"SetSecret", {L"0123456789abcdef"}));
+  const CString address(Utf8ToWide(origin));
+  EXPECT_TRUE(view->CallScript(L"SetServiceAddress", {address, address}));
+  EXPECT_TRUE(view->CallScript(L"FlickrLogin", {}));
+  auto answered = [&] {
+    for (const CString& c : sink.commands)
+      if (c.Find(L"Oauth1:") == 0) return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil(answered));
+  EXPECT_EQ(verified, 1);
+  EXPECT_EQ(sink.commands.back(), L"Oauth1:oauth_callback_confirmed=true&oauth_token=RT&oauth_token_secret=S");
+  // The page is ours: it left its file for nothing else.
+  for (const CString& address : sink.navigations) EXPECT_EQ(address.Find(L"file://"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+#include "host_sdk/web/engine/web_engine_view.h"
+
+#include <deque>
+#include <memory>
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace host_sdk {
+namespace {
+
+// The longest a script call waits for the page before giving up; a page
+// without our bridge never answers a flush.
+constexpr int kScriptWaitMs = 10000;
+
+CString FromQt(const QString& text) { return CString(text.toStdWString()); }
+QString ToQt(const CString& text) { return QString::fromStdWString(std::wstring(text.View())); }
+
+class EnginePage : public QWebEnginePage {
+ public:
+  explicit EnginePage(QObject* parent) : QWebEnginePage(parent) {}
+  IPageViewSink* sink = nullptr;
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+    if (!isMainFrame || !sink) return true;
+    return !sink->OnBeforeNavigate(FromQt(url.toString(QUrl::FullyEncoded)));
+  }
+};
+
+}  // namespace
+
+// The object the pages see as "host".
+class PageChannelObject : public QObject {
+  Q_OBJECT
+ public:
+  IPageViewSink* sink = nullptr;
+  QWebEnginePage* page = nullptr;
+  int flushedToken = 0;
+  // While the host waits inside a script call, commands are kept and handed
+  // over when the call ends, so a sink never runs inside that wait.
+  int holding = 0;
+  std::deque<std::pair<CString, CString>> held;
+
+  Q_INVOKABLE void send(const QString& command) {
+    if (!page) return;
+    held.emplace_back(FromQt(command), FromQt(page->url().toString(QUrl::FullyEncoded)));
+    // Never from inside the channel's own delivery: a sink that calls the
+    // page again would wait for a channel that is busy with this message.
+    if (!holding) QMetaObject::invokeMethod(this, [this] { HandOver(); }, Qt::QueuedConnection);
+  }
+  void HandOver() {
+    while (!held.empty() && !holding) {
+      const auto [command, address] = held.front();
+      held.pop_front();
+      if (sink) sink->OnPageCommand(command, address);
+    }
+  }
+  Q_INVOKABLE void flushed(int token) {
+    flushedToken = token;
+    emit Flushed();
+  }
+
+ signals:
+  void Flushed();
+};
+
+namespace {
+
+class WebEngineView : public IPageView {
+ public:
+  explicit WebEngineView(QWidget* parent) : view_(new QWebEngineView(parent)) {
+    page_ = new EnginePage(view_);
+    view_->setPage(page_);
+    // The host's pages are local files that talk to the service's addresses.
+    page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    channel_ = new QWebChannel(page_);
+    object_ = new PageChannelObject;
+    object_->setParent(channel_);
+    object_->page = page_;
+    channel_->registerObject(QStringLiteral("host"), object_);
+    page_->setWebChannel(channel_);
+    QObject::connect(page_, &QWebEnginePage::loadFinished, view_, [this](bool ok) {
+      if (sink_) sink_->OnLoadFinished(ok);
+    });
+    QObject::connect(page_, &QWebEnginePage::linkHovered, view_, [this](const QString& url) {
+      if (sink_) sink_->OnStatusText(FromQt(url));
+    });
+    QObject::connect(page_, &QWebEnginePage::newWindowRequested, view_, [this](QWebEngineNewWindowRequest& request) {
+      // No window of the browser's own: the sink decides where the address goes.
+      if (sink_) sink_->OnNewWindow(FromQt(request.requestedUrl().toString(QUrl::FullyEncoded)));
+    });
+    view_->hide();
+  }
+  ~WebEngineView() override { delete view_.data(); }
+
+  void SetSink(IPageViewSink* sink) override {
+    sink_ = sink;
+    page_->sink = sink;
+    object_->sink = sink;
+  }
+
+  void Navigate(const CString& pathOrAddress) override {
+    const QString text = ToQt(pathOrAddress);
+    page_->setUrl(text.startsWith('/') ? QUrl::fromLocalFile(text) : QUrl(text));
+  }
+
+  CString GetAddress() const override { return FromQt(page_->url().toString(QUrl::FullyEncoded)); }
+
+  bool CallScript(const CString& function, const std::vector<CString>& arguments) override {
+    QJsonArray args;
+    for (const CString& a : arguments) args.append(ToQt(a));
+    const QString name = QString::fromUtf8(QJsonDocument(QJsonArray{ToQt(function)}).toJson(QJsonDocument::Compact));
+    const QString argList = QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact));
+    const QString script = QStringLiteral(
+                               "(function(){var f=window[%1[0]];if(typeof f!=='function')return false;"
+                               "f.apply(window,%2);return true;})()")
+                               .arg(name, argList);
+    ++object_->holding;
+    bool called = false;
+    if (RunAndWait(script, &called)) {
+      // Commands sent during the call travel the channel in order: once our
+      // flush comes back, every one of them has arrived.
+      const int token = ++nextToken_;
+      bool hasBridge = false;
+      RunAndWait(QStringLiteral("typeof __hostFlush==='function'?(__hostFlush(%1),true):false").arg(token),
+                 &hasBridge);
+      if (hasBridge) WaitForFlush(token);
+    }
+    --object_->holding;
+    object_->HandOver();
+    return called;
+  }
+
+  void Place(const CRect& screenRect, bool visible) override {
+    if (!view_) return;
+    view_->setGeometry(screenRect.left, screenRect.top, screenRect.Width(), screenRect.Height());
+    view_->setVisible(visible);
+  }
+
+ private:
+  bool RunAndWait(const QString& script, bool* result) {
+    // The answer may come after we gave up waiting; it then lands in this shared state.
+    struct Answer {
+      bool done = false;
+      bool value = false;
+      QEventLoop* loop = nullptr;
+    };
+    auto answer = std::make_shared<Answer>();
+    page_->runJavaScript(script, [answer](const QVariant& value) {
+      answer->done = true;
+      answer->value = value.toBool();
+      if (answer->loop) answer->loop->quit();
+    });
+    QPointer<QWebEngineView> alive(view_);
+    if (!answer->done) {
+      QEventLoop loop;
+      answer->loop = &loop;
+      QTimer::singleShot(kScriptWaitMs, &loop, &QEventLoop::quit);
+      loop.exec();
+      answer->loop = nullptr;
+    }
+    *result = answer->value;
+    return answer->done && alive;
+  }
+
+  void WaitForFlush(int token) {
+    if (object_->flushedToken >= token) return;
+    QEventLoop loop;
+    QObject::connect(object_, &PageChannelObject::Flushed, &loop, [&] {
+      if (object_->flushedToken >= token) loop.quit();
+    });
+    QTimer::singleShot(kScriptWaitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+
+  QPointer<QWebEngineView> view_;
+  EnginePage* page_ = nullptr;
+  QWebChannel* channel_ = nullptr;
+  PageChannelObject* object_ = nullptr;
+  IPageViewSink* sink_ = nullptr;
+  int nextToken_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<IPageView> MakeWebEngineView(QWidget* parent) { return std::make_unique<WebEngineView>(parent); }
+
+void InstallWebEngineViews(QWidget* screen) {
+  QPointer<QWidget> target(screen);
+  SetPageViewFactory([target](CWnd*) -> std::unique_ptr<IPageView> { return MakeWebEngineView(target.data()); });
+}
+
+}  // namespace host_sdk
+
+#include "web_engine_view.moc"

@@ -1,0 +1,890 @@
+#include "online/photo_services/flickr_dlg.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "host_sdk/core/files.h"
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
+#include "host_sdk/gdi/gdi_objects.h"
+#include "host_sdk/net/network_state.h"
+#include "host_sdk/storage/languages.h"
+#include "host_sdk/ui/controls_button.h"
+#include "host_sdk/ui/controls_combo.h"
+#include "host_sdk/ui/controls_edit.h"
+#include "host_sdk/ui/controls_static.h"
+#include "online/photo_services/request_signer.h"
+
+namespace {
+
+constexpr int kWidth = 678;
+constexpr int kHeight = 512;
+
+enum class Kind { Button, Check, Radio, Combo, Edit, Static };
+
+// The dialog template: every control, where it sits and its caption string.
+struct CtrlSpec {
+  UINT id;
+  Kind kind;
+  RECT rect;
+  UINT caption;
+};
+
+constexpr CtrlSpec kCtrls[] = {
+    // step 1
+    {IDC_FLICKR_STEP1_FIRST, Kind::Static, {40, 70, 640, 92}, 0},
+    {10963, Kind::Static, {40, 100, 640, 122}, 0},
+    {10964, Kind::Static, {60, 150, 640, 172}, 0},
+    {10965, Kind::Static, {60, 250, 640, 272}, 0},
+    {10966, Kind::Static, {80, 176, 640, 198}, 0},
+    {10967, Kind::Static, {80, 276, 640, 298}, 0},
+    {IDC_FLICKR_STEP1_LAST, Kind::Static, {40, 330, 640, 352}, 0},
+    {IDC_FLICKR_WITH_ACCOUNT, Kind::Radio, {40, 150, 58, 168}, 0},
+    {IDC_FLICKR_WITHOUT_ACCOUNT, Kind::Radio, {40, 250, 58, 268}, 0},
+    {IDC_FLICKR_LOGIN, Kind::Button, {80, 204, 200, 230}, IDS_FLICKR_SIGN_IN},
+    {IDC_FLICKR_HOME, Kind::Button, {210, 204, 330, 230}, IDS_FLICKR_HOME},
+    // step 2
+    {IDC_FLICKR_TERMS_TITLE, Kind::Static, {20, 14, 640, 36}, 0},
+    {IDC_FLICKR_TERMS_TEXT, Kind::Static, {20, 420, 640, 440}, 0},
+    {IDC_FLICKR_AGREE, Kind::Check, {20, 444, 300, 462}, 0},
+    // step 3
+    {IDC_FLICKR_SOURCE, Kind::Combo, {20, 56, 200, 80}, 0},
+    {IDC_FLICKR_SIZE, Kind::Combo, {470, 474, 600, 498}, 0},
+    {IDC_FLICKR_SORT, Kind::Combo, {470, 56, 658, 80}, 0},
+    {IDC_FLICKR_SEARCH_TEXT, Kind::Edit, {210, 56, 380, 80}, 0},
+    {IDC_FLICKR_SEARCH, Kind::Button, {386, 56, 460, 80}, 0},
+    {IDC_FLICKR_TAB_TAGS, Kind::Check, {20, 86, 140, 106}, 0},
+    {IDC_FLICKR_TAB_REGIONS, Kind::Check, {146, 86, 266, 106}, 0},
+    {IDC_FLICKR_TAB_SEARCH, Kind::Check, {272, 86, 392, 106}, 0},
+    {IDC_FLICKR_TAGS_TODAY, Kind::Radio, {20, 108, 38, 122}, 0},
+    {IDC_FLICKR_TAGS_TODAY_LABEL, Kind::Static, {40, 108, 200, 122}, IDS_FLICKR_TAGS_TODAY},
+    {IDC_FLICKR_TAGS_WEEK, Kind::Radio, {210, 108, 228, 122}, 0},
+    {IDC_FLICKR_TAGS_WEEK_LABEL, Kind::Static, {230, 108, 400, 122}, IDS_FLICKR_TAGS_WEEK},
+    {11241, Kind::Radio, {20, 108, 120, 122}, 11241},
+    {11242, Kind::Radio, {124, 108, 224, 122}, 11242},
+    {11243, Kind::Radio, {228, 108, 328, 122}, 11243},
+    {11244, Kind::Radio, {332, 108, 432, 122}, 11244},
+    {11245, Kind::Radio, {436, 108, 536, 122}, 11245},
+    {11246, Kind::Radio, {540, 108, 640, 122}, 11246},
+    {IDC_FLICKR_UP_OWN, Kind::Button, {210, 56, 280, 80}, 0},
+    {IDC_FLICKR_UP_CONTACTS, Kind::Button, {210, 56, 280, 80}, 0},
+    {IDC_FLICKR_PREV_PAGE, Kind::Button, {20, 456, 60, 478}, 0},
+    {IDC_FLICKR_PAGE, Kind::Edit, {64, 456, 104, 478}, 0},
+    {IDC_FLICKR_PAGE_TOTAL, Kind::Static, {108, 456, 160, 478}, 0},
+    {IDC_FLICKR_NEXT_PAGE, Kind::Button, {164, 456, 204, 478}, 0},
+    {IDC_FLICKR_SELECT_ALL, Kind::Check, {214, 456, 330, 478}, 0},
+    {IDC_FLICKR_SELECTED, Kind::Static, {340, 456, 460, 478}, 0},
+    {IDC_FLICKR_STATUS, Kind::Static, {20, 484, 460, 504}, 0},
+    {IDC_FLICKR_NOTE, Kind::Static, {20, 36, 640, 52}, 0},
+    {IDC_FLICKR_SOURCE_NOTE, Kind::Static, {20, 440, 460, 454}, 0},
+    // footer
+    {IDC_FLICKR_BACK, Kind::Button, {330, 474, 410, 500}, IDS_FLICKR_BACK},
+    {IDC_FLICKR_NEXT, Kind::Button, {420, 474, 500, 500}, IDS_FLICKR_NEXT},
+    {IDC_FLICKR_DOWNLOAD, Kind::Button, {420, 474, 500, 500}, IDS_FLICKR_DOWNLOAD},
+    {IDC_FLICKR_CLOSE, Kind::Button, {578, 474, 658, 500}, IDS_FLICKR_CLOSE},
+};
+
+constexpr UINT kStep3Ctrls[] = {IDC_FLICKR_SEARCH_TEXT, IDC_FLICKR_SEARCH, IDC_FLICKR_DOWNLOAD, IDC_FLICKR_NEXT_PAGE,
+                                IDC_FLICKR_PREV_PAGE, IDC_FLICKR_SELECT_ALL, IDC_FLICKR_PAGE, IDC_FLICKR_PAGE_TOTAL,
+                                IDC_FLICKR_SELECTED, IDC_FLICKR_STATUS, IDC_FLICKR_UP_OWN, IDC_FLICKR_UP_CONTACTS,
+                                IDC_FLICKR_SOURCE, IDC_FLICKR_SORT, IDC_FLICKR_TAB_TAGS, IDC_FLICKR_TAB_REGIONS,
+                                IDC_FLICKR_TAB_SEARCH, IDC_FLICKR_SOURCE_NOTE};
+constexpr UINT kTagCtrls[] = {IDC_FLICKR_TAGS_TODAY, IDC_FLICKR_TAGS_WEEK, IDC_FLICKR_TAGS_TODAY_LABEL,
+                              IDC_FLICKR_TAGS_WEEK_LABEL};
+constexpr UINT kPageNavigation[] = {IDC_FLICKR_NEXT_PAGE, IDC_FLICKR_PREV_PAGE, IDC_FLICKR_SELECT_ALL,
+                                    IDC_FLICKR_PAGE, IDC_FLICKR_PAGE_TOTAL};
+// The arguments of the six region buttons (the last two are not in id order).
+constexpr const wchar_t* kRegionArguments[] = {L"0", L"1", L"2", L"3", L"5", L"4"};
+
+CString Num(int value) {
+  CString s;
+  s.Format(L"%d", value);
+  return s;
+}
+
+}  // namespace
+
+FlickrDlg::FlickrDlg(CTessellor* layout, CWnd* parent)
+    : CGBaseDlg(parent, IDD_FLICKR, layout, L"skin_FlickrDlg.xml", CRect(100, 100, 100 + kWidth, 100 + kHeight)),
+      m_config(LoadFlickrConfig()) {}
+
+FlickrDlg::~FlickrDlg() {
+  AbortDownload();
+  CGBaseDlg::DestroyWindow();
+  for (CFlickrHtmlCtrl** view : {&m_pViewUser, &m_pViewContacts, &m_pViewSearch, &m_pViewTags, &m_pViewRegions,
+                                 &m_pViewTerms, &m_pViewUserHidden}) {
+    delete *view;
+    *view = nullptr;
+  }
+  delete m_pLoginBrowser;
+  m_pLoginBrowser = nullptr;
+  if (boldFont_) DeleteObject(boldFont_);
+}
+
+// ---------------------------------------------------------------------------
+// Set-up
+
+void FlickrDlg::MakeControls() {
+  for (const CtrlSpec& spec : kCtrls) {
+    const CString caption = spec.caption ? LoadResString(spec.caption) : CString();
+    const DWORD visible = WS_CHILD | WS_VISIBLE;
+    switch (spec.kind) {
+      case Kind::Button:
+      case Kind::Check:
+      case Kind::Radio: {
+        auto button = std::make_unique<CGButton>();
+        const DWORD type = spec.kind == Kind::Check ? BS_AUTOCHECKBOX
+                           : spec.kind == Kind::Radio ? BS_RADIOBUTTON
+                                                      : BS_PUSHBUTTON;
+        button->Create(caption, visible | WS_TABSTOP | type, spec.rect, this, spec.id);
+        ctrls_.push_back(std::move(button));
+        break;
+      }
+      case Kind::Combo: {
+        auto combo = std::make_unique<CGComboBox>();
+        combo->Create(visible | WS_TABSTOP, spec.rect, this, spec.id);
+        ctrls_.push_back(std::move(combo));
+        break;
+      }
+      case Kind::Edit: {
+        auto edit = std::make_unique<CGEdit>();
+        edit->MyCreate(visible | WS_TABSTOP, spec.rect, this, spec.id);
+        ctrls_.push_back(std::move(edit));
+        break;
+      }
+      case Kind::Static: {
+        auto text = std::make_unique<CGStatic>();
+        text->Create(caption, visible | SS_LEFT, spec.rect, this, spec.id);
+        ctrls_.push_back(std::move(text));
+        break;
+      }
+    }
+  }
+}
+
+BOOL FlickrDlg::OnInitDialog() {
+  CGBaseDlg::OnInitDialog();
+  MakeControls();
+  SetCheck(IDC_FLICKR_WITH_ACCOUNT, BST_CHECKED);
+  if (auto* size = dynamic_cast<CGComboBox*>(GetDlgItem(IDC_FLICKR_SIZE))) {
+    for (UINT id = IDS_FLICKR_SIZE_FIRST; id <= IDS_FLICKR_SIZE_LAST; ++id) size->AddString(LoadResString(id));
+    size->SetCurSel(5);
+  }
+  if (auto* sort = dynamic_cast<CGComboBox*>(GetDlgItem(IDC_FLICKR_SORT))) {
+    for (UINT id : {IDS_FLICKR_SORT_RELEVANT, IDS_FLICKR_SORT_RECENT, IDS_FLICKR_SORT_INTERESTING})
+      sort->AddString(LoadResString(id));
+    sort->SetCurSel(0);
+  }
+  LOGFONTW bold;
+  const CString face = LoadResString(IDS_BOLD_FONT_FACE);
+  std::wcsncpy(bold.lfFaceName, face.GetString(), LF_FACESIZE - 1);
+  bold.lfHeight = -(_wtoi(LoadResString(IDS_BOLD_FONT_POINTS)) * 96 / 72);
+  bold.lfWeight = 700;
+  boldFont_ = CreateFontIndirectW(&bold);
+  for (UINT id : {IDC_FLICKR_PAGE_TOTAL, 10962u, 10963u, 10964u, 10965u, IDC_FLICKR_TERMS_TITLE}) {
+    if (auto* c = dynamic_cast<CControlWnd*>(GetDlgItem(id))) c->SetFont(boldFont_);
+  }
+  if (auto* page = dynamic_cast<CEdit*>(GetDlgItem(IDC_FLICKR_PAGE))) page->LimitText(3);
+  if (auto* page = GetDlgItem(IDC_FLICKR_PAGE)) page->ModifyStyle(0, ES_NUMBER | ES_CENTER);
+  EnableCtrl(IDC_FLICKR_DOWNLOAD, FALSE);
+  EnableCtrl(IDC_FLICKR_UP_OWN, FALSE);
+  EnableCtrl(IDC_FLICKR_UP_CONTACTS, FALSE);
+  SetCheck(IDC_FLICKR_TAB_SEARCH, BST_CHECKED);
+  SetCheck(IDC_FLICKR_TAGS_TODAY, BST_CHECKED);
+
+  // Everything of steps 2 and 3 starts hidden.
+  for (UINT id : kStep3Ctrls) ShowCtrl(id, FALSE);
+  ShowTagControls(FALSE);
+  ShowRegionRadios(FALSE);
+  for (UINT id : {IDC_FLICKR_TERMS_TITLE, IDC_FLICKR_TERMS_TEXT, IDC_FLICKR_AGREE}) ShowCtrl(id, FALSE);
+  SetCtrlText(IDC_FLICKR_SELECTED, FormatResString(IDS_DOWNLOAD_SELECTED_COUNT, 0));
+
+  const UINT common[] = {IDC_FLICKR_DOWNLOAD, IDC_FLICKR_SOURCE,    IDC_FLICKR_NEXT_PAGE, IDC_FLICKR_PREV_PAGE,
+                         IDC_FLICKR_BACK,     IDC_FLICKR_SELECT_ALL, IDC_FLICKR_PAGE,     IDC_FLICKR_PAGE_TOTAL,
+                         IDC_FLICKR_SELECTED};
+  m_sourceCtrls[0].assign(std::begin(common), std::end(common));
+  m_sourceCtrls[0].insert(m_sourceCtrls[0].end(), {IDC_FLICKR_UP_OWN, IDC_FLICKR_SOURCE_NOTE});
+  m_sourceCtrls[1].assign(std::begin(common), std::end(common));
+  m_sourceCtrls[1].insert(m_sourceCtrls[1].end(), {IDC_FLICKR_UP_CONTACTS, IDC_FLICKR_SOURCE_NOTE});
+  m_sourceCtrls[2] = {IDC_FLICKR_SEARCH,   IDC_FLICKR_SEARCH_TEXT, IDC_FLICKR_DOWNLOAD,   IDC_FLICKR_NEXT_PAGE,
+                      IDC_FLICKR_PREV_PAGE, IDC_FLICKR_SELECT_ALL, IDC_FLICKR_PAGE,       IDC_FLICKR_PAGE_TOTAL,
+                      IDC_FLICKR_BACK,      IDC_FLICKR_SOURCE,     IDC_FLICKR_TAB_TAGS,   IDC_FLICKR_TAB_REGIONS,
+                      IDC_FLICKR_TAB_SEARCH, IDC_FLICKR_SELECTED,  IDC_FLICKR_SORT,       IDC_FLICKR_SOURCE_NOTE};
+
+  // The pages ship with the host, beside its skins.
+  m_strPageFolder = WAGetModulePath() + L"system/pages/flickr/";
+  CString terms = m_strPageFolder + L"term of use Flickr.htm";
+  const CString localised = GetMUICurRCPath();
+  if (!localised.IsEmpty()) {
+    CString folder = localised;
+    const int slash = std::max(folder.ReverseFind(L'/'), folder.ReverseFind(L'\\'));
+    folder = folder.Left(slash + 1);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(WideToUtf8((folder + L"term of use Flickr.htm").View()), ec))
+      terms = folder + L"term of use Flickr.htm";
+  }
+
+  struct ViewSpec {
+    CFlickrHtmlCtrl** view;
+    const wchar_t* page;
+    const wchar_t* tag;
+    int state;
+    int passKeys;
+  };
+  const ViewSpec views[] = {
+      {&m_pViewUser, L"user.htm", L"HTML_RECT_SET", 3, 0},
+      {&m_pViewContacts, L"contracts.htm", L"HTML_RECT_SET", 3, 0},
+      {&m_pViewSearch, L"search.htm", L"HTML_RECT", 2, 0},
+      {&m_pViewTags, L"popular.htm", L"HTML_RECT_POPULAR", 2, 0},
+      {&m_pViewRegions, L"National.htm", L"HTML_RECT_POPULAR", 4, 0},
+      {&m_pViewTerms, nullptr, L"HTML_RECT_TERM_OF_USE", 1, 1},
+      {&m_pViewUserHidden, L"user.htm", L"HTML_RECT", 2, 0},
+  };
+  for (const ViewSpec& spec : views) {
+    CRect rect(20, 96, kWidth - 20, kHeight - 60);
+    if (CTessellor* layout = GetLayout()) {
+      CGBaseWnd::SetLayoutState(spec.state);
+      layout->GetRectTag(spec.tag, rect);
+    }
+    *spec.view = new CFlickrHtmlCtrl(spec.passKeys);
+    (*spec.view)->SetPageFolder(spec.page ? m_strPageFolder : terms.Left(std::max(terms.ReverseFind(L'/'), 0) + 1));
+    CreateHtmlViewInRect(*spec.view, rect, this, TRUE);
+    (*spec.view)->Navigate(spec.page ? m_strPageFolder + spec.page : terms);
+  }
+  for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewSearch, m_pViewContacts}) CallPageScript(view, L"updateTableWH");
+
+  ShowLoginStep(TRUE);
+  ShowTermsStep(FALSE);
+  SetWindowTextW(LoadResString(IDS_FLICKR_CAPTION));
+  UpdatePageButtons();
+  return TRUE;
+}
+
+BOOL FlickrDlg::PreTranslateMessage(MSG* msg) { return CWnd::PreTranslateMessage(msg); }
+
+void FlickrDlg::InitPageScript(CFlickrHtmlCtrl* view) {
+  if (!view) return;
+  CallPageScript(view, L"SetAPIKey", {m_config.apiKey});
+  CallPageScript(view, L"SetSecret", {m_config.sharedSecret});
+  // Our pages learn where the service is from the same configuration as the keys.
+  CallPageScript(view, L"SetServiceAddress", {m_config.api, m_config.site});
+  CallPageScript(view, L"SetSkinPath", {GetSkinFolder() + L"Flickr/web/"});
+  CallPageScript(view, L"updateBKImage");
+}
+
+void FlickrDlg::SetLayoutState(int state) {
+  CGBaseWnd::SetLayoutState(state);
+  Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Control helpers
+
+void FlickrDlg::ShowCtrl(UINT id, BOOL show) {
+  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void FlickrDlg::EnableCtrl(UINT id, BOOL enable) {
+  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->EnableWindow(enable);
+}
+
+int FlickrDlg::GetCheck(UINT id) const {
+  auto* button = dynamic_cast<CGButton*>(GetDlgItem(static_cast<int>(id)));
+  return button ? button->GetCheck() : 0;
+}
+
+void FlickrDlg::SetCheck(UINT id, int check) {
+  if (auto* button = dynamic_cast<CGButton*>(GetDlgItem(static_cast<int>(id)))) button->SetCheck(check);
+}
+
+CString FlickrDlg::CtrlText(UINT id) const {
+  CString text;
+  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->GetWindowTextW(text);
+  return text;
+}
+
+void FlickrDlg::SetCtrlText(UINT id, const CString& text) {
+  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->SetWindowTextW(text);
+}
+
+void FlickrDlg::ShowTagControls(BOOL show) {
+  for (UINT id : kTagCtrls) ShowCtrl(id, show);
+}
+
+void FlickrDlg::ShowRegionRadios(BOOL show) {
+  for (UINT id = IDC_FLICKR_REGION_FIRST; id <= IDC_FLICKR_REGION_LAST; ++id) ShowCtrl(id, show);
+}
+
+void FlickrDlg::ShowPageNavigation(BOOL show) {
+  for (UINT id : kPageNavigation) ShowCtrl(id, show);
+}
+
+void FlickrDlg::SetTabChecks(int tags, int regions, int search) {
+  SetCheck(IDC_FLICKR_TAB_TAGS, tags);
+  SetCheck(IDC_FLICKR_TAB_REGIONS, regions);
+  SetCheck(IDC_FLICKR_TAB_SEARCH, search);
+}
+
+CFlickrHtmlCtrl* FlickrDlg::View(int source) const {
+  switch (source) {
+    case 0:
+      return m_pViewUser;
+    case 1:
+      return m_pViewContacts;
+    case 2:
+      return m_pViewSearch;
+    default:
+      return nullptr;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Steps
+
+void FlickrDlg::ShowLoginStep(BOOL show) {
+  if (show) SetLayoutState(0);
+  ShowTagControls(FALSE);
+  ShowRegionRadios(FALSE);
+  ShowCtrl(IDC_FLICKR_SIZE, FALSE);
+  ShowCtrl(IDC_FLICKR_LOGIN, show);
+  for (UINT id = IDC_FLICKR_STEP1_FIRST; id <= IDC_FLICKR_STEP1_LAST; ++id) ShowCtrl(id, show);
+  ShowCtrl(IDC_FLICKR_WITH_ACCOUNT, show);
+  ShowCtrl(IDC_FLICKR_WITHOUT_ACCOUNT, show);
+  ShowCtrl(IDC_FLICKR_HOME, show);
+  if (show) {
+    ShowCtrl(IDC_FLICKR_BACK, FALSE);
+    ShowCtrl(IDC_FLICKR_NEXT, TRUE);
+    EnableCtrl(IDC_FLICKR_NEXT, TRUE);
+  }
+}
+
+void FlickrDlg::ShowTermsStep(BOOL show) {
+  if (show) SetLayoutState(1);
+  if (m_pViewTerms) m_pViewTerms->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  for (UINT id : {IDC_FLICKR_TERMS_TITLE, IDC_FLICKR_TERMS_TEXT, IDC_FLICKR_AGREE}) ShowCtrl(id, show);
+  ShowTagControls(FALSE);
+  ShowRegionRadios(FALSE);
+  ShowCtrl(IDC_FLICKR_SIZE, FALSE);
+  if (show) {
+    ShowCtrl(IDC_FLICKR_BACK, TRUE);
+    ShowCtrl(IDC_FLICKR_NEXT, TRUE);
+    EnableCtrl(IDC_FLICKR_NEXT, GetCheck(IDC_FLICKR_AGREE) == BST_CHECKED);
+  }
+}
+
+void FlickrDlg::OnAgreeCheck() { EnableCtrl(IDC_FLICKR_NEXT, GetCheck(IDC_FLICKR_AGREE) == BST_CHECKED); }
+
+void FlickrDlg::OnLoginButton() {
+  InitPageScript(m_pViewUser);
+  CallPageScript(m_pViewUser, L"FlickrLogin");
+}
+
+void FlickrDlg::OnHomeButton() {
+  InitPageScript(m_pViewUser);
+  CallPageScript(m_pViewUser, L"GoToHome");
+}
+
+void FlickrDlg::OnCloseButton() {
+  if (m_nTimer) KillTimer(m_nTimer);
+  m_nTimer = 0;
+  EndDialog(0);
+}
+
+void FlickrDlg::FillSourceCombo() {
+  auto* combo = dynamic_cast<CGComboBox*>(GetDlgItem(IDC_FLICKR_SOURCE));
+  if (!combo) return;
+  combo->ResetContent();
+  if (m_bAccountMode) {
+    for (UINT id : {IDS_FLICKR_SOURCE_OWN, IDS_FLICKR_SOURCE_CONTACTS, IDS_FLICKR_SOURCE_SEARCH})
+      combo->AddString(LoadResString(id));
+  } else {
+    combo->AddString(LoadResString(IDS_FLICKR_SOURCE_SEARCH));
+  }
+  combo->SetCurSel(0);
+}
+
+void FlickrDlg::OnNextButton() {
+  m_bAccountMode = GetCheck(IDC_FLICKR_WITH_ACCOUNT) == BST_CHECKED ? 1 : 0;
+  if (m_nStep == 1) {
+    if (m_bAccountMode) {
+      if (!m_bLoggedIn) {
+        DumpMessageBox(LoadResString(IDS_FLICKR_SIGN_IN_FIRST), MB_OK);
+        return;
+      }
+      for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewTags, m_pViewRegions, m_pViewContacts, m_pViewUser})
+        InitPageScript(view);
+      CallPageScript(m_pViewUser, L"SetNotInSetText", {LoadResString(IDS_FLICKR_NOT_IN_SET)});
+      CallPageScript(m_pViewUser, L"SetPhotosText", {LoadResString(IDS_FLICKR_PHOTOS)});
+    }
+    for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewTags, m_pViewRegions}) InitPageScript(view);
+    ShowLoginStep(FALSE);
+    ShowTermsStep(TRUE);
+  } else if (m_nStep == 2) {
+    const CString tipName = LoadResString(IDS_DOWNLOAD_FILE_NAME);
+    const CString tipDescription = LoadResString(IDS_DOWNLOAD_DESCRIPTION);
+    const CString tipOwner = LoadResString(IDS_DOWNLOAD_OWNER);
+    auto tips = [&](CFlickrHtmlCtrl* view) {
+      CallPageScript(view, L"setToolTipsFileName", {tipName});
+      CallPageScript(view, L"setToolTipsFileDescription", {tipDescription});
+      CallPageScript(view, L"setToolTipsFileUserName", {tipOwner});
+    };
+    ShowTermsStep(FALSE);
+    if (m_bAccountMode) {
+      for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewContacts}) {
+        CallPageScript(view, L"setIsLogin", {L"TRUE"});
+        CallPageScript(view, L"setOAuth1Token", {m_strOAuthToken});
+        CallPageScript(view, L"setOAuth1Secret", {m_strOAuthTokenSecret});
+        CallPageScript(view, L"updateTableWH");
+        if (view == m_pViewUser) {
+          CallPageScript(view, L"GetUserProfile");
+          CallPageScript(view, L"GetPhotoSetList");
+        } else {
+          CallPageScript(view, L"GetContactListEx");
+        }
+        tips(view);
+      }
+      CallPageScript(m_pViewSearch, L"GetLicenseInfo");
+      tips(m_pViewSearch);
+    }
+    for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewUser, m_pViewContacts}) {
+      CallPageScript(view, L"GetLicenseInfo");
+      tips(view);
+    }
+    CallPageScript(m_pViewRegions, L"GetNationTagList", {L"0"});
+    tips(m_pViewRegions);
+    FillSourceCombo();
+    for (UINT id : {IDC_FLICKR_WITH_ACCOUNT, IDC_FLICKR_WITHOUT_ACCOUNT, IDC_FLICKR_LOGIN, IDC_FLICKR_NEXT})
+      ShowCtrl(id, FALSE);
+    ShowCtrl(IDC_FLICKR_SOURCE, TRUE);
+    OnRegionButton(IDC_FLICKR_REGION_FIRST);
+    // A new start: the source is shown again from scratch.
+    m_nSource = -1;
+    SwitchSourceView();
+    ShowCtrl(IDC_FLICKR_STATUS, TRUE);
+    StartNetworkWatch();
+  } else {
+    return;
+  }
+  ++m_nStep;
+}
+
+void FlickrDlg::HideSource(int source) {
+  if (source < 0 || source > 2) return;
+  for (UINT id : m_sourceCtrls[source]) ShowCtrl(id, FALSE);
+  // The source's view and every view after it in the order own, contacts, search, tags, regions.
+  CFlickrHtmlCtrl* order[] = {m_pViewUser, m_pViewContacts, m_pViewSearch, m_pViewTags, m_pViewRegions};
+  for (int i = source; i < 5; ++i) {
+    if (order[i]) order[i]->ShowWindow(SW_HIDE);
+  }
+}
+
+void FlickrDlg::OnBackButton() {
+  if (m_nStep == 3) {
+    HideSource(m_nSource);
+    ShowTagControls(FALSE);
+    ShowRegionRadios(FALSE);
+    ShowCtrl(IDC_FLICKR_SIZE, FALSE);
+    if (m_nTimer) KillTimer(m_nTimer);
+    m_nTimer = 0;
+    ShowTermsStep(TRUE);
+    ShowCtrl(IDC_FLICKR_STATUS, FALSE);
+  } else if (m_nStep == 2) {
+    ShowTermsStep(FALSE);
+    ShowLoginStep(TRUE);
+  } else {
+    return;
+  }
+  --m_nStep;
+}
+
+// ---------------------------------------------------------------------------
+// Sources and tabs
+
+int FlickrDlg::SourceIndex() const {
+  if (!m_bAccountMode) return 2;
+  auto* combo = dynamic_cast<CGComboBox*>(GetDlgItem(IDC_FLICKR_SOURCE));
+  const int index = combo ? combo->GetCurSel() : 2;
+  return index < 0 || index > 2 ? 2 : index;
+}
+
+void FlickrDlg::SwitchSourceView() {
+  const int index = SourceIndex();
+  if (index != m_nSource) {
+    HideSource(m_nSource);
+    m_nSource = index;
+    if (CFlickrHtmlCtrl* view = View(index)) view->ShowWindow(SW_SHOW);
+    for (UINT id : m_sourceCtrls[index]) ShowCtrl(id, TRUE);
+  }
+  switch (m_nSource) {
+    case 0:
+      CallPageScript(m_pViewUser, L"UpdateSelectAllButtonStatus");
+      CallPageScript(m_pViewUser, L"UpdateCurPageInfo");
+      CallPageScript(m_pViewUser, L"UpdateTotalPageInfo");
+      SetLayoutState(3);
+      break;
+    case 1:
+      SetLayoutState(3);
+      break;
+    default:
+      OnSearchTab();
+      SetLayoutState(2);
+      ShowPageNavigation(TRUE);
+      break;
+  }
+  ShowCtrl(IDC_FLICKR_SIZE, TRUE);
+}
+
+void FlickrDlg::OnSearchTab() {
+  ShowTagControls(FALSE);
+  ShowRegionRadios(FALSE);
+  SetTabChecks(0, 0, 1);
+  ShowCtrl(IDC_FLICKR_SEARCH_TEXT, TRUE);
+  ShowCtrl(IDC_FLICKR_SEARCH, TRUE);
+  if (m_pViewSearch) m_pViewSearch->ShowWindow(SW_SHOW);
+  if (m_pViewTags) m_pViewTags->ShowWindow(SW_HIDE);
+  if (m_pViewRegions) m_pViewRegions->ShowWindow(SW_HIDE);
+  ShowPageNavigation(TRUE);
+  if (m_nStep == 3 && m_nSource == 2) SetLayoutState(2);
+}
+
+void FlickrDlg::OnRegionTab() {
+  ShowTagControls(FALSE);
+  ShowRegionRadios(TRUE);
+  SetTabChecks(0, 1, 0);
+  ShowCtrl(IDC_FLICKR_SEARCH_TEXT, FALSE);
+  ShowCtrl(IDC_FLICKR_SEARCH, FALSE);
+  if (m_pViewSearch) m_pViewSearch->ShowWindow(SW_HIDE);
+  if (m_pViewTags) m_pViewTags->ShowWindow(SW_HIDE);
+  if (m_pViewRegions) m_pViewRegions->ShowWindow(SW_SHOW);
+  ShowPageNavigation(FALSE);
+  SetLayoutState(4);
+}
+
+void FlickrDlg::OnTagsTab() {
+  ShowTagControls(TRUE);
+  ShowRegionRadios(FALSE);
+  SetTabChecks(1, 0, 0);
+  ShowCtrl(IDC_FLICKR_SEARCH_TEXT, FALSE);
+  ShowCtrl(IDC_FLICKR_SEARCH, FALSE);
+  if (m_pViewSearch) m_pViewSearch->ShowWindow(SW_HIDE);
+  // The region list lies where the tags go.
+  if (m_pViewRegions) m_pViewRegions->ShowWindow(SW_HIDE);
+  if (m_pViewTags) m_pViewTags->ShowWindow(SW_SHOW);
+  ShowPageNavigation(FALSE);
+  SetLayoutState(2);
+  CallPageScript(m_pViewTags, L"GetHotTagList", {GetCheck(IDC_FLICKR_TAGS_WEEK) == BST_CHECKED ? L"1" : L"0"});
+}
+
+void FlickrDlg::OnRegionButton(UINT id) {
+  if (id < IDC_FLICKR_REGION_FIRST || id > IDC_FLICKR_REGION_LAST) return;
+  for (UINT r = IDC_FLICKR_REGION_FIRST; r <= IDC_FLICKR_REGION_LAST; ++r) SetCheck(r, r == id ? 1 : 0);
+  CallPageScript(m_pViewRegions, L"GetNationTagList", {kRegionArguments[id - IDC_FLICKR_REGION_FIRST]});
+}
+
+void FlickrDlg::OnHotTagRadio(UINT id) {
+  SetCheck(IDC_FLICKR_TAGS_TODAY, id == IDC_FLICKR_TAGS_TODAY ? 1 : 0);
+  SetCheck(IDC_FLICKR_TAGS_WEEK, id == IDC_FLICKR_TAGS_WEEK ? 1 : 0);
+  CallPageScript(m_pViewTags, L"GetHotTagList", {id == IDC_FLICKR_TAGS_WEEK ? L"1" : L"0"});
+}
+
+void FlickrDlg::OnDownloadSizeChange() {
+  auto* combo = dynamic_cast<CGComboBox*>(GetDlgItem(IDC_FLICKR_SIZE));
+  const CString index = Num(combo ? combo->GetCurSel() : 0);
+  for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewContacts, m_pViewUser})
+    CallPageScript(view, L"SetDownloadSize", {index});
+}
+
+void FlickrDlg::Search(const CString& text) {
+  if (m_pViewSearch) CallPageScript(m_pViewSearch, L"Search", {text, L"1"});
+}
+
+void FlickrDlg::OnSearchButton() {
+  const CString text = CtrlText(IDC_FLICKR_SEARCH_TEXT);
+  if (text.IsEmpty()) return;
+  StartNetworkWatch();
+  if (IsNetworkAlive()) Search(text);
+}
+
+void FlickrDlg::OnSortChange() {
+  auto* combo = dynamic_cast<CGComboBox*>(GetDlgItem(IDC_FLICKR_SORT));
+  CallPageScript(m_pViewSearch, L"SetSortMethod", {Num(combo ? combo->GetCurSel() : 0)});
+  OnSearchButton();
+}
+
+void FlickrDlg::OnUpLevel(UINT id) {
+  CallPageScript(id == IDC_FLICKR_UP_OWN ? m_pViewUser : m_pViewContacts, L"GoUpLevel");
+}
+
+void FlickrDlg::OnPageGoSearch(const CString& payload) {
+  StartNetworkWatch();
+  if (!IsNetworkAlive()) return;
+  ShowTagControls(FALSE);
+  ShowRegionRadios(FALSE);
+  SetCheck(IDC_FLICKR_TAB_TAGS, 0);
+  SetCheck(IDC_FLICKR_TAB_SEARCH, 1);
+  SetCtrlText(IDC_FLICKR_SEARCH_TEXT, UrlDecodePercent(payload));
+  const CString text = CtrlText(IDC_FLICKR_SEARCH_TEXT);
+  if (!text.IsEmpty()) Search(text);
+}
+
+void FlickrDlg::OnPageSearchTag(const CString& payload) {
+  StartNetworkWatch();
+  if (!IsNetworkAlive()) return;
+  if (m_pViewTags && m_pViewTags->IsWindowVisible()) {
+    m_pViewTags->ShowWindow(SW_HIDE);
+    ShowTagControls(FALSE);
+  }
+  if (m_pViewRegions && m_pViewRegions->IsWindowVisible()) {
+    m_pViewRegions->ShowWindow(SW_HIDE);
+    ShowRegionRadios(FALSE);
+  }
+  SetTabChecks(0, 0, 1);
+  ShowCtrl(IDC_FLICKR_SEARCH_TEXT, TRUE);
+  ShowCtrl(IDC_FLICKR_SEARCH, TRUE);
+  OnSearchTab();
+  const CString decoded = UrlDecodePercent(payload);
+  Search(decoded);
+  SetCtrlText(IDC_FLICKR_SEARCH_TEXT, decoded);
+}
+
+// ---------------------------------------------------------------------------
+// Paging and selection
+
+CFlickrHtmlCtrl* FlickrDlg::VisiblePage() const {
+  for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewSearch, m_pViewContacts}) {
+    if (view && view->GetSafeHwnd() && (view->GetStyle() & WS_VISIBLE)) return view;
+  }
+  return nullptr;
+}
+
+void FlickrDlg::OnNextPage() { CallPageScript(VisiblePage(), L"OnButtonNext"); }
+void FlickrDlg::OnPrevPage() { CallPageScript(VisiblePage(), L"OnButtonPrev"); }
+void FlickrDlg::GoToPage(int page) { CallPageScript(VisiblePage(), L"GoToPage", {Num(page)}); }
+
+void FlickrDlg::OnSelectAll() {
+  if (GetCheck(IDC_FLICKR_SELECT_ALL) == BST_CHECKED) {
+    SetCheck(IDC_FLICKR_SELECT_ALL, BST_CHECKED);
+    CallPageScript(VisiblePage(), L"SelectedAllPhoto");
+  } else {
+    SetCheck(IDC_FLICKR_SELECT_ALL, BST_UNCHECKED);
+    CallPageScript(VisiblePage(), L"UnSelectedAllPhoto");
+  }
+}
+
+void FlickrDlg::UpdatePageButtons() {
+  const int current = _wtoi(CtrlText(IDC_FLICKR_PAGE));
+  const CString totalText = CtrlText(IDC_FLICKR_PAGE_TOTAL);
+  const int slash = totalText.Find(L'/');
+  const int total = slash < 0 ? 0 : _wtoi(CString(totalText.Mid(slash + 1)).Trim());
+  EnableCtrl(IDC_FLICKR_PREV_PAGE, current > 1);
+  EnableCtrl(IDC_FLICKR_NEXT_PAGE, current < total);
+}
+
+void FlickrDlg::OnPageSelectCount(const CString& payload) {
+  const int source = m_nSource >= 0 && m_nSource <= 2 ? m_nSource : 2;
+  m_nSelected[source] = _wtoi(payload);
+  m_nSelectedTotal = m_nSelected[0] + m_nSelected[1] + m_nSelected[2];
+  EnableCtrl(IDC_FLICKR_DOWNLOAD, m_nSelectedTotal > 0);
+  SetCtrlText(IDC_FLICKR_SELECTED, FormatResString(IDS_DOWNLOAD_SELECTED_COUNT, m_nSelectedTotal));
+}
+
+void FlickrDlg::OnPageEnableSelectAll(const CString& payload) {
+  for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewContacts, m_pViewSearch}) {
+    if (view && view->IsWindowVisible()) EnableCtrl(IDC_FLICKR_SELECT_ALL, payload.CompareNoCase(L"1") == 0);
+  }
+}
+
+void FlickrDlg::OnPageEnableUpLevel(const CString& payload) {
+  if (m_pViewUser && m_pViewUser->IsWindowVisible()) EnableCtrl(IDC_FLICKR_UP_OWN, payload.CompareNoCase(L"1") == 0);
+  if (m_pViewContacts && m_pViewContacts->IsWindowVisible())
+    EnableCtrl(IDC_FLICKR_UP_CONTACTS, payload.CompareNoCase(L"1") == 0);
+}
+
+void FlickrDlg::OnPageStatusText(const CString& payload) {
+  if (!IsWindowVisible()) return;
+  if (m_nStep == 3) {
+    if (CWnd* status = GetDlgItem(IDC_FLICKR_STATUS); status && status->IsWindowVisible())
+      status->SetWindowTextW(payload);
+  } else {
+    SetWindowTextW(LoadResString(IDS_FLICKR_CAPTION));
+  }
+}
+
+void FlickrDlg::OnEditKey(UINT id, UINT key) {
+  if (key != 13) return;
+  if (id == IDC_FLICKR_SEARCH_TEXT) OnSearchButton();
+  if (id == IDC_FLICKR_PAGE) GoToPage(_wtoi(CtrlText(IDC_FLICKR_PAGE)));
+}
+
+// ---------------------------------------------------------------------------
+// Network watch
+
+void FlickrDlg::StartNetworkWatch() { m_nTimer = SetTimer(kFlickrNetworkTimer, kFlickrNetworkTimerMs); }
+
+void FlickrDlg::OnTimer(UINT_PTR id) {
+  KillTimer(id);
+  if (IsNetworkAlive()) {
+    m_nTimer = SetTimer(kFlickrNetworkTimer, kFlickrNetworkTimerMs);
+    return;
+  }
+  m_nTimer = 0;
+  PromptNetworkRetry();
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+LRESULT FlickrDlg::OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Login:/LogOut: share numbers with payload messages but carry none.
+  if (wParam == 0 && message != WM_HTMLCMD_DOWNLOAD && message != WM_HTMLCMD_DOCUMENT_DONE) return 0;
+  const CString payload = PayloadOf(wParam);
+  switch (message) {
+    case WM_HTMLCMD_ADD:
+      m_current.m_strItemID = payload;
+      m_current.m_nSourceView = m_nCollectSource;
+      {
+        std::lock_guard lock(m_lockQueue);
+        m_queue.push_back(m_current);
+      }
+      break;
+    case WM_HTMLCMD_GET_PHOTO_URL:
+      m_current.m_strURL = payload;
+      m_bGotURL = 1;
+      break;
+    case WM_HTMLCMD_GET_TITLE:
+      m_current.m_strTitle = UrlDecodePercent(payload);
+      m_bGotTitle = 1;
+      break;
+    case WM_HTMLCMD_GET_PHOTO_USER:
+      m_current.m_strUser = UrlDecodePercent(payload);
+      m_bGotUser = 1;
+      break;
+    case WM_HTMLCMD_FROB:
+      m_strFrob = payload;
+      if (!payload.IsEmpty()) m_bLoggedIn = 1;
+      break;
+    case WM_HTMLCMD_UPDATE_TOTAL_PAGE_INFO: {
+      CString total;
+      total.Format(L"/ %s", payload);
+      SetCtrlText(IDC_FLICKR_PAGE_TOTAL, total);
+      SetCheck(IDC_FLICKR_SELECT_ALL, 0);
+      UpdatePageButtons();
+      break;
+    }
+    case WM_HTMLCMD_UPDATE_CUR_PAGE_INFO:
+      SetCtrlText(IDC_FLICKR_PAGE, payload);
+      UpdatePageButtons();
+      break;
+    case WM_HTMLCMD_GO_SEARCH:
+      OnPageGoSearch(payload);
+      break;
+    case WM_HTMLCMD_SEARCH_TAG:
+      OnPageSearchTag(payload);
+      break;
+    case WM_HTMLCMD_UPDATE_CUR_SELECT_COUNT:
+      OnPageSelectCount(payload);
+      break;
+    case WM_HTMLCMD_ENABLE_UP_LEVEL_BUTTON:
+      OnPageEnableUpLevel(payload);
+      break;
+    case WM_HTMLCMD_STATUS_TEXT:
+      OnPageStatusText(payload);
+      break;
+    case WM_HTMLCMD_ENABLE_SELECT_ALL_BUTTON:
+      OnPageEnableSelectAll(payload);
+      break;
+    case WM_HTMLCMD_OAUTH1:
+      OnPageOAuthRequestToken(payload);
+      break;
+    case WM_HTMLCMD_OAUTH3:
+      OnPageOAuthAccessToken(payload);
+      break;
+    case WM_HTMLCMD_SIGN:
+      OnPageSign(payload, reinterpret_cast<CFlickrHtmlCtrl*>(lParam));
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void FlickrDlg::OnPageSign(const CString& payload, CFlickrHtmlCtrl* view) {
+  CString signature;
+  if (!SignPagePayload(payload, &signature)) return;
+  // Only one of our own views may be answered.
+  for (CFlickrHtmlCtrl* own : {m_pViewUser, m_pViewContacts, m_pViewSearch, m_pViewTags, m_pViewRegions,
+                               m_pViewTerms, m_pViewUserHidden}) {
+    if (own && own == view) {
+      CallPageScript(view, L"setSign", {signature});
+      return;
+    }
+  }
+}
+
+LRESULT FlickrDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= WM_HTMLCMD_ADD && message <= WM_HTMLCMD_SIGN) return OnPageCommand(message, wParam, lParam);
+  switch (message) {
+    case WM_LOGIN_BROWSER_NAVIGATE:
+      if (wParam) OnLoginNavigate(CString(reinterpret_cast<const wchar_t*>(wParam)));
+      return 0;
+    case WM_PROGRESS_CANCEL:
+      m_bCancel = true;
+      return 0;
+    case WM_EDIT_KEY:
+      OnEditKey(static_cast<UINT>(wParam), static_cast<UINT>(lParam));
+      return 1;
+    case WM_TIMER:
+      if (wParam == kFlickrNetworkTimer) {
+        OnTimer(wParam);
+        return 0;
+      }
+      break;
+    case WM_COMMAND: {
+      const UINT id = LOWORD(wParam);
+      const UINT code = HIWORD(wParam);
+      if (id == IDC_FLICKR_SOURCE || id == IDC_FLICKR_SIZE || id == IDC_FLICKR_SORT) {
+        if (code != CBN_SELCHANGE) return 0;
+        if (id == IDC_FLICKR_SOURCE) OnSourceChange();
+        if (id == IDC_FLICKR_SIZE) OnDownloadSizeChange();
+        if (id == IDC_FLICKR_SORT) OnSortChange();
+        return 0;
+      }
+      if (code != BN_CLICKED) break;
+      switch (id) {
+        case IDC_FLICKR_LOGIN: OnLoginButton(); return 0;
+        case IDC_FLICKR_NEXT: OnNextButton(); return 0;
+        case IDC_FLICKR_BACK: OnBackButton(); return 0;
+        case IDC_FLICKR_CLOSE: OnCloseButton(); return 0;
+        case IDC_FLICKR_AGREE: OnAgreeCheck(); return 0;
+        case IDC_FLICKR_SEARCH: OnSearchButton(); return 0;
+        case IDC_FLICKR_NEXT_PAGE: OnNextPage(); return 0;
+        case IDC_FLICKR_PREV_PAGE: OnPrevPage(); return 0;
+        case IDC_FLICKR_SELECT_ALL: OnSelectAll(); return 0;
+        case IDC_FLICKR_TAB_TAGS: OnTagsTab(); return 0;
+        case IDC_FLICKR_TAB_REGIONS: OnRegionTab(); return 0;
+        case IDC_FLICKR_TAB_SEARCH: OnSearchTab(); return 0;
+        case IDC_FLICKR_HOME: OnHomeButton(); return 0;
+        case IDC_FLICKR_UP_OWN:
+        case IDC_FLICKR_UP_CONTACTS: OnUpLevel(id); return 0;
+        case IDC_FLICKR_TAGS_TODAY:
+        case IDC_FLICKR_TAGS_WEEK: OnHotTagRadio(id); return 0;
+        case IDC_FLICKR_DOWNLOAD: OnDownloadButton(); return 0;
+        case IDC_FLICKR_WITH_ACCOUNT:
+        case IDC_FLICKR_WITHOUT_ACCOUNT:
+          SetCheck(IDC_FLICKR_WITH_ACCOUNT, id == IDC_FLICKR_WITH_ACCOUNT ? 1 : 0);
+          SetCheck(IDC_FLICKR_WITHOUT_ACCOUNT, id == IDC_FLICKR_WITHOUT_ACCOUNT ? 1 : 0);
+          return 0;
+        default:
+          if (id >= IDC_FLICKR_REGION_FIRST && id <= IDC_FLICKR_REGION_LAST) {
+            OnRegionButton(id);
+            return 0;
+          }
+          break;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return CGBaseDlg::WindowProc(message, wParam, lParam);
+}

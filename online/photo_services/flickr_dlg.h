@@ -1,0 +1,234 @@
+#pragma once
+// The photo download dialog: a three-step wizard (sign in or go on without an
+// account, accept the terms, browse) whose pages talk to the photo service.
+// The dialog drives its pages by script calls and hears their commands
+// through its page views; Download collects the selected photos, resolves
+// their addresses, titles and owners on their pages and hands them to a
+// worker thread, which saves them in a dated folder. After IDOK the panel
+// imports m_listDownloaded.
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "host_sdk/core/threads.h"
+#include "host_sdk/ui/controls_base.h"
+#include "online/photo_services/flickr_config.h"
+#include "online/photo_services/flickr_html_ctrl.h"
+
+class CGButton;
+class CGComboBox;
+class CGEdit;
+class CGStatic;
+
+inline constexpr UINT IDD_FLICKR = 4680;
+// Controls of the dialog template.
+inline constexpr UINT IDC_FLICKR_LOGIN = 10762;
+inline constexpr UINT IDC_FLICKR_NEXT = 10763;
+inline constexpr UINT IDC_FLICKR_CLOSE = 10764;
+inline constexpr UINT IDC_FLICKR_BACK = 10961;
+inline constexpr UINT IDC_FLICKR_AGREE = 10971;
+inline constexpr UINT IDC_FLICKR_WITH_ACCOUNT = 10771;
+inline constexpr UINT IDC_FLICKR_WITHOUT_ACCOUNT = 10772;
+inline constexpr UINT IDC_FLICKR_HOME = 10973;
+inline constexpr UINT IDC_FLICKR_SOURCE = 10765;
+inline constexpr UINT IDC_FLICKR_SIZE = 11005;
+inline constexpr UINT IDC_FLICKR_SORT = 11095;
+inline constexpr UINT IDC_FLICKR_SEARCH_TEXT = 10766;
+inline constexpr UINT IDC_FLICKR_SEARCH = 10767;
+inline constexpr UINT IDC_FLICKR_DOWNLOAD = 10768;
+inline constexpr UINT IDC_FLICKR_NEXT_PAGE = 10902;
+inline constexpr UINT IDC_FLICKR_PREV_PAGE = 10903;
+inline constexpr UINT IDC_FLICKR_SELECT_ALL = 10904;
+inline constexpr UINT IDC_FLICKR_PAGE = 10907;
+inline constexpr UINT IDC_FLICKR_PAGE_TOTAL = 10908;
+inline constexpr UINT IDC_FLICKR_SELECTED = 11045;
+inline constexpr UINT IDC_FLICKR_UP_OWN = 11043;
+inline constexpr UINT IDC_FLICKR_UP_CONTACTS = 11048;
+inline constexpr UINT IDC_FLICKR_TAB_TAGS = 10905;
+inline constexpr UINT IDC_FLICKR_TAB_REGIONS = 10906;
+inline constexpr UINT IDC_FLICKR_TAB_SEARCH = 10974;
+inline constexpr UINT IDC_FLICKR_TAGS_TODAY = 11012;
+inline constexpr UINT IDC_FLICKR_TAGS_WEEK = 11014;
+inline constexpr UINT IDC_FLICKR_TAGS_TODAY_LABEL = 11013;
+inline constexpr UINT IDC_FLICKR_TAGS_WEEK_LABEL = 11015;
+inline constexpr UINT IDC_FLICKR_REGION_FIRST = 11241;
+inline constexpr UINT IDC_FLICKR_REGION_LAST = 11246;
+inline constexpr UINT IDC_FLICKR_STATUS = 11480;
+inline constexpr UINT IDC_FLICKR_STEP1_FIRST = 10962;
+inline constexpr UINT IDC_FLICKR_STEP1_LAST = 10968;
+inline constexpr UINT IDC_FLICKR_TERMS_TITLE = 10969;
+inline constexpr UINT IDC_FLICKR_TERMS_TEXT = 11002;
+inline constexpr UINT IDC_FLICKR_NOTE = 10999;
+inline constexpr UINT IDC_FLICKR_SOURCE_NOTE = 11195;
+
+inline constexpr UINT_PTR kFlickrNetworkTimer = 1;
+inline constexpr UINT kFlickrNetworkTimerMs = 100;
+
+// One queued photo.
+struct _DownloadInfo {
+  CString m_strURL;
+  CString m_strTitle;
+  CString m_strUser;
+  CString m_strItemID;
+  int m_nSourceView = 0;
+};
+
+// Percent-decodes the text once; the bytes are read as UTF-8.
+CString UrlDecodePercent(const CString& text);
+// A file name made safe from a page's text: no folder separators, no
+// control characters, not "." or "..", at most 120 characters.
+CString SanitiseFileName(const CString& name);
+// Creates a new empty file at the wanted path, or at "name(i).ext" for the
+// first free i from 0 to 99 (exclusive create, never through a link);
+// 1 with its path, 0 after 100 failures.
+int MakeUniqueDownloadPath(const CString& wanted, CString& path);
+// Writes the owner's name along the bottom of the picture (30 pixels);
+// a file that is no picture stays as it is.
+void StampOwnerCaption(const CString& path, const CString& owner);
+
+class FlickrDlg : public CGBaseDlg {
+ public:
+  FlickrDlg(CTessellor* layout, CWnd* parent);
+  ~FlickrDlg() override;
+
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // --- steps
+  void ShowLoginStep(BOOL show);
+  void ShowTermsStep(BOOL show);
+  void OnNextButton();
+  void OnBackButton();
+  void OnLoginButton();
+  void OnHomeButton();
+  void OnCloseButton();
+  void OnAgreeCheck();
+  void InitPageScript(CFlickrHtmlCtrl* view);
+  void SetLayoutState(int state);
+  void FillSourceCombo();
+  // --- sources and tabs
+  int SourceIndex() const;
+  void SwitchSourceView();
+  void OnSourceChange() { SwitchSourceView(); }
+  void OnSearchTab();
+  void OnRegionTab();
+  void OnTagsTab();
+  void OnRegionButton(UINT id);
+  void OnHotTagRadio(UINT id);
+  void OnDownloadSizeChange();
+  void OnSortChange();
+  void OnSearchButton();
+  void OnUpLevel(UINT id);
+  // --- paging and selection
+  CFlickrHtmlCtrl* VisiblePage() const;
+  void OnNextPage();
+  void OnPrevPage();
+  void GoToPage(int page);
+  void OnSelectAll();
+  void UpdatePageButtons();
+  // --- network watch
+  void StartNetworkWatch();
+  void OnTimer(UINT_PTR id);
+  // --- login (OAuth 1.0a)
+  int ParseOAuthCallback(const CString& address, BOOL* verifierFound);
+  void ShowMainControls(BOOL show);
+  void SyncViews();
+  // --- download
+  void OnDownloadButton();
+  void CollectSelectedPhotos();
+  void OnInsertPhotoURLFinish();
+  // Sends the call and pumps until the flag is set or the run is cancelled;
+  // a lost network asks to retry and resends the call.
+  void WaitForReply(CFlickrHtmlCtrl* view, const CString& function, const CString& argument,
+                    const std::atomic<int>& flag);
+  void DownloadFile(const CString& address, const CString* title, const CString& owner);
+  static UINT DownloadThreadProc(LPVOID param);
+  void WaitDownloadThread();
+  void AbortDownload();
+  CString DownloadFolder() const;
+
+  CFlickrHtmlCtrl* View(int source) const;
+
+  // Page views.
+  CFlickrHtmlCtrl* m_pViewUser = nullptr;
+  CFlickrHtmlCtrl* m_pViewContacts = nullptr;
+  CFlickrHtmlCtrl* m_pViewSearch = nullptr;
+  CFlickrHtmlCtrl* m_pViewTags = nullptr;
+  CFlickrHtmlCtrl* m_pViewRegions = nullptr;
+  CFlickrHtmlCtrl* m_pViewTerms = nullptr;
+  CFlickrHtmlCtrl* m_pViewUserHidden = nullptr;
+  CString m_strPageFolder;
+
+  int m_nStep = 1;
+  int m_bAccountMode = 0;
+  int m_bLoggedIn = 0;
+  CString m_strFrob;
+  int m_nSource = -1;
+  int m_nSelected[3] = {0, 0, 0};
+  int m_nSelectedTotal = 0;
+  UINT_PTR m_nTimer = 0;
+  std::vector<UINT> m_sourceCtrls[3];
+
+  // Login.
+  FlickrConfig m_config;
+  CString m_strOAuthToken;
+  CString m_strOAuthTokenSecret;
+  CString m_strOAuthVerifier;
+  CGHtmlCtrl* m_pLoginBrowser = nullptr;
+  CRect m_rcSaved;
+
+  // Download run.
+  std::list<_DownloadInfo> m_queue;
+  std::mutex m_lockQueue;  // the worker takes records while the GUI thread may read the queue
+  _DownloadInfo m_current;
+  int m_nCollectSource = 0;
+  std::atomic<int> m_bGotURL{0};
+  std::atomic<int> m_bGotTitle{0};
+  std::atomic<int> m_bGotUser{0};
+  std::vector<CString> m_listDownloaded;
+  std::unique_ptr<CGProgressDlg> m_pProgress;
+  std::unique_ptr<CWinThread> m_pWorker;
+  std::atomic<bool> m_bCancel{false};
+  std::atomic<bool> m_bRetry{false};
+  std::atomic<bool> m_abortTransfer{false};
+  int m_nTotal = 0;
+  std::atomic<int> m_nDone{0};
+  int m_bDone = 0;
+  std::mutex m_lockDone;
+
+ private:
+  LRESULT OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnPageOAuthRequestToken(const CString& payload);
+  void OnLoginNavigate(const CString& address);
+  void OnPageOAuthAccessToken(const CString& payload);
+  void OnPageSign(const CString& payload, CFlickrHtmlCtrl* view);
+  void OnPageGoSearch(const CString& payload);
+  void OnPageSearchTag(const CString& payload);
+  void OnPageSelectCount(const CString& payload);
+  void OnPageEnableSelectAll(const CString& payload);
+  void OnPageEnableUpLevel(const CString& payload);
+  void OnPageStatusText(const CString& payload);
+  void OnEditKey(UINT id, UINT key);
+  void MakeControls();
+  void ShowCtrl(UINT id, BOOL show);
+  void EnableCtrl(UINT id, BOOL enable);
+  int GetCheck(UINT id) const;
+  void SetCheck(UINT id, int check);
+  CString CtrlText(UINT id) const;
+  void SetCtrlText(UINT id, const CString& text);
+  void HideSource(int source);
+  void ShowPageNavigation(BOOL show);
+  void ShowTagControls(BOOL show);
+  void ShowRegionRadios(BOOL show);
+  void SetTabChecks(int tags, int regions, int search);
+  void Search(const CString& text);
+  void SetProgress(const CString& title, int pos);
+
+  std::vector<std::unique_ptr<CWnd>> ctrls_;
+  HFONT boldFont_ = nullptr;
+  std::unique_ptr<CTessellor> ownLayout_;
+};

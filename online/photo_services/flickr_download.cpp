@@ -1,0 +1,386 @@
+// The download run of the photo dialog: the selected photos are collected
+// from the pages, their address, title and owner resolved by request and
+// reply, and a worker saves them one after the other.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QSaveFile>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+#include "host_sdk/core/files.h"
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
+#include "host_sdk/core/trace.h"
+#include "host_sdk/gdi/gdi_qt.h"
+#include "host_sdk/net/http_client.h"
+#include "host_sdk/net/network_state.h"
+#include "host_sdk/storage/settings.h"
+#include "online/photo_services/flickr_dlg.h"
+
+namespace {
+
+int Hex(wchar_t c) {
+  if (c >= L'0' && c <= L'9') return c - L'0';
+  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+  return -1;
+}
+
+std::filesystem::path PathOf(const CString& text) { return std::filesystem::path(WideToUtf8(text.View())); }
+
+bool StartsWithNoCase(const CString& text, const wchar_t* prefix) {
+  const int n = static_cast<int>(std::wcslen(prefix));
+  return text.GetLength() >= n && text.Left(n).CompareNoCase(prefix) == 0;
+}
+
+}  // namespace
+
+CString UrlDecodePercent(const CString& text) {
+  // Escapes are bytes of UTF-8; everything else is kept as it is.
+  std::wstring out;
+  std::string bytes;
+  auto flush = [&] {
+    if (!bytes.empty()) out += Utf8ToWide(bytes);
+    bytes.clear();
+  };
+  const std::wstring_view in = text.View();
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == L'%' && i + 2 < in.size() + 0 && Hex(in[i + 1]) >= 0 && Hex(in[i + 2]) >= 0) {
+      bytes += static_cast<char>(Hex(in[i + 1]) * 16 + Hex(in[i + 2]));
+      i += 2;
+    } else {
+      flush();
+      out += in[i];
+    }
+  }
+  flush();
+  return CString(out);
+}
+
+CString SanitiseFileName(const CString& name) {
+  std::wstring out;
+  for (wchar_t c : name.View()) {
+    if (c < 0x20 || c == 0x7F || c == L'/' || c == L'\\' || c == L':' || c == L'*' || c == L'?' || c == L'"' ||
+        c == L'<' || c == L'>' || c == L'|')
+      out += L'_';
+    else
+      out += c;
+  }
+  CString result(out);
+  result.Trim();
+  result.TrimLeft(L'.');
+  if (result.GetLength() > 120) result = result.Left(120);
+  return result;
+}
+
+int MakeUniqueDownloadPath(const CString& wanted, CString& path) {
+  auto create = [](const CString& candidate) {
+    // Exclusive and never through a link: an existing name, link or not, is taken.
+    const int fd = ::open(WideToUtf8(candidate.View()).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0644);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+  };
+  if (create(wanted)) {
+    path = wanted;
+    return 1;
+  }
+  const int slash = wanted.ReverseFind(L'/');
+  const CString folder = wanted.Left(slash + 1);
+  CString name = wanted.Mid(slash + 1);
+  CString extension;
+  const int dot = name.ReverseFind(L'.');
+  if (dot > 0) {
+    extension = name.Mid(dot);
+    name = name.Left(dot);
+  }
+  for (int i = 0; i < 100; ++i) {
+    CString candidate;
+    candidate.Format(L"%s%s(%d)%s", folder, name, i, extension);
+    if (create(candidate)) {
+      path = candidate;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void StampOwnerCaption(const CString& path, const CString& owner) {
+  const QString file = QString::fromStdWString(std::wstring(path.View()));
+  const QByteArray format = QImageReader::imageFormat(file);
+  QImage image;
+  if (format.isEmpty() || !image.load(file, format.constData())) return;
+  image = image.convertToFormat(QImage::Format_RGB32);
+  {
+    QPainter painter(&image);
+    const QRect band(0, image.height() - 30, image.width(), 30);
+    const QString text = painter.fontMetrics().elidedText(QString::fromStdWString(std::wstring(owner.View())),
+                                                          Qt::ElideRight, band.width());
+    painter.setPen(Qt::black);
+    painter.drawText(band, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+  }
+  // Written beside the file and put in its place, so a failed write loses nothing.
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) return;
+  if (!image.save(&out, format.constData())) {
+    out.cancelWriting();
+    return;
+  }
+  out.commit();
+}
+
+CString FlickrDlg::DownloadFolder() const {
+  CString base = GetDefaultSetting() ? GetDefaultSetting()->GetDefaultFolder() : CString();
+  if (!base.IsEmpty() && base[base.GetLength() - 1] != L'/' && base[base.GetLength() - 1] != L'\\') base += L"/";
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  CString folder;
+  folder.Format(L"%sTavrilon/Flickr Download/%4d%02d%02d/", base, utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
+  return folder;
+}
+
+// ---------------------------------------------------------------------------
+// GUI thread
+
+void FlickrDlg::OnDownloadButton() {
+  if (m_nTimer) KillTimer(m_nTimer);
+  m_nTimer = 0;
+  CollectSelectedPhotos();
+  EndDialog(IDOK);
+}
+
+void FlickrDlg::CollectSelectedPhotos() {
+  const std::pair<CFlickrHtmlCtrl*, int> pages[] = {{m_pViewUser, 1}, {m_pViewContacts, 2}, {m_pViewSearch, 3}};
+  for (const auto& [view, source] : pages) {
+    if (!view || !view->GetSafeHwnd()) continue;
+    m_nCollectSource = source;
+    CallPageScript(view, L"DownloadSelectedPhoto");
+  }
+  OnInsertPhotoURLFinish();
+}
+
+void FlickrDlg::SetProgress(const CString& title, int pos) {
+  if (!m_pProgress) return;
+  m_pProgress->SetTitleLabel(title);
+  m_pProgress->SetPos(pos);
+}
+
+void FlickrDlg::WaitForReply(CFlickrHtmlCtrl* view, const CString& function, const CString& argument,
+                             const std::atomic<int>& flag) {
+  // A page that lacks the function (not loaded, or not ours) will never answer.
+  if (!view || !view->CallScript(function, {argument})) return;
+  while (!flag && !m_bCancel) {
+    GetWndHelper()->PumpMessage(L"FlickrDlg::WaitForReply");
+    if (flag || m_bCancel) break;
+    if (!IsNetworkAlive()) {
+      if (PromptNetworkRetry() == 1) {
+        m_bCancel = true;
+        break;
+      }
+      if (!view->CallScript(function, {argument})) break;
+    }
+  }
+}
+
+void FlickrDlg::OnInsertPhotoURLFinish() {
+  std::size_t count = 0;
+  {
+    std::lock_guard lock(m_lockQueue);
+    count = m_queue.size();
+  }
+  if (count == 0) return;
+  m_pProgress = std::make_unique<CGProgressDlg>(GetLayoutManager(), L"skin_ProgressDlgEx_edit.xml", this,
+                                                L"Progress");
+  m_pProgress->SetRange(0, 100);
+  m_pProgress->ShowWindow(SW_SHOW);
+
+  int resolved = 0;
+  for (_DownloadInfo& record : m_queue) {
+    if (m_bCancel) break;
+    m_current = record;
+    SetProgress(LoadResString(IDS_FLICKR_DOWNLOADING), resolved * 10 / static_cast<int>(count));
+    CFlickrHtmlCtrl* view = record.m_nSourceView == 1   ? m_pViewUser
+                            : record.m_nSourceView == 2 ? m_pViewContacts
+                            : record.m_nSourceView == 3 ? m_pViewSearch
+                                                        : nullptr;
+    if (!view) break;
+    m_bGotURL = 0;
+    m_bGotTitle = 0;
+    m_bGotUser = 0;
+    WaitForReply(view, L"GetPhotoUrl", record.m_strItemID, m_bGotURL);
+    if (m_bGotURL && !m_bCancel) {
+      WaitForReply(view, L"GetPhotoTitle", record.m_strItemID, m_bGotTitle);
+      if (m_bGotTitle) {
+        if (resolved == 0) m_pProgress->SetMessageText(m_current.m_strTitle);
+        WaitForReply(view, L"GetPhotoUser", record.m_strItemID, m_bGotUser);
+        if (m_bGotUser && !m_bCancel) {
+          const int source = record.m_nSourceView;
+          record = m_current;
+          record.m_nSourceView = source;
+        }
+      }
+    }
+    ++resolved;
+  }
+
+  m_nTotal = static_cast<int>(count);
+  // The worker draws owner names; fonts need the GUI application, made here on the GUI thread.
+  host_sdk::EnsureGuiApplication();
+  if (!m_bCancel) m_pWorker = BeginThread(&FlickrDlg::DownloadThreadProc, this);
+  for (;;) {
+    bool done = false;
+    {
+      std::lock_guard lock(m_lockDone);
+      done = m_bDone != 0;
+    }
+    if (done) {
+      WaitDownloadThread();
+      break;
+    }
+    if (m_bCancel) {
+      AbortDownload();
+      break;
+    }
+    if (!IsNetworkAlive()) {
+      if (PromptNetworkRetry() == 1) {
+        m_bCancel = true;
+        continue;
+      }
+      // The network is back: the transfer that broke off starts again from the queue's head.
+      m_bCancel = true;
+      m_abortTransfer = true;
+      WaitDownloadThread();
+      m_bCancel = false;
+      m_abortTransfer = false;
+      m_pWorker = BeginThread(&FlickrDlg::DownloadThreadProc, this);
+      continue;
+    }
+    if (!m_pWorker) break;
+    m_pWorker->Wait(50, TRUE);
+  }
+  m_pProgress->ShowWindow(SW_HIDE);
+  m_pProgress.reset();
+}
+
+void FlickrDlg::WaitDownloadThread() {
+  if (!m_pWorker) return;
+  WaitThreadTerminated(m_pWorker, nullptr, FALSE, TRUE, 10);
+}
+
+void FlickrDlg::AbortDownload() {
+  m_bCancel = true;
+  m_abortTransfer = true;
+  WaitDownloadThread();
+}
+
+// ---------------------------------------------------------------------------
+// Worker thread
+
+UINT FlickrDlg::DownloadThreadProc(LPVOID param) {
+  auto* dlg = static_cast<FlickrDlg*>(param);
+  if (!dlg) return 1;
+  dlg->m_nDone = 0;
+  {
+    std::lock_guard lock(dlg->m_lockDone);
+    dlg->m_bDone = 0;
+  }
+  for (;;) {
+    _DownloadInfo record;
+    {
+      std::lock_guard lock(dlg->m_lockQueue);
+      if (dlg->m_queue.empty() || dlg->m_bCancel) break;
+      record = dlg->m_queue.front();
+    }
+    const bool plainName = record.m_strTitle.CompareNoCase(L"undefined") == 0 || record.m_strTitle.IsEmpty() ||
+                           record.m_nSourceView == 1;
+    if (dlg->m_pProgress) dlg->m_pProgress->SetMessageText(plainName ? record.m_strURL : record.m_strTitle);
+    do {
+      dlg->DownloadFile(record.m_strURL, plainName ? nullptr : &record.m_strTitle, record.m_strUser);
+    } while (dlg->m_bRetry && !dlg->m_bCancel);
+    if (dlg->m_bCancel) break;
+    {
+      std::lock_guard lock(dlg->m_lockQueue);
+      dlg->m_queue.pop_front();
+    }
+    const int done = ++dlg->m_nDone;
+    if (dlg->m_pProgress) {
+      dlg->m_pProgress->SetTitleLabel(LoadResString(IDS_FLICKR_DOWNLOADING));
+      dlg->m_pProgress->SetPos(10 + done * 90 / std::max(dlg->m_nTotal, 1));
+    }
+  }
+  bool empty = false;
+  {
+    std::lock_guard lock(dlg->m_lockQueue);
+    empty = dlg->m_queue.empty();
+  }
+  if (empty) {
+    std::lock_guard lock(dlg->m_lockDone);
+    dlg->m_bDone = 1;
+  }
+  return 0;
+}
+
+void FlickrDlg::DownloadFile(const CString& address, const CString* title, const CString& owner) {
+  m_bRetry = false;
+  if (m_bCancel) return;
+  // Fetched with the address's own scheme; anything but http and https is not fetched.
+  if (!StartsWithNoCase(address, L"http://") && !StartsWithNoCase(address, L"https://")) {
+    ddumpf(L"FlickrDlg: a photo address that is not http or https was skipped");
+    return;
+  }
+  if (!IsNetworkAlive()) {
+    m_bRetry = true;
+    Sleep(50);
+    return;
+  }
+  const int hostStart = address.Find(L"://") + 3;
+  CString path = address.Mid(hostStart);
+  const int slash = path.Find(L'/');
+  path = slash < 0 ? CString() : path.Mid(slash);
+  const int query = path.FindOneOf(L"?#");
+  if (query >= 0) path = path.Left(query);
+  const CString urlFileName = SanitiseFileName(UrlDecodePercent(path.Mid(path.ReverseFind(L'/') + 1)));
+
+  const CString folder = DownloadFolder();
+  CreateDir(folder);
+  CString target;
+  bool made = false;
+  if (title) {
+    const CString name = SanitiseFileName(*title);
+    made = !name.IsEmpty() && MakeUniqueDownloadPath(folder + name + L".jpg", target);
+  }
+  if (!made) made = !urlFileName.IsEmpty() && MakeUniqueDownloadPath(folder + urlFileName, target);
+  if (!made) return;
+
+  host_sdk::HttpRequest request;
+  request.url = WideToUtf8(address.View());
+  request.cancel = &m_abortTransfer;
+  request.progress = [this](std::uint64_t, std::uint64_t) {
+    if (m_bCancel) m_abortTransfer = true;
+    if (!m_bCancel && !IsNetworkAlive()) {
+      m_bRetry = true;
+      m_abortTransfer = true;
+    }
+  };
+  const host_sdk::HttpResult result = host_sdk::HttpDownload(request, PathOf(target));
+  if (!m_bCancel) m_abortTransfer = false;
+  if (m_bCancel) m_bRetry = false;
+  if (m_bCancel || m_bRetry || !result.Ok()) {
+    // Only complete files go to the library; the empty name is given back.
+    std::error_code ec;
+    std::filesystem::remove(PathOf(target), ec);
+    return;
+  }
+  if (!owner.IsEmpty()) StampOwnerCaption(target, owner);
+  m_listDownloaded.push_back(target);
+}

@@ -1,0 +1,287 @@
+// The download run: photos selected on a scripted search page, resolved by
+// request and reply, fetched by the worker from loopback peers and saved
+// under names of their own in the dated folder.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <ctime>
+#include <thread>
+
+#include "host_sdk/gdi/gdi_qt.h"
+#include "host_sdk/net/http_client.h"
+#include "host_sdk/net/tests/support/loopback_peer.h"
+#include "host_sdk/net/tests/support/test_authority.h"
+#include "online/photo_services/tests/photo_test_support.h"
+
+namespace photo_test {
+namespace {
+
+using host_sdk::test::LoopbackPeer;
+using host_sdk::test::PeerReply;
+using host_sdk::test::TestAuthority;
+
+std::string WhiteJpeg() {
+  host_sdk::EnsureGuiApplication();
+  QImage image(200, 100, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPG", 95);
+  return bytes.toStdString();
+}
+
+struct Photo {
+  std::string id;
+  std::string url;
+  std::string title;  // as the page sends it (escaped)
+  std::string owner;  // as the page sends it (escaped)
+  const wchar_t* page = L"search.htm";  // where it was selected
+};
+
+class FlickrDownloadTest : public FlickrDialogTest {
+ protected:
+  FlickrDownloadTest() {
+    jpeg = WhiteJpeg();
+    peer.Route("GET", "/photos/*", PeerReply(200, jpeg, "image/jpeg"));
+    peer.Route("GET", "/missing/*", PeerReply(404, "not here"));
+    // The search page answers the dialog's requests about its selected photos.
+    // Each page answers the dialog's requests about the photos selected on it.
+    pages.On(L"", L"DownloadSelectedPhoto", [this](host_sdk::ScriptedPage& p, const auto&) {
+      for (const Photo& photo : photos) {
+        if (p.FileName() == photo.page) p.Send(CString(L"add:") + Wide(photo.id));
+      }
+    });
+    auto reply = [this](const wchar_t* command, std::string Photo::*field) {
+      return [this, command, field](host_sdk::ScriptedPage& p, const std::vector<CString>& args) {
+        for (const Photo& photo : photos) {
+          if (Wide(photo.id) == args.at(0)) p.Send(CString(command) + Wide(photo.*field));
+        }
+      };
+    };
+    pages.On(L"", L"GetPhotoUrl", reply(L"GetPhotoURL:", &Photo::url));
+    pages.On(L"", L"GetPhotoTitle", reply(L"GetTitle:", &Photo::title));
+    pages.On(L"", L"GetPhotoUser", reply(L"GetPhotoUser:", &Photo::owner));
+  }
+
+  static CString Wide(const std::string& s) { return CString(Utf8ToWide(s)); }
+
+  std::filesystem::path Folder() const {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char day[16];
+    std::snprintf(day, sizeof day, "%04d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
+    return temp.Path() / "Tavrilon" / "Flickr Download" / day;
+  }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const CString& path : downloaded) names.push_back(std::filesystem::path(WideToUtf8(path.View())).filename());
+    return names;
+  }
+
+  // Selects everything on the search page and presses Download.
+  INT_PTR Download() {
+    return Run([&](FlickrDlg& dialog) {
+      ToSearchWithoutAccount(dialog);
+      pages.First(L"search.htm")->Send(L"UpdateCurSelectCount:" + Wide(std::to_string(photos.size())));
+      Click(dialog, IDC_FLICKR_DOWNLOAD);
+      ended = true;
+    });
+  }
+
+  std::string jpeg;
+  LoopbackPeer peer;
+  std::vector<Photo> photos;
+};
+
+TEST_F(FlickrDownloadTest, WorkerSavesEachPhotoUnderASafeUniqueNameAndListsOnlyCompleteFiles) {
+  photos = {
+      {"1", peer.Url("/photos/1.jpg"), "Sunset", "ann"},
+      {"2", peer.Url("/photos/2.jpg"), "Sunset", "bob"},
+      {"3", peer.Url("/photos/3.jpg"), "..%2F..%2Fetc%2Fpasswd", "eve"},
+      {"4", peer.Url("/photos/4.jpg"), "UnDefined", ""},
+      {"5", peer.Url("/missing/5.jpg"), "Gone", "carl"},
+      {"6", peer.Url("/photos/6.jpg"), "caf%C3%A9%2520", "Jos%C3%A9"},
+  };
+  EXPECT_EQ(Download(), IDOK);
+  const std::vector<std::string> expected = {"Sunset.jpg", "Sunset(0).jpg", "_.._etc_passwd.jpg", "4.jpg",
+                                             "caf\xC3\xA9%20.jpg"};
+  EXPECT_EQ(Names(), expected);
+  for (const CString& path : downloaded) {
+    const std::filesystem::path file(WideToUtf8(path.View()));
+    EXPECT_EQ(file.parent_path(), Folder());
+    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+  }
+  // The failed transfer left nothing; nothing landed outside the folder.
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.Path())) {
+    if (entry.is_regular_file() && entry.path().filename() != "service.cfg") {
+      ++files;
+      EXPECT_EQ(entry.path().parent_path(), Folder()) << entry.path();
+    }
+  }
+  EXPECT_EQ(files, expected.size());
+  EXPECT_EQ(peer.RequestCount(), photos.size());
+
+  // The owner's name is drawn along the bottom; a photo without owner stays as it came.
+  QImage stamped(QString::fromStdString((Folder() / "Sunset.jpg").string()));
+  ASSERT_FALSE(stamped.isNull());
+  int dark = 0;
+  for (int y = stamped.height() - 30; y < stamped.height(); ++y)
+    for (int x = 0; x < stamped.width(); ++x) dark += qGray(stamped.pixel(x, y)) < 128;
+  EXPECT_GT(dark, 0);
+  for (int x = 0; x < stamped.width(); ++x) EXPECT_GT(qGray(stamped.pixel(x, 10)), 200);
+  std::ifstream plain(Folder() / "4.jpg", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(plain), {}), jpeg);
+
+  // Resolution moves the bar to a tenth; each finished file (or failed one) moves it on.
+  const std::vector<int> positions = presenter.Positions();
+  const std::vector<int> wanted = {0, 1, 3, 5, 6, 8, 25, 40, 55, 70, 85, 100};
+  EXPECT_EQ(positions, wanted);
+}
+
+TEST_F(FlickrDownloadTest, PhotosAreFetchedWithTheirOwnSchemeAndTrustedCertificatesOnly) {
+  const TestAuthority authority("Loopback Test Authority");
+  const TestAuthority stranger("Some Other Authority");
+  authority.WritePem(temp.Path() / "authority.pem");
+  host_sdk::SetHttpExtraCaFile(temp.Path() / "authority.pem");
+  LoopbackPeer trusted(authority.Issue());
+  LoopbackPeer untrusted(stranger.Issue());
+  trusted.Route("GET", "/photos/*", PeerReply(200, jpeg, "image/jpeg"));
+  untrusted.Route("GET", "/photos/*", PeerReply(200, jpeg, "image/jpeg"));
+  photos = {
+      {"1", trusted.Url("/photos/secure.jpg"), "undefined", ""},
+      {"2", untrusted.Url("/photos/forged.jpg"), "undefined", ""},
+      {"3", "ftp://127.0.0.1/photos/old.jpg", "undefined", ""},
+      {"4", "file:///etc/hostname", "undefined", ""},
+  };
+  EXPECT_EQ(Download(), IDOK);
+  host_sdk::SetHttpExtraCaFile({});
+  EXPECT_EQ(Names(), std::vector<std::string>{"secure.jpg"});
+  EXPECT_EQ(trusted.RequestCount(), 1u);
+}
+
+TEST_F(FlickrDownloadTest, OwnPhotosKeepTheirFileNamesAndEveryPageIsCollected) {
+  photos = {
+      {"1", peer.Url("/photos/IMG_0001.jpg"), "Holiday", "me", L"user.htm"},
+      {"2", peer.Url("/photos/c.jpg"), "Friend's", "pal", L"contracts.htm"},
+      {"3", peer.Url("/photos/s.jpg"), "Found", "them", L"search.htm"},
+  };
+  const INT_PTR result = Run([&](FlickrDlg& dialog) {
+    ToBrowsingWithAccount(dialog);
+    pages.First(L"user.htm")->Send(L"UpdateCurSelectCount:1");
+    Click(dialog, IDC_FLICKR_DOWNLOAD);
+    ended = true;
+    // The hidden copy of the own page is never asked.
+    EXPECT_TRUE(pages.Find(L"user.htm").at(1)->CallsOf(L"DownloadSelectedPhoto").empty());
+    EXPECT_EQ(pages.Find(L"user.htm").at(0)->CallsOf(L"DownloadSelectedPhoto").size(), 1u);
+  });
+  EXPECT_EQ(result, IDOK);
+  // Own photos keep the file name of their address; the others take their titles.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"IMG_0001.jpg", "Friend's.jpg", "Found.jpg"}));
+}
+
+TEST_F(FlickrDownloadTest, NothingSelectedEndsWithoutProgress) {
+  EXPECT_EQ(Download(), IDOK);
+  EXPECT_TRUE(downloaded.empty());
+  EXPECT_TRUE(presenter.Positions().empty());
+}
+
+TEST_F(FlickrDownloadTest, NetworkLostWhileAPageAnswersAsksAndAsksThePageAgain) {
+  photos = {
+      {"1", peer.Url("/photos/a.jpg"), "A", ""},
+      {"2", peer.Url("/photos/b.jpg"), "B", ""},
+  };
+  // The first question about photo 2 gets no answer: the network went down.
+  int asked = 0;
+  pages.On(L"search.htm", L"GetPhotoUrl", [&](host_sdk::ScriptedPage& p, const std::vector<CString>& args) {
+    if (args[0] == L"2" && asked++ == 0) {
+      networkUp = false;
+      return;
+    }
+    p.Send(L"GetPhotoURL:" + Wide(photos[args[0] == L"1" ? 0 : 1].url));
+  });
+  presenter.onPresent = [&] { networkUp = true; };
+  presenter.ExpectMessageBox(IDRETRY);
+  EXPECT_EQ(Download(), IDOK);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A.jpg", "B.jpg"}));
+
+  // Given up instead, the run ends before anything is fetched.
+  asked = 0;
+  presenter.onPresent = nullptr;
+  presenter.ExpectMessageBox(IDCANCEL);
+  EXPECT_EQ(Download(), IDOK);
+  EXPECT_TRUE(downloaded.empty());
+  EXPECT_EQ(peer.RequestCount(), 2u);
+}
+
+TEST_F(FlickrDownloadTest, CancelStopsTheWorkerAndKeepsWhatWasFinished) {
+  PeerReply held(200, jpeg, "image/jpeg");
+  held.hold = PeerReply::Hold::BeforeReply;
+  peer.Route("GET", "/slow/*", held);
+  photos = {
+      {"1", peer.Url("/photos/first.jpg"), "First", ""},
+      {"2", peer.Url("/slow/second.jpg"), "Second", ""},
+      {"3", peer.Url("/photos/third.jpg"), "Third", ""},
+  };
+  // The user presses Cancel while the second transfer hangs.
+  std::thread user([&] {
+    if (!peer.WaitUntilHeld(1)) return;
+    for (CGProgressDlg* progress = presenter.Current(); progress; progress = nullptr) progress->PressCancel();
+    peer.Release();
+  });
+  EXPECT_EQ(Download(), IDOK);
+  user.join();
+  EXPECT_EQ(Names(), std::vector<std::string>{"First.jpg"});
+  EXPECT_FALSE(std::filesystem::exists(Folder() / "Second.jpg"));
+  EXPECT_FALSE(std::filesystem::exists(Folder() / "Third.jpg"));
+}
+
+TEST(PhotoNamesTest, EscapesAreDecodedOnceAsUtf8) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"a%20b", L"a b"},       {L"caf%C3%A9", L"caf\u00e9"}, {L"%2541", L"%41"},
+      {L"100%", L"100%"},       {L"%zz%4", L"%zz%4"},        {L"%e2%82%ac", L"\u20ac"},
+      {L"plain", L"plain"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(UrlDecodePercent(in), out) << WideToUtf8(in);
+}
+
+TEST(PhotoNamesTest, PageTextsBecomeNamesThatStayInTheirFolder) {
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"../../x", L"_.._x"}, {L"a/b\\c", L"a_b_c"}, {L"..", L""},     {L" name ", L"name"},
+      {L"tab\there", L"tab_here"}, {L"c:evil", L"c_evil"}, {L"ok.jpg", L"ok.jpg"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(SanitiseFileName(in), out) << WideToUtf8(in);
+  EXPECT_EQ(SanitiseFileName(CString(std::wstring(300, L'x'))).GetLength(), 120);
+}
+
+TEST(PhotoNamesTest, UniqueNamesAreCreatedExclusivelyAndNeverThroughLinks) {
+  TempFolder temp;
+  const std::filesystem::path folder = temp.Path();
+  const CString wanted = CString(Utf8ToWide((folder / "Sunset.jpg").string()));
+  CString path;
+  ASSERT_EQ(MakeUniqueDownloadPath(wanted, path), 1);
+  EXPECT_EQ(path, wanted);
+  EXPECT_EQ(std::filesystem::file_size(folder / "Sunset.jpg"), 0u);
+  ASSERT_EQ(MakeUniqueDownloadPath(wanted, path), 1);
+  EXPECT_EQ(std::filesystem::path(WideToUtf8(path.View())).filename(), "Sunset(0).jpg");
+
+  // A link at the next name is taken as taken, and what it points at is left alone.
+  std::ofstream(folder / "target.txt") << "keep";
+  std::filesystem::create_symlink(folder / "target.txt", folder / "Sunset(1).jpg");
+  ASSERT_EQ(MakeUniqueDownloadPath(wanted, path), 1);
+  EXPECT_EQ(std::filesystem::path(WideToUtf8(path.View())).filename(), "Sunset(2).jpg");
+  std::ifstream kept(folder / "target.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+
+  for (int i = 3; i < 100; ++i) std::ofstream(folder / ("Sunset(" + std::to_string(i) + ").jpg"));
+  EXPECT_EQ(MakeUniqueDownloadPath(wanted, path), 0);
+}
+
+}  // namespace
+}  // namespace photo_test

@@ -1,0 +1,261 @@
+#pragma once
+// What the photo dialog tests share: a launcher that records, a parent
+// window that records the page messages with their payload copied during the
+// send, and the fixture of a host with scripted pages.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/test_host.h"
+#include "host_sdk/core/files.h"
+#include "host_sdk/core/opener.h"
+#include "host_sdk/net/network_state.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/controls_base.h"
+#include "host_sdk/ui/menus_dialogs.h"
+#include "host_sdk/ui/skin.h"
+#include "host_sdk/web/scripted_page.h"
+
+namespace photo_test {
+
+class RecordingLauncher : public ILauncher {
+ public:
+  bool Launch(const std::vector<std::string>& argv) override {
+    launched.push_back(argv);
+    return true;
+  }
+  bool HasDesktopOpener() override { return hasOpener; }
+  std::vector<std::vector<std::string>> launched;
+  bool hasOpener = true;
+};
+
+struct PageMessage {
+  UINT message;
+  std::optional<CString> payload;  // empty when wParam was 0
+  LPARAM lParam;
+};
+
+class RecordingParent : public CWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message >= 2024 && message <= 2045) {
+      PageMessage m{message, std::nullopt, lParam};
+      if (wParam) m.payload = *reinterpret_cast<const CString*>(wParam);
+      received.push_back(m);
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+  std::vector<PageMessage> received;
+};
+
+// Scripted modals that also keep every position a progress dialog showed
+// (the download worker moves it from its own thread).
+class RecordingPresenter : public ScriptedModalPresenter {
+ public:
+  // Runs as each modal shows, before its scripted answer (the world may change meanwhile).
+  std::function<void()> onPresent;
+  ModalAnswer Present(const ModalRequest& request) override {
+    if (onPresent) onPresent();
+    return ScriptedModalPresenter::Present(request);
+  }
+  void ProgressChanged(const CGProgressDlg& dialog) override {
+    std::lock_guard lock(mutex_);
+    const int pos = dialog.GetPos();
+    if (dialog.IsWindowVisible() && (positions_.empty() || positions_.back() != pos)) positions_.push_back(pos);
+    last_ = const_cast<CGProgressDlg*>(&dialog);
+  }
+  void ProgressGone(const CGProgressDlg&) override {
+    std::lock_guard lock(mutex_);
+    last_ = nullptr;
+  }
+  std::vector<int> Positions() const {
+    std::lock_guard lock(mutex_);
+    return positions_;
+  }
+  // The progress dialog on show now, or null.
+  CGProgressDlg* Current() const {
+    std::lock_guard lock(mutex_);
+    return last_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<int> positions_;
+  CGProgressDlg* last_ = nullptr;
+};
+
+// A temporary folder of the test's own, removed at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path_ = std::filesystem::temp_directory_path() /
+            ("photo_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
+             std::to_string(::getpid()));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+  CString Wide() const { return CString(Utf8ToWide(path_.string() + "/")); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The host as the photo dialog sees it: scripted pages, a recording
+// launcher, scripted modals, a network that is up until the test says not,
+// the service's keys from a configuration file of dummies.
+class PhotoHostTest : public ::testing::Test {
+ protected:
+  PhotoHostTest() {
+    host_sdk::SetSettingsStore(std::make_shared<host_sdk::SettingsStore>());
+    SetModulePath(CString(Utf8ToWide(std::filesystem::path(QV_SYSTEM_DIR).parent_path().string() + "/")));
+    SetSkinFolder(CString(Utf8ToWide(std::string(QV_SYSTEM_DIR) + "/skins/")));
+    SetLauncher(&launcher);
+    host_sdk::SetNetworkProbe([this] { return networkUp; });
+    defaults.SetDefaultFolder(temp.Wide());
+    SetDefaultSetting(&defaults);
+    WriteConfig("https://photos.invalid");
+  }
+  ~PhotoHostTest() override {
+    EXPECT_TRUE(presenter.Failures().empty()) << presenter.Failures().front();
+    host_sdk::SetModalDialogHook(nullptr);
+    host_sdk::SetNetworkProbe({});
+    SetLauncher(nullptr);
+    SetDefaultSetting(nullptr);
+    SetSkinFolder(CString());
+    ::unsetenv("QV_PHOTO_SERVICE_CONFIG");
+    host_sdk::SetSettingsStore(nullptr);
+  }
+
+  // Dummy keys; the site is where sign-in addresses point.
+  void WriteConfig(const std::string& site) {
+    const auto file = temp.Path() / "service.cfg";
+    std::ofstream(file) << "# test keys\napi_key = 0123456789abcdef0123456789abcdef\n"
+                        << "shared_secret = 0123456789abcdef\nsite = " << site << "\n";
+    ::setenv("QV_PHOTO_SERVICE_CONFIG", file.c_str(), 1);
+  }
+
+  // The folder the dialog's pages are read from.
+  static CString PageFolder() { return WAGetModulePath() + L"system/pages/flickr/"; }
+
+  TempFolder temp;
+  test_host::TestHost host;
+  host_sdk::ScriptedPages pages;
+  RecordingLauncher launcher;
+  RecordingPresenter presenter;
+  ScopedModalPresenter presenterScope{&presenter};
+  CDefaultSetting defaults;
+  bool networkUp = true;
+};
+
+}  // namespace photo_test
+
+#include "host_sdk/ui/controls_button.h"
+#include "host_sdk/ui/controls_combo.h"
+#include "online/photo_services/flickr_dlg.h"
+
+namespace photo_test {
+
+// The user's hand on the dialog.
+inline void Click(CWnd& dialog, UINT id) {
+  CWnd* control = dialog.GetDlgItem(static_cast<int>(id));
+  ASSERT_NE(control, nullptr) << id;
+  control->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  control->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+}
+
+inline void Choose(CWnd& dialog, UINT id, int index) {
+  auto* combo = dynamic_cast<CGComboBox*>(dialog.GetDlgItem(static_cast<int>(id)));
+  ASSERT_NE(combo, nullptr) << id;
+  combo->SetCurSel(index);
+  dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
+}
+
+inline void Type(CWnd& dialog, UINT id, const CString& text) {
+  CWnd* edit = dialog.GetDlgItem(static_cast<int>(id));
+  ASSERT_NE(edit, nullptr) << id;
+  edit->SetWindowTextW(L"");
+  for (wchar_t c : text.View()) edit->SendMessage(WM_CHAR, c, 0);
+}
+
+inline void PressEnter(CWnd& dialog, UINT id) {
+  dialog.GetDlgItem(static_cast<int>(id))->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+}
+
+inline CString TextOf(CWnd& dialog, UINT id) {
+  CString text;
+  dialog.GetDlgItem(static_cast<int>(id))->GetWindowTextW(text);
+  return text;
+}
+
+inline bool Shown(CWnd& dialog, UINT id) {
+  CWnd* c = dialog.GetDlgItem(static_cast<int>(id));
+  return c && (c->GetStyle() & WS_VISIBLE);
+}
+
+inline bool Enabled(CWnd& dialog, UINT id) {
+  CWnd* c = dialog.GetDlgItem(static_cast<int>(id));
+  return c && c->IsWindowEnabled();
+}
+
+// The dialog test: runs the dialog modally and the script once it shows.
+class FlickrDialogTest : public PhotoHostTest {
+ protected:
+  INT_PTR Run(const std::function<void(FlickrDlg&)>& script) {
+    host_sdk::SetModalDialogHook([&](CGBaseDlg& shown) {
+      auto& dialog = dynamic_cast<FlickrDlg&>(shown);
+      script(dialog);
+      if (dialog.IsModalRunning() && dialog.GetSafeHwnd() && !ended) Click(dialog, IDC_FLICKR_CLOSE);
+    });
+    FlickrDlg dialog(&layout, &host.MainWindow());
+    const INT_PTR result = dialog.DoModal();
+    downloaded = dialog.m_listDownloaded;
+    return result;
+  }
+
+  // The calls a page file had, by function.
+  std::vector<host_sdk::ScriptedPage::Call> CallsTo(const CString& file, const CString& function) const {
+    std::vector<host_sdk::ScriptedPage::Call> out;
+    for (host_sdk::ScriptedPage* page : pages.Find(file)) {
+      for (const auto& call : page->CallsOf(function)) out.push_back(call);
+    }
+    return out;
+  }
+
+  // Moves a dialog without an account into step 3.
+  void ToSearchWithoutAccount(FlickrDlg& dialog) {
+    Click(dialog, IDC_FLICKR_WITHOUT_ACCOUNT);
+    Click(dialog, IDC_FLICKR_NEXT);
+    Click(dialog, IDC_FLICKR_AGREE);
+    Click(dialog, IDC_FLICKR_NEXT);
+    ASSERT_EQ(dialog.m_nStep, 3);
+  }
+
+  // Signs in through the page's old-style command, then moves into step 3.
+  void ToBrowsingWithAccount(FlickrDlg& dialog) {
+    pages.First(L"user.htm")->Send(L"Frob:granted");
+    Click(dialog, IDC_FLICKR_NEXT);
+    Click(dialog, IDC_FLICKR_AGREE);
+    Click(dialog, IDC_FLICKR_NEXT);
+    ASSERT_EQ(dialog.m_nStep, 3);
+  }
+
+  CTessellor layout;
+  bool ended = false;
+  std::vector<CString> downloaded;
+};
+
+}  // namespace photo_test

@@ -1,0 +1,352 @@
+// The panel's look-ups and edits of the media room's items by file, and the
+// texts of the engine's format codes.
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <initializer_list>
+
+#include "host_sdk/core/files.h"
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
+#include "host_sdk/media/frame_time.h"
+#include "host_sdk/media/media_name.h"
+#include "rooms/media/media_room.h"
+
+namespace {
+
+constexpr int kMaxDisplayName = 79;
+// DVD-VR recordings carry a segment index; transport streams a program.
+constexpr int kFormatDvdVr1 = 6;
+constexpr int kFormatDvdVr2 = 7;
+
+CString Decoded(const MEDIAENTITY* entity, int* index = nullptr) {
+  return DecryptMediaName(entity->m_strFileName, index);
+}
+
+}  // namespace
+
+BOOL CMediaRoom::AddScene(const CString& videoFile, std::int64_t start, std::int64_t end, const CString& name,
+                          void*) {
+  for (ENTITY* entity : m_arrEntity) {
+    auto* video = dynamic_cast<VIDEOENTITY*>(entity);
+    if (!video || video->m_strFileName != videoFile) continue;
+    if (start < 0 || end <= start || end > video->m_llLength) return FALSE;
+    VIDEOENTITY* scene = CreateSceneEntity(video, start, end, name.GetString());
+    if (!scene) return FALSE;
+    video->m_arrScenes.push_back(scene);
+    if (m_nMediaView == kSceneView && m_pSceneVideo == video) RefreshItems();
+    NotifyParent(WM_ROOM_ALWAYS_NOTIFY, 0);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+bool CMediaRoom::GetProgramCount(const CString& file, int* count) {
+  if (count) *count = -1;
+  if (!m_pmoMediaClip || m_pmoMediaClip->LoadClip(DecryptMediaName(file)) < 0) return false;
+  const int programs = m_pmoMediaClip->GetProgramCount();
+  m_pmoMediaClip->Unload();
+  if (count) *count = programs;
+  return programs > 1;
+}
+
+void CMediaRoom::SetShadowStateByFile(const CString& path, BOOL ready, BOOL clear) {
+  for (std::size_t i = 0; i < m_arrEntity.size(); ++i) {
+    auto* video = dynamic_cast<VIDEOENTITY*>(m_arrEntity[i]);
+    if (!video || video->m_strFileName != path) continue;
+    video->m_nShadowState = clear ? 0 : ready ? 2 : 1;
+    const auto it = std::find(m_arrListEntity.begin(), m_arrListEntity.end(), video);
+    if (m_pList && it != m_arrListEntity.end()) {
+      const int index = static_cast<int>(it - m_arrListEntity.begin());
+      m_pList->RedrawItems(index, index);
+    }
+    return;
+  }
+}
+
+
+BOOL CMediaRoom::RemoveMissingFiles() {
+  BOOL missing = FALSE;
+  for (std::size_t i = m_arrEntity.size(); i-- > 0;) {
+    if (i >= m_arrEntity.size()) continue;
+    auto* media = dynamic_cast<MEDIAENTITY*>(m_arrEntity[i]);
+    if (!media || media->m_nRoomKind != ROOM_KIND_MEDIA || PathFileExists(Decoded(media))) continue;
+    missing = TRUE;
+    // The scenes' video is among what goes: the file view lists it.
+    if (m_nMediaView == kSceneView) SetMediaView(kFileView, nullptr);
+    const CString name = media->m_strFileName;
+    RemoveEntitiesByFile(name.GetString());
+  }
+  return missing;
+}
+
+bool CMediaRoom::SetVideoModeByFile(const wchar_t* path, int value) {
+  if (!path) return false;
+  bool any = false;
+  for (ENTITY* entity : m_arrEntity) {
+    auto* video = dynamic_cast<VIDEOENTITY*>(entity);
+    if (!video || Decoded(video).CompareNoCase(path) != 0) continue;
+    video->m_nVideoMode = value;
+    for (VIDEOENTITY* scene : video->m_arrScenes) scene->m_nVideoMode = value;
+    any = true;
+  }
+  return any;
+}
+
+bool CMediaRoom::SetDisplayAspectByFile(const wchar_t* path, int x, int y) {
+  if (!path) return false;
+  bool any = false;
+  for (ENTITY* entity : m_arrEntity) {
+    auto* video = dynamic_cast<VIDEOENTITY*>(entity);
+    if (!video || Decoded(video).CompareNoCase(path) != 0) continue;
+    video->m_nDisplayAspectX = x;
+    video->m_nDisplayAspectY = y;
+    for (VIDEOENTITY* scene : video->m_arrScenes) {
+      scene->m_nDisplayAspectX = x;
+      scene->m_nDisplayAspectY = y;
+    }
+    any = true;
+  }
+  return any;
+}
+
+void CMediaRoom::SetStereoModeByFile(int mode, const wchar_t* file, int programIndex, int all) {
+  if (!file) return;
+  RedrawAllItems();
+  MEDIAENTITY* stopped = nullptr;
+  for (ENTITY* entity : m_arrEntity) {
+    auto* media = dynamic_cast<MEDIAENTITY*>(entity);
+    if (!media || Decoded(media).CompareNoCase(file) != 0) continue;
+    if (auto* video = dynamic_cast<VIDEOENTITY*>(media)) {
+      if (video->m_nProgramIndex != programIndex) continue;
+      video->m_nStereoMode = mode;
+      for (VIDEOENTITY* scene : video->m_arrScenes) scene->m_nStereoMode = mode;
+      if (all != -1) continue;
+      stopped = video;
+      break;
+    }
+    if (dynamic_cast<IMAGEENTITY*>(media)) {
+      stopped = media;
+      break;
+    }
+  }
+  if (!stopped) return;
+  stopped->m_nStereoMode = mode;
+  RefreshSceneThumbnails(stopped);
+}
+
+namespace {
+
+void CollectInto(const std::vector<ENTITY*>& from, std::vector<ENTITY*>* list, BOOL* both) {
+  bool videos = false;
+  bool photos = false;
+  for (ENTITY* entity : from) {
+    if (dynamic_cast<VIDEOENTITY*>(entity)) {
+      videos = true;
+    } else if (dynamic_cast<IMAGEENTITY*>(entity)) {
+      photos = true;
+    } else {
+      continue;
+    }
+    if (list) list->push_back(entity);
+  }
+  if (both && videos && photos) *both = TRUE;
+}
+
+}  // namespace
+
+void CMediaRoom::CollectMediaEntities(std::vector<ENTITY*>* list, BOOL* both) {
+  std::vector<ENTITY*> media;
+  for (ENTITY* entity : m_arrEntity)
+    if (!entity->HasFolderKey(MARKER_FOLDER_KEY)) media.push_back(entity);
+  CollectInto(media, list, both);
+}
+
+void CMediaRoom::CollectSelectedMediaEntities(std::vector<ENTITY*>* list, BOOL* both) {
+  std::vector<ENTITY*> selected;
+  ENTITY* entity = nullptr;
+  for (int i = GetNextSelected(-1, &entity); i >= 0; i = GetNextSelected(i, &entity))
+    selected.push_back(entity);
+  CollectInto(selected, list, both);
+}
+
+int CMediaRoom::GetMediaCount() {
+  int count = static_cast<int>(m_arrEntity.size());
+  for (ENTITY* entity : m_arrEntity)
+    if (auto* video = dynamic_cast<VIDEOENTITY*>(entity))
+      count += static_cast<int>(video->m_arrScenes.size());
+  return count;
+}
+
+BOOL CMediaRoom::RemoveEntitiesByFile(const wchar_t* file, int) {
+  BOOL any = FALSE;
+  for (int index = FindEntityIndexByFile(file, FALSE); index >= 0; index = FindEntityIndexByFile(file, FALSE)) {
+    if (!DeleteListItem(index, FALSE)) break;
+    any = TRUE;
+  }
+  return any;
+}
+
+BOOL CMediaRoom::SetInUseMark(const MEDIA_IN_USE_RECORD* record, int count) {
+  if (!record) return FALSE;
+  for (std::size_t i = 0; i < m_arrEntity.size(); ++i) {
+    auto* media = dynamic_cast<MEDIAENTITY*>(m_arrEntity[i]);
+    if (!media || media->m_nRoomKind != ROOM_KIND_MEDIA) continue;
+    CString name = media->m_strFileName;
+    if (auto* video = dynamic_cast<VIDEOENTITY*>(media)) {
+      if (video->m_nMediaSubtype == kFormatDvdVr1 || video->m_nMediaSubtype == kFormatDvdVr2) {
+        int segment = -1;
+        name = Decoded(video, &segment);
+        if (segment != record->nSegmentIndex) continue;
+      } else if (video->m_nMediaSubtype == MEDIA_FORMAT_TRANSPORT_STREAM) {
+        if (video->m_nProgramIndex != record->nProgramIndex) continue;
+        name = Decoded(video);
+      }
+    }
+    if (name.CompareNoCase(record->strPath.GetString()) != 0 || media->HasFolderKey(MARKER_FOLDER_KEY))
+      continue;
+    media->m_nInUse = count;
+    const auto it = std::find(m_arrListEntity.begin(), m_arrListEntity.end(), media);
+    if (m_pList && it != m_arrListEntity.end()) {
+      const int index = static_cast<int>(it - m_arrListEntity.begin());
+      m_pList->RedrawItems(index, index);
+    }
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void CMediaRoom::ClearInUseMarks() {
+  for (ENTITY* entity : m_arrEntity) entity->m_nInUse = 0;
+  RedrawAllItems();
+}
+
+ENTITY* CMediaRoom::FindVideoByFile(const wchar_t* path, int programIndex, int segmentIndex) {
+  if (!path) return nullptr;
+  for (ENTITY* entity : m_arrEntity) {
+    auto* media = dynamic_cast<MEDIAENTITY*>(entity);
+    if (!media) continue;
+    int index = -1;
+    if (Decoded(media, &index) != path) continue;
+    if (dynamic_cast<IMAGEENTITY*>(media)) return media;
+    if (auto* video = dynamic_cast<VIDEOENTITY*>(media)) {
+      if ((index != -1 && index == segmentIndex) || video->m_nProgramIndex == programIndex) return media;
+    }
+  }
+  return nullptr;
+}
+
+void CMediaRoom::RenameSelectedToFileNames() {
+  ENTITY* entity = nullptr;
+  for (int i = GetNextSelected(-1, &entity); i >= 0; i = GetNextSelected(i, &entity)) {
+    auto* media = dynamic_cast<MEDIAENTITY*>(entity);
+    if (!media) continue;
+    const std::filesystem::path file(WideToUtf8(Decoded(media).View()));
+    CString name = CString(Utf8ToWide(file.filename().string()).c_str()).Left(kMaxDisplayName);
+    CopyEditObjectName(media->m_szName, name.GetString());
+  }
+  SortByColumn(GetSortColumn(), IsSortAscending());
+}
+
+// ---------------------------------------------------------------------------
+// Format texts
+
+namespace {
+
+constexpr UINT kUnknownCodeString = IDS_FORMAT_UNKNOWN;
+
+bool UnknownCode(int code, CString* text) {
+  if (text) text->Format(LoadResString(kUnknownCodeString).GetString(), code, 0);
+  return false;
+}
+
+struct CodeString {
+  int code;
+  UINT string;
+};
+
+bool LookUp(std::initializer_list<CodeString> table, int code, CString* text) {
+  for (const CodeString& entry : table)
+    if (entry.code == code) {
+      if (text) *text = LoadResString(entry.string);
+      return true;
+    }
+  return UnknownCode(code, text);
+}
+
+}  // namespace
+
+bool GetVideoCodecText(int code, CString* text) {
+  return LookUp({{1, 791},
+                 {2, 792},
+                 {3, 4432},
+                 {4, 4433},
+                 {5, 10723},
+                 {6, 789},
+                 {7, 790},
+                 {8, 10722},
+                 {9, 796},
+                 {10, 797},
+                 {11, 798},
+                 {12, 11814}},
+                code, text);
+}
+
+bool GetMediaFormatText(int code, CString* text, int kind) {
+  switch (kind) {
+    case 1:
+      return LookUp({{1, 791},
+                     {2, 792},
+                     {3, 793},
+                     {4, 794},
+                     {5, 4432},
+                     {6, 4774},
+                     {7, 799},
+                     {8, 5705},
+                     {9, 789},
+                     {10, 790},
+                     {11, 796},
+                     {12, 797},
+                     {13, 798},
+                     {18, 11059},
+                     {19, 11320},
+                     {20, 11815},
+                     {22, 11814}},
+                    code, text);
+    case 2:
+      return LookUp({{1, 800},
+                     {2, 801},
+                     {3, 802},
+                     {4, 803},
+                     {5, 946},
+                     {6, 947},
+                     {7, 948},
+                     {8, 949},
+                     {9, 950},
+                     {10, 951},
+                     {11, 952},
+                     {12, 4772},
+                     {13, 17142},
+                     {14, 17143}},
+                    code, text);
+    case 3:
+      return LookUp({{2, 954},
+                     {8, 954},
+                     {3, 955},
+                     {4, 3315},
+                     {5, 953},
+                     {6, 3314},
+                     {7, 11811},
+                     {9, 3318},
+                     {10, 3319},
+                     {11, 3320},
+                     {13, 4771},
+                     {14, 11425},
+                     {32, 11761}},
+                    code, text);
+    default:
+      return false;
+  }
+}
+

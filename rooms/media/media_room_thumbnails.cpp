@@ -1,0 +1,438 @@
+// The media room's pictures, scenes and the release of its entities.
+// CreateThumbnail and RenderPoster (through it) run on the thumbnail worker
+// with the worker's own engine object; the rest runs on the GUI thread.
+
+#include <algorithm>
+
+#include "host_sdk/core/file_ops.h"
+#include "host_sdk/core/files.h"
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
+#include "host_sdk/gdi/gdi.h"
+#include "host_sdk/gdi/image_utils.h"
+#include "host_sdk/media/conversion_policy.h"
+#include "host_sdk/media/media_name.h"
+#include "host_sdk/media/shadow_mgr.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/menus_dialogs.h"
+#include "rooms/media/media_room.h"
+
+namespace {
+
+constexpr int kFormatDvdVr1 = 6;
+constexpr int kFormatDvdVr2 = 7;
+constexpr int kMaxDisplayName = 79;
+
+unsigned InfoOf(IMediaObject* clip, int item) {
+  int value = 0;
+  return clip->GetMediaInfo(item, &value) >= 0 ? static_cast<unsigned>(value) : 0u;
+}
+
+}  // namespace
+
+void CMediaRoom::FitPoster(unsigned x, unsigned y, int* width, int* height) const {
+  const int w = std::max(m_rcMaxPoster.Width(), 1);
+  const int h = std::max(m_rcMaxPoster.Height(), 1);
+  *width = w;
+  *height = h;
+  // A picture without a size gives no ratio: it takes the whole poster.
+  if (x == 0 || y == 0) return;
+  if (3ull * x >= 4ull * y)
+    *height = std::max(1, static_cast<int>(static_cast<unsigned long long>(w) * y / x));
+  else
+    *width = std::max(1, static_cast<int>(static_cast<unsigned long long>(h) * x / y));
+}
+
+int CMediaRoom::CreateThumbnail(ENTITY* entity) {
+  auto* media = dynamic_cast<MEDIAENTITY*>(entity);
+  if (!media) return 0;
+  // The worker's object, never the GUI thread's; a new run takes it over
+  // from the run before, which has been joined.
+  if (!m_pmoThumbClip) {
+    m_pmoThumbClip = MakeMediaObject();
+    if (!m_pmoThumbClip) return 0;
+  } else {
+    m_pmoThumbClip->AdoptByCurrentThread();
+  }
+  IMediaObject* clip = m_pmoThumbClip.get();
+  clip->EnableSnapShotGraphMode();
+  const CString path = DecryptMediaName(media->m_strFileName);
+  m_nLoadStage = 0;
+  if (clip->LoadClip(path) < 0) return 0;
+
+  switch (media->m_nMediaKind) {
+    case 1: {
+      auto* video = static_cast<VIDEOENTITY*>(media);
+      clip->SetSourceStereoMode(media->m_nStereoMode);
+      if (clip->GetProgramCount() > 1) clip->SetTransportStreamProgIdx(video->m_nProgramIndex);
+      if (RenderPoster(media, clip, FALSE)) media->m_bThumbnailDone = 1;
+      OnThumbnailReady(media);
+      break;
+    }
+    case 2: {
+      const int w = std::max(m_rcMaxPoster.Width(), 1);
+      const int h = std::max(m_rcMaxPoster.Height(), 1);
+      HBITMAP frame = CreateDIBSection32(w, h);
+      clip->SetSourceStereoMode(media->m_nStereoMode);
+      if (frame && clip->ExportEditFrame(frame, 0) >= 0) {
+        unsigned x = InfoOf(clip, MO_INFOTYPE_WIDTH);
+        unsigned y = InfoOf(clip, MO_INFOTYPE_HEIGHT);
+        if (media->m_nStereoMode == 2 || media->m_nStereoMode == 3) x /= 2;
+        if (media->m_nStereoMode == 4 || media->m_nStereoMode == 5) y /= 2;
+        int width = w;
+        int height = h;
+        if (3ull * x < 4ull * y) {
+          if (y != 0) width = std::max(1, static_cast<int>(static_cast<unsigned long long>(x) * h / y));
+        } else if (x != 0) {
+          height = std::max(1, static_cast<int>(static_cast<unsigned long long>(w) * y / x));
+        }
+        HBITMAP poster = nullptr;
+        StretchBitmap(&poster, frame, width, height);
+        if (poster) {
+          ReplaceThumbnail(poster, media);
+          DeleteObject(poster);
+          media->m_bThumbnailDone = 1;
+        }
+      }
+      if (frame) DeleteObject(frame);
+      OnThumbnailReady(media);
+      break;
+    }
+    case 3:
+      break;  // audio items show the room's audio picture
+    default:
+      OnThumbnailReady(media);
+      break;
+  }
+  clip->Unload();
+  return 1;
+}
+
+BOOL CMediaRoom::RenderPoster(ENTITY* entity, IMediaObject* clip, BOOL sceneFrame) {
+  auto* media = dynamic_cast<MEDIAENTITY*>(entity);
+  if (!media || !clip) return FALSE;
+  const int w = std::max(m_rcMaxPoster.Width(), 1);
+  const int h = std::max(m_rcMaxPoster.Height(), 1);
+  HBITMAP frame = CreateDIBSection32(w, h);
+  if (!frame) return FALSE;
+  auto* video = dynamic_cast<VIDEOENTITY*>(media);
+  int got = MO_E_FAIL;
+  if (sceneFrame && video) {
+    got = clip->ExportEditFrame(frame, video->m_llInPoint);
+  } else if (video && (media->m_nMediaSubtype == kFormatDvdVr1 || media->m_nMediaSubtype == kFormatDvdVr2) &&
+             video->m_llInPoint != 0) {
+    got = clip->ExportEditFrame(frame, video->m_llInPoint);
+  } else {
+    got = clip->GetNonMonochromicFrame(frame);
+  }
+  if (got < 0) {
+    DeleteObject(frame);
+    return FALSE;
+  }
+
+  unsigned x = video ? static_cast<unsigned>(video->m_nDisplayAspectX) : 0u;
+  unsigned y = video ? static_cast<unsigned>(video->m_nDisplayAspectY) : 0u;
+  if (media->m_nStereoMode == 0 || media->m_nStereoMode == 1) {
+    x = InfoOf(clip, MO_INFOTYPE_ASPECT_X);
+    y = InfoOf(clip, MO_INFOTYPE_ASPECT_Y);
+  } else {
+    double ratio = 1.0;
+    if (clip->GetDisplayAspectRatio(&ratio) < 0) ratio = 1.0;
+    if (ratio >= 1.0) {
+      y = InfoOf(clip, MO_INFOTYPE_ASPECT_Y);
+      x = static_cast<unsigned>(y * ratio);
+    } else if (ratio > 0.0) {
+      x = InfoOf(clip, MO_INFOTYPE_ASPECT_X);
+      y = static_cast<unsigned>(x / ratio);
+    }
+  }
+  if (video) {
+    video->m_nDisplayAspectX = static_cast<int>(x);
+    video->m_nDisplayAspectY = static_cast<int>(y);
+  }
+  if ((x == 1 && y == 1) || (x == 0 && y == 0)) {
+    x = InfoOf(clip, MO_INFOTYPE_WIDTH);
+    y = InfoOf(clip, MO_INFOTYPE_HEIGHT);
+  }
+  int width = w;
+  int height = h;
+  FitPoster(x, y, &width, &height);
+  HBITMAP poster = nullptr;
+  StretchBitmap(&poster, frame, width, height);
+  DeleteObject(frame);
+  if (!poster) return FALSE;
+  ReplaceThumbnail(poster, media);
+  DeleteObject(poster);
+  return TRUE;
+}
+
+HBITMAP CMediaRoom::StretchBitmap(HBITMAP* out, HBITMAP source, int width, int height) {
+  HBITMAP stretched = source ? StretchImage(source, std::max(width, 1), std::max(height, 1)) : nullptr;
+  if (out) *out = stretched;
+  return stretched;
+}
+
+VIDEOENTITY* CMediaRoom::CreateSceneEntity(VIDEOENTITY* video, std::int64_t inPoint, std::int64_t outPoint,
+                                           const wchar_t* displayName) {
+  if (!video || video->m_nMediaKind != 1) return nullptr;
+  auto* scene = new VIDEOENTITY();
+  scene->m_nRoomKind = ROOM_KIND_MEDIA;
+  scene->m_ftCreated = video->m_ftCreated;
+  scene->m_nMediaKind = video->m_nMediaKind;
+  scene->m_nProgramIndex = video->m_nProgramIndex;
+  scene->m_nMediaSubtype = video->m_nMediaSubtype;
+  scene->m_nVideoSubtype = video->m_nVideoSubtype;
+  scene->m_nAudioSubtype = video->m_nAudioSubtype;
+  scene->m_llFileSize = video->m_llFileSize;
+  scene->m_llDuration = video->m_llDuration;
+  scene->m_nWidth = video->m_nWidth;
+  scene->m_nHeight = video->m_nHeight;
+  scene->m_nInfo16 = video->m_nInfo16;
+  scene->m_nInfo17 = video->m_nInfo17;
+  scene->m_fInfo18 = video->m_fInfo18;
+  scene->m_nVideoMode = video->m_nVideoMode;
+  scene->m_nInfo20 = video->m_nInfo20;
+  scene->m_nInfo4096 = video->m_nInfo4096;
+  scene->m_nInfo4097 = video->m_nInfo4097;
+  scene->m_nInfo4098 = video->m_nInfo4098;
+  scene->m_nInfo4100 = video->m_nInfo4100;
+  scene->m_nInfo10 = video->m_nInfo10;
+  scene->m_nInfo4099 = video->m_nInfo4099;
+  scene->m_llLength = video->m_llLength;
+  scene->m_llLength2 = video->m_llLength2;
+  scene->m_llSoundLength = video->m_llSoundLength;
+  scene->m_nStereoMode = video->m_nStereoMode;
+  scene->m_nDisplayAspectX = video->m_nDisplayAspectX;
+  scene->m_nDisplayAspectY = video->m_nDisplayAspectY;
+  scene->m_nSceneState = 2;
+  scene->m_llInPoint = inPoint;
+  scene->m_llOutPoint = outPoint;
+  scene->m_strFileName = video->m_strFileName;
+  CopyEditObjectName(scene->m_szName, CString(displayName ? displayName : L"").Left(kMaxDisplayName).GetString());
+
+  if (m_pmoMediaClip && m_pmoMediaClip->LoadClip(DecryptMediaName(video->m_strFileName)) >= 0) {
+    if (m_pmoMediaClip->GetProgramCount() > 1) m_pmoMediaClip->SetTransportStreamProgIdx(video->m_nProgramIndex);
+    HBITMAP frame = CreateDIBSection32(std::max(m_rcMaxPoster.Width(), 1), std::max(m_rcMaxPoster.Height(), 1));
+    if (frame && m_pmoMediaClip->ExportEditFrame(frame, inPoint) >= 0) {
+      const int pw = m_rcPoster.Width();
+      const int ph = m_rcPoster.Height();
+      const long long x = scene->m_nDisplayAspectX;
+      const long long y = scene->m_nDisplayAspectY;
+      int width = pw;
+      int height = ph;
+      if (x * 3 == y * 4) {
+        height = pw * 3 / 4;
+      } else if (x * 9 == y * 16 && x != 0) {
+        height = pw * 9 / 16;
+      } else if (x > 0 && y > 0) {
+        if (3 * x < 4 * y)
+          width = static_cast<int>(x * ph / y);
+        else
+          height = static_cast<int>(pw * y / x);
+      }
+      HBITMAP poster = nullptr;
+      StretchBitmap(&poster, frame, width, height);
+      if (poster) {
+        InsertThumbnail(poster, scene);
+        DeleteObject(poster);
+      }
+    }
+    if (frame) DeleteObject(frame);
+    m_pmoMediaClip->Unload();
+  }
+  return scene;
+}
+
+int CMediaRoom::FindSceneIndex(VIDEOENTITY* video, std::int64_t inPoint, std::int64_t outPoint, BOOL inList) {
+  if (!video || video->m_nMediaKind != 1) return -1;
+  if (inList) {
+    if (video != m_pSceneVideo) return -1;
+    for (std::size_t i = 0; i < m_arrListEntity.size(); ++i) {
+      auto* scene = dynamic_cast<VIDEOENTITY*>(m_arrListEntity[i]);
+      if (scene && scene->m_llInPoint == inPoint && scene->m_llOutPoint == outPoint) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  for (std::size_t i = 0; i < video->m_arrScenes.size(); ++i) {
+    const VIDEOENTITY* scene = video->m_arrScenes[i];
+    if (scene && scene->m_llInPoint == inPoint && scene->m_llOutPoint == outPoint) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+BOOL CMediaRoom::RefreshSceneThumbnails(MEDIAENTITY* entity) {
+  auto* video = dynamic_cast<VIDEOENTITY*>(entity);
+  // The worker's object is borrowed: the worker must not run meanwhile.
+  StopThumbnailThread();
+  if (m_pmoThumbClip) m_pmoThumbClip->AdoptByCurrentThread();
+  const BOOL made = CreateThumbnail(entity);
+  if (!made) {
+    StartThumbnailThread();
+    return FALSE;
+  }
+  RedrawAllItems();
+  if (video && !video->m_arrScenes.empty() && m_pmoThumbClip &&
+      m_pmoThumbClip->LoadClip(DecryptMediaName(video->m_strFileName)) >= 0) {
+    if (m_pmoThumbClip->GetProgramCount() > 1) m_pmoThumbClip->SetTransportStreamProgIdx(video->m_nProgramIndex);
+    for (VIDEOENTITY* scene : video->m_arrScenes) RenderPoster(scene, m_pmoThumbClip.get(), TRUE);
+    m_pmoThumbClip->Unload();
+  }
+  StartThumbnailThread();
+  return TRUE;
+}
+
+BOOL CMediaRoom::RemoveAllScenes(const CString& videoFile) {
+  for (ENTITY* entity : m_arrEntity) {
+    auto* media = dynamic_cast<MEDIAENTITY*>(entity);
+    if (!media || media->m_strFileName != videoFile) continue;
+    auto* video = dynamic_cast<VIDEOENTITY*>(media);
+    if (!video) return FALSE;
+    if (m_pSceneVideo == video) m_arrListEntity.clear();
+    while (!video->m_arrScenes.empty()) {
+      VIDEOENTITY* scene = video->m_arrScenes.front();
+      video->m_arrScenes.erase(video->m_arrScenes.begin());
+      DestroyEntity(scene, FALSE);
+    }
+    video->m_bCustomScenesPending = 0;
+    if (m_pSceneVideo == video) RefreshItems();
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CMediaRoom::DestroyEntity(ENTITY* entity, BOOL deleteFile) {
+  if (!entity) return FALSE;
+  if (IsUpOneLevel(entity)) return TRUE;
+  RemoveFromThumbnailQueues(entity);
+  if (m_pLastImported == entity) m_pLastImported = nullptr;
+  if (m_pPressedEntity == entity) m_pPressedEntity = nullptr;
+  if (m_pPicked == entity) m_pPicked = nullptr;
+  if (m_pLastAdded == entity) m_pLastAdded = nullptr;
+  auto* media = dynamic_cast<MEDIAENTITY*>(entity);
+  if (!media) {
+    RemoveThumbnail(entity);
+    delete entity;
+    return TRUE;
+  }
+  const CString name = media->m_strFileName;
+  const CString path = DecryptMediaName(name);
+  bool scene = false;
+  if (auto* video = dynamic_cast<VIDEOENTITY*>(media)) {
+    scene = video->m_nSceneState == 2;
+    if (!scene && ConversionPolicy::IsConversionNeeded(name, m_pmoMediaClip.get())) {
+      CWnd* main = GetIBasicSetting() ? GetIBasicSetting()->GetMainWnd() : nullptr;
+      if (main) main->EnableWindow(FALSE);
+      ShadowMgr::Inst()->SkipConversion(name);
+      if (main) main->EnableWindow(TRUE);
+    }
+    RemoveThumbnail(video);
+    if (scene) {
+      for (ENTITY* owner : m_arrEntity) {
+        auto* parent = dynamic_cast<VIDEOENTITY*>(owner);
+        if (!parent || parent->m_strFileName != name) continue;
+        auto it = std::find(parent->m_arrScenes.begin(), parent->m_arrScenes.end(), video);
+        if (it != parent->m_arrScenes.end()) {
+          parent->m_arrScenes.erase(it);
+          break;
+        }
+      }
+    }
+    if (m_pSceneVideo == video) {
+      m_pSceneVideo = nullptr;
+      m_nMediaView = kFileView;
+    }
+    while (!video->m_arrScenes.empty()) {
+      VIDEOENTITY* own = video->m_arrScenes.front();
+      video->m_arrScenes.erase(video->m_arrScenes.begin());
+      DestroyEntity(own, FALSE);
+    }
+    delete video;
+  } else if (dynamic_cast<IMAGEENTITY*>(media)) {
+    RemoveThumbnail(media);
+    delete media;
+  } else {
+    delete media;
+  }
+  // Only the GUI thread's object: the worker's belongs to the worker.
+  if (m_pmoMediaClip) m_pmoMediaClip->Unload();
+  // Scenes share the video's reference on the file.
+  if (!scene) FileLocker_Release(path);
+  if (deleteFile && PathFileExists(path)) {
+    NotifyParent(kNotifyFileDeleted, reinterpret_cast<LPARAM>(&path));
+    if (CWnd* main = GetIBasicSetting() ? GetIBasicSetting()->GetMainWnd() : nullptr)
+      main->SendMessage(kFileDeletedMessage, 0, reinterpret_cast<LPARAM>(&path));
+  }
+  return TRUE;
+}
+
+int CMediaRoom::FindListIndex(ENTITY* entity) {
+  if (!entity) return -1;
+  const auto it = std::find(m_arrListEntity.begin(), m_arrListEntity.end(), entity);
+  return it == m_arrListEntity.end() ? -1 : static_cast<int>(it - m_arrListEntity.begin());
+}
+
+void CMediaRoom::RemovePendingThumbnail(ENTITY* entity) {
+  CAutoLock lock(m_csThumbQueue);
+  m_lstPendingThumb.remove(entity);
+}
+
+BOOL CMediaRoom::ConfirmDeleteFile(ENTITY* entity) {
+  auto* media = dynamic_cast<MEDIAENTITY*>(entity);
+  if (!media) return FALSE;
+  const CString path = DecryptMediaName(media->m_strFileName);
+  CString text;
+  if (IsPermissionDenied(path)) {
+    text.Format(LoadResString(IDS_DELETE_PERMISSION_DENIED).GetString(), path.GetString());
+    DumpMessageBox(text.GetString(), MB_OK);
+    return FALSE;
+  }
+  text.Format(LoadResString(IsFileLocked(path) ? IDS_DELETE_LOCKED_FILE : IDS_DELETE_FILE_CONFIRM).GetString(),
+              path.GetString());
+  if (m_pList) m_pList->SetRedraw(TRUE);
+  if (DumpMessageBox(text.GetString(), MB_YESNO) != IDYES) return FALSE;
+  if (m_pList) m_pList->SetRedraw(FALSE);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// The picture of an item: its poster in a plain cell.
+
+HBITMAP CMediaRoom::GetItemBitmap(int index) { return DrawItem(index, nullptr); }
+
+HBITMAP CMediaRoom::DrawItem(int index, POINT* dragOffset) {
+  ENTITY* entity = nullptr;
+  if (!GetEntity(index, &entity, TRUE) || !entity) return nullptr;
+  if (dragOffset) {
+    dragOffset->x = m_nIconWidth / 2;
+    dragOffset->y = m_nIconHeight / 2;
+  }
+  HBITMAP bitmap = CreateBitmap(std::max(m_nIconWidth, 1), std::max(m_nIconHeight, 1), 1, 32, nullptr);
+  CDC dc;
+  if (!bitmap || !dc.CreateCompatibleDC(nullptr)) return bitmap;
+  HGDIOBJ old = dc.SelectObject(bitmap);
+  auto* media = dynamic_cast<MEDIAENTITY*>(entity);
+  HBITMAP stand = nullptr;  // audio items, and pictures still without poster
+  if (media && media->m_nMediaKind == 3)
+    stand = m_hAudioThumb;
+  else if (!m_pImageMgr || !m_pImageMgr->HasImage(entity->m_ImageInfo))
+    stand = m_hMediaIcon;
+  if (stand) {
+    HBITMAP picture = StretchImage(stand, m_rcPoster.Width(), m_rcPoster.Height());
+    CDC source;
+    if (picture && source.CreateCompatibleDC(nullptr)) {
+      HGDIOBJ was = source.SelectObject(picture);
+      dc.BitBlt(m_rcPoster.left, m_rcPoster.top, m_rcPoster.Width(), m_rcPoster.Height(), &source, 0, 0, SRCCOPY);
+      source.SelectObject(was);
+    }
+    if (picture) DeleteObject(picture);
+  } else {
+    int width = 0;
+    int height = 0;
+    GetPosterFitSize(&width, &height, entity);
+    const int x = m_rcPoster.left + (m_rcPoster.Width() - width) / 2;
+    const int y = m_rcPoster.top + (m_rcPoster.Height() - height) / 2;
+    m_pImageMgr->Paint(&dc, x, y, width, height, entity->m_ImageInfo);
+  }
+  dc.SelectObject(old);
+  return bitmap;
+}
