@@ -12,9 +12,12 @@
 // run on another thread, and the readers of a host list, open files with
 // objects of their own.
 //
-// Not built here: photo rotation, audio extraction, the EXIF text, the
-// commands, raw photos, DVD-VR segments (the engine reads no recordings) and
-// the rich item drawing (items show their poster in a plain cell).
+// Imports go by the file's road (media_import.h); audio extraction, photo
+// rotation and the EXIF text are in media_room_actions.cpp. The menu rules,
+// item texts and cell layout are built (media_commands.h,
+// media_item_texts.h, media_item_draw.h) but not yet used by the room's
+// handlers, which still draw a plain cell. DVD-VR recordings are not
+// imported: the engine reads no segments.
 
 #include <atomic>
 #include <functional>
