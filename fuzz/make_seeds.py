@@ -150,6 +150,26 @@ def settings_files():
 
 # --- palettes, catalogue, library.cfg, XML, settings store, skins
 
+def exif_blocks():
+    # TIFF bodies of EXIF blocks: a camera maker in either byte order, and a
+    # directory whose count runs past the end.
+    def ifd(order, entries):
+        pack = (lambda f, *v: struct.pack(order + f, *v))
+        head = (b"II" if order == "<" else b"MM") + pack("H", 42) + pack("I", 8)
+        data_at = 8 + 2 + 12 * len(entries) + 4
+        table, data = b"", b""
+        for tag, kind, count, value in entries:
+            if len(value) <= 4:
+                table += pack("HHI", tag, kind, count) + value.ljust(4, b"\0")
+            else:
+                table += pack("HHII", tag, kind, count, data_at + len(data))
+                data += value
+        return head + pack("H", len(entries)) + table + pack("I", 0) + data
+    put("exif_summary", "maker-intel.bin", ifd("<", [(271, 2, 9, b"Maker Co\0")]))
+    put("exif_summary", "maker-motorola.bin", ifd(">", [(271, 2, 9, b"Maker Co\0")]))
+    put("exif_summary", "count-past-end.bin", b"II*\0\x08\0\0\0\xff\xff")
+
+
 def palettes():
     colours = [(255, 0, 0, 0), (0, 255, 0, 0), (0, 0, 255, 0), (0, 0, 0, 200)]
     put("palette", "four.cli", struct.pack("<i", 4) + b"".join(bytes(c) for c in colours))
@@ -258,6 +278,7 @@ if __name__ == "__main__":
     drawings()
     project()
     settings_files()
+    exif_blocks()
     palettes()
     catalogues()
     library_cfg()

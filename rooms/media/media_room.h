@@ -12,9 +12,12 @@
 // run on another thread, and the readers of a host list, open files with
 // objects of their own.
 //
-// Not built here: photo rotation, audio extraction, the EXIF text, the
-// commands, raw photos, DVD-VR segments (the engine reads no recordings) and
-// the rich item drawing (items show their poster in a plain cell).
+// Imports go by the file's road (media_import.h); audio extraction, photo
+// rotation and the EXIF text are in media_room_actions.cpp. The menu rules,
+// item texts and cell layout are built (media_commands.h,
+// media_item_texts.h, media_item_draw.h) but not yet used by the room's
+// handlers, which still draw a plain cell. DVD-VR recordings are not
+// imported: the engine reads no segments.
 
 #include <atomic>
 #include <functional>
@@ -22,10 +25,13 @@
 #include <vector>
 
 #include "host_sdk/core/types.h"
+#include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_object.h"
+#include "host_sdk/media/wave_extract.h"
 #include "host_sdk/storage/settings.h"
 #include "library_frame/library_strings.h"
 #include "library_frame/room_base.h"
+#include "rooms/media/media_import.h"
 #include "rooms/media/media_room_item.h"
 
 class CGProgressDlg;
@@ -281,10 +287,23 @@ class CMediaRoom : public CVirtualRoom {
   std::vector<CString> m_lstExtraFolderKeys;
   std::unique_ptr<IMAGEENTITY> m_pUpOneLevel;
   ENTITY* m_pPicked = nullptr;
+
+  // --- import roads, host operations, audio and photos
+  // (media_host_ops.cpp, media_room_actions.cpp, media_room_import.cpp)
+ public:
+  friend class CMediaRoomImportTarget;
+  // The job writing a wave file; null when none runs.
+  const host_sdk::WaveExtractJob* GetExtractJob() const { return m_pExtractJob.get(); }
+
+ protected:
+  // The project rate the scenes' marks are counted in.
+  double m_dSceneMarkRate = GetCurrentFrameRate();
+  std::unique_ptr<host_sdk::WaveExtractJob> m_pExtractJob;
+  std::unique_ptr<MediaImportServices> m_pImportServices;
 };
 
 // Texts of the engine's format codes (kind 1 file format, 2 image, 3 audio).
 bool GetMediaFormatText(int code, CString* text, int kind);
 bool GetVideoCodecText(int code, CString* text);
-// The photo's EXIF summary for the properties dialog; empty while not built.
+// The photo's camera information for the properties dialog.
 CString GetExifSummaryText(CMediaRoom* room, const CString& path);

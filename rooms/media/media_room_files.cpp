@@ -188,21 +188,6 @@ BOOL CMediaRoom::RemoveEntitiesByFile(const wchar_t* file, int) {
   return any;
 }
 
-int CMediaRoom::FindEntityIndexByFile(const wchar_t* path, BOOL inArray) {
-  if (!path) return -1;
-  const std::vector<ENTITY*>& entities = inArray ? m_arrEntity : m_arrListEntity;
-  const int listed = m_pList ? m_pList->GetItemCount() : 0;
-  const int count = inArray ? static_cast<int>(entities.size())
-                            : std::min(listed, static_cast<int>(entities.size()));
-  for (int i = 0; i < count; ++i) {
-    auto* media = dynamic_cast<MEDIAENTITY*>(entities[static_cast<std::size_t>(i)]);
-    if (!media) continue;
-    const CString& stored = media->m_strFileName;
-    if (stored.CompareNoCase(path) == 0 || (stored.Find(path) >= 0 && stored.Find(L'|') >= 0)) return i;
-  }
-  return -1;
-}
-
 BOOL CMediaRoom::SetInUseMark(const MEDIA_IN_USE_RECORD* record, int count) {
   if (!record) return FALSE;
   for (std::size_t i = 0; i < m_arrEntity.size(); ++i) {
@@ -252,33 +237,6 @@ ENTITY* CMediaRoom::FindVideoByFile(const wchar_t* path, int programIndex, int s
   return nullptr;
 }
 
-void CMediaRoom::ConvertFrameRate() {
-  // The project switched between the two rates: files span their whole
-  // length again, scenes keep their marks at the new rate.
-  const double rate = GetCurrentFrameRate();
-  const double former = std::abs(rate - 25.0) < 0.001 ? 29.97 : 25.0;
-  for (std::size_t i = m_arrEntity.size(); i-- > 0;) {
-    auto* media = dynamic_cast<MEDIAENTITY*>(m_arrEntity[i]);
-    if (!media) continue;
-    const std::int64_t frames = CNSTimeToFrameNumEX(media->m_llDuration);
-    if (auto* video = dynamic_cast<VIDEOENTITY*>(media)) {
-      video->m_llLength = frames;
-      video->m_llLength2 = frames;
-      video->m_llInPoint = 0;
-      video->m_llOutPoint = frames;
-      if (video->m_llSoundLength > 0) video->m_llSoundLength = frames;
-      for (VIDEOENTITY* scene : video->m_arrScenes) {
-        if (scene->m_nRoomKind != ROOM_KIND_MEDIA) continue;
-        scene->m_llInPoint = FrameNumToFrameNum(scene->m_llInPoint, former, rate);
-        scene->m_llOutPoint = FrameNumToFrameNum(scene->m_llOutPoint, former, rate);
-      }
-    } else if (auto* audio = dynamic_cast<AUDIOENTITY*>(media)) {
-      audio->m_llLength = frames;
-      audio->m_llLength2 = frames;
-    }
-  }
-}
-
 void CMediaRoom::RenameSelectedToFileNames() {
   ENTITY* entity = nullptr;
   for (int i = GetNextSelected(-1, &entity); i >= 0; i = GetNextSelected(i, &entity)) {
@@ -289,14 +247,6 @@ void CMediaRoom::RenameSelectedToFileNames() {
     CopyEditObjectName(media->m_szName, name.GetString());
   }
   SortByColumn(GetSortColumn(), IsSortAscending());
-}
-
-void CMediaRoom::RotateSelectedPhotos(int) {
-  // Photo rotation is not built yet.
-}
-
-void CMediaRoom::ExtractAudio(const CString&, CGProgressDlg*) {
-  // Audio extraction is not built yet.
 }
 
 // ---------------------------------------------------------------------------
@@ -400,4 +350,3 @@ bool GetMediaFormatText(int code, CString* text, int kind) {
   }
 }
 
-CString GetExifSummaryText(CMediaRoom*, const CString&) { return CString(); }

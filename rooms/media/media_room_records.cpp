@@ -165,18 +165,6 @@ void CMediaRoom::AdoptEntity(MEDIAENTITY* media) {
   m_pLastImported = media;
 }
 
-BOOL CMediaRoom::ImportEntity(const wchar_t* file, const wchar_t* displayName, int, CGProgressDlg*,
-                              BOOL withScenes) {
-  m_pLastImported = nullptr;
-  SetMediaView(kFileView, nullptr);
-  MEDIAENTITY* media = CreateEntityFromFile(file, displayName, nullptr, nullptr, withScenes);
-  if (!media) return FALSE;
-  AdoptEntity(media);
-  RefreshItems();
-  StartThumbnailThread();
-  return TRUE;
-}
-
 BOOL CMediaRoom::ImportGeneralEntity(const wchar_t* file, const wchar_t* displayName, int reserved,
                                      CGProgressDlg* progress, BOOL withScenes) {
   const BOOL imported = ImportEntity(file, displayName, reserved, progress, withScenes);
@@ -223,9 +211,11 @@ void CMediaRoom::ImportEntityRecords(MediaRoomItemList* list) {
     const MEDIA_ROOM_ITEM* record = (*list)[static_cast<std::size_t>(done - 1)];
     if (taken >= wanted.size() || record != wanted[taken]) continue;
     MEDIAENTITY* media = read[taken++];
-    if (m_pfnImportProgress && total > 0)
-      m_pfnImportProgress(m_nImportProgressScale * done / total, ReadRecordText(record->szFile).GetString(),
-                          m_nImportProgressContext);
+    // Progress counts the records that are imported, not the folder records.
+    const int counted = static_cast<int>(wanted.size());
+    if (m_pfnImportProgress && counted > 0)
+      m_pfnImportProgress(m_nImportProgressScale * static_cast<int>(taken) / counted,
+                          ReadRecordText(record->szFile).GetString(), m_nImportProgressContext);
     if (!media) continue;
     m_lstExtraFolderKeys.clear();
     if (record->pFolderKeys)

@@ -139,18 +139,18 @@ TEST_F(MediaRoomThumbnailWorkerTest, PostersAreFittedToTheirPictureOffTheGuiThre
     CString file;
     int stereo;  // the stereo mode the user gave; 0 keeps the imported one
     int width, height;
-    int aspectClass;  // photos only
+    int aspectClass;  // photos only: imported with no folder open they stay unclassified
   };
   const PosterCase cases[] = {
       {"4:3 clip", files["four_three.mp4"], 0, 160, 120, 0},
       {"16:9 clip", files["wide.mp4"], 0, 160, 90, 0},
-      {"first program of a stream", files["programs.ts"], 0, 160, 120, 0},
+      {"first program of a stream", EncryptMediaName(files["programs.ts"], 0), 0, 160, 120, 0},
       {"second program of a stream", EncryptMediaName(files["programs.ts"], 1), 0, 160, 90, 0},
       {"side-by-side clip shows one view", files["stereo.mkv"], 0, 160, 120, 0},
-      {"4:3 photo", files["four_three.jpg"], 0, 160, 120, 1},
-      {"16:9 photo", files["wide.png"], 0, 160, 90, 2},
-      {"portrait photo", files["portrait.png"], 0, 90, 120, 1},
-      {"side-by-side photo has half its width", files["pair.png"], 2, 160, 120, 1},
+      {"4:3 photo", files["four_three.jpg"], 0, 160, 120, 0},
+      {"16:9 photo", files["wide.png"], 0, 160, 90, 0},
+      {"portrait photo", files["portrait.png"], 0, 90, 120, 0},
+      {"side-by-side photo has half its width", files["pair.png"], 2, 160, 120, 0},
   };
   for (const PosterCase& c : cases) ASSERT_TRUE(room->ImportEntity(c.file.GetString(), nullptr, 0, nullptr, FALSE)) << c.name;
   ASSERT_TRUE(room->ImportEntity(files["tone.wav"].GetString(), nullptr, 0, nullptr, FALSE));
@@ -226,9 +226,12 @@ TEST_F(MediaRoomThumbnailWorkerTest, AFileTheEngineCannotOpenLeavesNoPoster) {
   room->WaitForPosters();
   EXPECT_EQ(media->m_bThumbnailDone.load(), 0);
   EXPECT_TRUE(Poster(media).isNull());
-  // Nor can such a file be imported: the room says which.
-  EXPECT_FALSE(room->ImportEntity(Name(copy).GetString(), nullptr, 0, nullptr, FALSE));
-  EXPECT_EQ(room->GetImportError(), Name(copy));
+  // Nor can such a file be imported: the room says which. (The same name
+  // again counts as imported already, so another broken file is tried.)
+  const fs::path broken = files.Path("broken.mp4");
+  host_sdk::test::TempFolder::Write(broken, "no longer a clip");
+  EXPECT_FALSE(room->ImportEntity(Name(broken).GetString(), nullptr, 0, nullptr, FALSE));
+  EXPECT_EQ(room->GetImportError(), Name(broken));
   EXPECT_EQ(room->GetItemCount(FALSE), 1);
 }
 
@@ -338,7 +341,7 @@ TEST_F(MediaRoomThumbnailWorkerTest, TheReaderBoundsEveryTextAndSkipsWhatItMustN
   EXPECT_EQ(CString(video->m_szName), CString(L'n', 79));
   EXPECT_TRUE(video->HasFolderKey(CString(L'f', kMediaRoomRecordText)));
   EXPECT_EQ(Progress::seenContext, 42);
-  EXPECT_EQ(Progress::last, 800);  // the last record the reader imports is the fourth of five
+  EXPECT_EQ(Progress::last, 1000);  // the second of the two records marked for import
   for (MEDIA_ROOM_ITEM* record : list) delete record;
 }
 

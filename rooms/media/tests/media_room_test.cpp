@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -373,7 +374,10 @@ TEST_F(MediaRoomTest, WhatIsNotBuiltAnswersNeutrally) {
   room->PickLastImported();
   room->SelectLastImported(0);
   EXPECT_EQ(room->GetSelectedCount(), 0);
-  EXPECT_TRUE(GetExifSummaryText(room.get(), L"/p/a.jpg").IsEmpty());
+  // A photo that cannot be read still gets its seven caption lines.
+  const CString exif = GetExifSummaryText(room.get(), L"/p/a.jpg");
+  EXPECT_EQ(std::count(exif.GetString(), exif.GetString() + exif.GetLength(), L'\n'), 7);
+  EXPECT_EQ(exif.Find(L": \r\n"), exif.Find(L"\r\n") - 2) << "caption, blank, no value";
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#include "host_sdk/media/raw_photo.h"
+
+#include <QImage>
+
+#include <filesystem>
+
+#include "host_sdk/core/files.h"
+
+#if defined(QV_HAVE_LIBRAW)
+#include <libraw/libraw.h>
+#endif
+
+namespace host_sdk {
+
+#if defined(QV_HAVE_LIBRAW)
+
+namespace {
+
+class LibRawConverter : public IRawPhotoConverter {
+ public:
+  BOOL ExportImage(const CString& rawPath, const CString& jpegPath, BOOL halfSize) override {
+    LibRaw raw;
+    const std::filesystem::path source = ToPath(rawPath);
+    if (raw.open_file(source.c_str()) != LIBRAW_SUCCESS) return FALSE;
+    raw.imgdata.params.half_size = halfSize ? 1 : 0;
+    raw.imgdata.params.output_bps = 8;
+    if (raw.unpack() != LIBRAW_SUCCESS || raw.dcraw_process() != LIBRAW_SUCCESS) return FALSE;
+    int error = 0;
+    libraw_processed_image_t* image = raw.dcraw_make_mem_image(&error);
+    if (!image) return FALSE;
+    BOOL written = FALSE;
+    if (image->type == LIBRAW_IMAGE_BITMAP && image->colors == 3 && image->bits == 8) {
+      const QImage picture(image->data, image->width, image->height, image->width * 3, QImage::Format_RGB888);
+      const std::filesystem::path target = ToPath(jpegPath);
+      std::filesystem::path partial = target;
+      partial += ".part";
+      std::error_code ec;
+      if (picture.save(QString::fromStdString(partial.string()), "JPEG", 95)) {
+        std::filesystem::rename(partial, target, ec);
+        written = !ec;
+      }
+      if (!written) std::filesystem::remove(partial, ec);
+    }
+    LibRaw::dcraw_clear_mem(image);
+    return written;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<IRawPhotoConverter> CreateRawPhotoConverter() { return std::make_unique<LibRawConverter>(); }
+
+#else
+
+std::unique_ptr<IRawPhotoConverter> CreateRawPhotoConverter() { return nullptr; }
+
+#endif
+
+}  // namespace host_sdk

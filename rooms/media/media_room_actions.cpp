@@ -1,0 +1,110 @@
+// The media room's long actions: the sound of a video to a wave file, turned
+// copies of photos, and the camera text of a photo.
+
+#include <chrono>
+#include <filesystem>
+
+#include "host_sdk/core/file_ops.h"
+#include "host_sdk/core/files.h"
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
+#include "host_sdk/core/window.h"
+#include "host_sdk/media/exif_summary.h"
+#include "host_sdk/media/frame_time.h"
+#include "host_sdk/media/media_name.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/menus_dialogs.h"
+#include "rooms/media/media_room.h"
+#include "rooms/media/photo_rotation.h"
+
+namespace {
+
+std::int64_t FramesToCns(std::int64_t frames) {
+  const host_sdk::FrameRate rate = host_sdk::CurrentFrameRate();
+  if (!rate.IsValid()) return 0;
+  return frames * 10'000'000 * rate.den / rate.num;
+}
+
+void Hide(CGProgressDlg* dialog) {
+  if (dialog) dialog->ShowWindow(0);
+}
+
+}  // namespace
+
+void CMediaRoom::ExtractAudio(const CString& waveFile, CGProgressDlg* progress) {
+  if (GetSelectedCount() != 1 || m_pExtractJob) {
+    Hide(progress);
+    return;
+  }
+  std::error_code ec;
+  if (std::filesystem::exists(ToPath(waveFile), ec) && IsFileLocked(waveFile)) {
+    DumpMessageBox(LoadResString(IDS_EXTRACT_AUDIO_FILE_LOCKED).GetString());
+    Hide(progress);
+    return;
+  }
+  ENTITY* entity = nullptr;
+  GetNextSelected(-1, &entity);
+  auto* video = dynamic_cast<VIDEOENTITY*>(entity);
+  if (!video || video->m_nMediaKind != 1) return;
+  host_sdk::WaveExtractRequest request;
+  request.source = DecryptMediaName(video->m_strFileName, &request.programIndex);
+  request.output = waveFile;
+  if (!host_sdk::HasSound(request.source, request.programIndex)) return;
+  if (m_nMediaView == kSceneView) {
+    // A scene gives only its own stretch of the sound.
+    request.startCns = FramesToCns(video->m_llInPoint);
+    request.endCns = FramesToCns(video->m_llOutPoint);
+  }
+
+  // The job keeps its own copy of the path and the stretch, so the item may
+  // go while it runs; the wait pumps messages and watches the Cancel button.
+  if (progress) {
+    progress->SetRange(0, 100);
+    progress->SetCanceled(FALSE);
+    progress->ShowWindow(1);
+    progress->SetPos(0);
+    if (progress->IsCanceled()) {
+      Hide(progress);
+      return;
+    }
+  }
+  m_pExtractJob = std::make_unique<host_sdk::WaveExtractJob>(request);
+  bool cancelled = false;
+  while (!m_pExtractJob->IsFinished()) {
+    if (CWndHelper* helper = GetWndHelper()) helper->PumpMessage(L"CMediaRoom::ExtractAudio");
+    if (progress) {
+      progress->SetPos(static_cast<int>(m_pExtractJob->Fraction() * 100.0f));
+      if (progress->IsCanceled()) {
+        m_pExtractJob->Cancel();
+        cancelled = true;
+        break;
+      }
+    }
+    m_pExtractJob->WaitFor(std::chrono::milliseconds(100));
+  }
+  const host_sdk::WaveExtractResult result = m_pExtractJob->Wait();
+  m_pExtractJob.reset();
+  Hide(progress);
+  if (cancelled || result.status != host_sdk::WaveExtractStatus::kDone) return;
+  if (ImportEntity(waveFile, nullptr, 1, nullptr, TRUE)) RefreshItems();
+}
+
+void CMediaRoom::RotateSelectedPhotos(int direction) {
+  const BOOL clockwise = direction != 0;
+  const CString folder = GetDefaultSetting()->GetDefaultFolder();
+  bool imported = false;
+  ENTITY* entity = nullptr;
+  for (int i = GetNextSelected(-1, &entity); i >= 0; i = GetNextSelected(i, &entity)) {
+    auto* photo = dynamic_cast<MEDIAENTITY*>(entity);
+    if (!photo || photo->m_nRoomKind != ROOM_KIND_MEDIA || photo->m_nMediaKind != 2) continue;
+    const RotatedPhoto rotated = WriteRotatedPhoto(DecryptMediaName(photo->m_strFileName), photo->m_nMediaSubtype,
+                                                   photo->m_nStereoMode, clockwise, folder);
+    if (rotated.path.IsEmpty()) continue;
+    if (!ImportEntity(rotated.path, nullptr, 0, nullptr, FALSE)) continue;
+    imported = true;
+    if (auto* copy = dynamic_cast<MEDIAENTITY*>(m_pLastImported)) copy->m_nStereoMode = rotated.stereoMode;
+  }
+  if (imported) RefreshItems();
+}
+
+CString GetExifSummaryText(CMediaRoom*, const CString& path) { return host_sdk::GetExifSummaryText(path); }

@@ -1,0 +1,77 @@
+// The media room's import of one file by its road (transport-stream
+// programs, recordings through the converter library, raw photos, ordinary
+// files), with the room as the target that adopts the new entities.
+
+#include <dlfcn.h>
+
+#include <filesystem>
+
+#include "host_sdk/core/files.h"
+#include "host_sdk/core/trace.h"
+#include "host_sdk/media/media_name.h"
+#include "host_sdk/storage/settings.h"
+#include "library_frame/library_strings.h"
+#include "rooms/media/media_import.h"
+#include "rooms/media/media_room.h"
+
+namespace {
+
+// The folder this plug-in was loaded from: the converter library sits beside it.
+CString PluginFolder() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<const void*>(&PluginFolder), &info) || !info.dli_fname) return CString();
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::absolute(info.dli_fname, ec);
+  return ec ? CString() : FromPath(self.parent_path());
+}
+
+}  // namespace
+
+class CMediaRoomImportTarget : public IMediaImportTarget {
+ public:
+  explicit CMediaRoomImportTarget(CMediaRoom& room) : room_(room) {}
+
+  bool IsImported(const CString& mediaName) override { return room_.FindEntityIndexByFile(mediaName, TRUE) >= 0; }
+  // The open folder only classifies photos here; the room files the entity itself.
+  std::vector<CString> FolderKeysFor(bool) override {
+    if (room_.m_strCurrentFolder.IsEmpty()) return {};
+    return {room_.m_strCurrentFolder};
+  }
+  void Add(std::unique_ptr<MEDIAENTITY> entity) override {
+    MEDIAENTITY* added = entity.release();
+    room_.AttachEntity(added);
+    room_.AdoptEntity(added);
+  }
+
+ private:
+  CMediaRoom& room_;
+};
+
+BOOL CMediaRoom::ImportEntity(const wchar_t* file, const wchar_t* displayName, int, CGProgressDlg*, BOOL withScenes) {
+  m_pLastImported = nullptr;
+  m_strImportError.Empty();
+  if (!file || !*file) return FALSE;
+  ddumpf(L"CMediaRoom::ImportEntity %s", file);
+  SetMediaView(kFileView, nullptr);
+  if (!m_pImportServices) {
+    m_pImportServices = std::make_unique<MediaImportServices>();
+    m_pImportServices->tvConverter = host_sdk::TvConverterLibrary::Get(PluginFolder());
+    m_pImportServices->tvConverterSetting = GetIBasicSetting()->GetRecordedTvConverterOption();
+  }
+  m_pImportServices->defaultFolder = GetDefaultSetting()->GetDefaultFolder();
+  m_pImportServices->rawAnswer = m_nRawConvertAnswer;
+  // Imports may run off the GUI thread: the file is read with an engine object of the calling thread.
+  std::unique_ptr<IMediaObject> engine = MakeMediaObject();
+  CMediaRoomImportTarget target(*this);
+  UINT reason = 0;
+  const BOOL imported = ImportMediaFile(target, *engine, file, displayName ? CString(displayName) : CString(),
+                                        withScenes, *m_pImportServices, &reason);
+  m_nRawConvertAnswer = m_pImportServices->rawAnswer;
+  if (!imported) {
+    m_strImportError = DecryptMediaName(file);
+    return FALSE;
+  }
+  RefreshItems();
+  StartThumbnailThread();
+  return TRUE;
+}

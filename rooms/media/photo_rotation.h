@@ -1,0 +1,29 @@
+#pragma once
+// Rotated copies of photos: the source is never changed; each turn is written
+// as a new file into the host's default folder, which the room then imports.
+// A stereo photo (format 13) is turned view by view, so that the copy is again
+// a side-by-side stereo photo.
+
+#include "host_sdk/core/types.h"
+
+inline constexpr int kStereoPhotoFormat = 13;
+
+// The first free "<folder><name>(<n>)<extension>" from n = 1; the folder is
+// used as a prefix, as the host gives it.
+CString NextRotatedPhotoName(const CString& folderPrefix, const CString& source);
+// The stereo layout of a photo turned a quarter: side by side becomes one
+// above the other and back. 0, 1 and layouts beyond 5 stay as they are.
+int RotatedStereoMode(int mode, BOOL clockwise);
+// A side-by-side picture of two W x H views turned view by view: two H x W
+// views side by side, the left view still on the left. Null for a dead source
+// or an odd width. The caller owns the result.
+HBITMAP RotateSideBySideViews(HBITMAP sideBySide, BOOL clockwise);
+
+struct RotatedPhoto {
+  CString path;        // empty when nothing was written
+  int stereoMode = 1;  // the layout the copy is to be imported with
+};
+// Writes the turned copy of the photo; format 13 keeps its two views side by
+// side. Nothing is written when the photo cannot be read.
+RotatedPhoto WriteRotatedPhoto(const CString& source, int format, int stereoMode, BOOL clockwise,
+                               const CString& folderPrefix);
