@@ -650,6 +650,8 @@ class CLibrary_imp : public CLibrary {
   // --- routing, menus and commands (library_panel_routing.cpp, library_panel_commands.cpp)
   // TRUE when the panel handled the message; result then holds its result.
   BOOL RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  // The routing table, then the base's procedure.
+  LRESULT RouteOrDefault(UINT message, WPARAM wParam, LPARAM lParam);
   BOOL RouteCommand(UINT id, UINT code);
   BOOL RunForwardCommand(UINT id);
   BOOL RunPanelCommand(UINT id);

@@ -445,9 +445,11 @@ LRESULT CLibrary_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgLinkCommunityItems:
       return OnLinkCommunityItems();
     case WM_TIMER:
-      if (wParam != kTipTimerId) return CLibrary::WindowProc(message, wParam, lParam);
-      OnTipTimer();
-      return 0;
+      if (wParam == kTipTimerId) {
+        OnTipTimer();
+        return 0;
+      }
+      return RouteOrDefault(message, wParam, lParam);
     case kMsgPreAction:
       return OnPreAction(wParam, lParam);
     case WM_ROOM_ALWAYS_NOTIFY:
@@ -477,10 +479,13 @@ LRESULT CLibrary_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
           static_cast<int>(lParam) < m_pFolderMgr->GetFolderCount())
         CheckSelectionChange(TRUE, TRUE);
       return 0;
-    default: {
-      LRESULT result = 0;
-      if (RouteMessage(message, wParam, lParam, &result)) return result;
-      return CLibrary::WindowProc(message, wParam, lParam);
-    }
+    default:
+      return RouteOrDefault(message, wParam, lParam);
   }
+}
+
+LRESULT CLibrary_imp::RouteOrDefault(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (RouteMessage(message, wParam, lParam, &result)) return result;
+  return CLibrary::WindowProc(message, wParam, lParam);
 }

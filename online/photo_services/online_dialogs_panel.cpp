@@ -3,11 +3,14 @@
 
 #include "library_frame/online_download_dialogs.h"
 #include "online/photo_services/flickr_dlg.h"
+#include "online/photo_services/freesound_dlg.h"
+#include "online/photo_services/picasa_dlg.h"
 
 namespace {
 
-INT_PTR RunPhotoDownloadDialog(CTessellor* layout, CWnd* panel, std::vector<CString>* downloaded) {
-  FlickrDlg dialog(layout, panel);
+template <typename Dialog>
+INT_PTR RunDownloadDialog(CTessellor* layout, CWnd* panel, std::vector<CString>* downloaded) {
+  Dialog dialog(layout, panel);
   const INT_PTR result = dialog.DoModal();
   if (result == IDOK && downloaded) *downloaded = dialog.m_listDownloaded;
   return result;
@@ -16,5 +19,7 @@ INT_PTR RunPhotoDownloadDialog(CTessellor* layout, CWnd* panel, std::vector<CStr
 }  // namespace
 
 void InstallOnlineDownloadDialogs() {
-  InstallOnlineDownloadDialog(kOnlinePhotoDownloadCommand, &RunPhotoDownloadDialog);
+  InstallOnlineDownloadDialog(kOnlinePhotoDownloadCommand, &RunDownloadDialog<FlickrDlg>);
+  InstallOnlineDownloadDialog(kOnlineAlbumDownloadCommand, &RunDownloadDialog<PicasaDlg>);
+  InstallOnlineDownloadDialog(kOnlineSoundDownloadCommand, &RunDownloadDialog<FreeSoundDlg>);
 }
