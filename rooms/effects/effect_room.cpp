@@ -85,8 +85,8 @@ BOOL CEffectRoom::DestroyWindow() {
 
 void CEffectRoom::ResizeRoom(RECT* rect) {
   if (!rect) return;
-  RECT origin = CRect(0, 0, rect->right - rect->left, rect->bottom - rect->top);
-  CVirtualRoom::ResizeRoom(&origin);
+  // The base places the room window itself, so it gets the rectangle as given.
+  CVirtualRoom::ResizeRoom(rect);
   LayoutColumns({34, 33, 33}, FALSE);
 }
 

@@ -94,8 +94,8 @@ BOOL CTransitionRoom::DestroyWindow() {
 
 void CTransitionRoom::ResizeRoom(RECT* rect) {
   if (!rect) return;
-  RECT origin = CRect(0, 0, rect->right - rect->left, rect->bottom - rect->top);
-  CVirtualRoom::ResizeRoom(&origin);
+  // The base places the room window itself, so it gets the rectangle as given.
+  CVirtualRoom::ResizeRoom(rect);
   LayoutColumns({65, 35}, TRUE);
 }
 

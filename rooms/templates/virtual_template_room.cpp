@@ -450,7 +450,8 @@ void CVirtualTemplateRoom::ResizeRoom(RECT* rect) {
   if (!rect) return;
   CRect origin(*rect);
   origin.OffsetRect(-origin.left, -origin.top);
-  CVirtualRoom::ResizeRoom(&origin);
+  // The base places the room window itself, so it gets the rectangle as given.
+  CVirtualRoom::ResizeRoom(rect);
   if (!m_pList) return;
   const int width = origin.Width();
   m_pList->SetRedraw(FALSE);
