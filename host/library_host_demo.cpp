@@ -2,13 +2,16 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "host_sdk/core/files.h"
+#include "host_sdk/music/melodrith_helper.h"
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_input.h"
 #include "library_frame/library_panel.h"
+#include "rooms/music/sonavel_page.h"
 
 namespace library_host {
 
@@ -44,6 +47,8 @@ bool PluginLibrary::Load(const std::string& path) {
   }
   create_ = reinterpret_cast<CreateFn>(dlsym(handle_, "CreateLibrary"));
   release_ = reinterpret_cast<ReleaseFn>(dlsym(handle_, "ReleaseLibrary"));
+  createPage_ = reinterpret_cast<CreatePageFn>(dlsym(handle_, "CreateSonavelPage"));
+  releasePage_ = reinterpret_cast<ReleasePageFn>(dlsym(handle_, "ReleaseSonavelPage"));
   if (!create_ || !release_) {
     error_ = path + ": CreateLibrary or ReleaseLibrary is missing";
     return false;
@@ -53,6 +58,14 @@ bool PluginLibrary::Load(const std::string& path) {
 
 CLibrary* PluginLibrary::Create(CWnd* parent, CTessellor* layout, CRect* rect) const {
   return create_ ? create_(parent, layout, rect) : nullptr;
+}
+
+CSonavelPage* PluginLibrary::CreateMusicPage(CWnd* parent, CTessellor* layout, CRect* rect) const {
+  return createPage_ ? createPage_(parent, layout, rect) : nullptr;
+}
+
+void PluginLibrary::ReleaseMusicPage(CSonavelPage* page) const {
+  if (page && releasePage_) releasePage_(page);
 }
 
 void PluginLibrary::Release(CLibrary* library) const {
@@ -128,7 +141,36 @@ bool HostMainWnd::LoadPanel(const std::string& pluginPath, CTessellor* layout) {
   }
   log_.AddLine(L"panel ready");
   HandOverDspEngine();
+  OpenMusicPage(layout);
   return true;
+}
+
+CRect HostMainWnd::MusicRect(const CRect& client) const {
+  const int left = std::max(0, static_cast<int>(client.right) - kLogWidth);
+  return CRect(left, 0, client.right, std::min(static_cast<int>(client.bottom), kMusicHeight));
+}
+
+void HostMainWnd::OpenMusicPage(CTessellor* layout) {
+  music_ = std::make_unique<MelodrithHelper>(WAGetApplicationDataPath() + L"Melodrith");
+  if (!music_->InitCaller()) {
+    log_.AddLine(L"the music engine could not start: no music page");
+    music_.reset();
+    return;
+  }
+  MelodrithHelper::SetInst(music_.get());
+  CRect client;
+  GetClientRect(&client);
+  CRect rect = MusicRect(client);
+  musicPage_ = plugin_.CreateMusicPage(this, layout, &rect);
+  if (!musicPage_ || !musicPage_->Create(CSonavelPage::kTemplateId, this)) {
+    log_.AddLine(L"the plug-in gave no music page");
+    plugin_.ReleaseMusicPage(musicPage_);
+    musicPage_ = nullptr;
+    return;
+  }
+  musicPage_->MoveToRect(rect);
+  musicPage_->ShowPage(SW_SHOW);
+  Layout();
 }
 
 void HostMainWnd::HandOverDspEngine() {
@@ -145,6 +187,15 @@ void HostMainWnd::HandOverDspEngine() {
 }
 
 void HostMainWnd::ReleasePanel() {
+  if (musicPage_) {
+    CSonavelPage* page = musicPage_;
+    musicPage_ = nullptr;
+    plugin_.ReleaseMusicPage(page);
+  }
+  if (music_) {
+    MelodrithHelper::SetInst(nullptr);
+    music_.reset();
+  }
   if (!panel_) return;
   CLibrary* panel = panel_;
   panel_ = nullptr;
@@ -156,7 +207,13 @@ void HostMainWnd::Layout() {
   GetClientRect(&client);
   const CRect panelRect = PanelRect(client.Width(), client.Height());
   if (panel_ && panel_->m_hWnd) panel_->MoveLibrary(&panelRect);
-  if (log_.m_hWnd) log_.MoveWindow(CRect(panelRect.right, 0, client.right, client.bottom), TRUE);
+  int logTop = 0;
+  if (musicPage_) {
+    const CRect music = MusicRect(client);
+    musicPage_->MoveToRect(music);
+    logTop = music.bottom;
+  }
+  if (log_.m_hWnd) log_.MoveWindow(CRect(panelRect.right, logTop, client.right, client.bottom), TRUE);
 }
 
 LRESULT HostMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

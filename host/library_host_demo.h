@@ -12,9 +12,11 @@
 #include "host_sdk/core/window.h"
 #include "host_sdk/dsp/dsp_engine.h"
 #include "host_sdk/gdi/image_mgr.h"
+#include "host_sdk/music/melodrith_helper.h"
 #include "host_sdk/ui/skin.h"
 
 class CLibrary;
+class CSonavelPage;
 
 namespace library_host {
 
@@ -26,14 +28,21 @@ class PluginLibrary {
   bool Load(const std::string& path);
   CLibrary* Create(CWnd* parent, CTessellor* layout, CRect* rect) const;
   void Release(CLibrary* library) const;
+  // The music page, the plug-in's second export; null when it is missing.
+  CSonavelPage* CreateMusicPage(CWnd* parent, CTessellor* layout, CRect* rect) const;
+  void ReleaseMusicPage(CSonavelPage* page) const;
   const std::string& Error() const { return error_; }
 
  private:
   using CreateFn = CLibrary* (*)(CWnd*, CTessellor*, CRect*);
   using ReleaseFn = void (*)(CLibrary*);
+  using CreatePageFn = CSonavelPage* (*)(CWnd*, CTessellor*, CRect*);
+  using ReleasePageFn = void (*)(CSonavelPage*);
   void* handle_ = nullptr;
   CreateFn create_ = nullptr;
   ReleaseFn release_ = nullptr;
+  CreatePageFn createPage_ = nullptr;
+  ReleasePageFn releasePage_ = nullptr;
   std::string error_;
 };
 
@@ -55,7 +64,9 @@ class EventLogWnd : public CWnd {
 
 class HostMainWnd : public CWnd {
  public:
-  static constexpr int kLogWidth = 300;
+  static constexpr int kLogWidth = 520;
+  // The music page sits above the log in the right-hand column.
+  static constexpr int kMusicHeight = 420;
   static constexpr UINT kLogId = 100;
 
   ~HostMainWnd() override;
@@ -63,7 +74,7 @@ class HostMainWnd : public CWnd {
   // Loads the plug-in and creates and initialises its panel; false with the
   // reason in Error() when that fails.
   bool LoadPanel(const std::string& pluginPath, CTessellor* layout);
-  // Gives the panel back to the plug-in (once).
+  // Gives the panel and the music page back to the plug-in (once).
   void ReleasePanel();
 
   CLibrary* Panel() const { return panel_; }
@@ -80,12 +91,18 @@ class HostMainWnd : public CWnd {
   // The editing engine over the catalogue beside the program; the effect and
   // transition rooms list nothing without it.
   void HandOverDspEngine();
+  // The music engine over its catalogue in the application-data folder, and
+  // the music page the host shows beside the panel.
+  void OpenMusicPage(CTessellor* layout);
+  CRect MusicRect(const CRect& client) const;
 
   // Declared first so it outlives the panel that uses it.
   std::unique_ptr<host_sdk::DspEngine> dspEngine_;
   PluginLibrary plugin_;
   CImageMgr images_;  // the thumbnails the panel keeps for the host; outlives the panel
   CLibrary* panel_ = nullptr;
+  std::unique_ptr<MelodrithHelper> music_;  // outlives the page
+  CSonavelPage* musicPage_ = nullptr;
   EventLogWnd log_;
   std::string error_;
 };

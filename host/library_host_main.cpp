@@ -36,8 +36,8 @@
 
 namespace {
 
-constexpr int kWidth = 1000;
-constexpr int kHeight = 640;
+constexpr int kWidth = 1400;
+constexpr int kHeight = 860;
 
 // "WIDTHxHEIGHT"; the default size for anything else.
 QSize ParseSize(const QString& text) {

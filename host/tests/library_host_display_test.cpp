@@ -4,6 +4,7 @@
 // log; run in this process with the plug-in loaded, Qt's mouse events must
 // reach the panel's room buttons and the panel's events the log.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -90,9 +91,14 @@ TEST(LibraryHostDisplay, ShowsThePluginsPanelBesideTheEventLogAtTwoSizes) {
     // The skin's toolbar runs the panel's whole width, and no further.
     EXPECT_EQ(Rgb(image, panelWidth / 2, 2), 0x2B2F36u) << shot.toStdString();
     EXPECT_EQ(Rgb(image, panelWidth - 20, 2), 0x2B2F36u) << shot.toStdString();
-    // The log pane holds the rest.
-    EXPECT_EQ(Rgb(image, panelWidth + 20, 20), 0x16181Cu) << shot.toStdString();
-    EXPECT_EQ(Rgb(image, size.width() - 5, size.height() / 2), 0x16181Cu) << shot.toStdString();
+    // The music page holds the top of the rest (captions, songs, variations),
+    // the log pane what is below it.
+    const int musicBottom = std::min(size.height(), library_host::HostMainWnd::kMusicHeight);
+    QSet<QRgb> musicColours;
+    for (int y = 0; y < musicBottom; y += 4)
+      for (int x = panelWidth; x < size.width(); x += 4) musicColours.insert(Rgb(image, x, y));
+    EXPECT_GT(musicColours.size(), 10) << shot.toStdString();
+    EXPECT_EQ(Rgb(image, panelWidth + 2, musicBottom + 6), 0x16181Cu) << shot.toStdString();
     // The media room's button is the checked one: a blue face behind its icon.
     bool checked = false;
     for (int y = 42; y < 78 && !checked; ++y)

@@ -70,8 +70,8 @@ BOOL CSonavelPage_imp::OnInitDialog() {
   m_pDurationEdit = GetCtrl<CGSpinTimeEdit>(IDC_DURATION);
 
   static constexpr std::pair<UINT, UINT> kCaptions[] = {{3935, IDS_MUSIC_CAPTION_STYLE},
-                                                        {3936, IDS_MUSIC_CAPTION_SONGS},
-                                                        {3937, IDS_MUSIC_CAPTION_DURATION},
+                                                        {3936, IDS_MUSIC_CAPTION_DURATION},
+                                                        {3937, IDS_MUSIC_CAPTION_SONGS},
                                                         {3938, IDS_MUSIC_CAPTION_VARIATIONS}};
   for (const auto& [control, text] : kCaptions)
     if (auto* caption = GetCtrl<CGStatic>(control)) {
