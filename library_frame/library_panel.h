@@ -538,6 +538,8 @@ class CLibrary_imp : public CLibrary {
   void ReselectFilterCombo(BOOL pump);
   int CountFolder(const CString& name);
   void RecountFolders();
+  // Appends one category folder per category the room at the index lists.
+  void AddCategoryFolders(int index);
   BOOL FolderHolds(const CFolderData& folder, ENTITY* entity);
   LRESULT OnFolderDrop(CFolderData* folder);
   LRESULT OnFolderAllItems();
