@@ -540,6 +540,8 @@ class CLibrary_imp : public CLibrary {
   void RecountFolders();
   // Appends one category folder per category the room at the index lists.
   void AddCategoryFolders(int index);
+  // Opens the first category folder whose key reads as the number.
+  void SelectFolderOfKey(int key);
   BOOL FolderHolds(const CFolderData& folder, ENTITY* entity);
   LRESULT OnFolderDrop(CFolderData* folder);
   LRESULT OnFolderAllItems();

@@ -135,6 +135,26 @@ void CLibrary_imp::AddCategoryFolders(int index) {
   }
 }
 
+void CLibrary_imp::SelectFolderOfKey(int key) {
+  if (!m_pFolderMgr) return;
+  CVirtualRoom* room = RoomAt(kRoomCurrent);
+  const int count = m_pFolderMgr->GetFolderCount();
+  for (int i = 0; i < count; ++i) {
+    const CFolderData* found = m_pFolderMgr->GetFolderText(i);
+    if (!found || !found->m_bProtected || _wtoi(found->m_szKey) != key) continue;
+    // The notification may refill the manager; keep the folder's own copy.
+    const CFolderData record = *found;
+    m_pFolderMgr->SelectFolder(i, m_nTemplateSelectOption != 0 ? TRUE : FALSE);
+    if (room) {
+      room->SetShowAll(FALSE);
+      room->SetCategory(key);
+      room->SetFolderView(TRUE);
+      room->SetCurrentFolder(record.m_szName);
+    }
+    return;
+  }
+}
+
 LRESULT CLibrary_imp::OnFolderDrop(CFolderData* folder) {
   if (!m_pFolderMgr) return E_FAIL;
   CVirtualRoom* room = RoomAt(kRoomCurrent);

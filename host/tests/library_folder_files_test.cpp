@@ -263,5 +263,39 @@ TEST_F(FolderFilesTest, ARoomsCategoriesHeadItsFoldersAheadOfTheUsersOwn) {
   }
 }
 
+// A template room opens the folder of its downloaded templates; the host's
+// template-select option decides whether that also reaches the combo.
+TEST_F(FolderFilesTest, ATemplateRoomOpensTheFolderOfItsDownloadedTemplates) {
+  struct OptionCase {
+    const char* name;
+    int option;
+    bool comboFollows;
+  };
+  const OptionCase cases[] = {{"notified", 1, true}, {"silent", 0, false}};
+  for (const OptionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(CreateInitialized(), nullptr);
+    library_->SetTemplateSelectOption(c.option);
+    library_->ShowRoom(kRoomPiPObjects);
+    FolderCombo()->SetCurSel(0);
+    ASSERT_TRUE(library_->ApplyTemplateRoomType());
+
+    auto* list = dynamic_cast<CListCtrl*>(FolderManager()->GetDlgItem(static_cast<int>(kFolderListId)));
+    ASSERT_NE(list, nullptr);
+    int downloaded = -1;
+    for (int i = 0; i < list->GetItemCount() && downloaded < 0; ++i)
+      if (std::wstring(reinterpret_cast<const CFolderData*>(list->GetItemData(i))->m_szKey) == L"2") downloaded = i;
+    ASSERT_GE(downloaded, 0);
+    EXPECT_EQ(list->GetNextItem(-1, LVNI_SELECTED), downloaded);
+    CVirtualRoom* room = Room(10555);
+    EXPECT_FALSE(room->IsShowAll());
+    EXPECT_TRUE(room->IsFolderView());
+    EXPECT_EQ(room->GetCategory(), 2);
+    EXPECT_EQ(room->GetCurrentFolder(), list->GetItemText(downloaded, 0));
+    EXPECT_EQ(FolderCombo()->GetCurSel(), c.comboFollows ? downloaded + 1 : 0);
+    Release();
+  }
+}
+
 }  // namespace
 }  // namespace library_test
