@@ -222,13 +222,12 @@ TEST_F(FolderFilesTest, ARoomsCategoriesHeadItsFoldersAheadOfTheUsersOwn) {
     int room;
     UINT id;
     const char* file;
-    bool listsCategories;
   };
   const RoomCase cases[] = {
-      {"effects", kRoomEffects, 1453, "EffectFolder.xml", false},
-      {"titles", kRoomTitles, 1452, "TextFolder.xml", true},
-      {"picture-in-picture objects", kRoomPiPObjects, 10555, "PinPFolder.xml", true},
-      {"particles", kRoomParticles, 16875, "ParticleFolder.xml", true},
+      {"effects", kRoomEffects, 1453, "EffectFolder.xml"},
+      {"titles", kRoomTitles, 1452, "TextFolder.xml"},
+      {"picture-in-picture objects", kRoomPiPObjects, 10555, "PinPFolder.xml"},
+      {"particles", kRoomParticles, 16875, "ParticleFolder.xml"},
   };
   for (const RoomCase& c : cases)
     Write(c.file, R"(<FOLDERS VERSION="1.0" OPEN="1" SELECTIDX="-1"><FOLDER NAME="Stale" KEY="77"/>)"
@@ -252,7 +251,7 @@ TEST_F(FolderFilesTest, ARoomsCategoriesHeadItsFoldersAheadOfTheUsersOwn) {
         EXPECT_EQ(std::wstring(record->m_szKey), std::to_wstring(id));
         EXPECT_EQ(record->m_nEntityCount, Room(c.id)->CountCategoryItems(record->m_szKey));
       }
-      if (c.listsCategories) EXPECT_FALSE(expected.empty());
+      EXPECT_FALSE(expected.empty());
       expected.emplace_back(L"Mine");
       EXPECT_EQ(ManagerFolders(), expected);
       // The combo lists the same folders after its one fixed entry.
