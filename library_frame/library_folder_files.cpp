@@ -97,6 +97,9 @@ int CLibrary_imp::LoadRoomFolders(int index) {
   if (!m_pFolderMgr || index < 0 || index >= kRoomCount) return 0;
   m_pFolderMgr->ClearFolders();
   DropRemovedFolders(index);
+  AddCategoryFolders(index);
+  // The colour boards take no drops; they share the media room's folders.
+  m_pFolderMgr->SetDropEnabled(index == kRoomColorBoards ? 0 : 1);
   if (index == kRoomColorBoards) index = kRoomMedia;
   LibraryRoomSlot& slot = m_rooms[index];
   for (const CFolderData& record : slot.folders) m_pFolderMgr->InsertFolder(record, -1);

@@ -538,6 +538,10 @@ class CLibrary_imp : public CLibrary {
   void ReselectFilterCombo(BOOL pump);
   int CountFolder(const CString& name);
   void RecountFolders();
+  // Appends one category folder per category the room at the index lists.
+  void AddCategoryFolders(int index);
+  // Opens the first category folder whose key reads as the number.
+  void SelectFolderOfKey(int key);
   BOOL FolderHolds(const CFolderData& folder, ENTITY* entity);
   LRESULT OnFolderDrop(CFolderData* folder);
   LRESULT OnFolderAllItems();

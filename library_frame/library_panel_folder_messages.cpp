@@ -3,6 +3,8 @@
 // choices, new, deleted and renamed folders, and the search for the folder
 // that holds the selected item.
 
+#include <cwchar>
+
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/core/window.h"
@@ -110,6 +112,47 @@ void CLibrary_imp::RecountFolders() {
     if (record->m_bProtected && room) record->m_nEntityCount += room->CountCategoryItems(record->m_szKey);
   }
   if (count > 0) m_pFolderMgr->RedrawFolders(0, count - 1, nullptr);
+}
+
+void CLibrary_imp::AddCategoryFolders(int index) {
+  if (!m_pFolderMgr || index == kRoomMedia || index == kRoomColorBoards) return;
+  CVirtualRoom* room = RoomAt(index);
+  if (!room) return;
+  // Only these rooms number their categories; the others list names alone.
+  const bool keyed = index == kRoomEffects || index == kRoomTitles || index == kRoomTransitions ||
+                     index == kRoomPiPObjects || index == kRoomParticles;
+  wchar_t name[kMaxName] = {};
+  int id = 0;
+  for (int i = 0; room->GetItemInfo(i, &id, name, kMaxName); ++i) {
+    CFolderData record;
+    wcsncpy(record.m_szName, name, kMaxName - 1);
+    record.m_bProtected = 1;
+    if (keyed) {
+      swprintf(record.m_szKey, kMaxName, L"%d", id);
+      record.m_nEntityCount = room->CountCategoryItems(record.m_szKey);
+    }
+    m_pFolderMgr->InsertFolder(record, -1);
+  }
+}
+
+void CLibrary_imp::SelectFolderOfKey(int key) {
+  if (!m_pFolderMgr) return;
+  CVirtualRoom* room = RoomAt(kRoomCurrent);
+  const int count = m_pFolderMgr->GetFolderCount();
+  for (int i = 0; i < count; ++i) {
+    const CFolderData* found = m_pFolderMgr->GetFolderText(i);
+    if (!found || !found->m_bProtected || _wtoi(found->m_szKey) != key) continue;
+    // The notification may refill the manager; keep the folder's own copy.
+    const CFolderData record = *found;
+    m_pFolderMgr->SelectFolder(i, m_nTemplateSelectOption != 0 ? TRUE : FALSE);
+    if (room) {
+      room->SetShowAll(FALSE);
+      room->SetCategory(key);
+      room->SetFolderView(TRUE);
+      room->SetCurrentFolder(record.m_szName);
+    }
+    return;
+  }
 }
 
 LRESULT CLibrary_imp::OnFolderDrop(CFolderData* folder) {

@@ -46,15 +46,7 @@ BOOL CLibrary_imp::ApplyTemplateRoomType() {
   CVirtualRoom* room = RoomAt(kRoomCurrent);
   const int downloaded = TemplateRoomDownloadedCategory(room);
   if (downloaded < 0) return FALSE;
-  if (m_pFolderMgr) {
-    for (int i = 0; i < m_pFolderMgr->GetFolderCount(); ++i) {
-      const CFolderData* folder = m_pFolderMgr->GetFolderText(i);
-      if (folder && folder->m_szKey[0] != 0 && _wtoi(folder->m_szKey) == downloaded) {
-        m_pFolderMgr->SelectFolder(i, TRUE);
-        break;
-      }
-    }
-  }
+  SelectFolderOfKey(downloaded);
   return TRUE;
 }
 

@@ -39,6 +39,14 @@ class FolderFilesTest : public PanelTest {
     for (int i = 0; i < list->GetItemCount(); ++i) names.emplace_back(list->GetItemText(i, 0).GetString());
     return names;
   }
+  // The names of the room's own categories, which head its folders.
+  std::vector<std::wstring> Categories(int room) const {
+    std::vector<std::wstring> names;
+    wchar_t name[260] = {};
+    int id = 0;
+    for (int i = 0; library_->GetItemInfo(i, &id, name, 260, room); ++i) names.emplace_back(name);
+    return names;
+  }
   CGComboBox* FolderCombo() const { return dynamic_cast<CGComboBox*>(library_->GetDlgItem(16226)); }
   std::vector<std::wstring> ComboEntries() const {
     std::vector<std::wstring> entries;
@@ -63,20 +71,22 @@ TEST_F(FolderFilesTest, ARoomShowsTheFoldersOfItsFileAndKeepsThemAcrossSwitches)
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
     library_->ShowRoom(kRoomEffects);
-    EXPECT_EQ(ManagerFolders(), (std::vector<std::wstring>{L"Trips", L"Work"}));
+    // The room's own categories come first; the file's category folder is not kept.
+    std::vector<std::wstring> folders = Categories(kRoomEffects);
+    folders.insert(folders.end(), {L"Trips", L"Work"});
+    EXPECT_EQ(ManagerFolders(), folders);
     const std::vector<std::wstring> entries = ComboEntries();
-    ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(std::vector<std::wstring>(entries.begin() + 1, entries.end()),
-              (std::vector<std::wstring>{L"Trips", L"Work"}));
-    // The saved choice opened its folder: entry 1 + the one fixed entry.
+    ASSERT_EQ(entries.size(), folders.size() + 1);
+    EXPECT_EQ(std::vector<std::wstring>(entries.begin() + 1, entries.end()), folders);
+    // The saved choice opened folder 1 of that list: entry 1 + the one fixed entry.
     EXPECT_EQ(FolderCombo()->GetCurSel(), 2);
-    EXPECT_EQ(Room(1453)->GetCurrentFolder(), L"Work");
+    EXPECT_EQ(Room(1453)->GetCurrentFolder(), CString(folders[1].c_str()));
     EXPECT_FALSE(Room(1453)->IsShowAll());
     EXPECT_TRUE(FolderManager()->IsWindowVisible());
 
-    // A file of another version gives the room nothing.
+    // A file of another version gives the room nothing beyond its categories.
     library_->ShowRoom(kRoomTitles);
-    EXPECT_TRUE(ManagerFolders().empty());
+    EXPECT_EQ(ManagerFolders(), Categories(kRoomTitles));
   }
   Release();
   // The effect room has no items, so its file stays as it was.
@@ -92,7 +102,11 @@ TEST_F(FolderFilesTest, ChoosingAFolderInTheComboOpensIt) {
   EXPECT_EQ(FolderCombo()->GetCurSel(), 0);
   EXPECT_TRUE(Room(1454)->IsShowAll());
 
-  FolderCombo()->SetCurSel(1);
+  // The user's folders follow the room's category folders.
+  const std::vector<std::wstring> entries = ComboEntries();
+  const auto trips = std::find(entries.begin(), entries.end(), L"Trips");
+  ASSERT_NE(trips, entries.end());
+  FolderCombo()->SetCurSel(static_cast<int>(trips - entries.begin()));
   library_->SendMessage(WM_COMMAND, MAKEWPARAM(16226, CBN_SELCHANGE), 0);
   EXPECT_EQ(Room(1454)->GetCurrentFolder(), L"Trips");
   EXPECT_FALSE(Room(1454)->IsShowAll());
@@ -190,8 +204,94 @@ TEST_F(FolderFilesTest, ARestartKeepsBoardsIdListsAndFolders) {
     EXPECT_EQ(std::vector<CString>(transitions->begin(), transitions->end()),
               (std::vector<CString>{L"fade", L"wipe_left"}));
     library_->ShowRoom(kRoomTransitions);
-    EXPECT_EQ(ManagerFolders(), std::vector<std::wstring>{L"Soft"});
-    EXPECT_EQ(Room(1454)->GetCurrentFolder(), L"Soft");
+    // The room's categories head the list again; the saved index 0 opens the first.
+    std::vector<std::wstring> folders = Categories(kRoomTransitions);
+    ASSERT_FALSE(folders.empty());
+    folders.emplace_back(L"Soft");
+    EXPECT_EQ(ManagerFolders(), folders);
+    EXPECT_EQ(Room(1454)->GetCurrentFolder(), CString(folders.front().c_str()));
+    Release();
+  }
+}
+
+// Each room's own categories head its folders, rebuilt from the room on every
+// visit: a category folder kept in the file is not brought back.
+TEST_F(FolderFilesTest, ARoomsCategoriesHeadItsFoldersAheadOfTheUsersOwn) {
+  struct RoomCase {
+    const char* name;
+    int room;
+    UINT id;
+    const char* file;
+  };
+  const RoomCase cases[] = {
+      {"effects", kRoomEffects, 1453, "EffectFolder.xml"},
+      {"titles", kRoomTitles, 1452, "TextFolder.xml"},
+      {"picture-in-picture objects", kRoomPiPObjects, 10555, "PinPFolder.xml"},
+      {"particles", kRoomParticles, 16875, "ParticleFolder.xml"},
+  };
+  for (const RoomCase& c : cases)
+    Write(c.file, R"(<FOLDERS VERSION="1.0" OPEN="1" SELECTIDX="-1"><FOLDER NAME="Stale" KEY="77"/>)"
+                  R"(<FOLDER NAME="Mine" KEY=""/></FOLDERS>)");
+  ASSERT_NE(CreateInitialized(), nullptr);
+  auto* list = dynamic_cast<CListCtrl*>(FolderManager()->GetDlgItem(static_cast<int>(kFolderListId)));
+  ASSERT_NE(list, nullptr);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const RoomCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " pass " + std::to_string(pass));
+      library_->ShowRoom(c.room);
+      std::vector<std::wstring> expected;
+      wchar_t name[260] = {};
+      int id = 0;
+      for (int i = 0; library_->GetItemInfo(i, &id, name, 260, c.room); ++i) {
+        expected.emplace_back(name);
+        ASSERT_LT(i, list->GetItemCount());
+        const auto* record = reinterpret_cast<const CFolderData*>(list->GetItemData(i));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->m_bProtected, 1);
+        EXPECT_EQ(std::wstring(record->m_szKey), std::to_wstring(id));
+        EXPECT_EQ(record->m_nEntityCount, Room(c.id)->CountCategoryItems(record->m_szKey));
+      }
+      EXPECT_FALSE(expected.empty());
+      expected.emplace_back(L"Mine");
+      EXPECT_EQ(ManagerFolders(), expected);
+      // The combo lists the same folders after its one fixed entry.
+      const std::vector<std::wstring> entries = ComboEntries();
+      ASSERT_FALSE(entries.empty());
+      EXPECT_EQ(std::vector<std::wstring>(entries.begin() + 1, entries.end()), expected);
+    }
+  }
+}
+
+// A template room opens the folder of its downloaded templates; the host's
+// template-select option decides whether that also reaches the combo.
+TEST_F(FolderFilesTest, ATemplateRoomOpensTheFolderOfItsDownloadedTemplates) {
+  struct OptionCase {
+    const char* name;
+    int option;
+    bool comboFollows;
+  };
+  const OptionCase cases[] = {{"notified", 1, true}, {"silent", 0, false}};
+  for (const OptionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(CreateInitialized(), nullptr);
+    library_->SetTemplateSelectOption(c.option);
+    library_->ShowRoom(kRoomPiPObjects);
+    FolderCombo()->SetCurSel(0);
+    ASSERT_TRUE(library_->ApplyTemplateRoomType());
+
+    auto* list = dynamic_cast<CListCtrl*>(FolderManager()->GetDlgItem(static_cast<int>(kFolderListId)));
+    ASSERT_NE(list, nullptr);
+    int downloaded = -1;
+    for (int i = 0; i < list->GetItemCount() && downloaded < 0; ++i)
+      if (std::wstring(reinterpret_cast<const CFolderData*>(list->GetItemData(i))->m_szKey) == L"2") downloaded = i;
+    ASSERT_GE(downloaded, 0);
+    EXPECT_EQ(list->GetNextItem(-1, LVNI_SELECTED), downloaded);
+    CVirtualRoom* room = Room(10555);
+    EXPECT_FALSE(room->IsShowAll());
+    EXPECT_TRUE(room->IsFolderView());
+    EXPECT_EQ(room->GetCategory(), 2);
+    EXPECT_EQ(room->GetCurrentFolder(), list->GetItemText(downloaded, 0));
+    EXPECT_EQ(FolderCombo()->GetCurSel(), c.comboFollows ? downloaded + 1 : 0);
     Release();
   }
 }

@@ -73,10 +73,14 @@ class FolderTest : public PanelTest {
 TEST_F(FolderTest, NewFoldersTakeTheNextFreeNameAndJoinTheCombo) {
   library_->ShowRoom(kRoomTitles);
   host_.MainWindow().Clear();
+  // The room's category folders come first; new folders join after them.
+  std::vector<std::wstring> expected = ComboTexts();
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(expected.front(), Res(IDS_FOLDER_ALL_ITEMS));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(AddFolder(), 0);
   const std::wstring base = Res(IDS_NEW_FOLDER_NAME);
-  EXPECT_EQ(ComboTexts(),
-            (std::vector<std::wstring>{Res(IDS_FOLDER_ALL_ITEMS), base, base + L"_0", base + L"_1"}));
+  expected.insert(expected.end(), {base, base + L"_0", base + L"_1"});
+  EXPECT_EQ(ComboTexts(), expected);
   EXPECT_EQ(Codes(), (std::vector<UINT>{2041, 2041, 2041}));
 }
 
@@ -159,12 +163,14 @@ TEST_F(FolderTest, FolderManagerMessagesAndWhatTheyDo) {
 
 TEST_F(FolderTest, DeletingTheShownFolderBringsTheRoomBackToAllItems) {
   library_->ShowRoom(kRoomTitles);
+  // The user's folders follow the room's category folders.
+  const int categories = combo_->GetCount() - 1;
   AddFolder();
   AddFolder();
-  library_->SendMessage(WM_FOLDER_SELECT, kFolderMgrId, 1);
-  EXPECT_EQ(combo_->GetCurSel(), 2);
-  EXPECT_EQ(Send(WM_FOLDER_DELETING, 1), 0);
-  EXPECT_EQ(combo_->GetCount(), 2);
+  library_->SendMessage(WM_FOLDER_SELECT, kFolderMgrId, categories + 1);
+  EXPECT_EQ(combo_->GetCurSel(), categories + 2);
+  EXPECT_EQ(Send(WM_FOLDER_DELETING, categories + 1), 0);
+  EXPECT_EQ(combo_->GetCount(), categories + 2);
   EXPECT_EQ(combo_->GetCurSel(), 0);
   // The room lists all its items again: the folder's name filters nothing.
   EXPECT_EQ(Room(1452)->IsShowAll(), TRUE);

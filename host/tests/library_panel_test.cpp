@@ -130,11 +130,13 @@ INSTANTIATE_TEST_SUITE_P(
     Panel, RoomButtonTest,
     testing::Values(
         ButtonCase{"EffectButtonFromMedia", 0, 1983, 2, 1983, Join(kResetEvents, {2025})},
-        ButtonCase{"TitleButton", 0, 1984, 3, 1984, Join(kResetEvents, {2025})},
+        // A template room's first visit opens its saved first folder, a category,
+        // and that reports the selection (2070).
+        ButtonCase{"TitleButton", 0, 1984, 3, 1984, Join({2070}, Join(kResetEvents, {2025}))},
         // The transition room lists its two audio transitions even without an engine.
         ButtonCase{"TransitionButton", 0, 1985, 4, 1985, Join({2032}, Join(kResetEvents, {2025}))},
-        ButtonCase{"PiPButton", 0, 10557, 5, 10557, Join(kResetEvents, {2025})},
-        ButtonCase{"ParticleButton", 0, 16262, 8, 16262, Join(kResetEvents, {2025})},
+        ButtonCase{"PiPButton", 0, 10557, 5, 10557, Join({2070}, Join(kResetEvents, {2025}))},
+        ButtonCase{"ParticleButton", 0, 16262, 8, 16262, Join({2070}, Join(kResetEvents, {2025}))},
         ButtonCase{"MediaButtonFromTitles", 3, 1982, 0, 1982, Join(kResetEvents, {2025})},
         ButtonCase{"CurrentRoomsButtonDoesNothing", 0, 1982, 0, 1982, {}},
         ButtonCase{"CurrentTitleButtonDoesNothing", 3, 1984, 3, 1984, {}},
@@ -171,8 +173,9 @@ TEST_F(PanelTest, ShowRoomReturnsThePreviousRoom) {
   }
   // Showing the community pages made them; they go with the panel.
   EXPECT_NE(library_->GetDlgItem(16210), nullptr);
-  // ShowRoom itself tells the host nothing while nothing changed.
-  EXPECT_TRUE(Codes().empty());
+  // ShowRoom itself tells the host nothing but the selection check of the
+  // first folder the particle room opens (its first category) on its first visit.
+  EXPECT_EQ(Codes(), std::vector<UINT>{2070});
 }
 
 TEST_F(PanelTest, SwitchingBetweenMediaAndColourBoardsTellsTheMediaRoom) {
@@ -215,7 +218,8 @@ TEST_F(PanelTest, EventsReachTheHostReentrantly) {
   library_->SwitchRoomAndCategory(kRoomTitles, 5);
   EXPECT_EQ(roomDuringEvent, kRoomTitles);
   EXPECT_EQ(library_->GetCategory(kRoomCurrent), 5);
-  EXPECT_EQ(Codes(), Join(Join({2027}, kResetEvents), {2025}));
+  // The title room's first visit opens its saved first folder, a category (2070).
+  EXPECT_EQ(Codes(), Join(Join({2070, 2027}, kResetEvents), {2025}));
 
   // The same room and category with no host panel open changes nothing.
   host_.MainWindow().Clear();

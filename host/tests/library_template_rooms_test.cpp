@@ -83,8 +83,9 @@ TEST_F(LibraryTemplateRoomsTest, ObjectRoomsLoadThreadsListTheShippedTemplates) 
     SCOPED_TRACE(c.name);
     ShowAndLoad(c.room);
     EXPECT_EQ(Names(c.room), c.names);
-    // Every shipped template is shown in a 16:9 project.
-    EXPECT_EQ(library_->GetItemCount(TRUE, c.room), static_cast<int>(c.names.size()));
+    // The first visit opens the room's saved first folder, its first category:
+    // every shipped template is shown in a 16:9 project, the link online is not.
+    EXPECT_EQ(library_->GetItemCount(TRUE, c.room), static_cast<int>(c.names.size()) - 1);
   }
 }
 
