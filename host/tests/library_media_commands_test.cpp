@@ -1,0 +1,229 @@
+// The panel's media item commands on clips generated for the test and
+// imported by the panel's own import worker, through the real libLibrary.so:
+// deleting with files (the host deletes the files it is told of), the
+// properties dialog, the source stereo mode and the item event.
+
+#include <filesystem>
+#include <thread>
+
+#include "host/tests/library_panel_fixture.h"
+#include "host_sdk/media/media_name.h"
+#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "host_sdk/ui/menus_dialogs.h"
+#include "library_frame/library_entity.h"
+
+namespace library_test {
+namespace {
+
+namespace fs = std::filesystem;
+using host_sdk_media_test::ClipSpec;
+using host_sdk_media_test::ClipStream;
+using host_sdk_media_test::WriteClip;
+
+class LibraryMediaCommandsTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    ASSERT_NE(CreateInitialized(), nullptr);
+    library_->ShowRoom(kRoomMedia);
+  }
+
+  void TearDown() override {
+    EXPECT_TRUE(presenter_.Failures().empty());
+    EXPECT_EQ(presenter_.Pending(), 0u);
+    PanelTest::TearDown();
+  }
+
+  fs::path Clip(const char* name, const ClipSpec& spec = ClipSpec{}) {
+    const fs::path path = media_.path() / name;
+    WriteClip(path, spec);
+    return path;
+  }
+
+  // A transport stream with three programs: three items of one file.
+  fs::path ThreePrograms(const char* name) {
+    ClipSpec spec;
+    spec.container = "mpegts";
+    spec.videoCodec = "mpeg2video";
+    spec.streams = {ClipStream{}, ClipStream{}, ClipStream{}};
+    spec.programPerStream = true;
+    return Clip(name, spec);
+  }
+
+  void Import(std::initializer_list<fs::path> files) {
+    CStringArray paths;
+    for (const fs::path& p : files) paths.Add(CString(p.wstring().c_str()));
+    library_->ImportFiles(paths, 0, 1);
+    for (int tick = 0; tick < 2'000'000 && library_->GetImportCount() == 0; ++tick) {
+      host_.Advance(10);
+      std::this_thread::yield();
+    }
+    ASSERT_EQ(library_->GetImportCount(), 1) << "the import never ended";
+    host_.MainWindow().Clear();
+  }
+
+  // The listed media items of one file, in list order.
+  std::vector<int> ItemsOf(const fs::path& file) {
+    std::vector<int> found;
+    const CString wanted(file.wstring().c_str());
+    for (int i = 0; i < library_->GetItemCount(TRUE, kRoomMedia); ++i) {
+      MEDIAENTITY* item = ItemAt(i);
+      if (item && DecryptMediaName(item->m_strFileName) == wanted) found.push_back(i);
+    }
+    return found;
+  }
+
+  MEDIAENTITY* ItemAt(int index) {
+    ENTITY* entity = nullptr;
+    if (!library_->GetEntity(index, &entity, kRoomMedia, TRUE) || !entity) return nullptr;
+    // The plug-in's types are its own: tell them by the room kind, not by RTTI.
+    return entity->m_nRoomKind == ROOM_KIND_MEDIA ? static_cast<MEDIAENTITY*>(entity) : nullptr;
+  }
+
+  void Select(std::initializer_list<int> items) {
+    library_->SelectRange(-1, -1, FALSE, kRoomMedia, FALSE);
+    for (int i : items) library_->SelectRange(i, i, TRUE, kRoomMedia, FALSE);
+    host_.MainWindow().Clear();
+  }
+
+  void Command(UINT id) {
+    library_->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    host_.Pump();
+  }
+
+  std::vector<Event> EventsOf(UINT code) {
+    std::vector<Event> found;
+    for (const Event& e : Events())
+      if (e.code == code) found.push_back(e);
+    return found;
+  }
+
+  host_sdk::test::TempFolder media_;
+  ScriptedModalPresenter presenter_;
+  ScopedModalPresenter scoped_{&presenter_};
+};
+
+TEST_F(LibraryMediaCommandsTest, DeleteWithFilesAsksPerFileAndNeverDeletesDiscOrSharedFiles) {
+  const fs::path ts = ThreePrograms("three.ts");
+  const fs::path clip = Clip("clip.mp4");
+  ClipSpec disc;
+  disc.container = "vob";
+  disc.videoCodec = "mpeg2video";
+  const fs::path vob = Clip("VTS_01_1.VOB", disc);
+  Import({ts, clip, vob});
+  ASSERT_EQ(ItemsOf(ts).size(), 3u);
+  ASSERT_EQ(ItemsOf(clip).size(), 1u);
+  ASSERT_EQ(ItemsOf(vob).size(), 1u);
+  const int total = library_->GetMediaClipCount();
+
+  // Answered No: the item and its file stay.
+  Select({ItemsOf(clip)[0]});
+  presenter_.ExpectMessageBox(IDNO);
+  Command(1832);
+  EXPECT_EQ(library_->GetMediaClipCount(), total);
+  EXPECT_TRUE(EventsOf(2042).empty());
+
+  // One program of the stream, the disc file and the clip: only the clip's
+  // file is asked about and handed to the host for deletion (event 2042 and
+  // message 6043); the other two leave the library only.
+  Select({ItemsOf(ts)[1], ItemsOf(vob)[0], ItemsOf(clip)[0]});
+  presenter_.ExpectMessageBox(IDYES);
+  Command(1832);
+  ASSERT_FALSE(presenter_.Seen().empty());
+  EXPECT_NE(std::wstring(presenter_.Seen().back().text.GetString()).find(L"clip.mp4"), std::wstring::npos);
+  const std::vector<Event> deleted = EventsOf(2042);
+  ASSERT_EQ(deleted.size(), 1u);
+  EXPECT_EQ(deleted[0].text, clip.wstring());
+  EXPECT_EQ(host_.MainWindow().Messages(6043).size(), 1u);
+  EXPECT_EQ(library_->GetMediaClipCount(), total - 3);
+  EXPECT_EQ(ItemsOf(ts).size(), 2u);
+  EXPECT_TRUE(ItemsOf(vob).empty());
+}
+
+TEST_F(LibraryMediaCommandsTest, PropertiesShowTheSelectedItemsFacts) {
+  const fs::path clip = Clip("facts.mp4");
+  Import({clip});
+  ASSERT_EQ(ItemsOf(clip).size(), 1u);
+  Select({ItemsOf(clip)[0]});
+  presenter_.Expect(ModalRequest::Kind::Dialog, ModalAnswer::Result(IDOK), L"CFilePropertyDlgWrapper");
+  Command(1836);
+  ASSERT_EQ(presenter_.Seen().size(), 1u);
+  const ModalRequest asked = presenter_.Seen().back();
+  std::wstring all;
+  for (const CString& text : asked.texts) all += std::wstring(text.GetString()) + L"\n";
+  EXPECT_NE(all.find(L"facts.mp4"), std::wstring::npos) << std::string(all.begin(), all.end());
+  EXPECT_NE(all.find(L"320"), std::wstring::npos) << "the picture width";
+}
+
+TEST_F(LibraryMediaCommandsTest, StereoModeCommandAsksOnceAndTellsTheHostPerChangedItem) {
+  struct Case {
+    const char* name;
+    int answer;             // the mode chosen; 0 dismisses the dialog
+    int commonModeShown;    // what the dialog is opened with
+    std::vector<UINT> events;
+  };
+  const Case cases[] = {
+      {"dismissed", 0, 1, {}},
+      {"side by side", 2, 1, {2108, 2072, 2073}},
+      {"the same mode again", 2, 2, {}},
+      {"back to plain", 1, 2, {2072, 2073}},
+  };
+  const fs::path clip = Clip("stereo.mp4");
+  Import({clip});
+  ASSERT_EQ(ItemsOf(clip).size(), 1u);
+  const int at = ItemsOf(clip)[0];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Select({at});
+    presenter_.Reset();
+    presenter_.Expect(ModalRequest::Kind::Dialog, ModalAnswer::Result(c.answer), L"CFile3DModeDlgWrapper");
+    Command(17053);
+    ASSERT_EQ(presenter_.Seen().size(), 1u);
+    const ModalRequest asked = presenter_.Seen().back();
+    ASSERT_GE(asked.values.size(), 4u);
+    EXPECT_EQ(asked.values[0], c.commonModeShown);
+    EXPECT_EQ(asked.values[1], 1) << "a video";
+    EXPECT_EQ(asked.values[3], 0) << "one item selected";
+    EXPECT_EQ(Codes(), c.events);
+    for (const Event& e : EventsOf(2072)) {
+      EXPECT_EQ(e.text, clip.wstring());
+      EXPECT_EQ(e.param2, c.answer);
+    }
+    if (c.answer > 0) EXPECT_EQ(ItemAt(at)->m_nStereoMode, c.answer);
+  }
+}
+
+TEST_F(LibraryMediaCommandsTest, ItemEventNamesTheFileItsProgramAndStereoMode) {
+  const fs::path ts = ThreePrograms("programs.ts");
+  const fs::path clip = Clip("single.mp4");
+  Import({ts, clip});
+  ASSERT_EQ(ItemsOf(ts).size(), 3u);
+  ASSERT_EQ(ItemsOf(clip).size(), 1u);
+  struct Case {
+    const char* name;
+    fs::path file;
+    int item;
+  };
+  const Case cases[] = {
+      {"the clip", clip, ItemsOf(clip)[0]},
+      {"the stream's first program", ts, ItemsOf(ts)[0]},
+      {"the stream's last program", ts, ItemsOf(ts)[2]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* item = ItemAt(c.item);
+    ASSERT_NE(item, nullptr);
+    item->m_nStereoMode = 3;
+    host_.MainWindow().Clear();
+    library_->SendMessage(2085, 0, reinterpret_cast<LPARAM>(static_cast<ENTITY*>(item)));
+    const std::vector<Event> events = EventsOf(2058);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].text, c.file.wstring());
+    EXPECT_EQ(events[0].param0, static_cast<VIDEOENTITY*>(static_cast<MEDIAENTITY*>(item))->m_nProgramIndex);
+    EXPECT_EQ(events[0].param1, -1);
+    EXPECT_EQ(events[0].param2, 3);
+  }
+}
+
+}  // namespace
+}  // namespace library_test
