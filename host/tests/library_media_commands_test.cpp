@@ -11,6 +11,7 @@
 #include "host_sdk/media/tests/support/media_fixtures.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/library_entity.h"
+#include "rooms/media/media_room_item.h"
 
 namespace library_test {
 namespace {
@@ -223,6 +224,47 @@ TEST_F(LibraryMediaCommandsTest, ItemEventNamesTheFileItsProgramAndStereoMode) {
     EXPECT_EQ(events[0].param1, -1);
     EXPECT_EQ(events[0].param2, 3);
   }
+}
+
+TEST_F(LibraryMediaCommandsTest, ReloadSelectsTheItemWithTheNameTheHostSetOnce) {
+  const fs::path first = Clip("first.mp4");
+  const fs::path wanted = Clip("wanted.mp4");
+  const fs::path last = Clip("last.mp4");
+  Import({first, wanted, last});
+  ASSERT_EQ(ItemsOf(wanted).size(), 1u);
+  const CString name = ItemAt(ItemsOf(wanted)[0])->m_szName;
+  ASSERT_FALSE(name.IsEmpty());
+  std::vector<MEDIA_ROOM_ITEM*> records;
+  ASSERT_EQ(library_->CollectMediaEntries(&records), 1);
+
+  struct Case {
+    const char* name;
+    const wchar_t* selectName;  // null: the host sets none before the reload
+    bool selectsWanted;
+  };
+  const Case cases[] = {
+      {"the named item", name.GetString(), true},
+      {"the name was used up", nullptr, false},
+      {"a name no item has", L"nowhere.mp4", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    library_->DeleteAllItems(kRoomMedia, 0);
+    ASSERT_EQ(library_->GetMediaClipCount(), 0);
+    if (c.selectName) library_->SetSelectName(c.selectName);
+    ASSERT_EQ(library_->ReloadMediaRoom(&records), 1);
+    EXPECT_EQ(library_->GetMediaClipCount(), 3);
+    ENTITY* selected = nullptr;
+    const int at = library_->GetNextSelected(-1, &selected, kRoomMedia);
+    if (c.selectsWanted) {
+      EXPECT_EQ(library_->GetSelectedCount(kRoomMedia), 1);
+      ASSERT_GE(at, 0);
+      EXPECT_EQ(std::vector<int>{at}, ItemsOf(wanted));
+    } else {
+      EXPECT_LT(at, 0);
+    }
+  }
+  for (MEDIA_ROOM_ITEM* record : records) delete record;
 }
 
 }  // namespace
