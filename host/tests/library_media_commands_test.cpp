@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "host/tests/library_panel_fixture.h"
+#include "host_sdk/core/os_version.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/media/tests/support/media_fixtures.h"
 #include "host_sdk/ui/menus_dialogs.h"
@@ -265,6 +266,41 @@ TEST_F(LibraryMediaCommandsTest, ReloadSelectsTheItemWithTheNameTheHostSetOnce) 
     }
   }
   for (MEDIA_ROOM_ITEM* record : records) delete record;
+}
+
+// On an old system the room holds 800 items; the import worker checks before
+// each file and stops with a message once the room is full.
+TEST_F(LibraryMediaCommandsTest, ImportIntoAFullRoomStopsWithTheLimitMessage) {
+  struct OldSystem {
+    OldSystem() { SetOSVersion(4); }
+    ~OldSystem() { SetOSVersion(0); }
+  } oldSystem;
+  // The limit is fixed when the room is made.
+  Release();
+  ASSERT_NE(CreateInitialized(), nullptr);
+  library_->ShowRoom(kRoomMedia);
+
+  // A project of 800 clips: links to one generated clip, read back as records.
+  const fs::path clip = Clip("base.mp4");
+  std::vector<MEDIA_ROOM_ITEM*> records;
+  for (int i = 0; i < 800; ++i) {
+    const fs::path link = media_.path() / ("copy" + std::to_string(i) + ".mp4");
+    fs::create_symlink(clip, link);
+    auto* record = new MEDIA_ROOM_ITEM();
+    WriteRecordText(record->szFile, EncryptMediaName(CString(link.wstring().c_str()), -1));
+    WriteRecordText(record->szName, CString(link.filename().wstring().c_str()));
+    records.push_back(record);
+  }
+  ASSERT_EQ(library_->ReloadMediaRoom(&records), 1);
+  for (MEDIA_ROOM_ITEM* record : records) delete record;
+  ASSERT_EQ(library_->GetMediaClipCount(), 800);
+
+  presenter_.ExpectMessageBox(IDOK);
+  Import({Clip("one more.mp4")});
+  EXPECT_EQ(library_->GetMediaClipCount(), 800);
+  ASSERT_EQ(presenter_.Seen().size(), 1u);
+  const std::wstring text = presenter_.Seen().back().text.GetString();
+  EXPECT_NE(text.find(L"800"), std::wstring::npos) << std::string(text.begin(), text.end());
 }
 
 }  // namespace
