@@ -270,7 +270,7 @@ TEST_F(LibraryMediaCommandsTest, ReloadSelectsTheItemWithTheNameTheHostSetOnce) 
 
 // On an old system the room holds 800 items; the import worker checks before
 // each file and stops with a message once the room is full.
-TEST_F(LibraryMediaCommandsTest, ImportIntoAFullRoomStopsWithTheLimitMessage) {
+TEST_F(LibraryMediaCommandsTest, ImportWorkerStopsWithTheLimitMessageOnceTheRoomIsFull) {
   struct OldSystem {
     OldSystem() { SetOSVersion(4); }
     ~OldSystem() { SetOSVersion(0); }
