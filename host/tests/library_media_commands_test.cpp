@@ -162,20 +162,31 @@ TEST_F(LibraryMediaCommandsTest, StereoModeCommandAsksOnceAndTellsTheHostPerChan
     const char* name;
     int answer;             // the mode chosen; 0 dismisses the dialog
     int commonModeShown;    // what the dialog is opened with
+    bool hostRetries;       // the host answers event 2108 with a retry request
     std::vector<UINT> events;
+    int modeAfter;
   };
   const Case cases[] = {
-      {"dismissed", 0, 1, {}},
-      {"side by side", 2, 1, {2108, 2072, 2073}},
-      {"the same mode again", 2, 2, {}},
-      {"back to plain", 1, 2, {2072, 2073}},
+      {"dismissed", 0, 1, false, {}, 1},
+      {"side by side", 2, 1, false, {2108, 2072, 2073}, 2},
+      {"the same mode again", 2, 2, false, {}, 2},
+      {"back to plain", 1, 2, false, {2072, 2073}, 1},
+      {"the host holds the item back", 2, 1, true, {2108}, 1},
+      // The retry request was used up by the item it held back.
+      {"side by side after that", 2, 1, false, {2108, 2072, 2073}, 2},
   };
   const fs::path clip = Clip("stereo.mp4");
   Import({clip});
   ASSERT_EQ(ItemsOf(clip).size(), 1u);
   const int at = ItemsOf(clip)[0];
+  bool retry = false;
+  host_.MainWindow().OnNotifyCode(2108, [&](const NMHDR&, LPARAM) -> LRESULT {
+    if (retry) library_->RequestRetry();
+    return 0;
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    retry = c.hostRetries;
     Select({at});
     presenter_.Reset();
     presenter_.Expect(ModalRequest::Kind::Dialog, ModalAnswer::Result(c.answer), L"CFile3DModeDlgWrapper");
@@ -191,7 +202,7 @@ TEST_F(LibraryMediaCommandsTest, StereoModeCommandAsksOnceAndTellsTheHostPerChan
       EXPECT_EQ(e.text, clip.wstring());
       EXPECT_EQ(e.param2, c.answer);
     }
-    if (c.answer > 0) EXPECT_EQ(ItemAt(at)->m_nStereoMode, c.answer);
+    EXPECT_EQ(ItemAt(at)->m_nStereoMode, c.modeAfter);
   }
 }
 
