@@ -9,9 +9,11 @@
 #include "host/tests/library_panel_fixture.h"
 #include "host_sdk/core/os_version.h"
 #include "host_sdk/media/media_name.h"
+#include "host_sdk/media/media_object.h"
 #include "host_sdk/media/tests/support/media_fixtures.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/library_entity.h"
+#include "rooms/media/media_room.h"
 #include "rooms/media/media_room_item.h"
 
 namespace library_test {
@@ -312,6 +314,46 @@ TEST_F(LibraryMediaCommandsTest, ImportWorkerStopsWithTheLimitMessageOnceTheRoom
   ASSERT_EQ(presenter_.Seen().size(), 1u);
   const std::wstring text = presenter_.Seen().back().text.GetString();
   EXPECT_NE(text.find(L"800"), std::wstring::npos) << std::string(text.begin(), text.end());
+}
+
+// The media room's preview keeps what was said about the open clip until it
+// loads the clip again; a stereo mode change loads it again, and an idle
+// preview stays idle.
+TEST_F(LibraryMediaCommandsTest, StereoModeChangeReloadsThePreviewClip) {
+  const fs::path clip = Clip("preview.mp4");
+  Import({clip});
+  ASSERT_EQ(ItemsOf(clip).size(), 1u);
+  auto* room = static_cast<CMediaRoom*>(Room(1451));
+  ASSERT_NE(room, nullptr);
+  IMediaObject* preview = room->GetMediaObject();
+  ASSERT_NE(preview, nullptr);
+  const CString path(clip.wstring().c_str());
+
+  struct Case {
+    const char* name;
+    bool loaded;
+    int mode;
+  };
+  const Case cases[] = {{"nothing loaded", false, 2}, {"clip loaded", true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Selecting lets the room close its preview, so the clip is opened after.
+    Select({ItemsOf(clip)[0]});
+    preview->Unload();
+    if (c.loaded) {
+      ASSERT_GE(preview->LoadClip(path), 0);
+      preview->SetSourceStereoMode(MO_STEREO_TOP_BOTTOM);
+    }
+    presenter_.Expect(ModalRequest::Kind::Dialog, ModalAnswer::Result(c.mode), L"CFile3DModeDlgWrapper");
+    Command(17053);
+    ASSERT_EQ(EventsOf(2072).size(), 1u);
+    if (!c.loaded) {
+      EXPECT_TRUE(preview->GetClipName().IsEmpty());
+      continue;
+    }
+    EXPECT_EQ(preview->GetClipName(), path);
+    EXPECT_EQ(preview->GetSourceStereoMode(), MO_STEREO_2D) << "read from the file again";
+  }
 }
 
 }  // namespace
