@@ -356,5 +356,17 @@ TEST_F(LibraryMediaCommandsTest, StereoModeChangeReloadsThePreviewClip) {
   }
 }
 
+TEST_F(LibraryMediaCommandsTest, HostValuesAAndBReachTheMediaRoomApart) {
+  auto* room = static_cast<CMediaRoom*>(Room(1451));
+  ASSERT_NE(room, nullptr);
+  library_->SetMediaRoomValueA(7);
+  library_->SetMediaRoomValueB(-3);
+  EXPECT_EQ(room->GetHostValueA(), 7);
+  EXPECT_EQ(room->GetHostValueB(), -3);
+  library_->SetMediaRoomValueB(0);
+  EXPECT_EQ(room->GetHostValueA(), 7);
+  EXPECT_EQ(room->GetHostValueB(), 0);
+}
+
 }  // namespace
 }  // namespace library_test
