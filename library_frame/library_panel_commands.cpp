@@ -222,6 +222,7 @@ void CLibrary_imp::SetSourceMode3D() {
     item->m_nStereoMode = mode;
     if (video) MediaRoomRefreshSceneThumbnails(media, video);
     NotifyHost(2072, name, program, segment, mode);
+    MediaRoomReloadPreview(media);
     if (video && item->m_nMediaKind == 1) NotifyHost(2073, name, program, -1, 0);
   }
 }

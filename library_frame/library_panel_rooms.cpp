@@ -348,8 +348,13 @@ void CLibrary_imp::SetTitleRoomValue(int value) {
   if (m_pTextRoom) As<CTextRoom>(m_pTextRoom)->SetMenuValue(value);
 }
 
-void CLibrary_imp::SetMediaRoomValueA(int /*value*/) {}
-void CLibrary_imp::SetMediaRoomValueB(int /*value*/) {}
+void CLibrary_imp::SetMediaRoomValueA(int value) {
+  if (m_pMediaRoom) As<CMediaRoom>(m_pMediaRoom)->SetHostValueA(value);
+}
+
+void CLibrary_imp::SetMediaRoomValueB(int value) {
+  if (m_pMediaRoom) As<CMediaRoom>(m_pMediaRoom)->SetHostValueB(value);
+}
 
 BOOL CLibrary_imp::FindTransitionById(const char* id) {
   return m_pTransitionRoom && As<CTransitionRoom>(m_pTransitionRoom)->IsInCustomList(id) ? TRUE : FALSE;

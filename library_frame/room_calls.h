@@ -46,6 +46,8 @@ BOOL MediaRoomAddScene(CVirtualRoom* room, const CString& videoFile, std::int64_
 BOOL MediaRoomRefreshIfMarkerFolder(CVirtualRoom* room);
 void MediaRoomRemoveScenes(CVirtualRoom* room, const CString& videoFile);
 void MediaRoomRefreshSceneThumbnails(CVirtualRoom* room, VIDEOENTITY* video);
+// Loads the preview's clip again (after its stereo mode changed); nothing when none is loaded.
+void MediaRoomReloadPreview(CVirtualRoom* room);
 int MediaRoomGetView(CVirtualRoom* room);
 void MediaRoomShowScenes(CVirtualRoom* room, const CString& file);
 void MediaRoomSetInUseMark(CVirtualRoom* room, WPARAM value, LPARAM record);

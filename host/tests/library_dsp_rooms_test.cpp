@@ -9,6 +9,7 @@
 
 #include "host/tests/library_panel_fixture.h"
 #include "host_sdk/dsp/dsp_engine.h"
+#include "library_frame/library_entity.h"
 
 namespace library_test {
 namespace {
@@ -64,6 +65,81 @@ TEST_F(LibraryDspRoomsTest, HostFindsRendersAndPicksDspsOnceTheBackgroundLoading
   EXPECT_FALSE(library->FindTransitionById("TR"));
   ids->Add(L"TR");
   EXPECT_TRUE(library->FindTransitionById("TR"));
+  Release();
+}
+
+// The list position of the DSP with that id in the room's shown list; -1 when absent.
+int ListPositionOf(CLibrary* library, int room, const char* id) {
+  for (int i = 0; i < library->GetItemCount(TRUE, room); ++i) {
+    ENTITY* entity = nullptr;
+    if (!library->GetEntity(i, &entity, room, TRUE) || !entity) continue;
+    if (entity->m_nRoomKind != ROOM_KIND_EFFECT && entity->m_nRoomKind != ROOM_KIND_TRANSITION) continue;
+    if (static_cast<DSPENTITY*>(entity)->m_strId == id) return i;
+  }
+  return -1;
+}
+
+TEST_F(LibraryDspRoomsTest, FavouriteCommandsFromTheRoomMenuAddAndRemoveTheSelectedDsp) {
+  struct Case {
+    const char* name;
+    int room;
+    UINT roomId;  // the room window and its list share this id
+    UINT add;
+    UINT remove;
+    const char* id;
+  };
+  const Case cases[] = {
+      {"effect room", kRoomEffects, 1453, 1842, 2474, "FX"},
+      {"transition room", kRoomTransitions, 1454, 1846, 2477, "TR"},
+  };
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scoped(&presenter);
+  CLibrary* library = CreateInitialized();
+  ASSERT_NE(library, nullptr);
+  library->SetDspRoomContext(engine_.get());
+  library->StartBackgroundLoading();
+  CStringArray* transitionIds = nullptr;
+  library->GetTransitionValue(&transitionIds);
+  ASSERT_NE(transitionIds, nullptr);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    library->ShowRoom(c.room);
+    CWnd* room = library->GetDlgItem(static_cast<int>(c.roomId));
+    ASSERT_NE(room, nullptr);
+    CWnd* list = room->GetDlgItem(static_cast<int>(c.roomId));
+    ASSERT_NE(list, nullptr);
+
+    // Right-click the item, choose an entry; the menu shows what is allowed now.
+    auto rightClick = [&](UINT choose) {
+      const int at = ListPositionOf(library, c.room, c.id);
+      EXPECT_GE(at, 0);
+      library->SelectRange(at, at, FALSE, c.room, FALSE);
+      presenter.Reset();
+      presenter.ExpectMenu(choose);
+      NMHDR header{};
+      header.hwndFrom = list->m_hWnd;
+      header.idFrom = c.roomId;
+      header.code = NM_RCLICK;
+      room->SendMessage(WM_NOTIFY, c.roomId, reinterpret_cast<LPARAM>(&header));
+      host_.Pump();
+      EXPECT_TRUE(presenter.Failures().empty());
+      std::pair<bool, bool> grey{false, false};
+      const std::vector<ModalRequest> seen = presenter.Seen();
+      if (seen.empty()) return grey;
+      for (const MenuItemTemplate& item : seen.back().menu) {
+        if (item.id == c.add) grey.first = (item.flags & MF_GRAYED) != 0;
+        if (item.id == c.remove) grey.second = (item.flags & MF_GRAYED) != 0;
+      }
+      return grey;
+    };
+    EXPECT_EQ(rightClick(c.add), std::make_pair(false, true)) << "not yet a favourite";
+    if (c.room == kRoomTransitions) EXPECT_TRUE(library->FindTransitionById(c.id));
+    EXPECT_EQ(rightClick(c.remove), std::make_pair(true, false)) << "a favourite";
+    EXPECT_EQ(rightClick(0), std::make_pair(false, true)) << "removed again";
+    if (c.room == kRoomTransitions) EXPECT_FALSE(library->FindTransitionById(c.id));
+  }
+  EXPECT_EQ(transitionIds->GetSize(), 0);
   Release();
 }
 

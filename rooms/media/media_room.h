@@ -155,6 +155,11 @@ class CMediaRoom : public CVirtualRoom {
   void SetRawConvertAnswer(int answer) { m_nRawConvertAnswer = answer; }
   ENTITY* GetUpOneLevelItem() const { return m_pUpOneLevel.get(); }
   ENTITY* GetPressedEntity() const { return m_pPressedEntity; }
+  // Two values the host hands the room through the panel.
+  void SetHostValueA(int value) { m_nHostValueA = value; }
+  void SetHostValueB(int value) { m_nHostValueB = value; }
+  int GetHostValueA() const { return m_nHostValueA; }
+  int GetHostValueB() const { return m_nHostValueB; }
 
   // --- import
   void SetProgressRange(int start, int end);
@@ -265,6 +270,8 @@ class CMediaRoom : public CVirtualRoom {
   int m_nMediaView = kFileView;
   OwnerCallback m_pfnHostCallback = nullptr;
   void* m_pHostCallbackOwner = nullptr;
+  int m_nHostValueA = 0;
+  int m_nHostValueB = 0;
   std::atomic<int> m_nLoadStage{0};  // written by the engine's events on the loading thread
   int m_nExtractState = 0;
   ImportProgressCallback m_pfnImportProgress = nullptr;

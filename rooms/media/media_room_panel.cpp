@@ -148,6 +148,16 @@ void MediaRoomRefreshSceneThumbnails(CVirtualRoom* room, VIDEOENTITY* video) {
   if (CMediaRoom* media = Media(room)) media->RefreshSceneThumbnails(video);
 }
 
+void MediaRoomReloadPreview(CVirtualRoom* room) {
+  CMediaRoom* media = Media(room);
+  IMediaObject* preview = media ? media->GetMediaObject() : nullptr;
+  if (!preview) return;
+  const CString clip = preview->GetClipName();
+  if (clip.IsEmpty() || clip.GetLength() > MAX_PATH) return;
+  preview->Unload();
+  preview->LoadClip(clip);
+}
+
 BOOL MediaRoomRefreshIfMarkerFolder(CVirtualRoom* room) {
   CMediaRoom* media = Media(room);
   return media ? media->RefreshIfMarkerFolder() : FALSE;

@@ -358,7 +358,8 @@ BOOL CMediaRoom::DestroyEntity(ENTITY* entity, BOOL deleteFile) {
   // Scenes share the video's reference on the file.
   if (!scene) FileLocker_Release(path);
   if (deleteFile && PathFileExists(path)) {
-    NotifyParent(kNotifyFileDeleted, reinterpret_cast<LPARAM>(&path));
+    // The panel forwards lParam to the host as the event's text.
+    NotifyParent(kNotifyFileDeleted, reinterpret_cast<LPARAM>(path.GetString()));
     if (CWnd* main = GetIBasicSetting() ? GetIBasicSetting()->GetMainWnd() : nullptr)
       main->SendMessage(kFileDeletedMessage, 0, reinterpret_cast<LPARAM>(&path));
   }
