@@ -14,9 +14,8 @@
 //
 // Imports go by the file's road (media_import.h); audio extraction, photo
 // rotation and the EXIF text are in media_room_actions.cpp. The menu rules,
-// item texts and cell layout are built (media_commands.h,
-// media_item_texts.h, media_item_draw.h) but not yet used by the room's
-// handlers, which still draw a plain cell. DVD-VR recordings are not
+// item texts and cell layout are in media_commands.h, media_item_texts.h
+// and media_item_draw.h; media_room_handlers.cpp calls them. DVD-VR recordings are not
 // imported: the engine reads no segments.
 
 #include <atomic>
@@ -35,6 +34,7 @@
 #include "rooms/media/media_room_item.h"
 
 class CGProgressDlg;
+class CGMenu;
 
 // What the host says of one file it uses (the panel's in-use look-up).
 struct MEDIA_IN_USE_RECORD {
@@ -220,6 +220,21 @@ class CMediaRoom : public CVirtualRoom {
   void RenameSelectedToFileNames();
   void RotateSelectedPhotos(int direction);
   void ExtractAudio(const CString& waveFile, CGProgressDlg* progress);
+
+  // --- list handlers for texts, the context menu, keys and renames
+  static BOOL GetSubItemText(int item, int subItem, wchar_t* text, CWnd* context);
+  // Builds the context menu for the selection; null when none shows.
+  std::unique_ptr<CGMenu> BuildContextMenu();
+  LRESULT OnRightClick();
+  // The list's texts: the name under the icon, the report cells.
+  LRESULT OnGetDispInfo(NMLVDISPINFOW* info);
+  LRESULT OnGetInfoTip(NMLVGETINFOTIPW* tip);
+  LRESULT OnBeginLabelEdit(const NMLVDISPINFOW* info);
+  LRESULT OnEndLabelEdit(const NMLVDISPINFOW* info);
+  // Delete removes the selection; with Shift also the files where allowed.
+  void OnKeyDown(UINT key, bool shiftHeld);
+  // The base's layout, then the report columns fitted to the list.
+  void ResizeRoom(RECT* rect) override;
 
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

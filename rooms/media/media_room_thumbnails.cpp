@@ -15,6 +15,7 @@
 #include "host_sdk/media/shadow_mgr.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
+#include "rooms/media/media_item_draw.h"
 #include "rooms/media/media_room.h"
 
 namespace {
@@ -399,6 +400,29 @@ BOOL CMediaRoom::ConfirmDeleteFile(ENTITY* entity) {
 
 HBITMAP CMediaRoom::GetItemBitmap(int index) { return DrawItem(index, nullptr); }
 
+namespace {
+
+SIZE BitmapSize(HBITMAP bitmap) {
+  BITMAP info{};
+  if (!bitmap || !::GetObject(bitmap, sizeof info, &info)) return SIZE{};
+  return SIZE{info.bmWidth, info.bmHeight};
+}
+
+// Skin marks carry premultiplied alpha.
+void PaintMark(CDC& dc, HBITMAP mark, const RECT& at) {
+  if (!mark || at.right <= at.left || at.bottom <= at.top) return;
+  const SIZE size = BitmapSize(mark);
+  CDC source;
+  if (!source.CreateCompatibleDC(nullptr)) return;
+  HGDIOBJ was = source.SelectObject(mark);
+  BLENDFUNCTION blend;
+  blend.AlphaFormat = AC_SRC_ALPHA;
+  dc.AlphaBlend(at.left, at.top, at.right - at.left, at.bottom - at.top, &source, 0, 0, size.cx, size.cy, blend);
+  source.SelectObject(was);
+}
+
+}  // namespace
+
 HBITMAP CMediaRoom::DrawItem(int index, POINT* dragOffset) {
   ENTITY* entity = nullptr;
   if (!GetEntity(index, &entity, TRUE) || !entity) return nullptr;
@@ -416,6 +440,8 @@ HBITMAP CMediaRoom::DrawItem(int index, POINT* dragOffset) {
     stand = m_hAudioThumb;
   else if (!m_pImageMgr || !m_pImageMgr->HasImage(entity->m_ImageInfo))
     stand = m_hMediaIcon;
+  int width = m_rcPoster.Width();
+  int height = m_rcPoster.Height();
   if (stand) {
     HBITMAP picture = StretchImage(stand, m_rcPoster.Width(), m_rcPoster.Height());
     CDC source;
@@ -426,12 +452,31 @@ HBITMAP CMediaRoom::DrawItem(int index, POINT* dragOffset) {
     }
     if (picture) DeleteObject(picture);
   } else {
-    int width = 0;
-    int height = 0;
     GetPosterFitSize(&width, &height, entity);
     const int x = m_rcPoster.left + (m_rcPoster.Width() - width) / 2;
     const int y = m_rcPoster.top + (m_rcPoster.Height() - height) / 2;
     m_pImageMgr->Paint(&dc, x, y, width, height, entity->m_ImageInfo);
+  }
+  if (media && !IsUpOneLevel(entity)) {
+    MediaMarkSizes sizes;
+    sizes.scene = BitmapSize(m_hSceneCloseIcon);
+    sizes.inUse = BitmapSize(m_hInUseIcon);
+    sizes.stereo = BitmapSize(m_h3DIcon);
+    const RECT poster = m_rcPoster;
+    const MediaCellLayout cell = LayOutMediaCell(media->m_nMediaKind, poster, width, height, sizes);
+    switch (SceneMarkOf(*media, GetHotItem() == index)) {
+      case SceneMark::kOpen: PaintMark(dc, m_hSceneOpenIcon, cell.sceneMark); break;
+      case SceneMark::kClosed: PaintMark(dc, m_hSceneCloseIcon, cell.sceneMark); break;
+      case SceneMark::kScene: PaintMark(dc, m_hSceneNormalIcon, cell.sceneMark); break;
+      case SceneMark::kNone: break;
+    }
+    if (media->m_nStereoMode != 1) PaintMark(dc, m_h3DIcon, cell.stereoMark);
+    if (media->m_nInUse > 0) PaintMark(dc, m_hInUseIcon, cell.inUseMark);
+    const CDefaultSetting* setting = GetDefaultSetting();
+    if (auto* video = dynamic_cast<VIDEOENTITY*>(media); video && setting && setting->ShowShadowIndication()) {
+      if (video->m_nShadowState == 1) PaintMark(dc, m_hShadowConvertingIcon, cell.shadowMark);
+      if (video->m_nShadowState == 2) PaintMark(dc, m_hShadowReadyIcon, cell.shadowMark);
+    }
   }
   dc.SelectObject(old);
   return bitmap;
