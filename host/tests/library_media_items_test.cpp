@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/tests/library_panel_fixture.h"
+#include "host_sdk/gdi/gdi.h"
 #include "host_sdk/media/tests/support/media_fixtures.h"
 #include "host_sdk/ui/list_ctrl.h"
 #include "host_sdk/ui/menus_dialogs.h"
@@ -186,6 +187,54 @@ TEST_F(MediaItemsTest, RenameInPlaceReachesTheHostAndBlankKeepsTheName) {
     const std::vector<CString> names = CollectedNames();
     EXPECT_NE(std::find(names.begin(), names.end(), CString(c.kept)), names.end());
   }
+}
+
+// The cell's pixels as 32-bit words, with its size.
+struct Cell {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+Cell Pixels(HBITMAP bitmap) {
+  Cell cell;
+  BITMAP info{};
+  if (!bitmap || !::GetObject(bitmap, sizeof info, &info)) return cell;
+  cell.width = info.bmWidth;
+  cell.height = info.bmHeight;
+  cell.pixels.resize(static_cast<std::size_t>(info.bmWidthBytes / 4) * static_cast<std::size_t>(info.bmHeight));
+  ::GetBitmapBits(bitmap, static_cast<LONG>(cell.pixels.size() * 4), cell.pixels.data());
+  ::DeleteObject(static_cast<HGDIOBJ>(bitmap));
+  return cell;
+}
+
+TEST_F(MediaItemsTest, CellShowsTheNameUnderThePosterAndTheInUseMark) {
+  const int index = IndexOf(L"photo");
+  ASSERT_GE(index, 0);
+  const Cell plain = Pixels(room_->GetItemBitmap(index));
+  ASSERT_GT(plain.width, 0);
+  // Light text in the strip under the poster.
+  int light = 0;
+  for (int y = plain.height - 20; y < plain.height; ++y)
+    for (int x = 0; x < plain.width; ++x) {
+      const std::uint32_t p = plain.pixels[static_cast<std::size_t>(y * plain.width + x)];
+      if ((p & 0xFF) > 160 && ((p >> 8) & 0xFF) > 160 && ((p >> 16) & 0xFF) > 160) ++light;
+    }
+  EXPECT_GT(light, 10) << "the name is drawn";
+
+  std::vector<ENTITY*> entities;
+  BOOL both = FALSE;
+  library_->GetMediaEntities(&entities, &both);
+  ENTITY* photo = nullptr;
+  for (ENTITY* entity : entities)
+    if (CString(entity->m_szName).Find(L"photo") == 0) photo = entity;
+  ASSERT_NE(photo, nullptr);
+  photo->m_nInUse = 1;
+  const Cell marked = Pixels(room_->GetItemBitmap(index));
+  photo->m_nInUse = 0;
+  ASSERT_EQ(marked.pixels.size(), plain.pixels.size());
+  EXPECT_NE(marked.pixels, plain.pixels) << "the in-use mark is painted";
+  EXPECT_EQ(Pixels(room_->GetItemBitmap(index)).pixels, plain.pixels) << "and goes with the use";
 }
 
 }  // namespace

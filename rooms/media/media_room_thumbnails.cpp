@@ -430,7 +430,11 @@ HBITMAP CMediaRoom::DrawItem(int index, POINT* dragOffset) {
     dragOffset->x = m_nIconWidth / 2;
     dragOffset->y = m_nIconHeight / 2;
   }
-  HBITMAP bitmap = CreateBitmap(std::max(m_nIconWidth, 1), std::max(m_nIconHeight, 1), 1, 32, nullptr);
+  // The cell reaches down to the name under the poster.
+  CRect label;
+  GetItemLabelRect(&label);
+  HBITMAP bitmap =
+      CreateBitmap(std::max(m_nIconWidth, 1), std::max({m_nIconHeight, static_cast<int>(label.bottom), 1}), 1, 32, nullptr);
   CDC dc;
   if (!bitmap || !dc.CreateCompatibleDC(nullptr)) return bitmap;
   HGDIOBJ old = dc.SelectObject(bitmap);
@@ -478,6 +482,14 @@ HBITMAP CMediaRoom::DrawItem(int index, POINT* dragOffset) {
       if (video->m_nShadowState == 2) PaintMark(dc, m_hShadowReadyIcon, cell.shadowMark);
     }
   }
+  // The name goes into the cell: the list draws no label for the room.
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(RGB(0xFF, 0xFF, 0xFF));
+  HGDIOBJ oldFont = nullptr;
+  if (IBasicSetting* basic = GetIBasicSetting())
+    oldFont = dc.SelectObject(static_cast<HGDIOBJ>(basic->GetStandardFont()));
+  dc.DrawText(CString(entity->m_szName), &label, DT_CENTER | DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE);
+  if (oldFont) dc.SelectObject(oldFont);
   dc.SelectObject(old);
   return bitmap;
 }
