@@ -30,10 +30,11 @@ class MediaItemsTest : public PanelTest {
     PanelTest::SetUp();
     ASSERT_NE(CreateInitialized(), nullptr);
     const fs::path clip = media_.path() / "clip.mp4";
+    photo_ = media_.path() / "photo.png";
     ClipSpec withSound;
     withSound.withAudio = true;
     WriteClip(clip, withSound);
-    const fs::path photo = media_.path() / "photo.png";
+    const fs::path& photo = photo_;
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(QString::fromStdString(photo.string())));
@@ -91,6 +92,27 @@ class MediaItemsTest : public PanelTest {
     return nullptr;
   }
 
+  void ImportAndWait(const fs::path& file) {
+    CStringArray paths;
+    paths.Add(CString(file.wstring().c_str()));
+    library_->ImportFiles(paths, 0, 1);
+    for (int tick = 0; tick < 2'000'000 && library_->GetImportCount() == 0; ++tick) {
+      host_.Advance(10);
+      std::this_thread::yield();
+    }
+    ASSERT_EQ(library_->GetImportCount(), 1) << "the import never ended";
+  }
+
+  void NotifyKey(WORD key, bool shift) {
+    NMLVKEYDOWN down{};
+    down.hdr.hwndFrom = list_->GetSafeHwnd();
+    down.hdr.idFrom = static_cast<UINT_PTR>(list_->GetDlgCtrlID());
+    down.hdr.code = LVN_KEYDOWN;
+    down.wVKey = key;
+    down.flags = shift ? LVKF_SHIFT : 0;
+    room_->SendMessage(WM_NOTIFY, down.hdr.idFrom, reinterpret_cast<LPARAM>(&down));
+  }
+
   std::vector<CString> CollectedNames() {
     std::vector<MEDIA_ROOM_ITEM*> collected;
     EXPECT_EQ(library_->CollectMediaEntries(&collected), 1);
@@ -107,6 +129,7 @@ class MediaItemsTest : public PanelTest {
   ScopedModalPresenter scoped_{&presenter_};
   CVirtualRoom* room_ = nullptr;
   CListCtrl* list_ = nullptr;
+  fs::path photo_;
 };
 
 TEST_F(MediaItemsTest, ShowsNameDurationSizeAndFormatOfEachKind) {
@@ -187,6 +210,46 @@ TEST_F(MediaItemsTest, RenameInPlaceReachesTheHostAndBlankKeepsTheName) {
     const std::vector<CString> names = CollectedNames();
     EXPECT_NE(std::find(names.begin(), names.end(), CString(c.kept)), names.end());
   }
+}
+
+// The room leaves the file to the host: it tells the main window which file
+// the user chose to delete.
+TEST_F(MediaItemsTest, DeleteKeyHandsTheFileToTheHostOnlyWithShiftWhereAllowed) {
+  constexpr UINT kFileDeleted = 6043;
+  host_.MainWindow().SetMessageCapture(kFileDeleted, [](WPARAM, LPARAM lParam) {
+    return std::any(std::wstring(reinterpret_cast<const CString*>(lParam)->GetString()));
+  });
+  struct Case {
+    const char* name;
+    bool shift;
+    bool allowed;
+    bool fileGone;
+  };
+  const Case cases[] = {{"delete", false, true, false},
+                        {"shift+delete, deletion not allowed", true, false, false},
+                        {"shift+delete, deletion allowed", true, true, true}};
+  CDefaultSetting* setting = GetDefaultSetting();
+  const BOOL was = setting->allowFileDeletion;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (list_->GetItemCount() < 2) ImportAndWait(photo_);
+    ASSERT_EQ(list_->GetItemCount(), 2);
+    setting->allowFileDeletion = c.allowed ? TRUE : FALSE;
+    room_->DeselectAll();
+    const int index = IndexOf(L"photo");
+    room_->SelectRange(index, index, TRUE);
+    presenter_.Reset();
+    host_.MainWindow().Clear();
+    if (c.fileGone) presenter_.ExpectMessageBox(IDYES);
+    NotifyKey(VK_DELETE, c.shift);
+    EXPECT_TRUE(presenter_.Failures().empty());
+    EXPECT_EQ(presenter_.Pending(), 0u) << "asked before the file goes";
+    EXPECT_EQ(list_->GetItemCount(), 1) << "the item goes";
+    const std::vector<test_host::HostMessage> told = host_.MainWindow().Messages(kFileDeleted);
+    ASSERT_EQ(told.size(), c.fileGone ? 1u : 0u);
+    if (c.fileGone) EXPECT_EQ(std::any_cast<std::wstring>(told.front().captured), photo_.wstring());
+  }
+  setting->allowFileDeletion = was;
 }
 
 // The cell's pixels as 32-bit words, with its size.
