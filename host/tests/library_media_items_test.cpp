@@ -190,23 +190,29 @@ TEST_F(MediaItemsTest, ContextMenuFollowsTheSelection) {
   EXPECT_TRUE(presenter_.Seen().empty());
 }
 
-TEST_F(MediaItemsTest, RenameInPlaceReachesTheHostAndBlankKeepsTheName) {
+TEST_F(MediaItemsTest, RenameInPlaceReachesTheHostAndResorts) {
+  const CString longName(std::wstring(100, L'z').c_str());
   struct Case {
     const char* name;
-    const wchar_t* typed;
-    const wchar_t* kept;
+    CString typed;
+    CString kept;
+    int position;  // in the list sorted by name, beside "clip"
   };
-  const Case cases[] = {{"new name", L"Holiday", L"Holiday"}, {"trimmed", L"  Beach ", L"Beach"},
-                        {"blank", L"   ", L"Beach"}};
-  const int index = IndexOf(L"photo");
-  ASSERT_GE(index, 0);
+  const Case cases[] = {{"new name", L"Holiday", L"Holiday", 1},
+                        {"moves before clip", L"Album", L"Album", 0},
+                        {"long name, 79 characters kept", longName, longName.Left(79), 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CEdit* edit = list_->EditLabel(index);
+    // F2 on the one selected item opens the editor on it.
+    room_->DeselectAll();
+    const int index = IndexOf(L"clip") == 0 ? 1 : 0;
+    room_->SelectRange(index, index, TRUE);
+    NotifyKey(VK_F2, false);
+    CEdit* edit = list_->GetEditControl();
     ASSERT_NE(edit, nullptr);
     edit->SetWindowText(c.typed);
     edit->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
-    EXPECT_EQ(list_->GetItemText(index, 0), CString(c.kept));
+    EXPECT_EQ(list_->GetItemText(c.position, 0), c.kept) << "sorted again";
     const std::vector<CString> names = CollectedNames();
     EXPECT_NE(std::find(names.begin(), names.end(), CString(c.kept)), names.end());
   }

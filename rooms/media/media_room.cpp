@@ -462,7 +462,7 @@ BOOL CMediaRoom::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
         break;
       case LVN_KEYDOWN: {
         const auto* key = reinterpret_cast<const NMLVKEYDOWN*>(lParam);
-        OnKeyDown(key->wVKey, (key->flags & LVKF_SHIFT) != 0);
+        OnKeyDown(key->wVKey, (key->flags & LVKF_SHIFT) != 0, (key->flags & LVKF_CONTROL) != 0);
         break;
       }
       default:

@@ -72,6 +72,12 @@ class CMediaRoom : public CVirtualRoom {
   static constexpr UINT kNotifyFileDeleted = 2083;
   static constexpr UINT kNotifyThumbnailMade = 2085;
   static constexpr UINT kNotifyViewChanged = 2093;
+  static constexpr UINT kNotifyDeleting = 2074;
+  static constexpr UINT kNotifyRenamed = 2076;
+  static constexpr UINT kNotifyContextMenu = 2079;
+  static constexpr UINT kNotifyFolderRemoving = 2102;
+  // Longest display name a rename keeps.
+  static constexpr int kMaxNameLength = 79;
   // Message to the application's main window after a file was deleted.
   static constexpr UINT kFileDeletedMessage = 6043;
   // The thumbnail timer repaints the whole list every this many ticks.
@@ -231,8 +237,9 @@ class CMediaRoom : public CVirtualRoom {
   LRESULT OnGetInfoTip(NMLVGETINFOTIPW* tip);
   LRESULT OnBeginLabelEdit(const NMLVDISPINFOW* info);
   LRESULT OnEndLabelEdit(const NMLVDISPINFOW* info);
-  // Delete removes the selection; with Shift also the files where allowed.
-  void OnKeyDown(UINT key, bool shiftHeld);
+  // F2 renames, Ctrl+A selects all, Delete removes the selection (with Shift
+  // also the files where allowed).
+  void OnKeyDown(UINT key, bool shiftHeld, bool ctrlHeld);
   // The base's layout, then the report columns fitted to the list.
   void ResizeRoom(RECT* rect) override;
 

@@ -7,6 +7,7 @@
 
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/controls_edit.h"
 #include "host_sdk/ui/controls_input.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/media/media_commands.h"
@@ -63,6 +64,8 @@ std::unique_ptr<CGMenu> CMediaRoom::BuildContextMenu() {
 }
 
 LRESULT CMediaRoom::OnRightClick() {
+  FlushSelectionNotify();
+  if (m_pNotifyWnd) NotifyParent(kNotifyContextMenu, 0);
   std::unique_ptr<CGMenu> menu = BuildContextMenu();
   if (!menu || !m_pNotifyWnd) return 0;
   POINT at{};
@@ -87,7 +90,11 @@ LRESULT CMediaRoom::OnBeginLabelEdit(const NMLVDISPINFOW* info) {
   ENTITY* entity = nullptr;
   // The up-one-level item keeps its name.
   if (!info || !GetEntity(info->item.iItem, &entity, TRUE) || !entity || IsUpOneLevel(entity)) return TRUE;
-  m_bModified = TRUE;
+  if (CEdit* edit = m_pList ? m_pList->GetEditControl() : nullptr) {
+    m_bModified = TRUE;
+    edit->LimitText(kMaxNameLength);
+    edit->SetWindowText(entity->m_szName);
+  }
   return FALSE;
 }
 
@@ -97,16 +104,29 @@ LRESULT CMediaRoom::OnEndLabelEdit(const NMLVDISPINFOW* info) {
   if (!info || !info->item.pszText || !GetEntity(info->item.iItem, &entity, TRUE) || !entity ||
       IsUpOneLevel(entity))
     return FALSE;
-  CString name(info->item.pszText);
-  name.Trim();
-  if (name.IsEmpty()) return FALSE;  // an empty name keeps the old one
-  CopyOut(entity->m_szName, static_cast<int>(std::size(entity->m_szName)), name);
-  if (m_pList) m_pList->RedrawItems(info->item.iItem, info->item.iItem);
-  NotifyParent(WM_ROOM_ITEMS_CHANGED, 0);
-  return TRUE;
+  NotifyParent(kNotifyRenamed, 0);
+  CopyOut(entity->m_szName, std::min<int>(kMaxNameLength + 1, static_cast<int>(std::size(entity->m_szName))),
+          CString(info->item.pszText));
+  SortByColumn(GetSortColumn(), IsSortAscending());
+  return FALSE;
 }
 
-void CMediaRoom::OnKeyDown(UINT key, bool shiftHeld) {
+void CMediaRoom::OnKeyDown(UINT key, bool shiftHeld, bool ctrlHeld) {
+  if (key == VK_F2 && GetSelectedCount() == 1) {
+    ENTITY* entity = nullptr;
+    const int index = GetNextSelected(-1, &entity);
+    if (index < 0 || !m_pList) return;
+    EnsureVisible(index);
+    m_pList->SetFocus();
+    m_pList->EditLabel(index);
+    return;
+  }
+  if (key == 'A' && ctrlHeld) {
+    SelectAll();
+    NotifyParent(WM_ROOM_SELECTION_CHANGED, 0);
+    m_bSelChangePending = FALSE;
+    return;
+  }
   if (key != VK_DELETE || GetSelectedCount() <= 0) return;
   std::vector<const MEDIAENTITY*> selected;
   std::vector<const MEDIAENTITY*> all;
@@ -117,7 +137,10 @@ void CMediaRoom::OnKeyDown(UINT key, bool shiftHeld) {
   for (ENTITY* each : m_arrEntity)
     if (auto* media = dynamic_cast<const MEDIAENTITY*>(each)) all.push_back(media);
   if (selected.empty()) return;
-  DeleteSelected(MediaDeleteRemovesFiles(shiftHeld, FileDeletionAllowed(), selected, all) ? TRUE : FALSE);
+  const bool deleteFiles = MediaDeleteRemovesFiles(shiftHeld, FileDeletionAllowed(), selected, all);
+  NotifyParent(m_bShowAll || m_strCurrentFolder.IsEmpty() ? kNotifyDeleting : kNotifyFolderRemoving, 0);
+  DeleteSelected(deleteFiles ? TRUE : FALSE);
+  NotifyParent(WM_ROOM_ALWAYS_NOTIFY, 0);
 }
 
 void CMediaRoom::ResizeRoom(RECT* rect) {
