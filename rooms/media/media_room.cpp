@@ -563,7 +563,18 @@ void CMediaRoom::DetachPreview() {
   // The engine draws into no window; nothing holds one.
 }
 
-void CMediaRoom::PickLastImported() { m_pPicked = m_pLastImported; }
+void CMediaRoom::PickLastImported() {
+  // The items still waiting for a thumbnail are this import's; the last of
+  // them in the list's order is the one to show.
+  std::vector<MEDIAENTITY*> pending;
+  {
+    CAutoLock lock(m_csThumbQueue);
+    for (ENTITY* entity : m_lstPendingThumb)
+      if (auto* media = dynamic_cast<MEDIAENTITY*>(entity)) pending.push_back(media);
+  }
+  m_pLastImported = PickLastImportedOf(std::move(pending), GetSortColumn(), IsSortAscending() != FALSE);
+  m_pPicked = m_pLastImported;
+}
 
 void CMediaRoom::SelectLastImported(int firstItem) {
   if (!m_pLastImported) return;

@@ -367,6 +367,32 @@ TEST_F(MediaRoomTest, FrameRateChangeGivesFilesTheirWholeLengthAndConvertsScenes
   SetCurrentFrameRate(29.97);
 }
 
+// The item an import ends on is the one still waiting for its thumbnail that
+// the list shows last; older items do not count.
+TEST_F(MediaRoomTest, LastImportedIsThePendingItemTheListShowsLast) {
+  IMAGEENTITY* older = room->Add(Photo(L"/p/z.jpg"));
+  IMAGEENTITY* b = room->Add(Photo(L"/p/b.jpg"));
+  IMAGEENTITY* c = room->Add(Photo(L"/p/c.jpg"));
+  room->QueueThumbnail(c);
+  room->QueueThumbnail(b);
+  struct Case {
+    const char* name;
+    BOOL ascending;
+    ENTITY* picked;
+  };
+  const Case cases[] = {{"by name ascending", TRUE, c}, {"by name descending", FALSE, b}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    room->SortByColumn(0, k.ascending);
+    room->PickLastImported();
+    room->SelectLastImported(0);
+    ENTITY* selected = nullptr;
+    ASSERT_GE(room->GetNextSelected(-1, &selected), 0);
+    EXPECT_EQ(selected, k.picked);
+    EXPECT_NE(selected, older);
+  }
+}
+
 TEST_F(MediaRoomTest, WhatIsNotBuiltAnswersNeutrally) {
   int count = 7;
   EXPECT_FALSE(room->GetProgramCount(L"/v/missing.ts", &count));
