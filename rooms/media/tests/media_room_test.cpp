@@ -14,7 +14,10 @@
 #include "host_sdk/core/resources.h"
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_name.h"
+#include "host_sdk/core/tests/support/temp_folder.h"
+#include "host_sdk/media/tests/support/media_fixtures.h"
 #include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/media/tests/support/media_entities.h"
 #include "rooms/test_support/room_host.h"
 
@@ -390,6 +393,31 @@ TEST_F(MediaRoomTest, LastImportedIsThePendingItemTheListShowsLast) {
     ASSERT_GE(room->GetNextSelected(-1, &selected), 0);
     EXPECT_EQ(selected, k.picked);
     EXPECT_NE(selected, older);
+  }
+}
+
+// A file's load fills the part of the import's progress the panel gave it:
+// the dialog shows when the file opens and ends at the range's end.
+TEST_F(MediaRoomTest, LoadProgressFillsTheFilesRangeOfTheImport) {
+  host_sdk::test::TempFolder temp;
+  struct Case {
+    const char* name;
+    int start;
+    int end;
+  };
+  const Case cases[] = {{"whole import", 0, 100}, {"second of two files", 50, 100}, {"middle", 20, 60}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path clip = temp.path() / ("clip" + std::to_string(n++) + ".mp4");
+    host_sdk_media_test::WriteClip(clip, host_sdk_media_test::ClipSpec{});
+    CGProgressDlg dialog(host.layout.get(), CString(), host.Panel(), L"Import");
+    dialog.SetRange(0, 100);
+    dialog.SetPos(c.start);
+    room->SetProgressRange(c.start, c.end);
+    ASSERT_TRUE(room->ImportEntity(CString(clip.wstring().c_str()), nullptr, 0, &dialog, FALSE));
+    EXPECT_TRUE(dialog.IsWindowVisible());
+    EXPECT_EQ(dialog.GetPos(), c.end);
   }
 }
 
