@@ -93,6 +93,7 @@ BOOL CMediaRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, cons
   m_pList->ModifyStyle(0, LVS_EDITLABELS);
   m_pList->SetDrawItemCallback(&CVirtualRoom::ItemBitmapCallback, this);
   m_pList->SetDrawSubItemCallback(&CMediaRoom::GetSubItemText, this);
+  m_pList->SetGetSubIconRectCallback(&CMediaRoom::GetSubIconRectCallback, this);
 
   ::LoadImageTag(L"ROOM_MEDIA_AUDIOTHUMBNAIL", &m_hAudioThumb);
   const struct {

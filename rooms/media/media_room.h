@@ -229,6 +229,9 @@ class CMediaRoom : public CVirtualRoom {
 
   // --- list handlers for texts, the context menu, keys and renames
   static BOOL GetSubItemText(int item, int subItem, wchar_t* text, CWnd* context);
+  // Where a video's scene mark lies in its cell; the list reports the cursor over it as the hot sub-item.
+  BOOL GetSubIconRect(int index, RECT* out);
+  static BOOL GetSubIconRectCallback(int index, RECT* out, CWnd* window);
   // Builds the context menu for the selection; null when none shows.
   std::unique_ptr<CGMenu> BuildContextMenu();
   LRESULT OnRightClick();

@@ -402,23 +402,11 @@ HBITMAP CMediaRoom::GetItemBitmap(int index) { return DrawItem(index, nullptr); 
 
 namespace {
 
-SIZE BitmapSize(HBITMAP bitmap) {
-  BITMAP info{};
-  if (!bitmap || !::GetObject(bitmap, sizeof info, &info)) return SIZE{};
-  return SIZE{info.bmWidth, info.bmHeight};
-}
-
-// Skin marks carry premultiplied alpha.
+// Skin marks are drawn with magenta as the transparent colour.
 void PaintMark(CDC& dc, HBITMAP mark, const RECT& at) {
   if (!mark || at.right <= at.left || at.bottom <= at.top) return;
-  const SIZE size = BitmapSize(mark);
-  CDC source;
-  if (!source.CreateCompatibleDC(nullptr)) return;
-  HGDIOBJ was = source.SelectObject(mark);
-  BLENDFUNCTION blend;
-  blend.AlphaFormat = AC_SRC_ALPHA;
-  dc.AlphaBlend(at.left, at.top, at.right - at.left, at.bottom - at.top, &source, 0, 0, size.cx, size.cy, blend);
-  source.SelectObject(was);
+  BitBltTransparentHBitmap(dc.GetSafeHdc(), at.left, at.top, at.right - at.left, at.bottom - at.top, mark,
+                           RGB(0xFF, 0x00, 0xFF));
 }
 
 }  // namespace
@@ -463,12 +451,12 @@ HBITMAP CMediaRoom::DrawItem(int index, POINT* dragOffset) {
   }
   if (media && !IsUpOneLevel(entity)) {
     MediaMarkSizes sizes;
-    sizes.scene = BitmapSize(m_hSceneCloseIcon);
-    sizes.inUse = BitmapSize(m_hInUseIcon);
-    sizes.stereo = BitmapSize(m_h3DIcon);
+    sizes.scene = SIZE{m_rcSubIconLarge.Width(), m_rcSubIconLarge.Height()};
+    sizes.inUse = SIZE{m_rcInUseIcon.Width(), m_rcInUseIcon.Height()};
+    sizes.stereo = SIZE{m_rc3DSubIcon.Width(), m_rc3DSubIcon.Height()};
     const RECT poster = m_rcPoster;
     const MediaCellLayout cell = LayOutMediaCell(media->m_nMediaKind, poster, width, height, sizes);
-    switch (SceneMarkOf(*media, GetHotItem() == index)) {
+    switch (SceneMarkOf(*media, m_pList && m_pList->GetHotSubItem() == index)) {
       case SceneMark::kOpen: PaintMark(dc, m_hSceneOpenIcon, cell.sceneMark); break;
       case SceneMark::kClosed: PaintMark(dc, m_hSceneCloseIcon, cell.sceneMark); break;
       case SceneMark::kScene: PaintMark(dc, m_hSceneNormalIcon, cell.sceneMark); break;
@@ -492,4 +480,23 @@ HBITMAP CMediaRoom::DrawItem(int index, POINT* dragOffset) {
   if (oldFont) dc.SelectObject(oldFont);
   dc.SelectObject(old);
   return bitmap;
+}
+
+BOOL CMediaRoom::GetSubIconRect(int index, RECT* out) {
+  if (!out || index < 0 || index >= static_cast<int>(m_arrListEntity.size())) return FALSE;
+  auto* video = dynamic_cast<VIDEOENTITY*>(m_arrListEntity[static_cast<std::size_t>(index)]);
+  if (!video || video->m_nMediaKind != 1) return FALSE;
+  int width = 0;
+  int height = 0;
+  GetPosterFitSize(&width, &height, video);
+  MediaMarkSizes sizes;
+  sizes.scene = SIZE{m_rcSubIconLarge.Width(), m_rcSubIconLarge.Height()};
+  const RECT poster = m_rcPoster;
+  *out = LayOutMediaCell(1, poster, width, height, sizes).sceneMark;
+  return TRUE;
+}
+
+BOOL CMediaRoom::GetSubIconRectCallback(int index, RECT* out, CWnd* window) {
+  auto* room = dynamic_cast<CMediaRoom*>(window);
+  return room ? room->GetSubIconRect(index, out) : FALSE;
 }

@@ -421,6 +421,35 @@ TEST_F(MediaRoomTest, LoadProgressFillsTheFilesRangeOfTheImport) {
   }
 }
 
+// The list reports the cursor over a video's scene mark through this
+// rectangle: every video has one, in its picture's bottom-right corner.
+TEST_F(MediaRoomTest, EveryVideoAndOnlyAVideoReportsASceneMarkRectangle) {
+  room->Add(Video(L"/v/a.mp4"));
+  room->Add(Photo(L"/p/b.jpg"));
+  struct Case {
+    const char* name;
+    const wchar_t* file;
+    bool reported;
+  };
+  const Case cases[] = {{"video", L"/v/a.mp4", true}, {"photo", L"/p/b.jpg", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int index = -1;
+    for (std::size_t i = 0; i < room->Shown().size(); ++i)
+      if (static_cast<MEDIAENTITY*>(room->Shown()[i])->m_strFileName == c.file) index = static_cast<int>(i);
+    ASSERT_GE(index, 0);
+    RECT mark{};
+    EXPECT_EQ(CMediaRoom::GetSubIconRectCallback(index, &mark, room.get()) != FALSE, c.reported);
+    if (!c.reported) continue;
+    EXPECT_GT(mark.right, mark.left);
+    EXPECT_GT(mark.bottom, mark.top);
+    EXPECT_GE(mark.left, 0);
+  }
+  RECT out{};
+  EXPECT_FALSE(CMediaRoom::GetSubIconRectCallback(5, &out, room.get())) << "outside the list";
+  EXPECT_FALSE(CMediaRoom::GetSubIconRectCallback(0, &out, host.Panel())) << "not a media room";
+}
+
 TEST_F(MediaRoomTest, WhatIsNotBuiltAnswersNeutrally) {
   int count = 7;
   EXPECT_FALSE(room->GetProgramCount(L"/v/missing.ts", &count));
