@@ -15,6 +15,8 @@
 #include "host_sdk/media/trevalin_helper.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_input.h"
+#include "rooms/media/media_item_texts.h"
+#include "rooms/media/media_scenes.h"
 
 namespace {
 
@@ -90,6 +92,8 @@ BOOL CMediaRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, cons
   m_pmoMediaClip = MakeMediaObject();
   m_pList->ModifyStyle(0, LVS_EDITLABELS);
   m_pList->SetDrawItemCallback(&CVirtualRoom::ItemBitmapCallback, this);
+  m_pList->SetDrawSubItemCallback(&CMediaRoom::GetSubItemText, this);
+  m_pList->SetGetSubIconRectCallback(&CMediaRoom::GetSubIconRectCallback, this);
 
   ::LoadImageTag(L"ROOM_MEDIA_AUDIOTHUMBNAIL", &m_hAudioThumb);
   const struct {
@@ -195,20 +199,15 @@ LRESULT CMediaRoom::RefreshItems() {
       if (scene && scene->m_nRoomKind == ROOM_KIND_MEDIA) m_arrListEntity.push_back(scene);
     if (m_pSceneVideo->m_bCustomScenesPending) {
       // Marks of the scene store become scenes once the video is opened.
-      SceneManager store(m_pSceneVideo->m_strFileName);
-      std::vector<SceneManager::Mark> marks;
-      if (store.GetAllCustomScene(marks)) {
-        std::sort(marks.begin(), marks.end());
-        for (std::size_t i = 0; i < marks.size(); ++i) {
-          const std::int64_t start = marks[i].first;
-          const std::int64_t end = i + 1 < marks.size() ? marks[i + 1].first : m_pSceneVideo->m_llLength;
-          if (end <= start || FindSceneIndex(m_pSceneVideo, start, end, FALSE) >= 0) continue;
-          CString name;
-          name.Format(L"%s %d", m_pSceneVideo->m_szName, static_cast<int>(i + 1));
-          if (VIDEOENTITY* scene = CreateSceneEntity(m_pSceneVideo, start, end, name.GetString())) {
-            m_pSceneVideo->m_arrScenes.push_back(scene);
-            m_arrListEntity.push_back(scene);
-          }
+      const std::vector<MediaSceneRange> ranges =
+          CustomSceneRanges(m_pSceneVideo->m_strFileName, m_pSceneVideo->m_llLength);
+      for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const MediaSceneRange& range = ranges[i];
+        if (range.end <= range.start || FindSceneIndex(m_pSceneVideo, range.start, range.end, FALSE) >= 0) continue;
+        const CString name = CustomSceneName(static_cast<int>(i + 1));
+        if (VIDEOENTITY* scene = CreateSceneEntity(m_pSceneVideo, range.start, range.end, name.GetString())) {
+          m_pSceneVideo->m_arrScenes.push_back(scene);
+          m_arrListEntity.push_back(scene);
         }
       }
       m_pSceneVideo->m_bCustomScenesPending = 0;
@@ -234,74 +233,31 @@ int CMediaRoom::SortByColumn(int column, BOOL ascending) {
   return result;
 }
 
+namespace {
+
+// The up-one-level item is the only ".." media entity without a file name.
+bool IsUpItem(const MEDIAENTITY& entity) {
+  return entity.m_strFileName.IsEmpty() && CString(entity.m_szName) == L"..";
+}
+
+template <int Column>
+int CompareColumn(ENTITY* a, ENTITY* b, CLibListCtrl* list) {
+  auto* first = dynamic_cast<MEDIAENTITY*>(a);
+  auto* second = dynamic_cast<MEDIAENTITY*>(b);
+  if (!first || !second) return 0;
+  const ENTITY* up = IsUpItem(*first) ? a : IsUpItem(*second) ? b : nullptr;
+  return CompareMediaItems(Column, *first, *second, !list || list->SortAscending(), up);
+}
+
+}  // namespace
+
 void CMediaRoom::InitSortCallbacks() {
-  // The up-one-level item leads in every order; it is the only ".." photo
-  // without a file name.
-  static constexpr auto kUpFirst = [](ENTITY* a, ENTITY* b, int* order) {
-    const bool upA = a && CString(a->m_szName) == L".." && dynamic_cast<MEDIAENTITY*>(a) &&
-                     static_cast<MEDIAENTITY*>(a)->m_strFileName.IsEmpty();
-    const bool upB = b && CString(b->m_szName) == L".." && dynamic_cast<MEDIAENTITY*>(b) &&
-                     static_cast<MEDIAENTITY*>(b)->m_strFileName.IsEmpty();
-    if (upA == upB) return false;
-    *order = upA ? -1 : 1;
-    return true;
-  };
-  m_mapSortFunc[0] = [](ENTITY* a, ENTITY* b, CLibListCtrl* list) -> int {
-    int order = 0;
-    if (!a || !b) return 0;
-    if (kUpFirst(a, b, &order)) return order;
-    order = StrCmpLogicalW(a->m_szName, b->m_szName);
-    return list && !list->SortAscending() ? -order : order;
-  };
-  m_mapSortFunc[1] = [](ENTITY* a, ENTITY* b, CLibListCtrl* list) -> int {
-    int order = 0;
-    if (!a || !b) return 0;
-    if (kUpFirst(a, b, &order)) return order;
-    const auto length = [](ENTITY* e) -> std::int64_t {
-      if (auto* video = dynamic_cast<VIDEOENTITY*>(e)) return video->m_llOutPoint - video->m_llInPoint;
-      if (auto* audio = dynamic_cast<AUDIOENTITY*>(e)) return audio->m_llLength;
-      return 0;
-    };
-    order = length(a) < length(b) ? -1 : length(a) > length(b) ? 1 : 0;
-    return list && !list->SortAscending() ? -order : order;
-  };
-  m_mapSortFunc[2] = [](ENTITY* a, ENTITY* b, CLibListCtrl* list) -> int {
-    int order = 0;
-    if (!a || !b) return 0;
-    if (kUpFirst(a, b, &order)) return order;
-    const auto size = [](ENTITY* e) -> std::int64_t {
-      auto* media = dynamic_cast<MEDIAENTITY*>(e);
-      return media ? media->m_llFileSize : 0;
-    };
-    order = size(a) < size(b) ? -1 : size(a) > size(b) ? 1 : 0;
-    return list && !list->SortAscending() ? -order : order;
-  };
-  m_mapSortFunc[3] = [](ENTITY* a, ENTITY* b, CLibListCtrl* list) -> int {
-    int order = 0;
-    if (!a || !b) return 0;
-    if (kUpFirst(a, b, &order)) return order;
-    const auto time = [](ENTITY* e) -> std::uint64_t {
-      auto* media = dynamic_cast<MEDIAENTITY*>(e);
-      if (!media) return 0;
-      return (static_cast<std::uint64_t>(media->m_ftCreated.dwHighDateTime) << 32) |
-             media->m_ftCreated.dwLowDateTime;
-    };
-    order = time(a) < time(b) ? -1 : time(a) > time(b) ? 1 : 0;
-    return list && !list->SortAscending() ? -order : order;
-  };
-  m_mapSortFunc[4] = [](ENTITY* a, ENTITY* b, CLibListCtrl* list) -> int {
-    int order = 0;
-    if (!a || !b) return 0;
-    if (kUpFirst(a, b, &order)) return order;
-    const auto format = [](ENTITY* e) {
-      auto* media = dynamic_cast<MEDIAENTITY*>(e);
-      CString text;
-      if (media) GetMediaFormatText(media->m_nMediaSubtype, &text, media->m_nMediaKind == 2 ? 2 : media->m_nMediaKind == 3 ? 3 : 1);
-      return text;
-    };
-    order = StrCmpLogicalW(format(a).GetString(), format(b).GetString());
-    return list && !list->SortAscending() ? -order : order;
-  };
+  static_assert(kMediaReportColumns == 5);
+  m_mapSortFunc[0] = &CompareColumn<0>;
+  m_mapSortFunc[1] = &CompareColumn<1>;
+  m_mapSortFunc[2] = &CompareColumn<2>;
+  m_mapSortFunc[3] = &CompareColumn<3>;
+  m_mapSortFunc[4] = &CompareColumn<4>;
 }
 
 // ---------------------------------------------------------------------------
@@ -488,6 +444,33 @@ BOOL CMediaRoom::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
       OnBeginDrag(reinterpret_cast<const NMLISTVIEW*>(lParam), result);
       return TRUE;
     }
+    LRESULT answer = 0;
+    switch (header->code) {
+      case NM_RCLICK:
+        answer = OnRightClick();
+        break;
+      case LVN_GETDISPINFOW:
+        answer = OnGetDispInfo(reinterpret_cast<NMLVDISPINFOW*>(lParam));
+        break;
+      case LVN_GETINFOTIPW:
+        answer = OnGetInfoTip(reinterpret_cast<NMLVGETINFOTIPW*>(lParam));
+        break;
+      case LVN_BEGINLABELEDITW:
+        answer = OnBeginLabelEdit(reinterpret_cast<const NMLVDISPINFOW*>(lParam));
+        break;
+      case LVN_ENDLABELEDITW:
+        answer = OnEndLabelEdit(reinterpret_cast<const NMLVDISPINFOW*>(lParam));
+        break;
+      case LVN_KEYDOWN: {
+        const auto* key = reinterpret_cast<const NMLVKEYDOWN*>(lParam);
+        OnKeyDown(key->wVKey, (key->flags & LVKF_SHIFT) != 0, (key->flags & LVKF_CONTROL) != 0);
+        break;
+      }
+      default:
+        return CVirtualRoom::OnNotify(wParam, lParam, result);
+    }
+    if (result) *result = answer;
+    return TRUE;
   }
   return CVirtualRoom::OnNotify(wParam, lParam, result);
 }
@@ -581,7 +564,18 @@ void CMediaRoom::DetachPreview() {
   // The engine draws into no window; nothing holds one.
 }
 
-void CMediaRoom::PickLastImported() { m_pPicked = m_pLastImported; }
+void CMediaRoom::PickLastImported() {
+  // The items still waiting for a thumbnail are this import's; the last of
+  // them in the list's order is the one to show.
+  std::vector<MEDIAENTITY*> pending;
+  {
+    CAutoLock lock(m_csThumbQueue);
+    for (ENTITY* entity : m_lstPendingThumb)
+      if (auto* media = dynamic_cast<MEDIAENTITY*>(entity)) pending.push_back(media);
+  }
+  m_pLastImported = PickLastImportedOf(std::move(pending), GetSortColumn(), IsSortAscending() != FALSE);
+  m_pPicked = m_pLastImported;
+}
 
 void CMediaRoom::SelectLastImported(int firstItem) {
   if (!m_pLastImported) return;

@@ -14,9 +14,8 @@
 //
 // Imports go by the file's road (media_import.h); audio extraction, photo
 // rotation and the EXIF text are in media_room_actions.cpp. The menu rules,
-// item texts and cell layout are built (media_commands.h,
-// media_item_texts.h, media_item_draw.h) but not yet used by the room's
-// handlers, which still draw a plain cell. DVD-VR recordings are not
+// item texts and cell layout are in media_commands.h, media_item_texts.h
+// and media_item_draw.h; media_room_handlers.cpp calls them. DVD-VR recordings are not
 // imported: the engine reads no segments.
 
 #include <atomic>
@@ -35,6 +34,7 @@
 #include "rooms/media/media_room_item.h"
 
 class CGProgressDlg;
+class CGMenu;
 
 // What the host says of one file it uses (the panel's in-use look-up).
 struct MEDIA_IN_USE_RECORD {
@@ -72,6 +72,12 @@ class CMediaRoom : public CVirtualRoom {
   static constexpr UINT kNotifyFileDeleted = 2083;
   static constexpr UINT kNotifyThumbnailMade = 2085;
   static constexpr UINT kNotifyViewChanged = 2093;
+  static constexpr UINT kNotifyDeleting = 2074;
+  static constexpr UINT kNotifyRenamed = 2076;
+  static constexpr UINT kNotifyContextMenu = 2079;
+  static constexpr UINT kNotifyFolderRemoving = 2102;
+  // Longest display name a rename keeps.
+  static constexpr int kMaxNameLength = 79;
   // Message to the application's main window after a file was deleted.
   static constexpr UINT kFileDeletedMessage = 6043;
   // The thumbnail timer repaints the whole list every this many ticks.
@@ -225,6 +231,25 @@ class CMediaRoom : public CVirtualRoom {
   void RenameSelectedToFileNames();
   void RotateSelectedPhotos(int direction);
   void ExtractAudio(const CString& waveFile, CGProgressDlg* progress);
+
+  // --- list handlers for texts, the context menu, keys and renames
+  static BOOL GetSubItemText(int item, int subItem, wchar_t* text, CWnd* context);
+  // Where a video's scene mark lies in its cell; the list reports the cursor over it as the hot sub-item.
+  BOOL GetSubIconRect(int index, RECT* out);
+  static BOOL GetSubIconRectCallback(int index, RECT* out, CWnd* window);
+  // Builds the context menu for the selection; null when none shows.
+  std::unique_ptr<CGMenu> BuildContextMenu();
+  LRESULT OnRightClick();
+  // The list's texts: the name under the icon, the report cells.
+  LRESULT OnGetDispInfo(NMLVDISPINFOW* info);
+  LRESULT OnGetInfoTip(NMLVGETINFOTIPW* tip);
+  LRESULT OnBeginLabelEdit(const NMLVDISPINFOW* info);
+  LRESULT OnEndLabelEdit(const NMLVDISPINFOW* info);
+  // F2 renames, Ctrl+A selects all, Delete removes the selection (with Shift
+  // also the files where allowed).
+  void OnKeyDown(UINT key, bool shiftHeld, bool ctrlHeld);
+  // The base's layout, then the report columns fitted to the list.
+  void ResizeRoom(RECT* rect) override;
 
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -10,8 +10,10 @@
 #include "host_sdk/core/trace.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/library_strings.h"
 #include "rooms/media/media_import.h"
+#include "rooms/media/load_progress.h"
 #include "rooms/media/media_room.h"
 
 namespace {
@@ -47,7 +49,40 @@ class CMediaRoomImportTarget : public IMediaImportTarget {
   CMediaRoom& room_;
 };
 
-BOOL CMediaRoom::ImportEntity(const wchar_t* file, const wchar_t* displayName, int, CGProgressDlg*, BOOL withScenes) {
+namespace {
+
+// One file's load, reported into the import's progress dialog.
+struct LoadReport {
+  LoadProgress stages;
+  CGProgressDlg* dialog = nullptr;
+  IMediaObject* engine = nullptr;
+};
+
+BOOL OnLoadEvent(int event, int value, void* user) {
+  auto* report = static_cast<LoadReport*>(user);
+  if (!report) return FALSE;
+  int position = 0;
+  LoadProgressAction action = LoadProgressAction::kNone;
+  const bool cancelled = report->dialog && report->dialog->IsCanceled();
+  if (!report->stages.OnEvent(event, value, cancelled, &position, &action)) return FALSE;
+  if (!report->dialog) return TRUE;
+  switch (action) {
+    case LoadProgressAction::kShowDialog: report->dialog->ShowWindow(SW_SHOW); break;
+    case LoadProgressAction::kResetDialog: report->dialog->SetPos(0); break;
+    case LoadProgressAction::kStopLoad:
+      if (report->engine) report->engine->ClipStop();
+      report->dialog->SetPos(position);
+      break;
+    case LoadProgressAction::kSetPosition: report->dialog->SetPos(position); break;
+    case LoadProgressAction::kNone: break;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL CMediaRoom::ImportEntity(const wchar_t* file, const wchar_t* displayName, int, CGProgressDlg* progress,
+                              BOOL withScenes) {
   m_pLastImported = nullptr;
   m_strImportError.Empty();
   if (!file || !*file) return FALSE;
@@ -62,10 +97,16 @@ BOOL CMediaRoom::ImportEntity(const wchar_t* file, const wchar_t* displayName, i
   m_pImportServices->rawAnswer = m_nRawConvertAnswer;
   // Imports may run off the GUI thread: the file is read with an engine object of the calling thread.
   std::unique_ptr<IMediaObject> engine = MakeMediaObject();
+  LoadReport report;
+  report.stages.SetRange(m_nProgressRangeStart, m_nProgressRangeEnd);
+  report.dialog = progress;
+  report.engine = engine.get();
+  if (progress) engine->SetEventCB(&OnLoadEvent, &report);
   CMediaRoomImportTarget target(*this);
   UINT reason = 0;
   const BOOL imported = ImportMediaFile(target, *engine, file, displayName ? CString(displayName) : CString(),
                                         withScenes, *m_pImportServices, &reason);
+  engine->SetEventCB(nullptr, nullptr);
   m_nRawConvertAnswer = m_pImportServices->rawAnswer;
   if (!imported) {
     m_strImportError = DecryptMediaName(file);

@@ -15,6 +15,7 @@
 #include "host_sdk/media/shadow_mgr.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
+#include "rooms/media/media_item_draw.h"
 #include "rooms/media/media_room.h"
 
 namespace {
@@ -400,6 +401,17 @@ BOOL CMediaRoom::ConfirmDeleteFile(ENTITY* entity) {
 
 HBITMAP CMediaRoom::GetItemBitmap(int index) { return DrawItem(index, nullptr); }
 
+namespace {
+
+// Skin marks are drawn with magenta as the transparent colour.
+void PaintMark(CDC& dc, HBITMAP mark, const RECT& at) {
+  if (!mark || at.right <= at.left || at.bottom <= at.top) return;
+  BitBltTransparentHBitmap(dc.GetSafeHdc(), at.left, at.top, at.right - at.left, at.bottom - at.top, mark,
+                           RGB(0xFF, 0x00, 0xFF));
+}
+
+}  // namespace
+
 HBITMAP CMediaRoom::DrawItem(int index, POINT* dragOffset) {
   ENTITY* entity = nullptr;
   if (!GetEntity(index, &entity, TRUE) || !entity) return nullptr;
@@ -407,7 +419,11 @@ HBITMAP CMediaRoom::DrawItem(int index, POINT* dragOffset) {
     dragOffset->x = m_nIconWidth / 2;
     dragOffset->y = m_nIconHeight / 2;
   }
-  HBITMAP bitmap = CreateBitmap(std::max(m_nIconWidth, 1), std::max(m_nIconHeight, 1), 1, 32, nullptr);
+  // The cell reaches down to the name under the poster.
+  CRect label;
+  GetItemLabelRect(&label);
+  HBITMAP bitmap =
+      CreateBitmap(std::max(m_nIconWidth, 1), std::max({m_nIconHeight, static_cast<int>(label.bottom), 1}), 1, 32, nullptr);
   CDC dc;
   if (!bitmap || !dc.CreateCompatibleDC(nullptr)) return bitmap;
   HGDIOBJ old = dc.SelectObject(bitmap);
@@ -417,6 +433,8 @@ HBITMAP CMediaRoom::DrawItem(int index, POINT* dragOffset) {
     stand = m_hAudioThumb;
   else if (!m_pImageMgr || !m_pImageMgr->HasImage(entity->m_ImageInfo))
     stand = m_hMediaIcon;
+  int width = m_rcPoster.Width();
+  int height = m_rcPoster.Height();
   if (stand) {
     HBITMAP picture = StretchImage(stand, m_rcPoster.Width(), m_rcPoster.Height());
     CDC source;
@@ -427,13 +445,59 @@ HBITMAP CMediaRoom::DrawItem(int index, POINT* dragOffset) {
     }
     if (picture) DeleteObject(picture);
   } else {
-    int width = 0;
-    int height = 0;
     GetPosterFitSize(&width, &height, entity);
     const int x = m_rcPoster.left + (m_rcPoster.Width() - width) / 2;
     const int y = m_rcPoster.top + (m_rcPoster.Height() - height) / 2;
     m_pImageMgr->Paint(&dc, x, y, width, height, entity->m_ImageInfo);
   }
+  if (media && !IsUpOneLevel(entity)) {
+    MediaMarkSizes sizes;
+    sizes.scene = SIZE{m_rcSubIconLarge.Width(), m_rcSubIconLarge.Height()};
+    sizes.inUse = SIZE{m_rcInUseIcon.Width(), m_rcInUseIcon.Height()};
+    sizes.stereo = SIZE{m_rc3DSubIcon.Width(), m_rc3DSubIcon.Height()};
+    const RECT poster = m_rcPoster;
+    const MediaCellLayout cell = LayOutMediaCell(media->m_nMediaKind, poster, width, height, sizes);
+    switch (SceneMarkOf(*media, m_pList && m_pList->GetHotSubItem() == index)) {
+      case SceneMark::kOpen: PaintMark(dc, m_hSceneOpenIcon, cell.sceneMark); break;
+      case SceneMark::kClosed: PaintMark(dc, m_hSceneCloseIcon, cell.sceneMark); break;
+      case SceneMark::kScene: PaintMark(dc, m_hSceneNormalIcon, cell.sceneMark); break;
+      case SceneMark::kNone: break;
+    }
+    if (media->m_nStereoMode != 1) PaintMark(dc, m_h3DIcon, cell.stereoMark);
+    if (media->m_nInUse > 0) PaintMark(dc, m_hInUseIcon, cell.inUseMark);
+    const CDefaultSetting* setting = GetDefaultSetting();
+    if (auto* video = dynamic_cast<VIDEOENTITY*>(media); video && setting && setting->ShowShadowIndication()) {
+      if (video->m_nShadowState == 1) PaintMark(dc, m_hShadowConvertingIcon, cell.shadowMark);
+      if (video->m_nShadowState == 2) PaintMark(dc, m_hShadowReadyIcon, cell.shadowMark);
+    }
+  }
+  // The name goes into the cell: the list draws no label for the room.
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(RGB(0xFF, 0xFF, 0xFF));
+  HGDIOBJ oldFont = nullptr;
+  if (IBasicSetting* basic = GetIBasicSetting())
+    oldFont = dc.SelectObject(static_cast<HGDIOBJ>(basic->GetStandardFont()));
+  dc.DrawText(CString(entity->m_szName), &label, DT_CENTER | DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE);
+  if (oldFont) dc.SelectObject(oldFont);
   dc.SelectObject(old);
   return bitmap;
+}
+
+BOOL CMediaRoom::GetSubIconRect(int index, RECT* out) {
+  if (!out || index < 0 || index >= static_cast<int>(m_arrListEntity.size())) return FALSE;
+  auto* video = dynamic_cast<VIDEOENTITY*>(m_arrListEntity[static_cast<std::size_t>(index)]);
+  if (!video || video->m_nMediaKind != 1) return FALSE;
+  int width = 0;
+  int height = 0;
+  GetPosterFitSize(&width, &height, video);
+  MediaMarkSizes sizes;
+  sizes.scene = SIZE{m_rcSubIconLarge.Width(), m_rcSubIconLarge.Height()};
+  const RECT poster = m_rcPoster;
+  *out = LayOutMediaCell(1, poster, width, height, sizes).sceneMark;
+  return TRUE;
+}
+
+BOOL CMediaRoom::GetSubIconRectCallback(int index, RECT* out, CWnd* window) {
+  auto* room = dynamic_cast<CMediaRoom*>(window);
+  return room ? room->GetSubIconRect(index, out) : FALSE;
 }

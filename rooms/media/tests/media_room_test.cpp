@@ -14,7 +14,10 @@
 #include "host_sdk/core/resources.h"
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_name.h"
+#include "host_sdk/core/tests/support/temp_folder.h"
+#include "host_sdk/media/tests/support/media_fixtures.h"
 #include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/media/tests/support/media_entities.h"
 #include "rooms/test_support/room_host.h"
 
@@ -365,6 +368,86 @@ TEST_F(MediaRoomTest, FrameRateChangeGivesFilesTheirWholeLengthAndConvertsScenes
   EXPECT_EQ(audio->m_llLength, 25);
   EXPECT_EQ(audio->m_llLength2, 25);
   SetCurrentFrameRate(29.97);
+}
+
+// The item an import ends on is the one still waiting for its thumbnail that
+// the list shows last; older items do not count.
+TEST_F(MediaRoomTest, LastImportedIsThePendingItemTheListShowsLast) {
+  IMAGEENTITY* older = room->Add(Photo(L"/p/z.jpg"));
+  IMAGEENTITY* b = room->Add(Photo(L"/p/b.jpg"));
+  IMAGEENTITY* c = room->Add(Photo(L"/p/c.jpg"));
+  room->QueueThumbnail(c);
+  room->QueueThumbnail(b);
+  struct Case {
+    const char* name;
+    BOOL ascending;
+    ENTITY* picked;
+  };
+  const Case cases[] = {{"by name ascending", TRUE, c}, {"by name descending", FALSE, b}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    room->SortByColumn(0, k.ascending);
+    room->PickLastImported();
+    room->SelectLastImported(0);
+    ENTITY* selected = nullptr;
+    ASSERT_GE(room->GetNextSelected(-1, &selected), 0);
+    EXPECT_EQ(selected, k.picked);
+    EXPECT_NE(selected, older);
+  }
+}
+
+// A file's load fills the part of the import's progress the panel gave it:
+// the dialog shows when the file opens and ends at the range's end.
+TEST_F(MediaRoomTest, LoadProgressFillsTheFilesRangeOfTheImport) {
+  host_sdk::test::TempFolder temp;
+  struct Case {
+    const char* name;
+    int start;
+    int end;
+  };
+  const Case cases[] = {{"whole import", 0, 100}, {"second of two files", 50, 100}, {"middle", 20, 60}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path clip = temp.path() / ("clip" + std::to_string(n++) + ".mp4");
+    host_sdk_media_test::WriteClip(clip, host_sdk_media_test::ClipSpec{});
+    CGProgressDlg dialog(host.layout.get(), CString(), host.Panel(), L"Import");
+    dialog.SetRange(0, 100);
+    dialog.SetPos(c.start);
+    room->SetProgressRange(c.start, c.end);
+    ASSERT_TRUE(room->ImportEntity(CString(clip.wstring().c_str()), nullptr, 0, &dialog, FALSE));
+    EXPECT_TRUE(dialog.IsWindowVisible());
+    EXPECT_EQ(dialog.GetPos(), c.end);
+  }
+}
+
+// The list reports the cursor over a video's scene mark through this
+// rectangle: every video has one, in its picture's bottom-right corner.
+TEST_F(MediaRoomTest, EveryVideoAndOnlyAVideoReportsASceneMarkRectangle) {
+  room->Add(Video(L"/v/a.mp4"));
+  room->Add(Photo(L"/p/b.jpg"));
+  struct Case {
+    const char* name;
+    const wchar_t* file;
+    bool reported;
+  };
+  const Case cases[] = {{"video", L"/v/a.mp4", true}, {"photo", L"/p/b.jpg", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int index = -1;
+    for (std::size_t i = 0; i < room->Shown().size(); ++i)
+      if (static_cast<MEDIAENTITY*>(room->Shown()[i])->m_strFileName == c.file) index = static_cast<int>(i);
+    ASSERT_GE(index, 0);
+    RECT mark{};
+    EXPECT_EQ(CMediaRoom::GetSubIconRectCallback(index, &mark, room.get()) != FALSE, c.reported);
+    if (!c.reported) continue;
+    EXPECT_GT(mark.right, mark.left);
+    EXPECT_GT(mark.bottom, mark.top);
+    EXPECT_GE(mark.left, 0);
+  }
+  RECT out{};
+  EXPECT_FALSE(CMediaRoom::GetSubIconRectCallback(5, &out, room.get())) << "outside the list";
+  EXPECT_FALSE(CMediaRoom::GetSubIconRectCallback(0, &out, host.Panel())) << "not a media room";
 }
 
 TEST_F(MediaRoomTest, WhatIsNotBuiltAnswersNeutrally) {
