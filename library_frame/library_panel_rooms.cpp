@@ -208,7 +208,12 @@ void CLibrary_imp::DestroyRooms() {
 }
 
 void CLibrary_imp::StopRoomLoaders() {
-  // The rooms' list loaders start nothing yet; their stop comes with them.
+  // The loaders fill the rooms' lists; nothing may read those lists (the
+  // folder files are saved next) until they have ended.
+  for (const auto* room : {&m_pEffectRoom, &m_pTransitionRoom})
+    if (*room) As<CVirtualDspRoom>(*room)->WaitForLoad();
+  for (const auto* room : {&m_pPiPObjectRoom, &m_pParticleRoom})
+    if (*room) As<CObjectTemplateRoom>(*room)->StopLoadThread();
 }
 
 // --- typed helpers used by the panel core -----------------------------------
