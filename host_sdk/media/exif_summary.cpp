@@ -32,7 +32,7 @@ struct ExifLoaderFreer {
   void operator()(ExifLoader* l) const { exif_loader_unref(l); }
 };
 
-// Loaded as stored: libexif's "fix to the specification" would invent or
+// Loaded as stored: libexif's data fixing would invent or
 // rewrite entries that the file does not hold.
 std::unique_ptr<ExifData, ExifDataFreer> Load(const CString& path) {
   std::unique_ptr<ExifLoader, ExifLoaderFreer> loader(exif_loader_new());
