@@ -29,3 +29,7 @@ enum class SceneMark { kNone, kOpen, kClosed, kScene };
 // The scene mark of a video: open while the cursor is over it, closed when
 // the video has scenes (or marks pending), the scene mark on a scene itself.
 SceneMark SceneMarkOf(const MEDIAENTITY& entity, bool hotSubItem);
+
+// A selected or hot item is framed; the up-one-level item only while hot, as
+// selecting it means nothing.
+bool MediaCellShowsFrame(bool selected, bool hot, bool upOneLevel);

@@ -256,6 +256,8 @@ class CMediaRoom : public CVirtualRoom {
 
  protected:
   bool IsUpOneLevel(const ENTITY* entity) const { return entity && entity == m_pUpOneLevel.get(); }
+  // The report view's type icon of a list item.
+  HBITMAP DrawReportIcon(int index, const MEDIAENTITY& media);
   // Appends a new entity to the room and queues its thumbnail.
   void AdoptEntity(MEDIAENTITY* entity);
   // Fills the media fields of an entity from the loaded file.
