@@ -244,9 +244,9 @@ template <int Column>
 int CompareColumn(ENTITY* a, ENTITY* b, CLibListCtrl* list) {
   auto* first = dynamic_cast<MEDIAENTITY*>(a);
   auto* second = dynamic_cast<MEDIAENTITY*>(b);
-  if (!first || !second) return 0;
+  if (!first || !second || !list) return 0;
   const ENTITY* up = IsUpItem(*first) ? a : IsUpItem(*second) ? b : nullptr;
-  return CompareMediaItems(Column, *first, *second, !list || list->SortAscending(), up);
+  return CompareMediaItems(Column, *first, *second, list->SortAscending() != FALSE, up);
 }
 
 }  // namespace
@@ -585,6 +585,6 @@ void CMediaRoom::SelectLastImported(int firstItem) {
   }
   const int index = FindListIndex(m_pLastImported);
   if (index < 0) return;
-  SelectRange(index, index, FALSE);
+  SelectRange(index, index, TRUE);
   EnsureVisible(index);
 }

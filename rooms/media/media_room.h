@@ -119,6 +119,7 @@ class CMediaRoom : public CVirtualRoom {
   BOOL DeleteCategory(CString folderKey, CStringArray* files) override;
   HBITMAP DrawItem(int index, POINT* dragOffset) override;
   HBITMAP GetItemBitmap(int index) override;
+  void FillReportRow(int index, ENTITY* entity) override;
   int CreateThumbnail(ENTITY* entity) override;
   LRESULT OnThumbnailTimer(UINT_PTR timerId, UINT elapseMs) override;
   int GetRoomType() override { return ROOM_KIND_MEDIA; }
@@ -175,6 +176,9 @@ class CMediaRoom : public CVirtualRoom {
   void PickLastImported();
   void SelectLastImported(int value);
   void SetRestoreSelection(BOOL restore) { m_bRestoreSelection = restore; }
+  void SetListRedraw(BOOL on) {
+    if (m_pList) m_pList->SetRedraw(on);
+  }
   // Rebuilds items from host records (media records with the import flag).
   void ImportEntityRecords(MediaRoomItemList* list);
   // Appends one record per media entity that the host keeps.

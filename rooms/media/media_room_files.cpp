@@ -45,10 +45,12 @@ BOOL CMediaRoom::AddScene(const CString& videoFile, std::int64_t start, std::int
 bool CMediaRoom::GetProgramCount(const CString& file, int* count) {
   if (count) *count = -1;
   if (!m_pmoMediaClip || m_pmoMediaClip->LoadClip(DecryptMediaName(file)) < 0) return false;
-  const int programs = m_pmoMediaClip->GetProgramCount();
+  // Only a transport stream has programs to count.
+  int format = 0;
+  const bool stream = m_pmoMediaClip->GetMediaInfo(1, &format) >= 0 && format == MEDIA_FORMAT_TRANSPORT_STREAM;
+  if (stream && count) *count = m_pmoMediaClip->GetProgramCount();
   m_pmoMediaClip->Unload();
-  if (count) *count = programs;
-  return programs > 1;
+  return stream;
 }
 
 void CMediaRoom::SetShadowStateByFile(const CString& path, BOOL ready, BOOL clear) {

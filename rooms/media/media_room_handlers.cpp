@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_edit.h"
 #include "host_sdk/ui/controls_input.h"
@@ -38,6 +39,14 @@ BOOL CMediaRoom::GetSubItemText(int item, int subItem, wchar_t* text, CWnd* cont
   if (!media) return FALSE;
   CopyOut(text, CLibListCtrl::kSubItemTextCapacity, MediaSubItemText(*media, subItem, up));
   return TRUE;
+}
+
+void CMediaRoom::FillReportRow(int index, ENTITY* entity) {
+  if (!entity || !m_pList || index < 0 || index >= m_pList->GetItemCount()) return;
+  // Media items answer through the sub-item callback; only going up has fixed texts.
+  if (!IsUpOneLevel(entity)) return;
+  m_pList->SetItemText(index, 0, entity->m_szName);
+  for (int column = 1; column < kMediaReportColumns; ++column) m_pList->SetItemText(index, column, L"");
 }
 
 LRESULT CMediaRoom::OnGetDispInfo(NMLVDISPINFOW* info) {
@@ -77,8 +86,17 @@ LRESULT CMediaRoom::OnRightClick() {
 LRESULT CMediaRoom::OnGetInfoTip(NMLVGETINFOTIPW* tip) {
   if (!tip) return 0;
   ENTITY* entity = nullptr;
-  auto* media = GetEntity(tip->iItem, &entity, TRUE) ? dynamic_cast<MEDIAENTITY*>(entity) : nullptr;
-  if (!media || IsUpOneLevel(entity)) return 0;
+  if (!GetEntity(tip->iItem, &entity, TRUE) || !entity) {
+    // The list and the room disagree about the item: show the list as it is.
+    if (m_pList) m_pList->RedrawItems(0, m_pList->GetItemCount());
+    return 0;
+  }
+  if (IsUpOneLevel(entity)) {
+    CopyOut(tip->pszText, tip->cchTextMax, LoadResString(IDS_MEDIA_UP_ONE_LEVEL_TIP));
+    return 0;
+  }
+  auto* media = dynamic_cast<MEDIAENTITY*>(entity);
+  if (!media) return 0;
   const CString shown = m_pList ? m_pList->GetItemText(tip->iItem, 0) : CString();
   const CDefaultSetting* setting = GetDefaultSetting();
   CopyOut(tip->pszText, tip->cchTextMax,

@@ -67,8 +67,16 @@ BOOL OnLoadEvent(int event, int value, void* user) {
   if (!report->stages.OnEvent(event, value, cancelled, &position, &action)) return FALSE;
   if (!report->dialog) return TRUE;
   switch (action) {
-    case LoadProgressAction::kShowDialog: report->dialog->ShowWindow(SW_SHOW); break;
-    case LoadProgressAction::kResetDialog: report->dialog->SetPos(0); break;
+    case LoadProgressAction::kShowDialog:
+      report->dialog->ShowWindow(SW_SHOW);
+      report->dialog->SetRange(0, 100);
+      report->dialog->SetCanceled(FALSE);
+      break;
+    case LoadProgressAction::kResetDialog:
+      // The reading stages start over: a cancel from the opening stage is spent.
+      report->dialog->SetRange(0, 100);
+      report->dialog->SetCanceled(FALSE);
+      break;
     case LoadProgressAction::kStopLoad:
       if (report->engine) report->engine->ClipStop();
       report->dialog->SetPos(position);

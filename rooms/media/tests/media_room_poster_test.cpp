@@ -183,6 +183,9 @@ TEST_F(MediaRoomThumbnailWorkerTest, PostersAreFittedToTheirPictureOffTheGuiThre
   int programs = 0;
   EXPECT_TRUE(room->GetProgramCount(files["programs.ts"], &programs));
   EXPECT_EQ(programs, 2);
+  // Only a transport stream counts programs.
+  EXPECT_FALSE(room->GetProgramCount(files["four_three.mp4"], &programs));
+  EXPECT_EQ(programs, -1);
 }
 
 TEST_F(MediaRoomThumbnailWorkerTest, TheFrameOfAPosterSkipsPlainFramesUnlessAnInPointIsGiven) {

@@ -386,6 +386,7 @@ TEST_F(MediaRoomTest, LastImportedIsThePendingItemTheListShowsLast) {
   const Case cases[] = {{"by name ascending", TRUE, c}, {"by name descending", FALSE, b}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
+    room->DeselectAll();
     room->SortByColumn(0, k.ascending);
     room->PickLastImported();
     room->SelectLastImported(0);
@@ -394,6 +395,12 @@ TEST_F(MediaRoomTest, LastImportedIsThePendingItemTheListShowsLast) {
     EXPECT_EQ(selected, k.picked);
     EXPECT_NE(selected, older);
   }
+  // The item joins what the user had selected.
+  room->DeselectAll();
+  const int olderIndex = room->FindListIndex(older);
+  room->SelectRange(olderIndex, olderIndex, TRUE);
+  room->SelectLastImported(0);
+  EXPECT_EQ(room->GetSelectedCount(), 2);
 }
 
 // A file's load fills the part of the import's progress the panel gave it:
@@ -404,8 +411,12 @@ TEST_F(MediaRoomTest, LoadProgressFillsTheFilesRangeOfTheImport) {
     const char* name;
     int start;
     int end;
+    bool cancelledBefore;  // a cancel left over from an earlier file
   };
-  const Case cases[] = {{"whole import", 0, 100}, {"second of two files", 50, 100}, {"middle", 20, 60}};
+  const Case cases[] = {{"whole import", 0, 100, false},
+                        {"second of two files", 50, 100, false},
+                        {"middle", 20, 60, false},
+                        {"a spent cancel is cleared when the file opens", 0, 100, true}};
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -414,10 +425,12 @@ TEST_F(MediaRoomTest, LoadProgressFillsTheFilesRangeOfTheImport) {
     CGProgressDlg dialog(host.layout.get(), CString(), host.Panel(), L"Import");
     dialog.SetRange(0, 100);
     dialog.SetPos(c.start);
+    dialog.SetCanceled(c.cancelledBefore ? TRUE : FALSE);
     room->SetProgressRange(c.start, c.end);
     ASSERT_TRUE(room->ImportEntity(CString(clip.wstring().c_str()), nullptr, 0, &dialog, FALSE));
     EXPECT_TRUE(dialog.IsWindowVisible());
     EXPECT_EQ(dialog.GetPos(), c.end);
+    EXPECT_FALSE(dialog.IsCanceled());
   }
 }
 
