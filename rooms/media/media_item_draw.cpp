@@ -74,7 +74,7 @@ void PaintMark(HDC dc, HBITMAP mark, const RECT& at) {
 bool MediaCellShowsFrame(bool selected, bool hot, bool upOneLevel) { return (selected && !upOneLevel) || hot; }
 
 HBITMAP CMediaRoom::GetItemBitmap(int index) {
-  if (index >= static_cast<int>(m_arrListEntity.size())) return nullptr;
+  if (index < 0 || index >= static_cast<int>(m_arrListEntity.size())) return nullptr;
   ENTITY* entity = m_arrListEntity[static_cast<std::size_t>(index)];
   auto* media = dynamic_cast<MEDIAENTITY*>(entity);
   if (!media) return nullptr;
