@@ -34,9 +34,12 @@ enum : UINT {
   kInsertAs3D = 17301,
 };
 
+// The stereo modes that may be changed together; -1 for a mode of no group.
 int StereoGroup(int mode) {
-  if (mode <= 5) return 0;
-  return mode <= 7 ? 1 : 2;
+  if (mode >= 0 && mode <= 5) return 0;
+  if (mode == 6 || mode == 7) return 1;
+  if (mode == 8 || mode == 9) return 2;
+  return -1;
 }
 
 void Remove(CGMenu& menu, std::initializer_list<UINT> ids) {

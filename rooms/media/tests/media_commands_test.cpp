@@ -58,6 +58,8 @@ TEST(MediaContextMenu, OffersTheEntriesThatFitTheSelection) {
   const auto songA = Item(3, L"/m/a.mp3");
   const auto songB = Item(3, L"/m/b.mp3");
   const auto otherGroup = Item(1, L"/m/x.mp4", 7);
+  const auto lastGroup = Item(1, L"/m/y.mp4", 8);
+  const auto noGroup = Item(1, L"/m/z.mp4", 10);
   struct Case {
     const char* name;
     std::vector<const MEDIAENTITY*> selected;
@@ -82,6 +84,8 @@ TEST(MediaContextMenu, OffersTheEntriesThatFitTheSelection) {
       {"a photo and a video keep no rotation", {photoA.get(), video2d.get()}, false, true, false,
        "1829g - 1830g - 1834g 1835g - 17053g 5563g - 1833g 2674 1832 - 11590g 1836g"},
       {"stereo groups differ", {stereoVideo.get(), otherGroup.get()}, false, true, false,
+       "1829g - 1830g - 1834g 1835g - 17053g 5563g - 1833g 2674 1832 - 11590g 1836g"},
+      {"a mode past the last group", {lastGroup.get(), noGroup.get()}, false, true, false,
        "1829g - 1830g - 1834g 1835g - 17053g 5563g - 1833g 2674 1832 - 11590g 1836g"},
   };
   for (const Case& c : cases) {
