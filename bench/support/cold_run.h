@@ -59,7 +59,8 @@ inline void RunCold(const char* kind, const std::filesystem::path& file, Cold& b
 
 // The program's main: a cold child runs its one measurement, anything else
 // runs the benchmarks.
-inline int Main(int argc, char** argv, int (*coldChild)(const std::string& kind, const std::filesystem::path& file)) {
+inline int Main(int argc, char** argv,
+                int (*coldChild)(const std::string& kind, const std::filesystem::path& file)) {
   if (argc == 4 && std::string(argv[1]) == "--cold-child") return coldChild(argv[2], argv[3]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
