@@ -22,6 +22,7 @@
 #include <new>
 #include <string>
 
+#include "bench/support/cold_run.h"
 #include "layout_core/document_host.h"
 #include "layout_core/dxf_reader.h"
 #include "layout_core/quad_tree.h"
@@ -239,18 +240,10 @@ void BM_DxfImport(benchmark::State& state) {
 }
 BENCHMARK(BM_DxfImport)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-std::size_t StatusKB(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field, 0) == 0) return std::stoul(line.substr(std::strlen(field)));
-  return 0;
-}
-
 // One cold measurement in this fresh process: wall seconds and the growth of
 // the resident set at its peak.
 int ColdChild(const std::string& kind, const std::filesystem::path& file) {
-  const std::size_t before = StatusKB("VmRSS:");
+  const bench::ColdChild child;
   timespec t0{}, t1{};
   clock_gettime(CLOCK_MONOTONIC, &t0);
   if (kind == "split") {
@@ -265,25 +258,11 @@ int ColdChild(const std::string& kind, const std::filesystem::path& file) {
   clock_gettime(CLOCK_MONOTONIC, &t1);
   const double seconds =
       static_cast<double>(t1.tv_sec - t0.tv_sec) + static_cast<double>(t1.tv_nsec - t0.tv_nsec) * 1e-9;
-  std::printf("%.9f %zu\n", seconds, (StatusKB("VmHWM:") - before) * 1024);
-  return 0;
+  return child.Report(seconds);
 }
 
-struct Cold {
-  double seconds = 1e30;
-  double peak = 0;
-};
-
-void RunCold(const char* kind, const std::filesystem::path& file, Cold& best) {
-  const std::string cmd =
-      "/proc/" + std::to_string(::getpid()) + "/exe --cold-child " + kind + " '" + file.string() + "'";
-  std::FILE* p = ::popen(cmd.c_str(), "r");
-  double seconds = 0, peak = 0;
-  if (p == nullptr || std::fscanf(p, "%lf %lf", &seconds, &peak) != 2) std::abort();
-  ::pclose(p);
-  best.seconds = std::min(best.seconds, seconds);
-  best.peak = std::max(best.peak, peak);
-}
+using bench::Cold;
+using bench::RunCold;
 
 // The floor and the imports alternate, each in a fresh process; the best
 // time of each is kept.
@@ -307,11 +286,4 @@ BENCHMARK(BM_DxfImportCold)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--cold-child") return ColdChild(argv[2], argv[3]);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::Main(argc, argv, ColdChild); }

@@ -19,11 +19,10 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
+#include "bench/support/cold_run.h"
 #include "layout_core/app_data.h"
 #include "layout_core/app_data_io.h"
 #include "layout_core/quad_tree.h"
@@ -209,16 +208,8 @@ BENCHMARK(BM_ProjectIO)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 
 // One cold measurement in this fresh process: seconds and the growth of the
 // resident set at its peak, printed for the parent.
-std::size_t StatusKB(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::stoul(line.substr(std::strlen(field)));
-    return 0;
-}
-
 int ColdChild(const std::string& kind, const std::filesystem::path& file) {
-    const std::size_t before = StatusKB("VmRSS:");
+    const bench::ColdChild child;
     double seconds = 0;
     if (kind == "simdjson") {
         simdjson::dom::parser parser;
@@ -234,25 +225,11 @@ int ColdChild(const std::string& kind, const std::filesystem::path& file) {
         seconds = Seconds([&] { LoadProjectFile(data, file); });
         if (data.FIndexMap().size() != static_cast<std::size_t>(kEffects)) std::abort();
     }
-    std::printf("%.9f %zu\n", seconds, (StatusKB("VmHWM:") - before) * 1024);
-    return 0;
+    return child.Report(seconds);
 }
 
-struct Cold {
-    double seconds = 1e9;
-    double peak = 0;
-};
-
-void RunCold(const char* kind, const std::filesystem::path& file, Cold& best) {
-    const std::string cmd = "/proc/" + std::to_string(::getpid()) + "/exe --cold-child " + kind + " '" +
-                            file.string() + "'";
-    std::FILE* p = ::popen(cmd.c_str(), "r");
-    double seconds = 0, peak = 0;
-    if (!p || std::fscanf(p, "%lf %lf", &seconds, &peak) != 2) std::abort();
-    ::pclose(p);
-    best.seconds = std::min(best.seconds, seconds);
-    best.peak = std::max(best.peak, peak);
-}
+using bench::Cold;
+using bench::RunCold;
 
 // Each measurement in a fresh process, the floor and the subject alternating,
 // the best time of each kept.
@@ -358,11 +335,4 @@ BENCHMARK(BM_DoubleRange)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace qv
 
-int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--cold-child") return qv::ColdChild(argv[2], argv[3]);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::Main(argc, argv, qv::ColdChild); }

@@ -1,7 +1,4 @@
-// The panel's state file "library.cfg": the colour boards and the effect and
-// transition rooms' saved id lists, one block per room, in the host's archive
-// format. The panel owns the container (place, block order, tags); each room
-// writes and reads its own block through Serialize.
+#include "library_frame/library_state_file.h"
 
 #include <exception>
 
@@ -36,6 +33,33 @@ void SkipIdBlock(CArchive& archive) {
 
 }  // namespace
 
+void ReadLibraryState(CArchive& archive, bool tagged, const LibraryStateRooms& rooms) {
+  if (!tagged) {
+    for (CVirtualRoom* room : {rooms.colourBoards, rooms.effects, rooms.transitions})
+      if (room) room->Serialize(archive);
+    return;
+  }
+  CString tag;
+  archive >> tag;
+  if (tag == kColourBoardTag) {
+    if (rooms.colourBoards) rooms.colourBoards->Serialize(archive);
+    archive >> tag;
+  }
+  if (tag == kEffectTag) {
+    if (rooms.effects)
+      rooms.effects->Serialize(archive);
+    else
+      SkipIdBlock(archive);
+    archive >> tag;
+  }
+  if (tag == kTransitionTag && rooms.transitions) rooms.transitions->Serialize(archive);
+}
+
+void WriteLibraryState(CArchive& archive, const LibraryStateRooms& rooms) {
+  for (CVirtualRoom* room : {rooms.colourBoards, rooms.effects, rooms.transitions})
+    if (room) room->Serialize(archive);
+}
+
 void CLibrary_imp::ReadStateFile(const CString& appDataFolder) {
   auto* boards = static_cast<CColorBoardRoom*>(m_pColorBoardRoom.get());
   std::optional<CArchive> archive =
@@ -44,29 +68,9 @@ void CLibrary_imp::ReadStateFile(const CString& appDataFolder) {
     if (boards) boards->ResetDefaultBoards();
     return;
   }
-  CVirtualRoom* effects = m_pEffectRoom.get();
-  CVirtualRoom* transitions = m_pTransitionRoom.get();
   try {
-    if (GetIBasicSetting()->IsTaggedStateFile()) {
-      CString tag;
-      *archive >> tag;
-      if (tag == kColourBoardTag) {
-        if (boards) boards->Serialize(*archive);
-        *archive >> tag;
-      }
-      if (tag == kEffectTag) {
-        if (effects)
-          effects->Serialize(*archive);
-        else
-          SkipIdBlock(*archive);
-        *archive >> tag;
-      }
-      if (tag == kTransitionTag && transitions) transitions->Serialize(*archive);
-    } else {
-      if (boards) boards->Serialize(*archive);
-      if (effects) effects->Serialize(*archive);
-      if (transitions) transitions->Serialize(*archive);
-    }
+    ReadLibraryState(*archive, GetIBasicSetting()->IsTaggedStateFile() != FALSE,
+                     {m_pColorBoardRoom.get(), m_pEffectRoom.get(), m_pTransitionRoom.get()});
   } catch (const std::exception& error) {
     // A damaged file: what was read stays, the boards go back to the defaults.
     ddumpf(L"library.cfg: %s", error.what());
@@ -76,8 +80,7 @@ void CLibrary_imp::ReadStateFile(const CString& appDataFolder) {
 
 void CLibrary_imp::WriteStateFile(const CString& appDataFolder) {
   CArchive archive;
-  for (CVirtualRoom* room : {m_pColorBoardRoom.get(), m_pEffectRoom.get(), m_pTransitionRoom.get()})
-    if (room) room->Serialize(archive);
+  WriteLibraryState(archive, {m_pColorBoardRoom.get(), m_pEffectRoom.get(), m_pTransitionRoom.get()});
   std::error_code error;
   if (!archive.SaveToFile(ToPath(appDataFolder + kStateFileName), error))
     ddumpf(L"library.cfg not written: %s", error.message().c_str());

@@ -5,77 +5,30 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
-#include <atomic>
 #include <functional>
 #include <mutex>
-#include <thread>
+#include <string>
+#include <vector>
 
+#include "host_sdk/web/engine/tests/support/page_view_harness.h"
 #include "host_sdk/web/engine/web_engine_view.h"
 
+namespace web_display_test {
 namespace {
 
-class CommandSink : public host_sdk::IPageViewSink {
- public:
-  bool OnBeforeNavigate(const CString& address) override { return address.Find(L"file://") != 0; }
-  void OnPageCommand(const CString& command, const CString&) override { commands.push_back(command); }
-  void OnNewWindow(const CString&) override {}
-  void OnStatusText(const CString&) override {}
-  void OnLoadFinished(bool ok) override {
-    loaded = true;
-    loadedOk = ok;
-  }
-  bool Has(const CString& command) const {
-    for (const CString& c : commands)
-      if (c == command) return true;
-    return false;
-  }
-  std::vector<CString> commands;
-  bool loaded = false;
-  bool loadedOk = false;
-};
-
-bool WaitUntil(const std::function<bool()>& done) {
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  poll.start(10);
-  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-  if (!done()) loop.exec();
-  return done();
-}
-
-void EnsureApplication() {
-  if (QCoreApplication::instance()) return;
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  static int argc = 1;
-  static char name[] = "host_sdk_web_display_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
-// A service stand-in that answers pages loaded from files.
+// A service stand-in that answers pages loaded from files and keeps the
+// requests it was sent.
 class StandIn {
  public:
   StandIn() {
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    server_.Options(".*", [](const httplib::Request&, httplib::Response& res) {
+    server_.Routes().Options(".*", [](const httplib::Request&, httplib::Response& res) {
       res.set_header("Access-Control-Allow-Origin", "*");
       res.set_header("Access-Control-Allow-Headers", "Authorization");
       res.status = 204;
     });
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
-  ~StandIn() {
-    server_.stop();
-    thread_.join();
   }
   void Get(const std::string& path, std::function<std::string(const httplib::Request&)> answer) {
-    server_.Get(path, [this, answer](const httplib::Request& r, httplib::Response& res) {
+    server_.Routes().Get(path, [this, answer](const httplib::Request& r, httplib::Response& res) {
       {
         std::lock_guard lock(mutex_);
         seen_.push_back(r);
@@ -84,18 +37,17 @@ class StandIn {
       res.set_content(answer(r), "application/json");
     });
   }
-  std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string Origin() const { return server_.Origin(); }
   std::vector<httplib::Request> Seen() {
     std::lock_guard lock(mutex_);
     return seen_;
   }
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
   std::mutex mutex_;
   std::vector<httplib::Request> seen_;
+  // Last, so that it stops serving before what its handlers use goes.
+  LoopbackServer server_;
 };
 
 std::string Param(const httplib::Request& r, const char* name) {
@@ -111,7 +63,7 @@ TEST(DownloadPagesDisplayTest, AlbumSearchPageListsSelectsAndReportsItsPhotos) {
         R"({"photos":[{"id":"p1","title":"Beach.JPG","owner":"ann","url":"http://x/1.jpg"},)"
         R"({"id":"p2","title":"Sea View","owner":"bob","url":"http://x/2.jpg"}],"page":1,"pages":3})");
   });
-  CommandSink sink;
+  RecordingSink sink;
   auto view = host_sdk::MakeWebEngineView(nullptr);
   view->SetSink(&sink);
   view->Navigate(CString(Utf8ToWide(std::string(QV_SYSTEM_DIR) + "/pages/picasa/PicasaSearch.htm")));
@@ -148,7 +100,7 @@ TEST(DownloadPagesDisplayTest, SoundSearchPageAppliesItsFiltersAndQueuesTheSelec
     return R"({"count":45,"results":[{"id":1,"name":"rain drops.wav","filesize":1234,"download":")" + origin +
            R"(/sounds/1.wav"}]})";
   });
-  CommandSink sink;
+  RecordingSink sink;
   auto view = host_sdk::MakeWebEngineView(nullptr);
   view->SetSink(&sink);
   view->Navigate(CString(Utf8ToWide(std::string(QV_SYSTEM_DIR) + "/pages/freesound/FreeSound_Search.htm")));
@@ -176,3 +128,4 @@ TEST(DownloadPagesDisplayTest, SoundSearchPageAppliesItsFiltersAndQueuesTheSelec
 }
 
 }  // namespace
+}  // namespace web_display_test

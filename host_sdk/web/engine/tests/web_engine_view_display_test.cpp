@@ -6,67 +6,19 @@
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <unistd.h>
 
-#include <QApplication>
 #include <atomic>
-#include <QEventLoop>
-#include <QTimer>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <thread>
+#include <string>
 
+#include "host_sdk/web/engine/tests/support/page_view_harness.h"
 #include "host_sdk/web/engine/web_engine_view.h"
 
+namespace web_display_test {
 namespace {
-
-class RecordingSink : public host_sdk::IPageViewSink {
- public:
-  bool OnBeforeNavigate(const CString& address) override {
-    navigations.push_back(address);
-    // Only the page's own file may load.
-    return address.Find(L"file://") != 0;
-  }
-  void OnPageCommand(const CString& command, const CString& pageAddress) override {
-    commands.push_back(command);
-    pages.push_back(pageAddress);
-  }
-  void OnNewWindow(const CString&) override {}
-  void OnStatusText(const CString&) override {}
-  void OnLoadFinished(bool ok) override {
-    loaded = true;
-    loadedOk = ok;
-  }
-
-  std::vector<CString> navigations;
-  std::vector<CString> commands;
-  std::vector<CString> pages;
-  bool loaded = false;
-  bool loadedOk = false;
-};
-
-// Runs Qt's events until the condition holds, for at most a minute.
-bool WaitUntil(const std::function<bool()>& done) {
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  poll.start(10);
-  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-  if (!done()) loop.exec();
-  return done();
-}
-
-// One application for the program: the browser engine starts once.
-void EnsureApplication() {
-  if (QCoreApplication::instance()) return;
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  static int argc = 1;
-  static char name[] = "host_sdk_web_display_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 TEST(WebEngineViewDisplayTest, ScriptCallsReturnAfterThePagesCommandsArrived) {
   EnsureApplication();
@@ -108,7 +60,6 @@ TEST(WebEngineViewDisplayTest, ScriptCallsReturnAfterThePagesCommandsArrived) {
   std::filesystem::remove_all(folder);
 }
 
-
 std::string Encode(const std::string& text) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
@@ -138,13 +89,13 @@ std::string Signature(const std::string& base, const std::string& key) {
 // host sign the request, and the service stand-in checks the signature.
 TEST(WebEngineViewDisplayTest, ShippedSignInPageSignsItsRequestThroughTheHost) {
   EnsureApplication();
-  // The service stand-in on 127.0.0.1.
-  httplib::Server service;
-  const int port = service.bind_to_any_port("127.0.0.1");
-  ASSERT_GT(port, 0);
-  const std::string origin = "http://127.0.0.1:" + std::to_string(port);
   std::atomic<int> verified{0};
-  service.Get("/services/oauth/request_token", [&](const httplib::Request& r, httplib::Response& res) {
+  // The service stand-in on 127.0.0.1.
+  LoopbackServer service;
+  ASSERT_GT(service.Port(), 0);
+  const std::string origin = service.Origin();
+  service.Routes().Get("/services/oauth/request_token", [&verified, origin](const httplib::Request& r,
+                                                                            httplib::Response& res) {
     std::string joined;
     for (const auto& [name, value] : r.params) {
       if (name == "oauth_signature") continue;
@@ -161,16 +112,6 @@ TEST(WebEngineViewDisplayTest, ShippedSignInPageSignsItsRequestThroughTheHost) {
                        : "oauth_problem=signature_invalid",
                     "text/plain");
   });
-  std::thread server([&] { service.listen_after_bind(); });
-  struct Stopper {
-    httplib::Server& service;
-    std::thread& thread;
-    ~Stopper() {
-      service.stop();
-      thread.join();
-    }
-  } stopper{service, server};
-
   struct SigningSink : RecordingSink {
     host_sdk::IPageView* view = nullptr;
     void OnPageCommand(const CString& command, const CString& pageAddress) override {
@@ -204,3 +145,4 @@ TEST(WebEngineViewDisplayTest, ShippedSignInPageSignsItsRequestThroughTheHost) {
 }
 
 }  // namespace
+}  // namespace web_display_test
