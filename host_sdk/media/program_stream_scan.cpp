@@ -213,8 +213,10 @@ std::vector<VRO_CACHE_INFO> ScanProgramStreamSegments(const std::filesystem::pat
         pos = *next;
         continue;
       }
-      // A recording ends where the clock goes back or jumps ahead.
-      if (!lastClock || clock < *lastClock || clock - *lastClock > kSegmentClockJump90k) {
+      // A recording ends where the clock goes back or jumps ahead; counted
+      // round the 33-bit clock, so that its wrap is no end.
+      const std::int64_t step = lastClock ? ((clock - *lastClock) % kWrap + kWrap) % kWrap : 0;
+      if (!lastClock || step > kSegmentClockJump90k) {
         if (!segments.empty()) segments.back().info.llEndByte = pos;
         segments.emplace_back();
         segments.back().info.llStartByte = pos;
@@ -262,6 +264,10 @@ std::vector<VRO_CACHE_INFO> ScanProgramStreamSegments(const std::filesystem::pat
     pos += static_cast<std::int64_t>(total);
     end = pos;
   }
+  // A last packet may claim more bytes than the file has.
+  std::error_code ec;
+  const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path, ec));
+  if (!ec) end = std::min(end, size);
   if (!segments.empty()) segments.back().info.llEndByte = end;
 
   // Stretches without pictures (a clock jump inside the sound, padding) are

@@ -261,4 +261,98 @@ TEST(DvdVrRecordingTest, ARewrittenFileIsScannedAgain) {
   EXPECT_TRUE(Near(target.Pixel(0.5, 0.8), Grey(11)));
 }
 
+// Program streams built byte by byte, for what encoders do not write.
+class StreamBuilder {
+ public:
+  // One 25 fps recording: a pack, a picture packet (and a sound packet) per frame.
+  StreamBuilder& Recording(std::int64_t clock, std::int64_t pts, int frames, bool sound = false, bool mpeg1Packs = false) {
+    for (int n = 0; n < frames; ++n) {
+      if (mpeg1Packs) {
+        Mpeg1Pack(clock + n * 3600);
+      } else {
+        Pack(clock + n * 3600);
+      }
+      std::string payload;
+      if (n == 0) payload += std::string("\0\0\1\xB3\x16\x01\x20\x33\xFF\xFF\xE0\x18\0\0\1\xB5\x14\x8A\0\1\0\0", 22);
+      payload += std::string("\0\0\1\0\0\x0F\xFF\xF8", 8);
+      Packet(0xE0, (pts + n * 3600) % (std::int64_t{1} << 33), payload);
+      if (sound) Packet(0xC0, pts + n * 3600, std::string(20, '\0'));
+    }
+    return *this;
+  }
+  StreamBuilder& Bytes(const std::string& bytes) {
+    data_ += bytes;
+    return *this;
+  }
+  std::string Take() const { return data_; }
+
+ private:
+  static std::string Stamp(int marker, std::int64_t v) {
+    std::string b(5, '\0');
+    b[0] = static_cast<char>((marker << 4) | (((v >> 30) & 7) << 1) | 1);
+    b[1] = static_cast<char>((v >> 22) & 0xFF);
+    b[2] = static_cast<char>((((v >> 15) & 0x7F) << 1) | 1);
+    b[3] = static_cast<char>((v >> 7) & 0xFF);
+    b[4] = static_cast<char>(((v & 0x7F) << 1) | 1);
+    return b;
+  }
+  void Pack(std::int64_t scr) {
+    const unsigned char b[] = {0, 0, 1, 0xBA,
+                               static_cast<unsigned char>(0x44 | (((scr >> 30) & 7) << 3) | ((scr >> 28) & 3)),
+                               static_cast<unsigned char>((scr >> 20) & 0xFF),
+                               static_cast<unsigned char>((((scr >> 15) & 0x1F) << 3) | 0x04 | ((scr >> 13) & 3)),
+                               static_cast<unsigned char>((scr >> 5) & 0xFF),
+                               static_cast<unsigned char>(((scr & 0x1F) << 3) | 0x04), 0x01, 0x01, 0x89, 0xC3, 0xF8};
+    data_.append(reinterpret_cast<const char*>(b), sizeof b);
+  }
+  void Mpeg1Pack(std::int64_t scr) {
+    data_ += std::string("\0\0\1\xBA", 4) + Stamp(2, scr) + std::string("\x80\x1B\x83", 3);
+  }
+  void Packet(int id, std::int64_t pts, const std::string& payload) {
+    const std::string body = std::string("\x80\x80\x05", 3) + Stamp(2, pts) + payload;
+    data_ += std::string("\0\0\1", 3) + static_cast<char>(id) + static_cast<char>(body.size() >> 8) +
+             static_cast<char>(body.size() & 0xFF) + body;
+  }
+  std::string data_;
+};
+
+TEST(DvdVrRecordingTest, TheScanFindsRecordingsInDamagedAndUnusualStreams) {
+  const std::string whole = StreamBuilder().Recording(0, 45'000, 10, true).Take();
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::int64_t> pictures;  // per segment
+  };
+  const Case cases[] = {
+      {"two recordings", StreamBuilder().Recording(0, 45'000, 12, true).Recording(0, 45'000, 8).Take(), {12, 8}},
+      {"a clock that jumps ahead", StreamBuilder().Recording(0, 45'000, 6).Recording(9'000'000, 9'045'000, 6).Take(), {6, 6}},
+      {"a clock that wraps within a recording",
+       StreamBuilder().Recording((std::int64_t{1} << 33) - 7200, (std::int64_t{1} << 33) - 3600, 4).Take(), {4}},
+      {"MPEG-1 packs", StreamBuilder().Recording(0, 45'000, 5, false, true).Take(), {5}},
+      {"cut off in a packet", whole.substr(0, whole.size() - 7), {10}},
+      {"rubbish before the first pack", StreamBuilder().Bytes(std::string("\0\0\1\x42junk\0\0\1", 11)).Recording(1000, 2000, 3).Take(), {3}},
+      {"no pictures at all", std::string(5000, '\x47'), {}},
+      {"an empty file", std::string(), {}},
+  };
+  host_sdk::test::TempFolder temp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = temp.path() / "VR_MOVIE.VRO";
+    host_sdk::test::TempFolder::Write(file, c.bytes);
+    const std::vector<VRO_CACHE_INFO> segments = host_sdk::ScanProgramStreamSegments(file);
+    ASSERT_EQ(segments.size(), c.pictures.size());
+    std::int64_t byte = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      EXPECT_EQ(segments[i].llPictureCount, c.pictures[i]);
+      EXPECT_EQ(segments[i].llEndTime - segments[i].llStartTime, c.pictures[i] * 400'000) << "25 fps from the header";
+      EXPECT_GE(segments[i].llStartByte, byte);
+      byte = segments[i].llEndByte;
+      EXPECT_EQ(segments[i].nWidth, 352);
+      EXPECT_EQ(segments[i].nHeight, 288);
+    }
+    EXPECT_LE(byte, static_cast<std::int64_t>(c.bytes.size()));
+  }
+  EXPECT_TRUE(host_sdk::ScanProgramStreamSegments(temp.path() / "missing.VRO").empty());
+}
+
 }  // namespace
