@@ -64,6 +64,7 @@ class Recordings {
   host_sdk::test::TempFolder folder_;
 };
 
+// Posters are made on the room's thumbnail worker; the test waits for it.
 class VroRoom : public CMediaRoom {
  public:
   using CMediaRoom::CMediaRoom;
@@ -72,14 +73,14 @@ class VroRoom : public CMediaRoom {
   }
 };
 
-class MediaRoomVroTest : public ::testing::Test {
+class MediaRoomVroWorkerTest : public ::testing::Test {
  protected:
-  MediaRoomVroTest() {
+  MediaRoomVroWorkerTest() {
     SetCurrentFrameRate(25.0);
     room = host.Make<VroRoom>(1451, 1456, L"MediaRoom");
     room->SetImageManager(&images);
   }
-  ~MediaRoomVroTest() override {
+  ~MediaRoomVroWorkerTest() override {
     room.reset();
     SetCurrentFrameRate(29.97);
   }
@@ -114,7 +115,7 @@ bool Near(const QColor& c, unsigned rgb, int tolerance = 18) {
          std::abs(c.blue() - static_cast<int>(rgb & 0xFF)) <= tolerance;
 }
 
-TEST_F(MediaRoomVroTest, EachSegmentBecomesAnItemWithItsOwnPlacePictureAndPoster) {
+TEST_F(MediaRoomVroWorkerTest, EachSegmentBecomesAnItemWithItsOwnPlacePictureAndPoster) {
   ASSERT_TRUE(room->ImportEntity(files["x.VRO"].GetString(), L"Holiday", 0, nullptr, FALSE));
   struct Expected {
     const char* name;
@@ -164,7 +165,7 @@ TEST_F(MediaRoomVroTest, EachSegmentBecomesAnItemWithItsOwnPlacePictureAndPoster
   EXPECT_EQ(room->FindVideoByFile(files["x.VRO"].GetString(), -1, 0), videos[0]);
 }
 
-TEST_F(MediaRoomVroTest, WhatAnImportOfARecordingAdds) {
+TEST_F(MediaRoomVroWorkerTest, WhatAnImportOfARecordingAdds) {
   struct Case {
     const char* what;
     CString mediaName;
@@ -195,7 +196,7 @@ TEST_F(MediaRoomVroTest, WhatAnImportOfARecordingAdds) {
   EXPECT_FALSE(room->ImportVroFile(files["x.VRO"].Left(files["x.VRO"].GetLength() - 4).GetString(), nullptr, 0, nullptr, FALSE));
 }
 
-TEST_F(MediaRoomVroTest, ASegmentsScenesComeFromTheMarksWithinIt) {
+TEST_F(MediaRoomVroWorkerTest, ASegmentsScenesComeFromTheMarksWithinIt) {
   // Marks at 5 and 10 lie in the first recording, 30 and 40 in the second.
   SceneManager store(files["x.VRO"]);
   for (std::int64_t mark : {5, 10, 30, 40}) ASSERT_TRUE(store.AddCustomScene(mark, 0));
@@ -232,7 +233,7 @@ TEST_F(MediaRoomVroTest, ASegmentsScenesComeFromTheMarksWithinIt) {
   EXPECT_TRUE(Near(poster.pixelColor(poster.width() / 2, poster.height() / 2), kBlue));
 }
 
-TEST_F(MediaRoomVroTest, ARecordingsFileIsNeitherShownNorDeletedFromTheMenuOrKeys) {
+TEST_F(MediaRoomVroWorkerTest, ARecordingsFileIsNeitherShownNorDeletedFromTheMenuOrKeys) {
   CDefaultSetting* setting = GetDefaultSetting();
   const BOOL was = setting->allowFileDeletion;
   setting->allowFileDeletion = TRUE;
@@ -266,7 +267,7 @@ TEST_F(MediaRoomVroTest, ARecordingsFileIsNeitherShownNorDeletedFromTheMenuOrKey
   setting->allowFileDeletion = was;
 }
 
-TEST_F(MediaRoomVroTest, SegmentsComeBackFromTheHostsRecords) {
+TEST_F(MediaRoomVroWorkerTest, SegmentsComeBackFromTheHostsRecords) {
   ASSERT_TRUE(room->ImportEntity(files["x.VRO"].GetString(), L"Holiday", 0, nullptr, FALSE));
   ASSERT_TRUE(room->AddScene(EncryptMediaName(files["x.VRO"], 1), 30, 50, L"middle", nullptr));
   room->WaitForPosters();
