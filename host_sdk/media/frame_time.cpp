@@ -1,5 +1,7 @@
 #include "host_sdk/media/frame_time.h"
 
+#include "host_sdk/media/program_stream_scan.h"
+
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -129,4 +131,20 @@ CString FrameNumToHMSFTimeEX(std::int64_t frames, const FrameRate& rate, BOOL dr
               static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
               static_cast<long long>(seconds % 60), drop ? L';' : L':', static_cast<long long>(f % fps));
   return text;
+}
+
+BOOL NormalizeVRInOutTime(const VRO_CACHE_INFO& info, std::int64_t* in, std::int64_t* out, std::int64_t* offset) {
+  std::int64_t first = 0, last = 0, start = 0;
+  const BOOL valid = info.cbSize == sizeof(VRO_CACHE_INFO) ? TRUE : FALSE;
+  if (valid) {
+    // The segment's own clock in 100 ns (90 kHz ticks are 1000/9 of them).
+    const std::int64_t firstCns = info.llFirstPts * 1000 / 9;
+    first = CNSTimeToFrameNumEX(firstCns);
+    last = first + CNSTimeToFrameNumEX(info.llEndTime - info.llStartTime);
+    start = CNSTimeToFrameNumEX(info.llStartTime);
+  }
+  if (in) *in = first;
+  if (out) *out = last;
+  if (offset) *offset = start;
+  return valid;
 }

@@ -17,6 +17,8 @@
 
 #include "host_sdk/core/types.h"
 
+struct VRO_CACHE_INFO;
+
 namespace host_sdk {
 
 struct FrameRate {
@@ -70,3 +72,10 @@ std::int64_t FrameNumToFrameNum(std::int64_t frames, const host_sdk::FrameRate& 
 // A negative count is shown with a leading '-'.
 CString FrameNumToHMSFTimeEX(std::int64_t frames);
 CString FrameNumToHMSFTimeEX(std::int64_t frames, const host_sdk::FrameRate& rate, BOOL dropFrame);
+
+// A DVD-VR segment's times as frames at the project's rate: in and out its
+// first picture and its end on the segment's own clock, offset where it
+// starts on the file's timeline (the frame positions the engine exports).
+// out - in is the segment's length; FALSE (all 0) for information that is
+// not a segment's.
+BOOL NormalizeVRInOutTime(const VRO_CACHE_INFO& info, std::int64_t* in, std::int64_t* out, std::int64_t* offset);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cwctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -188,6 +190,56 @@ int WriteIntoBitmap(const QImage& picture, HBITMAP bitmap) {
   return written == bm.bmHeight ? MO_S_OK : MO_E_FAIL;
 }
 
+// Bytes [start, end) of a file as the whole input of a demuxer: one segment
+// of a DVD-VR recording read as a program stream of its own.
+struct RangeInput {
+  std::FILE* file = nullptr;
+  std::int64_t start = 0;
+  std::int64_t size = 0;
+  std::int64_t pos = 0;
+  AVIOContext* io = nullptr;
+
+  ~RangeInput() {
+    if (io) {
+      av_freep(&io->buffer);
+      avio_context_free(&io);
+    }
+    if (file) std::fclose(file);
+  }
+
+  static int Read(void* opaque, std::uint8_t* buffer, int size) {
+    auto* r = static_cast<RangeInput*>(opaque);
+    const std::int64_t left = r->size - r->pos;
+    if (left <= 0 || size <= 0) return AVERROR_EOF;
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(size, left));
+    if (fseeko(r->file, static_cast<off_t>(r->start + r->pos), SEEK_SET) != 0) return AVERROR(EIO);
+    const std::size_t got = std::fread(buffer, 1, want, r->file);
+    r->pos += static_cast<std::int64_t>(got);
+    return got > 0 ? static_cast<int>(got) : AVERROR_EOF;
+  }
+
+  static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
+    auto* r = static_cast<RangeInput*>(opaque);
+    if (whence & AVSEEK_SIZE) return r->size;
+    std::int64_t to = offset;
+    switch (whence & ~AVSEEK_FORCE) {
+      case SEEK_SET: break;
+      case SEEK_CUR: to = r->pos + offset; break;
+      case SEEK_END: to = r->size + offset; break;
+      default: return AVERROR(EINVAL);
+    }
+    if (to < 0 || to > r->size) return AVERROR(EINVAL);
+    r->pos = to;
+    return to;
+  }
+};
+
+bool HasVroExtension(const CString& path) {
+  std::wstring ext = ToPath(path).extension().wstring();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](wchar_t c) { return std::towlower(c); });
+  return ext == L".vro";
+}
+
 }  // namespace
 
 // One open file: a photo (its reader's facts) or a stream file (its demuxer,
@@ -207,7 +259,8 @@ struct MediaObjWrapper::Clip {
   // photos
   QSize photoSize;
 
-  // stream files
+  // stream files; a segment's input outlives its demuxer
+  std::unique_ptr<RangeInput> range;
   std::unique_ptr<AVFormatContext, FormatDeleter> fmt;
   std::vector<int> programs;  // indexes into fmt->programs holding streams
   int program = 0;
@@ -216,6 +269,11 @@ struct MediaObjWrapper::Clip {
   std::unique_ptr<AVCodecContext, CodecDeleter> decoder;
   std::unique_ptr<SwsContext, SwsDeleter> toRgb;
   std::unique_ptr<SwsContext, SwsDeleter> toGray;
+
+  // DVD-VR recordings: the segments, and the one opened for frames.
+  std::shared_ptr<const std::vector<VRO_CACHE_INFO>> vro;
+  std::unique_ptr<Clip> segment;
+  int segmentIndex = -1;
 
   bool IsPhoto() const { return kind == MO_MEDIA_PHOTO; }
   AVStream* Video() const { return videoStream >= 0 ? fmt->streams[videoStream] : nullptr; }
@@ -363,8 +421,8 @@ struct MediaObjWrapper::Clip {
 
   // Decodes the frames from the key frame at or before target on, handing
   // each to take until it answers true; false when the stream ended first.
-  // A seek that lands past target is retried further back, at last from the
-  // start of the file.
+  // A seek that lands past target, or where no key frame follows, is retried
+  // further back, at last from the start of the file.
   template <typename Take>
   bool DecodeFrom(std::int64_t target, Take take) {
     const AVStream* st = Video();
@@ -387,7 +445,8 @@ struct MediaObjWrapper::Clip {
         }
         return take(f);
       });
-      if (!overshot) return taken;
+      // A seek may also land after the last key frame (on the closing packs): nothing decodes then.
+      if (!overshot && (keySeen || fromStart)) return taken;
       back = back == 0 ? second : back * 2;
     }
   }
@@ -429,6 +488,28 @@ struct MediaObjWrapper::Clip {
     }
   }
 
+  // The picture shown at a time (100 ns after the first frame).
+  QImage PictureAt(std::int64_t cns) {
+    if (!OpenDecoder()) return QImage();
+    const AVStream* st = Video();
+    const std::int64_t target = StartPts() + av_rescale_q(cns, kCnsBase, st->time_base);
+    AVRational fps = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+    const std::int64_t halfFrame = fps.num > 0 ? av_rescale_q(1, av_inv_q(fps), st->time_base) / 2 : 0;
+    QImage picture;
+    FramePtr last;
+    const bool found = DecodeFrom(target, [&](AVFrame* f) {
+      const std::int64_t pts = FramePts(f);
+      if (pts == AV_NOPTS_VALUE || pts + halfFrame >= target) {
+        picture = ToImage(f);
+        return true;
+      }
+      last.reset(av_frame_clone(f));
+      return false;
+    });
+    if (!found && last) picture = ToImage(last.get());
+    return picture;
+  }
+
   std::int64_t FramePts(const AVFrame* frame) const {
     return frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
   }
@@ -467,6 +548,57 @@ struct MediaObjWrapper::Clip {
 };
 
 namespace {
+
+// A demuxer over one segment's bytes, with the streams chosen as for a file.
+std::unique_ptr<MediaObjWrapper::Clip> OpenSegment(const MediaObjWrapper::Clip& whole, const VRO_CACHE_INFO& info) {
+  auto clip = std::make_unique<MediaObjWrapper::Clip>();
+  clip->path = whole.path;
+  clip->fileSize = info.llEndByte - info.llStartByte;
+  clip->range = std::make_unique<RangeInput>();
+  RangeInput& range = *clip->range;
+  range.file = std::fopen(ToPath(whole.path).c_str(), "rb");
+  range.start = info.llStartByte;
+  range.size = clip->fileSize;
+  if (!range.file || range.size <= 0) return nullptr;
+  constexpr int kBuffer = 1 << 16;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kBuffer));
+  if (!buffer) return nullptr;
+  range.io = avio_alloc_context(buffer, kBuffer, 0, &range, &RangeInput::Read, nullptr, &RangeInput::Seek);
+  if (!range.io) {
+    av_free(buffer);
+    return nullptr;
+  }
+  AVFormatContext* raw = avformat_alloc_context();
+  if (!raw) return nullptr;
+  raw->pb = range.io;
+  if (avformat_open_input(&raw, nullptr, av_find_input_format("mpeg"), nullptr) < 0) return nullptr;
+  clip->fmt.reset(raw);
+  if (avformat_find_stream_info(raw, nullptr) < 0 || !clip->SelectStreams() || !clip->Video()) return nullptr;
+  return clip;
+}
+
+// The clip of the segment that shows a frame of a recording's timeline,
+// opened on first use; *position receives the frame's place within it.
+MediaObjWrapper::Clip* SegmentClipAt(MediaObjWrapper::Clip& whole, std::int64_t frame, std::int64_t* position) {
+  const std::vector<VRO_CACHE_INFO>& segments = *whole.vro;
+  if (segments.empty()) return nullptr;
+  // Segments start where NormalizeVRInOutTime puts them, so an item's in point lands in its own segment.
+  std::size_t index = 0;
+  std::int64_t start = 0;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    std::int64_t in = 0, out = 0, offset = 0;
+    NormalizeVRInOutTime(segments[i], &in, &out, &offset);
+    if (i > 0 && frame < offset) break;
+    index = i;
+    start = offset;
+  }
+  *position = std::max<std::int64_t>(0, frame - start);
+  if (whole.segmentIndex != static_cast<int>(index) || !whole.segment) {
+    whole.segment = OpenSegment(whole, segments[index]);
+    whole.segmentIndex = whole.segment ? static_cast<int>(index) : -1;
+  }
+  return whole.segment.get();
+}
 
 int InterruptLoad(void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; }
 
@@ -571,8 +703,38 @@ int MediaObjWrapper::LoadClip(const CString& path, int, int, int) {
   std::unique_ptr<Clip> clip;
   const int result = OpenClip(path, stopping_, event, clip);
   if (result < 0) return result;
+  MarkDvdVr(*clip);
   clip_ = std::move(clip);
   return MO_S_OK;
+}
+
+void MediaObjWrapper::MarkDvdVr(Clip& clip) {
+  if (clip.kind != MO_MEDIA_VIDEO || clip.format != MEDIA_FORMAT_PROGRAM_STREAM || !HasVroExtension(clip.path)) return;
+  auto segments = Segments(clip.path);
+  // A ".VRO" in which no recording can be found stays a plain program stream.
+  if (!segments || segments->empty()) return;
+  clip.vro = std::move(segments);
+  clip.format = clip.items[MO_INFOTYPE_VIDEOSUBTYPE] == VIDEO_SUBTYPE_MPEG1 ? MEDIA_FORMAT_DVD_VR_MPEG1
+                                                                            : MEDIA_FORMAT_DVD_VR;
+  clip.items[MO_INFOTYPE_MEDIASUBTYPE] = clip.format;
+  clip.duration = clip.vro->back().llEndTime;
+}
+
+std::shared_ptr<const std::vector<VRO_CACHE_INFO>> MediaObjWrapper::Segments(const CString& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path file = ToPath(path);
+  const auto size = static_cast<std::int64_t>(fs::file_size(file, ec));
+  if (ec) return nullptr;
+  const std::int64_t modified = fs::last_write_time(file, ec).time_since_epoch().count();
+  if (ec) return nullptr;
+  ScanEntry& entry = scans_[path];
+  if (!entry.segments || entry.size != size || entry.modified != modified) {
+    entry.segments = std::make_shared<const std::vector<VRO_CACHE_INFO>>(host_sdk::ScanProgramStreamSegments(file));
+    entry.size = size;
+    entry.modified = modified;
+  }
+  return entry.segments;
 }
 
 void MediaObjWrapper::Unload() {
@@ -715,27 +877,14 @@ int MediaObjWrapper::ExportEditFrame(HBITMAP bitmap, std::int64_t frame, int, in
     reader.setAutoTransform(true);
     picture = reader.read();
   } else {
-    if (!clip_->OpenDecoder()) return MO_E_NO_FRAME;
-    const AVStream* st = clip_->Video();
     const host_sdk::FrameRate project = host_sdk::CurrentFrameRate();
-    // The position as a time, then in the stream's ticks.
-    const std::int64_t offset = av_rescale_q(av_rescale(frame, project.den * kCnsPerSecond, project.num),
-                                             kCnsBase, st->time_base);
-    const std::int64_t target = clip_->StartPts() + offset;
-    AVRational fps = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
-    const std::int64_t halfFrame =
-        fps.num > 0 ? av_rescale_q(1, av_inv_q(fps), st->time_base) / 2 : 0;
-    FramePtr last;
-    const bool found = clip_->DecodeFrom(target, [&](AVFrame* f) {
-      const std::int64_t pts = clip_->FramePts(f);
-      if (pts == AV_NOPTS_VALUE || pts + halfFrame >= target) {
-        picture = clip_->ToImage(f);
-        return true;
-      }
-      last.reset(av_frame_clone(f));
-      return false;
-    });
-    if (!found && last) picture = clip_->ToImage(last.get());
+    Clip* source = clip_.get();
+    std::int64_t position = frame;
+    if (clip_->vro) {
+      source = SegmentClipAt(*clip_, frame, &position);
+      if (!source) return MO_E_NO_FRAME;
+    }
+    picture = source->PictureAt(av_rescale(position, project.den * kCnsPerSecond, project.num));
   }
   if (picture.isNull()) return MO_E_NO_FRAME;
   return WriteIntoBitmap(ViewToExport(picture, clip_->sourceStereo, displayStereoMode_), bitmap);
@@ -748,16 +897,19 @@ int MediaObjWrapper::GetNonMonochromicFrame(HBITMAP bitmap, std::int64_t* frame)
     if (frame) *frame = 0;
     return ExportEditFrame(bitmap, 0);
   }
-  if (!clip_->OpenDecoder()) return MO_E_NO_FRAME;
-  const AVStream* st = clip_->Video();
-  const std::int64_t start = clip_->StartPts();
+  // A recording's first frames are its first segment's.
+  std::int64_t unused = 0;
+  Clip* source = clip_->vro ? SegmentClipAt(*clip_, 0, &unused) : clip_.get();
+  if (!source || !source->OpenDecoder()) return MO_E_NO_FRAME;
+  const AVStream* st = source->Video();
+  const std::int64_t start = source->StartPts();
   const std::int64_t limit = start + av_rescale_q(kNonMonochromeSearchSeconds, AVRational{1, 1}, st->time_base);
   FramePtr first;
   FramePtr chosen;
-  clip_->DecodeFrom(start, [&](AVFrame* f) {
-    const std::int64_t pts = clip_->FramePts(f);
+  source->DecodeFrom(start, [&](AVFrame* f) {
+    const std::int64_t pts = source->FramePts(f);
     if (!first) first.reset(av_frame_clone(f));
-    if (clip_->LumaDeviation(f) > kMonochromeDeviation) {
+    if (source->LumaDeviation(f) > kMonochromeDeviation) {
       chosen.reset(av_frame_clone(f));
       return true;
     }
@@ -766,11 +918,11 @@ int MediaObjWrapper::GetNonMonochromicFrame(HBITMAP bitmap, std::int64_t* frame)
   const AVFrame* picked = chosen ? chosen.get() : first.get();
   if (!picked) return MO_E_NO_FRAME;
   if (frame) {
-    const std::int64_t pts = clip_->FramePts(picked);
+    const std::int64_t pts = source->FramePts(picked);
     *frame = pts == AV_NOPTS_VALUE ? 0
                                    : CNSTimeToFrameNumEX(av_rescale_q(pts - start, st->time_base, kCnsBase));
   }
-  const QImage picture = clip_->ToImage(picked);
+  const QImage picture = source->ToImage(picked);
   if (picture.isNull()) return MO_E_NO_FRAME;
   const int written = WriteIntoBitmap(ViewToExport(picture, clip_->sourceStereo, displayStereoMode_), bitmap);
   if (written < 0) return written;
@@ -800,7 +952,17 @@ void MediaObjWrapper::SetDisplayWnd(HWND window, const CRect& rect) {
 
 int MediaObjWrapper::GetVROSegmentNum() {
   if (!CheckThread("GetVROSegmentNum")) return MO_E_WRONG_THREAD;
-  return clip_ ? 0 : MO_E_NOT_LOADED;
+  if (!clip_) return MO_E_NOT_LOADED;
+  return clip_->vro ? static_cast<int>(clip_->vro->size()) : 0;
+}
+
+int MediaObjWrapper::GetVROCacheInfo(int segment, VRO_CACHE_INFO* info) {
+  if (!CheckThread("GetVROCacheInfo")) return MO_E_WRONG_THREAD;
+  if (!info) return MO_E_ARGUMENT;
+  if (!clip_) return MO_E_NOT_LOADED;
+  if (!clip_->vro || segment < 0 || segment >= static_cast<int>(clip_->vro->size())) return MO_E_ARGUMENT;
+  *info = (*clip_->vro)[static_cast<std::size_t>(segment)];
+  return MO_S_OK;
 }
 
 void MediaObjWrapper::AdoptByCurrentThread() { owner_.Adopt(); }
@@ -810,6 +972,7 @@ BOOL MediaObjWrapper::ProbeVideo(const CString& path, int programIndex, VIDEO_PR
   std::atomic<bool> never{false};
   std::unique_ptr<Clip> clip;
   if (OpenClip(path, never, [](int, int) {}, clip) < 0) return FALSE;
+  MarkDvdVr(*clip);
   if (programIndex > 0 && !clip->programs.empty()) {
     if (programIndex >= static_cast<int>(clip->programs.size())) return FALSE;
     clip->program = programIndex;

@@ -5,10 +5,14 @@
 //
 // Only local files are opened (no other protocol, also not from inside a
 // playlist). A transport stream's programs are those that hold at least one
-// stream; the first is chosen at load.
+// stream; the first is chosen at load. A ".VRO" program stream is scanned
+// for its segments once (per object, until the file changes); each
+// segment's frames are read through a demuxer of its own bytes.
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "host_sdk/media/media_object.h"
 
@@ -54,6 +58,7 @@ class MediaObjWrapper : public IMediaObject {
   void EnableSnapShotGraphMode() override;
   void SetDisplayWnd(HWND window, const CRect& rect) override;
   int GetVROSegmentNum() override;
+  int GetVROCacheInfo(int segment, VRO_CACHE_INFO* info) override;
   void AdoptByCurrentThread() override;
 
   // Opens the file on its own, leaving the loaded clip alone.
@@ -63,8 +68,20 @@ class MediaObjWrapper : public IMediaObject {
 
  private:
   bool CheckThread(const char* call) const;
+  // Gives a ".VRO" program stream its DVD-VR format and segments.
+  void MarkDvdVr(Clip& clip);
+
+  // The segments of the DVD-VR file at path (scanned once while the file
+  // keeps its size and time).
+  std::shared_ptr<const std::vector<VRO_CACHE_INFO>> Segments(const CString& path);
+  struct ScanEntry {
+    std::int64_t size = -1;
+    std::int64_t modified = 0;
+    std::shared_ptr<const std::vector<VRO_CACHE_INFO>> segments;
+  };
 
   MediaThreadOwner owner_;
+  std::map<CString, ScanEntry> scans_;
   std::unique_ptr<Clip> clip_;
   std::atomic<bool> stopping_{false};
   MediaEventCallback callback_ = nullptr;

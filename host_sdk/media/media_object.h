@@ -18,6 +18,7 @@
 #include "host_sdk/core/types.h"
 #include "host_sdk/gdi/gdi_objects.h"
 #include "host_sdk/media/media_probe.h"
+#include "host_sdk/media/program_stream_scan.h"
 
 // Results: 0 or above succeeds, below 0 fails.
 inline constexpr int MO_S_OK = 0;
@@ -65,14 +66,18 @@ inline constexpr int MO_MEDIA_VIDEO = 1;
 inline constexpr int MO_MEDIA_PHOTO = 2;
 inline constexpr int MO_MEDIA_AUDIO = 3;
 
-// Formats (item 1). Codes 6 and 7 (DVD-VR recordings) and 13 (stereo photo)
-// are kept free for those kinds; this engine produces neither.
+// Formats (item 1). Code 13 (stereo photo) is kept free for that kind; this
+// engine produces none.
 inline constexpr int MEDIA_FORMAT_UNKNOWN = 0;
 inline constexpr int MEDIA_FORMAT_MP4 = 1;             // MP4, QuickTime, 3GP
 inline constexpr int MEDIA_FORMAT_PROGRAM_STREAM = 2;  // MPEG-1/2 program stream
 inline constexpr int MEDIA_FORMAT_AVI = 3;
 inline constexpr int MEDIA_FORMAT_MATROSKA = 4;        // Matroska, WebM
 inline constexpr int MEDIA_FORMAT_ASF = 5;             // may hold sound only
+// A DVD-VR recording: a program stream named ".VRO" whose recordings are
+// read as segments (GetVROSegmentNum); by its video, MPEG-2 or MPEG-1.
+inline constexpr int MEDIA_FORMAT_DVD_VR = 6;
+inline constexpr int MEDIA_FORMAT_DVD_VR_MPEG1 = 7;
 // MEDIA_FORMAT_TRANSPORT_STREAM = 8 (media_probe.h)
 inline constexpr int MEDIA_FORMAT_FLV = 9;
 inline constexpr int MEDIA_FORMAT_OTHER_VIDEO = 10;
@@ -205,8 +210,13 @@ class IMediaObject : public IMediaProbe {
   virtual void EnableSnapShotGraphMode() = 0;
   // The preview window; this engine draws nowhere and only keeps it.
   virtual void SetDisplayWnd(HWND window, const CRect& rect) = 0;
-  // DVD-VR recordings are not read: no segments.
+  // The segments of a DVD-VR recording (format 6 or 7): their count, 0 for
+  // any other file. Frame positions (ExportEditFrame, GetNonMonochromicFrame)
+  // and the length and duration of such a file run over its segments laid
+  // end to end; the other items are those of the first segment.
   virtual int GetVROSegmentNum() = 0;
+  // One segment's information (MO_E_ARGUMENT for an index out of range).
+  virtual int GetVROCacheInfo(int segment, VRO_CACHE_INFO* info) = 0;
 
   // Hands the object to the calling thread (see the top of this file).
   virtual void AdoptByCurrentThread() = 0;

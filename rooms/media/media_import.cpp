@@ -15,6 +15,7 @@
 #include "host_sdk/media/media_object.h"
 #include "host_sdk/media/scene_manager.h"
 #include "host_sdk/storage/settings.h"
+#include "rooms/media/media_vro_import.h"
 
 namespace {
 
@@ -318,11 +319,8 @@ BOOL ImportMediaFile(IMediaImportTarget& target, IMediaObject& engine, const CSt
   switch (GetMediaImportRoute(path)) {
     case MediaImportRoute::kDvdVr: {
       if (target.IsImported(name)) return TRUE;
-      // A recording is imported by its segments; the engine reads no DVD-VR
-      // segments, so such a file is not imported by this road (nor another).
-      engine.LoadClip(path, 0, 0, 0);
-      engine.SetStillStopping(FALSE);
-      return FALSE;
+      // A recording is imported by its segments, never as one ordinary file.
+      return ImportDvdVrSegments(target, engine, name, displayName, withScenes);
     }
     case MediaImportRoute::kTvRecording: {
       if (target.IsImported(name)) return TRUE;

@@ -17,6 +17,7 @@
 #include "host_sdk/ui/controls_input.h"
 #include "rooms/media/media_item_texts.h"
 #include "rooms/media/media_scenes.h"
+#include "rooms/media/media_vro_import.h"
 
 namespace {
 
@@ -200,7 +201,9 @@ LRESULT CMediaRoom::RefreshItems() {
     if (m_pSceneVideo->m_bCustomScenesPending) {
       // Marks of the scene store become scenes once the video is opened.
       const std::vector<MediaSceneRange> ranges =
-          CustomSceneRanges(m_pSceneVideo->m_strFileName, m_pSceneVideo->m_llLength);
+          IsDvdVrEntity(*m_pSceneVideo)
+              ? CustomSceneRanges(m_pSceneVideo->m_strFileName, m_pSceneVideo->m_llInPoint, m_pSceneVideo->m_llOutPoint)
+              : CustomSceneRanges(m_pSceneVideo->m_strFileName, m_pSceneVideo->m_llLength);
       for (std::size_t i = 0; i < ranges.size(); ++i) {
         const MediaSceneRange& range = ranges[i];
         if (range.end <= range.start || FindSceneIndex(m_pSceneVideo, range.start, range.end, FALSE) >= 0) continue;

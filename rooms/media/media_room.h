@@ -15,8 +15,8 @@
 // Imports go by the file's road (media_import.h); audio extraction, photo
 // rotation and the EXIF text are in media_room_actions.cpp. The menu rules,
 // item texts and cell layout are in media_commands.h, media_item_texts.h
-// and media_item_draw.h; media_room_handlers.cpp calls them. DVD-VR recordings are not
-// imported: the engine reads no segments.
+// and media_item_draw.h; media_room_handlers.cpp calls them. A DVD-VR recording
+// becomes one item per segment (media_vro_import.h).
 
 #include <atomic>
 #include <functional>
@@ -332,6 +332,20 @@ class CMediaRoom : public CVirtualRoom {
   friend class CMediaRoomImportTarget;
   // The job writing a wave file; null when none runs.
   const host_sdk::WaveExtractJob* GetExtractJob() const { return m_pExtractJob.get(); }
+
+  // --- DVD-VR recordings (media_room_vro.cpp)
+ public:
+  // The import of a ".VRO" file by its segments (all, or the one the name
+  // carries); FALSE for any other file.
+  BOOL ImportVroFile(const wchar_t* file, const wchar_t* displayName, int reserved, CGProgressDlg* progress,
+                     BOOL withScenes);
+  // A new entity of one segment of the recording file (the name may carry
+  // the segment index), placed at baseFrame plus the segment's place; null
+  // when the engine cannot read it.
+  MEDIAENTITY* CreateVroSegmentEntity(const wchar_t* file, const wchar_t* displayName, const VRO_CACHE_INFO* info,
+                                      std::int64_t baseFrame, const wchar_t* text);
+  // Whether the item's file is a DVD-VR recording of two or more segments.
+  bool IsMultiSegmentDvdVr(const MEDIAENTITY* entity);
 
  protected:
   // The project rate the scenes' marks are counted in.

@@ -12,6 +12,7 @@
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_name.h"
 #include "rooms/media/media_room.h"
+#include "rooms/media/media_scenes.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ BOOL CMediaRoom::AddScene(const CString& videoFile, std::int64_t start, std::int
   for (ENTITY* entity : m_arrEntity) {
     auto* video = dynamic_cast<VIDEOENTITY*>(entity);
     if (!video || video->m_strFileName != videoFile) continue;
-    if (start < 0 || end <= start || end > video->m_llLength) return FALSE;
+    // A segment of a recording spans its own stretch of the file's timeline.
+    if (end <= start || !SceneFitsVideo(start, end, video->m_llInPoint, video->m_llOutPoint)) return FALSE;
     VIDEOENTITY* scene = CreateSceneEntity(video, start, end, name.GetString());
     if (!scene) return FALSE;
     video->m_arrScenes.push_back(scene);

@@ -68,7 +68,10 @@ std::unique_ptr<CGMenu> CMediaRoom::BuildContextMenu() {
   if (selected.empty()) return nullptr;
   auto menu = std::make_unique<CGMenu>();
   if (!menu->LoadSubMenu(IDR_MENU_MEDIA_ROOM, 0)) return nullptr;
-  ApplyMediaMenuRules(*menu, SummarizeMediaSelection(selected), m_nMediaView == kSceneView, FileDeletionAllowed());
+  MediaMenuSelection selection = SummarizeMediaSelection(selected);
+  // A file holding several recordings is not the item's alone: no showing or deleting it.
+  selection.firstIsMultiSegmentDvdVr = IsMultiSegmentDvdVr(selected.front());
+  ApplyMediaMenuRules(*menu, selection, m_nMediaView == kSceneView, FileDeletionAllowed());
   return menu;
 }
 

@@ -13,6 +13,7 @@
 #include "host_sdk/media/scene_manager.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/media/media_room.h"
+#include "rooms/media/media_vro_import.h"
 
 namespace {
 
@@ -92,12 +93,13 @@ MEDIAENTITY* CMediaRoom::ReadEntity(IMediaObject* clip, const CString& name, con
   const int result = clip->LoadClip(path);
   if (loaded) *loaded = result;
   if (result < 0) return nullptr;
-  if (index >= 0 && clip->GetProgramCount() > 1) clip->SetTransportStreamProgIdx(index);
+  const bool programs = clip->GetProgramCount() > 1;
+  if (index >= 0 && programs) clip->SetTransportStreamProgIdx(index);
   MEDIAENTITY* media = nullptr;
   switch (Info(clip, MO_INFOTYPE_MEDIATYPE)) {
     case MO_MEDIA_VIDEO: {
       auto* video = new VIDEOENTITY();
-      video->m_nProgramIndex = std::max(index, 0);
+      video->m_nProgramIndex = programs ? std::max(index, 0) : 0;
       media = video;
       break;
     }
@@ -115,6 +117,13 @@ MEDIAENTITY* CMediaRoom::ReadEntity(IMediaObject* clip, const CString& name, con
   media->m_nMediaKind = Info(clip, MO_INFOTYPE_MEDIATYPE);
   media->m_strFileName = name;
   FillFromEngine(media, clip);
+  VRO_CACHE_INFO segment{};
+  auto* recording = dynamic_cast<VIDEOENTITY*>(media);
+  // One segment of a recording: the index the name carries (the first without one).
+  if (recording && IsDvdVrEntity(*media) && clip->GetVROCacheInfo(std::max(index, 0), &segment) >= 0)
+    ApplyVroSegment(*recording, segment, 0);
+  else
+    recording = nullptr;
   clip->Unload();
   GetFileCreateTime(path, &media->m_ftCreated);
   const CString shown = displayName && *displayName ? CString(displayName) : FileStem(path);
@@ -122,7 +131,10 @@ MEDIAENTITY* CMediaRoom::ReadEntity(IMediaObject* clip, const CString& name, con
   if (auto* video = dynamic_cast<VIDEOENTITY*>(media); video && withScenes) {
     SceneManager store(name);
     std::vector<SceneManager::Mark> marks;
-    if (store.GetAllCustomScene(marks) && !marks.empty()) video->m_bCustomScenesPending = 1;
+    if (store.GetAllCustomScene(marks))
+      for (const SceneManager::Mark& mark : marks)
+        if (!recording || (mark.first >= video->m_llInPoint && mark.first < video->m_llOutPoint))
+          video->m_bCustomScenesPending = 1;
   }
   return media;
 }

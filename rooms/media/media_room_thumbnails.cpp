@@ -16,6 +16,7 @@
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/media/media_room.h"
+#include "rooms/media/media_vro_import.h"
 
 namespace {
 
@@ -133,8 +134,11 @@ BOOL CMediaRoom::RenderPoster(ENTITY* entity, IMediaObject* clip, BOOL sceneFram
   unsigned x = video ? static_cast<unsigned>(video->m_nDisplayAspectX) : 0u;
   unsigned y = video ? static_cast<unsigned>(video->m_nDisplayAspectY) : 0u;
   if (media->m_nStereoMode == 0 || media->m_nStereoMode == 1) {
-    x = InfoOf(clip, MO_INFOTYPE_ASPECT_X);
-    y = InfoOf(clip, MO_INFOTYPE_ASPECT_Y);
+    // The engine tells a recording's first segment; each segment's item keeps its own aspect.
+    if (!video || !IsDvdVrEntity(*media) || x == 0 || y == 0) {
+      x = InfoOf(clip, MO_INFOTYPE_ASPECT_X);
+      y = InfoOf(clip, MO_INFOTYPE_ASPECT_Y);
+    }
   } else {
     double ratio = 1.0;
     if (clip->GetDisplayAspectRatio(&ratio) < 0) ratio = 1.0;

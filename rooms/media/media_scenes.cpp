@@ -28,6 +28,18 @@ std::vector<MediaSceneRange> CustomSceneRanges(const CString& mediaName, std::in
   return SceneRangesFromMarks(std::move(positions), end);
 }
 
+std::vector<MediaSceneRange> CustomSceneRanges(const CString& mediaName, std::int64_t start, std::int64_t end) {
+  const CString path = ExpandShortcut(DecryptMediaName(mediaName));
+  SceneManager store(path);
+  std::vector<SceneManager::Mark> marks;
+  if (!store.GetAllCustomScene(marks)) return {};
+  std::vector<std::int64_t> positions;
+  positions.reserve(marks.size());
+  for (const auto& mark : marks)
+    if (mark.first >= start && mark.first < end) positions.push_back(mark.first);
+  return SceneRangesFromMarks(std::move(positions), end);
+}
+
 CString CustomSceneName(int number) {
   CString name;
   name.Format(LoadResString(IDS_SCENE_NAME).GetString(), number, L"");

@@ -19,6 +19,9 @@ struct MediaSceneRange {
 std::vector<MediaSceneRange> SceneRangesFromMarks(std::vector<std::int64_t> marks, std::int64_t end);
 // The ranges of the file's stored marks (the scene store beside the file).
 std::vector<MediaSceneRange> CustomSceneRanges(const CString& mediaName, std::int64_t end);
+// The same for the marks of one stretch of the file, [start, end): a
+// recording's segment.
+std::vector<MediaSceneRange> CustomSceneRanges(const CString& mediaName, std::int64_t start, std::int64_t end);
 // The name of the n-th scene made from marks (n from 1).
 CString CustomSceneName(int number);
 // A scene must lie within its video's in and out points.

@@ -1,6 +1,8 @@
 #include "host_sdk/media/tests/support/media_fixtures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -76,6 +78,11 @@ void Paint(AVFrame* f, const ClipSpec& spec, int n) {
   const int w = f->width, h = f->height;
   if (n < spec.blackFrames) {
     SetYuv(f, 0, 0, w, h, 16, 128, 128);
+  } else if (spec.picture == Picture::kSolid) {
+    const double r = (spec.solidRgb >> 16) & 0xFF, g = (spec.solidRgb >> 8) & 0xFF, b = spec.solidRgb & 0xFF;
+    const auto clamp = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0))); };
+    SetYuv(f, 0, 0, w, h, clamp(16 + 0.257 * r + 0.504 * g + 0.098 * b), clamp(128 - 0.148 * r - 0.291 * g + 0.439 * b),
+           clamp(128 + 0.439 * r - 0.368 * g - 0.071 * b));
   } else if (spec.picture == Picture::kStereoRedBlue) {
     SetYuv(f, 0, 0, w / 2, h, 81, 90, 240);
     SetYuv(f, w / 2, 0, w, h, 41, 240, 110);
@@ -152,6 +159,7 @@ void WriteClip(const std::filesystem::path& path, const ClipSpec& spec) {
     w.encoders.push_back(std::move(e));
   }
   Check(avio_open(&w.fmt->pb, path.string().c_str(), AVIO_FLAG_WRITE), "open file");
+  w.fmt->output_ts_offset = static_cast<std::int64_t>(spec.startSeconds) * AV_TIME_BASE;
   Check(avformat_write_header(w.fmt, nullptr), "header");
 
   const std::int64_t sampleCount = 48000LL * spec.frames / spec.fps;
@@ -183,6 +191,24 @@ void WriteClip(const std::filesystem::path& path, const ClipSpec& spec) {
   }
   for (auto& e : w.encoders) w.Send(*e, nullptr);
   Check(av_write_trailer(w.fmt), "trailer");
+}
+
+void WriteDvdVrRecording(const std::filesystem::path& path, std::vector<ClipSpec> recordings) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+  for (std::size_t i = 0; i < recordings.size(); ++i) {
+    ClipSpec& spec = recordings[i];
+    spec.container = "vob";
+    spec.videoCodec = "mpeg2video";
+    std::filesystem::path part = path;
+    part += ".part" + std::to_string(i);
+    WriteClip(part, spec);
+    std::ifstream in(part, std::ios::binary);
+    out << in.rdbuf();
+    in.close();
+    std::filesystem::remove(part);
+  }
+  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
 void WriteWav(const std::filesystem::path& path) {

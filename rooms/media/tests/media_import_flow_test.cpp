@@ -113,7 +113,7 @@ TEST_F(MediaImportFlowTest, EachRoadAddsWhatItCan) {
       {"ordinary clip", clip, TRUE, "plain.mp4"},
       {"the same clip again", clip, TRUE, nullptr},
       {"a recording through the converter", recording, TRUE, "news.ts"},
-      {"a DVD-VR file whose segments the engine cannot read", vro, FALSE, nullptr},
+      {"a DVD-VR file of one recording", vro, TRUE, "VR_MOVIE.VRO|0"},
       {"a missing file", temp / "gone.mp4", FALSE, nullptr},
   };
   for (const Case& c : cases) {

@@ -41,6 +41,7 @@ struct FakeMediaFile {
   // What GetNonMonochromicFrame finds; -1: every frame is plain.
   std::int64_t firstNonMonochrome = 0;
   bool framesFail = false;  // no frame can be decoded
+  std::vector<VRO_CACHE_INFO> vroSegments;  // a DVD-VR recording's segments
 };
 
 inline FakeMediaFile FakeVideo(int width, int height, std::int64_t durationCns, int format = MEDIA_FORMAT_MP4) {
@@ -290,7 +291,17 @@ class FakeMediaObject : public IMediaObject {
   int GetVROSegmentNum() override {
     if (!Enter("GetVROSegmentNum")) return MO_E_WRONG_THREAD;
     std::lock_guard lock(mutex_);
-    return Loaded() ? 0 : MO_E_NOT_LOADED;
+    const FakeMediaFile* file = Loaded();
+    return file ? static_cast<int>(file->vroSegments.size()) : MO_E_NOT_LOADED;
+  }
+  int GetVROCacheInfo(int segment, VRO_CACHE_INFO* info) override {
+    if (!Enter("GetVROCacheInfo " + std::to_string(segment))) return MO_E_WRONG_THREAD;
+    std::lock_guard lock(mutex_);
+    const FakeMediaFile* file = Loaded();
+    if (!file) return MO_E_NOT_LOADED;
+    if (!info || segment < 0 || segment >= static_cast<int>(file->vroSegments.size())) return MO_E_ARGUMENT;
+    *info = file->vroSegments[static_cast<std::size_t>(segment)];
+    return MO_S_OK;
   }
   void AdoptByCurrentThread() override {
     owner_.Adopt();

@@ -12,7 +12,7 @@
 
 namespace host_sdk_media_test {
 
-enum class Picture { kNumbered, kStereoRedBlue };
+enum class Picture { kNumbered, kStereoRedBlue, kSolid };
 
 struct ClipStream {
   int width = 320;
@@ -32,10 +32,16 @@ struct ClipSpec {
   bool withAudio = false;  // MPEG-1 layer 2 sound, 48 kHz stereo
   bool sideBySide = false; // stereo side data: side by side, left view first
   Picture picture = Picture::kNumbered;
+  int startSeconds = 0;           // where the clock starts (time stamps shifted by it)
+  unsigned solidRgb = 0x808080;  // every frame's colour for Picture::kSolid (0xRRGGBB)
 };
 
 // Writes the clip; throws std::runtime_error when libav refuses.
 void WriteClip(const std::filesystem::path& path, const ClipSpec& spec);
+// A DVD-VR recording: each clip written as an MPEG-2 program stream of its
+// own (container and codec set so), the streams appended in order into one
+// file, so each recording's clock starts again.
+void WriteDvdVrRecording(const std::filesystem::path& path, std::vector<ClipSpec> recordings);
 // One second of 16-bit mono PCM at 44.1 kHz in a WAV file.
 void WriteWav(const std::filesystem::path& path);
 
