@@ -356,8 +356,6 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR path, ULARGE_INTEGER* freeToCaller, ULARGE_INTE
   return TRUE;
 }
 
-BOOL IsDRMFile(const CString&, const void*) { return FALSE; }
-
 // --- file references --------------------------------------------------------------
 
 void FileLocker_AddRef(const CString& path) {

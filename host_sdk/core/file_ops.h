@@ -33,11 +33,6 @@ struct ULARGE_INTEGER {
 BOOL GetDiskFreeSpaceExW(LPCWSTR path, ULARGE_INTEGER* freeToCaller, ULARGE_INTEGER* totalBytes,
                          ULARGE_INTEGER* totalFreeBytes);
 
-// --- protected content
-// No copy-protected formats are played here, so no file is one. The media
-// object (a MediaObjWrapper* from the caller) is not consulted.
-BOOL IsDRMFile(const CString& mediaName, const void* mediaObject = nullptr);
-
 // --- file references
 // The library's references on the files it lists. While a file has one, it
 // is held open with a shared advisory lock (fcntl), so programs that honour

@@ -200,12 +200,6 @@ TEST(FileOpsTest, FreeSpaceOfAnExistingPath) {
   EXPECT_FALSE(GetDiskFreeSpaceExW(nullptr, &free, nullptr, nullptr));
 }
 
-TEST(FileOpsTest, NoFileIsProtectedContent) {
-  TempFolder tree;
-  TempFolder::Write(tree / "a.wmv", "x");
-  EXPECT_FALSE(IsDRMFile(W(tree / "a.wmv")));
-}
-
 TEST(FileOpsTest, ReferencesCountAndLockTheFile) {
   TempFolder tree;
   const fs::path file = tree / "clips" / "a.mp4";

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host_sdk_media_test {
@@ -32,6 +33,8 @@ struct ClipSpec {
   bool withAudio = false;  // MPEG-1 layer 2 sound, 48 kHz stereo
   bool sideBySide = false; // stereo side data: side by side, left view first
   Picture picture = Picture::kNumbered;
+  // Options given to the muxer as it writes the header (name, value).
+  std::vector<std::pair<std::string, std::string>> muxerOptions;
 };
 
 // Writes the clip; throws std::runtime_error when libav refuses.
