@@ -385,6 +385,13 @@ BOOL FileLocker_Release(const CString& path) {
   return TRUE;
 }
 
+int FileLocker_GetRefCount(const CString& path) {
+  const std::string key = ReferenceKey(path);
+  std::lock_guard lock(g_lockMutex);
+  const auto it = g_references.find(key);
+  return it == g_references.end() ? 0 : it->second.count;
+}
+
 BOOL IsFileLocked(const CString& path) {
   const std::string key = ReferenceKey(path);
   if (key.empty()) return FALSE;

@@ -41,6 +41,8 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR path, ULARGE_INTEGER* freeToCaller, ULARGE_INTE
 void FileLocker_AddRef(const CString& path);
 // FALSE when the path had no reference.
 BOOL FileLocker_Release(const CString& path);
+// How many references the file has here (0 for none).
+int FileLocker_GetRefCount(const CString& path);
 // TRUE while the file has a reference here, or another holder keeps an
 // advisory record lock (fcntl or open-file-description lock) on it.
 BOOL IsFileLocked(const CString& path);

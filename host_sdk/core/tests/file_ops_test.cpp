@@ -212,6 +212,7 @@ TEST(FileOpsTest, ReferencesCountAndLockTheFile) {
   FileLocker_AddRef(path);
   FileLocker_AddRef(other);  // the same file, spelt differently
   EXPECT_TRUE(IsFileLocked(path));
+  EXPECT_EQ(FileLocker_GetRefCount(other), 2);
   // Seen from an open file of its own, as another program would.
   const int fd = ::open(file.c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
@@ -222,9 +223,11 @@ TEST(FileOpsTest, ReferencesCountAndLockTheFile) {
 
   EXPECT_TRUE(FileLocker_Release(path));
   EXPECT_TRUE(IsFileLocked(other));
+  EXPECT_EQ(FileLocker_GetRefCount(path), 1);
   EXPECT_TRUE(FileLocker_Release(other));
   EXPECT_FALSE(IsFileLocked(path));
   EXPECT_FALSE(FileLocker_Release(path));
+  EXPECT_EQ(FileLocker_GetRefCount(path), 0) << "a release without a reference takes nothing away";
 
   // Another holder's write lock counts too, and ends with it.
   struct flock mine {};
