@@ -328,6 +328,23 @@ class CMediaRoom : public CVirtualRoom {
   const host_sdk::WaveExtractJob* GetExtractJob() const { return m_pExtractJob.get(); }
 
  protected:
+  // What an import on the panel's worker asks of the user; sent to the room
+  // window, so the message box and the dialog come up on the GUI thread.
+  struct RawQuestion {
+    CString rawPath;
+    CString jpegPath;
+    int answer = -1;  // the dialog's; -1 not shown
+  };
+  static constexpr UINT kMsgImportMessageBox = WM_APP + 0x0451;  // lParam: const CString* text
+  static constexpr UINT kMsgAskRawConversion = WM_APP + 0x0452;  // lParam: RawQuestion*
+  // Any thread: the message box with the text (DumpMessageBox, type 0).
+  void ShowImportMessage(const CString& text);
+  // Any thread: the yes/no-to-all question of a raw conversion; the
+  // dialog's answer, -1 when it could not be shown.
+  int AskRawConversion(const CString& rawPath, const CString& jpegPath);
+  // The GUI thread's side of the two messages above.
+  LRESULT OnImportRequest(UINT message, LPARAM lParam);
+
   // The project rate the scenes' marks are counted in.
   double m_dSceneMarkRate = GetCurrentFrameRate();
   std::unique_ptr<host_sdk::WaveExtractJob> m_pExtractJob;
