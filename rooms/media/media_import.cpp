@@ -245,7 +245,10 @@ namespace {
 
 void AddEntity(IMediaImportTarget& target, std::unique_ptr<MEDIAENTITY> entity, bool ordinaryFile) {
   for (const CString& key : target.FolderKeysFor(ordinaryFile)) entity->AddFolderKey(key);
-  target.Add(std::move(entity));
+  if (ordinaryFile)
+    target.Add(std::move(entity));
+  else
+    target.AddProgramOrSegment(std::move(entity));
 }
 
 CString NumberedName(const CString& displayName, int index, bool nameCarriesIndex) {

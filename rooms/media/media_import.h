@@ -56,6 +56,9 @@ class IMediaImportTarget {
   virtual std::vector<CString> FolderKeysFor(bool ordinaryFile) = 0;
   // Takes the new entity (appended, made the last imported, thumbnail queued).
   virtual void Add(std::unique_ptr<MEDIAENTITY> entity) = 0;
+  // The same for a program or segment of a recording, which holds a file
+  // reference only when the room's category shows it.
+  virtual void AddProgramOrSegment(std::unique_ptr<MEDIAENTITY> entity) { Add(std::move(entity)); }
   // Tells the user why a file was refused, in a message box on the GUI
   // thread; a target that shows nothing (a test's list) may leave it out.
   virtual void ShowMessage(const CString& /*text*/) {}

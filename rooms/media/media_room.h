@@ -326,6 +326,11 @@ class CMediaRoom : public CVirtualRoom {
   friend class CMediaRoomImportTarget;
   // The job writing a wave file; null when none runs.
   const host_sdk::WaveExtractJob* GetExtractJob() const { return m_pExtractJob.get(); }
+  // The entity's reference on its file (m_bHoldsFileRef): taken at most
+  // once, given back at most once. Any thread: the references have a lock of
+  // their own and an entity is touched by one thread at a time.
+  static void TakeFileReference(MEDIAENTITY* entity);
+  static void ReleaseFileReference(MEDIAENTITY* entity);
 
  protected:
   // What an import on the panel's worker asks of the user; sent to the room

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "host_sdk/core/file_ops.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
@@ -46,6 +47,11 @@ class CMediaRoomImportTarget : public IMediaImportTarget {
     MEDIAENTITY* added = entity.release();
     room_.AttachEntity(added);
     room_.AdoptEntity(added);
+  }
+  void AddProgramOrSegment(std::unique_ptr<MEDIAENTITY> entity) override {
+    MEDIAENTITY* added = entity.release();
+    room_.AdoptEntity(added);
+    if (room_.MatchesCategory(added)) CMediaRoom::TakeFileReference(added);
   }
   void ShowMessage(const CString& text) override { room_.ShowImportMessage(text); }
   void Notify(UINT message, const CString& text) override {
@@ -133,7 +139,19 @@ BOOL CMediaRoom::ImportEntity(const wchar_t* file, const wchar_t* displayName, i
 }
 
 // ---------------------------------------------------------------------------
-// What an import asks of the user
+// File references and what an import asks of the user
+
+void CMediaRoom::TakeFileReference(MEDIAENTITY* entity) {
+  if (!entity || entity->m_bHoldsFileRef) return;
+  FileLocker_AddRef(DecryptMediaName(entity->m_strFileName));
+  entity->m_bHoldsFileRef = true;
+}
+
+void CMediaRoom::ReleaseFileReference(MEDIAENTITY* entity) {
+  if (!entity || !entity->m_bHoldsFileRef) return;
+  entity->m_bHoldsFileRef = false;
+  FileLocker_Release(DecryptMediaName(entity->m_strFileName));
+}
 
 void CMediaRoom::ShowImportMessage(const CString& text) {
   // A window of the GUI thread answers the worker's send on that thread.

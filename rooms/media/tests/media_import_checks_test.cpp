@@ -1,6 +1,6 @@
 // What an import checks before a file joins the room: copy-protected files,
 // room on the disk for a raw photo's JPEG, the raw conversion question and
-// its remembered answer.
+// its remembered answer, and the file reference each listed entity holds.
 // Real files through the real engine; the room's questions come up on the
 // GUI thread even when the import runs on a worker.
 #include <gtest/gtest.h>
@@ -35,6 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using host_sdk::test::TempFolder;
 using host_sdk_media_test::ClipSpec;
+using host_sdk_media_test::ClipStream;
 using host_sdk_media_test::WriteClip;
 
 // With sound: the engine learns the picture's size only by decoding, which
@@ -45,6 +46,15 @@ ClipSpec EncryptedClip() {
   spec.muxerOptions = {{"encryption_scheme", "cenc-aes-ctr"},
                        {"encryption_key", "00112233445566778899aabbccddeeff"},
                        {"encryption_kid", "0123456789abcdef0123456789abcdef"}};
+  return spec;
+}
+
+ClipSpec ThreeProgramStream() {
+  ClipSpec spec;
+  spec.container = "mpegts";
+  spec.videoCodec = "mpeg2video";
+  spec.streams = {ClipStream{}, ClipStream{}, ClipStream{}};
+  spec.programPerStream = true;
   return spec;
 }
 
@@ -273,6 +283,15 @@ class MediaRoomImportChecksTest : public ::testing::Test {
     return result;
   }
   BOOL Import(const CString& file) { return room->ImportEntity(file, nullptr, 0, nullptr, FALSE); }
+  // Selects the list item of the file alone.
+  void Select(const fs::path& file) {
+    for (std::size_t i = 0; i < room->Shown().size(); ++i) {
+      if (ToPath(static_cast<MEDIAENTITY*>(room->Shown()[i])->m_strFileName) != file) continue;
+      room->SelectRange(static_cast<int>(i), static_cast<int>(i), FALSE);
+      return;
+    }
+    ADD_FAILURE() << "not listed: " << file;
+  }
   int References(const fs::path& file) const { return FileLocker_GetRefCount(FromPath(file)); }
 
   TempFolder temp;
@@ -351,6 +370,72 @@ TEST_F(MediaRoomImportChecksTest, WorkerAsksTheRawQuestionThroughTheHostsYesNoTo
   EXPECT_FALSE(Import(FromPath(temp / "IMG_2.NEF")));
   EXPECT_EQ(room->GetRawConvertAnswer(), 3);
   EXPECT_TRUE(presenter.Failures().empty());
+}
+
+// Programs of a stream hold a reference only when the room's category shows
+// them; removing any entity gives back exactly what it held.
+TEST_F(MediaRoomImportChecksTest, FileReferencesBalanceWhateverTheCategory) {
+  const fs::path ts = temp / "three.ts";
+  WriteClip(ts, ThreeProgramStream());
+  const CString program0 = EncryptMediaName(FromPath(ts), 0);
+  const CString program1 = EncryptMediaName(FromPath(ts), 1);
+
+  room->SetCategory(CMediaRoom::kCategoryPhoto);
+  ASSERT_TRUE(Import(program0));
+  EXPECT_EQ(References(ts), 0) << "a program the category hides holds none";
+  room->SetCategory(CMediaRoom::kAllCategories);
+  ASSERT_TRUE(Import(program1));
+  EXPECT_EQ(References(ts), 1);
+
+  EXPECT_TRUE(room->RemoveEntitiesByFile(program0));
+  EXPECT_EQ(References(ts), 1) << "the hidden program gave back nothing it did not hold";
+  EXPECT_TRUE(room->RemoveEntitiesByFile(program1));
+  EXPECT_EQ(References(ts), 0);
+
+  // Imported again, whole: one reference per listed program, all given back.
+  ASSERT_TRUE(Import(FromPath(ts)));
+  EXPECT_EQ(room->GetItemCount(FALSE), 3);
+  EXPECT_EQ(References(ts), 3);
+  EXPECT_TRUE(room->ClearMedia(FALSE));
+  EXPECT_EQ(References(ts), 0);
+
+  // An ordinary file holds one, once, however often it is given.
+  const fs::path clip = temp / "clip.mp4";
+  WriteClip(clip, ClipSpec{});
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(Import(FromPath(clip)));
+    ASSERT_TRUE(Import(FromPath(clip)));
+    EXPECT_EQ(References(clip), 1);
+    EXPECT_TRUE(IsFileLocked(FromPath(clip)));
+    EXPECT_TRUE(room->RemoveEntitiesByFile(FromPath(clip)));
+    EXPECT_EQ(References(clip), 0);
+  }
+}
+
+TEST_F(MediaRoomImportChecksTest, TurningAPhotoGivesBackItsReferenceOnce) {
+  const fs::path photo = temp / "hill.png";
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::green);
+  ASSERT_TRUE(picture.save(QString::fromStdString(photo.string())));
+  ASSERT_TRUE(Import(FromPath(photo)));
+  EXPECT_EQ(References(photo), 1);
+
+  Select(photo);
+  room->RotateSelectedPhotos(1);
+  EXPECT_EQ(References(photo), 0);
+  const fs::path turned = temp / "out" / "hill(1).png";
+  ASSERT_TRUE(fs::exists(turned));
+  EXPECT_EQ(References(turned), 1);
+
+  // Turned again: nothing more to give back.
+  Select(photo);
+  room->RotateSelectedPhotos(0);
+  EXPECT_EQ(References(photo), 0);
+  EXPECT_EQ(References(turned), 1);
+  EXPECT_TRUE(room->ClearMedia(FALSE));
+  EXPECT_EQ(References(photo), 0);
+  EXPECT_EQ(References(turned), 0);
 }
 
 }  // namespace
