@@ -86,6 +86,10 @@ class MEDIAENTITY : public ENTITY {
   std::atomic<int> m_bThumbnailDone{0};  // set by the thumbnail worker
   std::int64_t m_llDuration = 0;  // media engine time unit
   int m_nStereoMode = 1;          // 1 two-dimensional; 2 to 5 the stereo layouts
+  // Whether the entity holds one of the library's references on its file
+  // (FileLocker); the media room takes and gives it back only through this
+  // flag, so every reference taken is released once.
+  bool m_bHoldsFileRef = false;
 };
 
 class IMAGEENTITY : public MEDIAENTITY {

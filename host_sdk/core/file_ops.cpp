@@ -356,8 +356,6 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR path, ULARGE_INTEGER* freeToCaller, ULARGE_INTE
   return TRUE;
 }
 
-BOOL IsDRMFile(const CString&, const void*) { return FALSE; }
-
 // --- file references --------------------------------------------------------------
 
 void FileLocker_AddRef(const CString& path) {
@@ -385,6 +383,13 @@ BOOL FileLocker_Release(const CString& path) {
     g_references.erase(it);
   }
   return TRUE;
+}
+
+int FileLocker_GetRefCount(const CString& path) {
+  const std::string key = ReferenceKey(path);
+  std::lock_guard lock(g_lockMutex);
+  const auto it = g_references.find(key);
+  return it == g_references.end() ? 0 : it->second.count;
 }
 
 BOOL IsFileLocked(const CString& path) {

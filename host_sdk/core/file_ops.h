@@ -33,11 +33,6 @@ struct ULARGE_INTEGER {
 BOOL GetDiskFreeSpaceExW(LPCWSTR path, ULARGE_INTEGER* freeToCaller, ULARGE_INTEGER* totalBytes,
                          ULARGE_INTEGER* totalFreeBytes);
 
-// --- protected content
-// No copy-protected formats are played here, so no file is one. The media
-// object (a MediaObjWrapper* from the caller) is not consulted.
-BOOL IsDRMFile(const CString& mediaName, const void* mediaObject = nullptr);
-
 // --- file references
 // The library's references on the files it lists. While a file has one, it
 // is held open with a shared advisory lock (fcntl), so programs that honour
@@ -46,6 +41,8 @@ BOOL IsDRMFile(const CString& mediaName, const void* mediaObject = nullptr);
 void FileLocker_AddRef(const CString& path);
 // FALSE when the path had no reference.
 BOOL FileLocker_Release(const CString& path);
+// How many references the file has here (0 for none).
+int FileLocker_GetRefCount(const CString& path);
 // TRUE while the file has a reference here, or another holder keeps an
 // advisory record lock (fcntl or open-file-description lock) on it.
 BOOL IsFileLocked(const CString& path);

@@ -3,7 +3,9 @@
 #include <QImage>
 
 #include <filesystem>
+#include <mutex>
 
+#include "host_sdk/core/file_ops.h"
 #include "host_sdk/core/files.h"
 
 #if defined(QV_HAVE_LIBRAW)
@@ -55,5 +57,30 @@ std::unique_ptr<IRawPhotoConverter> CreateRawPhotoConverter() { return std::make
 std::unique_ptr<IRawPhotoConverter> CreateRawPhotoConverter() { return nullptr; }
 
 #endif
+
+namespace {
+
+std::mutex g_freeSpaceMutex;
+FreeSpaceQuery g_freeSpace;
+
+}  // namespace
+
+void SetFreeSpaceQuery(FreeSpaceQuery query) {
+  std::lock_guard lock(g_freeSpaceMutex);
+  g_freeSpace = std::move(query);
+}
+
+BOOL QueryFreeSpace(const CString& folder, ULONGLONG* freeBytes) {
+  FreeSpaceQuery query;
+  {
+    std::lock_guard lock(g_freeSpaceMutex);
+    query = g_freeSpace;
+  }
+  if (query) return query(folder, freeBytes);
+  ULARGE_INTEGER available{};
+  if (!GetDiskFreeSpaceExW(folder.GetString(), &available, nullptr, nullptr)) return FALSE;
+  if (freeBytes) *freeBytes = available.QuadPart;
+  return TRUE;
+}
 
 }  // namespace host_sdk

@@ -8,11 +8,13 @@
 #include "host_sdk/core/file_ops.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
 #include "host_sdk/core/trace.h"
 #include "host_sdk/media/conversion_policy.h"
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/media/media_object.h"
+#include "host_sdk/media/protected_content.h"
 #include "host_sdk/media/scene_manager.h"
 #include "host_sdk/storage/settings.h"
 #include "rooms/media/media_vro_import.h"
@@ -79,6 +81,12 @@ CString RawPhotoOutputName(const CString& folder, const CString& rawPath) {
 }
 
 CString DefaultDisplayName(const CString& path) { return FromPath(ToPath(path).filename()); }
+
+CString ProtectedFileMessage(const CString& mediaName) {
+  const std::filesystem::path path = ToPath(DecryptMediaName(mediaName));
+  return FormatResString(IDS_IMPORT_PROTECTED_FILE, FromPath(path.stem()).GetString(),
+                         FromPath(path.extension()).GetString(), LoadResString(IDS_THIS_PROGRAM).GetString());
+}
 
 std::unique_ptr<MEDIAENTITY> BuildMediaEntity(IMediaObject& engine, const MediaEntitySource& source, UINT* reason) {
   if (reason) *reason = 0;
@@ -238,7 +246,10 @@ namespace {
 
 void AddEntity(IMediaImportTarget& target, std::unique_ptr<MEDIAENTITY> entity, bool ordinaryFile) {
   for (const CString& key : target.FolderKeysFor(ordinaryFile)) entity->AddFolderKey(key);
-  target.Add(std::move(entity));
+  if (ordinaryFile)
+    target.Add(std::move(entity));
+  else
+    target.AddProgramOrSegment(std::move(entity));
 }
 
 CString NumberedName(const CString& displayName, int index, bool nameCarriesIndex) {
@@ -266,6 +277,12 @@ BOOL ImportGeneralFile(IMediaImportTarget& target, IMediaObject& engine, const C
   source.withScenes = withScenes;
   auto entity = BuildMediaEntity(engine, source, reason);
   if (!entity) return FALSE;
+  if (IsDRMFile(mediaName, &engine)) {
+    // The entity goes unlisted, so it never holds a file reference.
+    target.ShowMessage(ProtectedFileMessage(mediaName));
+    if (reason) *reason = IDS_IMPORT_PROTECTED_FILE;
+    return FALSE;
+  }
   AddEntity(target, std::move(entity), true);
   return TRUE;
 }
@@ -338,9 +355,13 @@ BOOL ImportMediaFile(IMediaImportTarget& target, IMediaObject& engine, const CSt
     case MediaImportRoute::kRawPhoto: {
       if (target.IsImported(name)) return TRUE;
       const CString output = RawPhotoOutputName(services.defaultFolder, path);
+      // A folder whose free space cannot be told has none for the JPEG either.
+      ULONGLONG freeBytes = 0;
       std::error_code ec;
-      const auto space = std::filesystem::space(ToPath(output).parent_path(), ec);
-      if (ec || space.available < std::filesystem::file_size(ToPath(path), ec)) {
+      const std::uintmax_t rawSize = std::filesystem::file_size(ToPath(path), ec);
+      if (!host_sdk::QueryFreeSpace(FromPath(ToPath(output).parent_path()), &freeBytes) || ec ||
+          freeBytes < rawSize) {
+        target.Notify(kImportNoticeText, LoadResString(IDS_RAW_CONVERT_NO_SPACE));
         if (reason) *reason = IDS_RAW_CONVERT_NO_SPACE;
         return FALSE;
       }
@@ -349,12 +370,14 @@ BOOL ImportMediaFile(IMediaImportTarget& target, IMediaObject& engine, const CSt
         return FALSE;
       }
       if (services.rawAnswer != 0) {
-        const int answer = services.askRawConversion ? services.askRawConversion(path, output) : 3;
-        if (answer >= 0 && answer <= 3) services.rawAnswer = answer;
-        if (answer == 2 || answer == 3) {
-          if (answer == 2) services.rawConverter.reset();
+        // Below 0: the question could not be shown, so it is asked again next time.
+        const int answer = services.askRawConversion ? services.askRawConversion(path, output) : -1;
+        if (answer < 0) {
+          services.rawAnswer = 3;
           return FALSE;
         }
+        if (answer <= 3) services.rawAnswer = answer;
+        if (answer == 2 || answer == 3) return FALSE;
       }
       if (!services.rawConverter) services.rawConverter = host_sdk::CreateRawPhotoConverter();
       if (!services.rawConverter) return FALSE;

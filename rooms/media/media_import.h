@@ -56,7 +56,18 @@ class IMediaImportTarget {
   virtual std::vector<CString> FolderKeysFor(bool ordinaryFile) = 0;
   // Takes the new entity (appended, made the last imported, thumbnail queued).
   virtual void Add(std::unique_ptr<MEDIAENTITY> entity) = 0;
+  // The same for a program or segment of a recording, which holds a file
+  // reference only when the room's category shows it.
+  virtual void AddProgramOrSegment(std::unique_ptr<MEDIAENTITY> entity) { Add(std::move(entity)); }
+  // Tells the user why a file was refused, in a message box on the GUI
+  // thread; a target that shows nothing (a test's list) may leave it out.
+  virtual void ShowMessage(const CString& /*text*/) {}
+  // A notice with a text for the target's owner (kImportNoticeText).
+  virtual void Notify(UINT /*message*/, const CString& /*text*/) {}
 };
+
+// The notice whose text the owner shows in a message box.
+inline constexpr UINT kImportNoticeText = 2105;
 
 // What the roads other than the ordinary one need; kept for the room's life.
 struct MediaImportServices {
@@ -67,10 +78,14 @@ struct MediaImportServices {
   // ask again, 2 convert no raw photo any more.
   int rawAnswer = 3;
   // Asks whether to convert (raw path, JPEG path) and returns one of the
-  // answers above; unset: the question cannot be asked (answer 3).
+  // answers above, or -1 when the question could not be shown (the answer
+  // becomes 3 and the photo is skipped); unset: it cannot be shown.
   std::function<int(const CString&, const CString&)> askRawConversion;
   std::unique_ptr<host_sdk::IRawPhotoConverter> rawConverter;
 };
+
+// "<name><extension> is copy-protected ..." for the file of a media name.
+CString ProtectedFileMessage(const CString& mediaName);
 
 // Imports one ordinary file (no program or segment road); TRUE when it is
 // there afterwards.

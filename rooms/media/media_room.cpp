@@ -481,6 +481,7 @@ BOOL CMediaRoom::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 LRESULT CMediaRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_LIST_ITEMPRESSED) return OnItemPressed();
   if (message == WM_LIST_ITEMACTIVATE) return OnItemActivate();
+  if (message == kMsgImportMessageBox || message == kMsgAskRawConversion) return OnImportRequest(message, lParam);
   return CVirtualRoom::WindowProc(message, wParam, lParam);
 }
 

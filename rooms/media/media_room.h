@@ -332,6 +332,11 @@ class CMediaRoom : public CVirtualRoom {
   friend class CMediaRoomImportTarget;
   // The job writing a wave file; null when none runs.
   const host_sdk::WaveExtractJob* GetExtractJob() const { return m_pExtractJob.get(); }
+  // The entity's reference on its file (m_bHoldsFileRef): taken at most
+  // once, given back at most once. Any thread: the references have a lock of
+  // their own and an entity is touched by one thread at a time.
+  static void TakeFileReference(MEDIAENTITY* entity);
+  static void ReleaseFileReference(MEDIAENTITY* entity);
 
   // --- DVD-VR recordings (media_room_vro.cpp)
  public:
@@ -348,6 +353,23 @@ class CMediaRoom : public CVirtualRoom {
   bool IsMultiSegmentDvdVr(const MEDIAENTITY* entity);
 
  protected:
+  // What an import on the panel's worker asks of the user; sent to the room
+  // window, so the message box and the dialog come up on the GUI thread.
+  struct RawQuestion {
+    CString rawPath;
+    CString jpegPath;
+    int answer = -1;  // the dialog's; -1 not shown
+  };
+  static constexpr UINT kMsgImportMessageBox = WM_APP + 0x0451;  // lParam: const CString* text
+  static constexpr UINT kMsgAskRawConversion = WM_APP + 0x0452;  // lParam: RawQuestion*
+  // Any thread: the message box with the text (DumpMessageBox, type 0).
+  void ShowImportMessage(const CString& text);
+  // Any thread: the yes/no-to-all question of a raw conversion; the
+  // dialog's answer, -1 when it could not be shown.
+  int AskRawConversion(const CString& rawPath, const CString& jpegPath);
+  // The GUI thread's side of the two messages above.
+  LRESULT OnImportRequest(UINT message, LPARAM lParam);
+
   // The project rate the scenes' marks are counted in.
   double m_dSceneMarkRate = GetCurrentFrameRate();
   std::unique_ptr<host_sdk::WaveExtractJob> m_pExtractJob;

@@ -97,6 +97,8 @@ void CMediaRoom::RotateSelectedPhotos(int direction) {
   for (int i = GetNextSelected(-1, &entity); i >= 0; i = GetNextSelected(i, &entity)) {
     auto* photo = dynamic_cast<MEDIAENTITY*>(entity);
     if (!photo || photo->m_nRoomKind != ROOM_KIND_MEDIA || photo->m_nMediaKind != 2) continue;
+    // The photo's file is read to be turned: the room gives up its reference on it.
+    ReleaseFileReference(photo);
     const RotatedPhoto rotated = WriteRotatedPhoto(DecryptMediaName(photo->m_strFileName), photo->m_nMediaSubtype,
                                                    photo->m_nStereoMode, clockwise, folder);
     if (rotated.path.IsEmpty()) continue;

@@ -6,10 +6,14 @@
 
 #include <filesystem>
 
+#include "host_sdk/core/file_ops.h"
 #include "host_sdk/core/files.h"
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
 #include "host_sdk/core/trace.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/dialog_wrappers.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/library_strings.h"
 #include "rooms/media/media_import.h"
@@ -43,6 +47,15 @@ class CMediaRoomImportTarget : public IMediaImportTarget {
     MEDIAENTITY* added = entity.release();
     room_.AttachEntity(added);
     room_.AdoptEntity(added);
+  }
+  void AddProgramOrSegment(std::unique_ptr<MEDIAENTITY> entity) override {
+    MEDIAENTITY* added = entity.release();
+    room_.AdoptEntity(added);
+    if (room_.MatchesCategory(added)) CMediaRoom::TakeFileReference(added);
+  }
+  void ShowMessage(const CString& text) override { room_.ShowImportMessage(text); }
+  void Notify(UINT message, const CString& text) override {
+    room_.NotifyParent(message, reinterpret_cast<LPARAM>(text.GetString()));
   }
 
  private:
@@ -103,6 +116,11 @@ BOOL CMediaRoom::ImportEntity(const wchar_t* file, const wchar_t* displayName, i
   }
   m_pImportServices->defaultFolder = GetDefaultSetting()->GetDefaultFolder();
   m_pImportServices->rawAnswer = m_nRawConvertAnswer;
+  m_pImportServices->askRawConversion = [this, progress](const CString& rawPath, const CString& jpegPath) {
+    const int answer = AskRawConversion(rawPath, jpegPath);
+    if (answer >= 0 && progress) progress->EnableParentWnd(FALSE);
+    return answer;
+  };
   // Imports may run off the GUI thread: the file is read with an engine object of the calling thread.
   std::unique_ptr<IMediaObject> engine = MakeMediaObject();
   LoadReport report;
@@ -115,12 +133,64 @@ BOOL CMediaRoom::ImportEntity(const wchar_t* file, const wchar_t* displayName, i
   const BOOL imported = ImportMediaFile(target, *engine, file, displayName ? CString(displayName) : CString(),
                                         withScenes, *m_pImportServices, &reason);
   engine->SetEventCB(nullptr, nullptr);
+  m_pImportServices->askRawConversion = nullptr;
   m_nRawConvertAnswer = m_pImportServices->rawAnswer;
   if (!imported) {
-    m_strImportError = DecryptMediaName(file);
+    // These refusals told the user already.
+    if (reason != IDS_IMPORT_PROTECTED_FILE && reason != IDS_RAW_CONVERT_NO_SPACE)
+      m_strImportError = DecryptMediaName(file);
     return FALSE;
   }
   RefreshItems();
   StartThumbnailThread();
   return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// File references and what an import asks of the user
+
+void CMediaRoom::TakeFileReference(MEDIAENTITY* entity) {
+  if (!entity || entity->m_bHoldsFileRef) return;
+  FileLocker_AddRef(DecryptMediaName(entity->m_strFileName));
+  entity->m_bHoldsFileRef = true;
+}
+
+void CMediaRoom::ReleaseFileReference(MEDIAENTITY* entity) {
+  if (!entity || !entity->m_bHoldsFileRef) return;
+  entity->m_bHoldsFileRef = false;
+  FileLocker_Release(DecryptMediaName(entity->m_strFileName));
+}
+
+void CMediaRoom::ShowImportMessage(const CString& text) {
+  // A window of the GUI thread answers the worker's send on that thread.
+  if (GetSafeHwnd() && !IsOnOwnerThread()) {
+    SendMessage(kMsgImportMessageBox, 0, reinterpret_cast<LPARAM>(&text));
+    return;
+  }
+  DumpMessageBox(text.GetString(), 0, nullptr);
+}
+
+int CMediaRoom::AskRawConversion(const CString& rawPath, const CString& jpegPath) {
+  // The answer travels in the request: a send that nobody handled leaves -1
+  // (not shown), never an answer that converts.
+  RawQuestion question{rawPath, jpegPath, -1};
+  if (GetSafeHwnd() && !IsOnOwnerThread())
+    SendMessage(kMsgAskRawConversion, 0, reinterpret_cast<LPARAM>(&question));
+  else
+    OnImportRequest(kMsgAskRawConversion, reinterpret_cast<LPARAM>(&question));
+  return question.answer;
+}
+
+LRESULT CMediaRoom::OnImportRequest(UINT message, LPARAM lParam) {
+  if (message == kMsgImportMessageBox) {
+    if (const auto* text = reinterpret_cast<const CString*>(lParam)) DumpMessageBox(text->GetString(), 0, nullptr);
+    return 0;
+  }
+  auto* question = reinterpret_cast<RawQuestion*>(lParam);
+  if (!question) return 0;
+  const CString text = FormatResString(IDS_RAW_CONVERT_QUESTION, DefaultDisplayName(question->rawPath).GetString(),
+                                       DefaultDisplayName(question->jpegPath).GetString());
+  CYesNoToAllDlgWrapper dialog(LoadResString(IDS_RAW_CONVERT_TITLE), text, this);
+  question->answer = static_cast<int>(dialog.DoModal());
+  return 0;
 }

@@ -142,7 +142,7 @@ MEDIAENTITY* CMediaRoom::ReadEntity(IMediaObject* clip, const CString& name, con
 void CMediaRoom::AttachEntity(MEDIAENTITY* media) {
   // No placeholder is stored: an item without poster is drawn with the
   // room's placeholder picture, which saves a copy per item of a long list.
-  FileLocker_AddRef(DecryptMediaName(media->m_strFileName));
+  TakeFileReference(media);
 }
 
 MEDIAENTITY* CMediaRoom::CreateEntityFromFile(const wchar_t* file, const wchar_t* displayName, void*, int*,

@@ -320,6 +320,9 @@ BOOL CMediaRoom::DestroyEntity(ENTITY* entity, BOOL deleteFile) {
   }
   const CString name = media->m_strFileName;
   const CString path = DecryptMediaName(name);
+  // Given back after the entity is gone, as the file's last user; scenes hold none.
+  const bool heldReference = media->m_bHoldsFileRef;
+  media->m_bHoldsFileRef = false;
   bool scene = false;
   if (auto* video = dynamic_cast<VIDEOENTITY*>(media)) {
     scene = video->m_nSceneState == 2;
@@ -359,8 +362,7 @@ BOOL CMediaRoom::DestroyEntity(ENTITY* entity, BOOL deleteFile) {
   }
   // Only the GUI thread's object: the worker's belongs to the worker.
   if (m_pmoMediaClip) m_pmoMediaClip->Unload();
-  // Scenes share the video's reference on the file.
-  if (!scene) FileLocker_Release(path);
+  if (heldReference) FileLocker_Release(path);
   if (deleteFile && PathFileExists(path)) {
     // The panel forwards lParam to the host as the event's text.
     NotifyParent(kNotifyFileDeleted, reinterpret_cast<LPARAM>(path.GetString()));

@@ -87,7 +87,8 @@ BOOL ImportDvdVrSegments(IMediaImportTarget& target, IMediaObject& engine, const
     if (!entity) continue;
     // Segments are filed under the open folder whatever its kind.
     for (const CString& key : target.FolderKeysFor(false)) entity->AddFolderKey(key);
-    target.Add(std::move(entity));
+    // Like a stream's programs, a segment holds the file only when the open category shows it.
+    target.AddProgramOrSegment(std::move(entity));
   }
   engine.SetStillStopping(FALSE);
   return TRUE;

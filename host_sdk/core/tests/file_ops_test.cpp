@@ -200,12 +200,6 @@ TEST(FileOpsTest, FreeSpaceOfAnExistingPath) {
   EXPECT_FALSE(GetDiskFreeSpaceExW(nullptr, &free, nullptr, nullptr));
 }
 
-TEST(FileOpsTest, NoFileIsProtectedContent) {
-  TempFolder tree;
-  TempFolder::Write(tree / "a.wmv", "x");
-  EXPECT_FALSE(IsDRMFile(W(tree / "a.wmv")));
-}
-
 TEST(FileOpsTest, ReferencesCountAndLockTheFile) {
   TempFolder tree;
   const fs::path file = tree / "clips" / "a.mp4";
@@ -218,6 +212,7 @@ TEST(FileOpsTest, ReferencesCountAndLockTheFile) {
   FileLocker_AddRef(path);
   FileLocker_AddRef(other);  // the same file, spelt differently
   EXPECT_TRUE(IsFileLocked(path));
+  EXPECT_EQ(FileLocker_GetRefCount(other), 2);
   // Seen from an open file of its own, as another program would.
   const int fd = ::open(file.c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
@@ -228,9 +223,11 @@ TEST(FileOpsTest, ReferencesCountAndLockTheFile) {
 
   EXPECT_TRUE(FileLocker_Release(path));
   EXPECT_TRUE(IsFileLocked(other));
+  EXPECT_EQ(FileLocker_GetRefCount(path), 1);
   EXPECT_TRUE(FileLocker_Release(other));
   EXPECT_FALSE(IsFileLocked(path));
   EXPECT_FALSE(FileLocker_Release(path));
+  EXPECT_EQ(FileLocker_GetRefCount(path), 0) << "a release without a reference takes nothing away";
 
   // Another holder's write lock counts too, and ends with it.
   struct flock mine {};

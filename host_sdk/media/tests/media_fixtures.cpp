@@ -160,7 +160,14 @@ void WriteClip(const std::filesystem::path& path, const ClipSpec& spec) {
   }
   Check(avio_open(&w.fmt->pb, path.string().c_str(), AVIO_FLAG_WRITE), "open file");
   w.fmt->output_ts_offset = static_cast<std::int64_t>(spec.startSeconds) * AV_TIME_BASE;
-  Check(avformat_write_header(w.fmt, nullptr), "header");
+  AVDictionary* options = nullptr;
+  for (const auto& [name, value] : spec.muxerOptions) av_dict_set(&options, name.c_str(), value.c_str(), 0);
+  const int header = avformat_write_header(w.fmt, &options);
+  // An option the muxer did not take would leave the clip without what the test asked for.
+  const bool unused = av_dict_count(options) > 0;
+  av_dict_free(&options);
+  Check(header, "header");
+  if (unused) throw std::runtime_error("the muxer ignored an option");
 
   const std::int64_t sampleCount = 48000LL * spec.frames / spec.fps;
   std::int64_t samplesDone = 0;

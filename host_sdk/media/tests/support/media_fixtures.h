@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host_sdk_media_test {
@@ -34,6 +35,8 @@ struct ClipSpec {
   Picture picture = Picture::kNumbered;
   int startSeconds = 0;           // where the clock starts (time stamps shifted by it)
   unsigned solidRgb = 0x808080;  // every frame's colour for Picture::kSolid (0xRRGGBB)
+  // Options given to the muxer as it writes the header (name, value).
+  std::vector<std::pair<std::string, std::string>> muxerOptions;
 };
 
 // Writes the clip; throws std::runtime_error when libav refuses.
