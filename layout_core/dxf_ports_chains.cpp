@@ -100,22 +100,20 @@ void TDXFData::FindConnectedLines(TPort_Class& Port) {
   // (in the index's line order) of its next candidate; the index skips the
   // lines this walk has taken, so no frame keeps a list of candidates and
   // duplicate wires cost one step each.
-  struct Frame {
-    TPointD point;
-    std::uint32_t next;
-  };
   TDXFQuadTree& index = *FDXFQuad;
   index.BeginLineWalk();
-  std::vector<Frame> stack{Frame{TPointD(Port.x, Port.y), 0}};
+  std::vector<TWireFrame>& stack = FWireStack;
+  stack.clear();
+  stack.push_back(TWireFrame{TPointD(Port.x, Port.y), 0});
   while (!stack.empty()) {
-    Frame& f = stack.back();
-    const TPointD p = f.point;
-    const std::uint32_t place = index.NextWalkLine(Square(p, kWireTolerance), f.next);
+    TWireFrame& f = stack.back();
+    const TPointD p = f.Point;
+    const std::uint32_t place = index.NextWalkLine(Square(p, kWireTolerance), f.Next);
     if (place == TDXFQuadTree::kNoLine) {
       stack.pop_back();
       continue;
     }
-    f.next = place + 1;
+    f.Next = place + 1;
     TLineSegment* l = index.WalkLine(place);
     const TPointD* onward = nullptr;
     if (IsClose(l->StartPoint, p, kWireTolerance))
@@ -126,7 +124,7 @@ void TDXFData::FindConnectedLines(TPort_Class& Port) {
     l->UsedInGraph = true;
     index.TakeWalkLine(place);
     Port.line.push_back(CopyWire(*l));
-    stack.push_back(Frame{*onward, 0});  // may move the stack; `f` is not used after this
+    stack.push_back(TWireFrame{*onward, 0});  // may move the stack; `f` is not used after this
   }
 }
 

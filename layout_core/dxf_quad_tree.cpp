@@ -108,6 +108,10 @@ std::vector<TCircle*> TDXFQuadNode::QueryCircles(const TDXFRect& ARect) const {
 
 namespace {
 
+// The index's arrays are large and made once per import.
+template <typename T>
+using PoolVector = std::vector<T, TDrawingAllocator<T>>;
+
 // A grid cell should hold a typical item; upper levels are this much coarser.
 constexpr double kLevelFactor = 16;
 // An item goes to the finest level where it covers at most this many cells a side.
@@ -117,12 +121,12 @@ struct GridLevel {
   double Cell = 1;
   std::uint64_t Cols = 1;
   std::uint64_t Rows = 1;
-  std::vector<std::uint32_t> Start;  // Cols * Rows + 1 offsets into Ids
-  std::vector<std::uint32_t> Ids;
+  PoolVector<std::uint32_t> Start;  // Cols * Rows + 1 offsets into Ids
+  PoolVector<std::uint32_t> Ids;
   // For line walks: at a position of Ids whose Skipped stamp is the walk's,
   // Skip is a later position of the same cell; everything between is taken.
-  std::vector<std::uint32_t> Skip;
-  std::vector<std::uint32_t> Skipped;
+  PoolVector<std::uint32_t> Skip;
+  PoolVector<std::uint32_t> Skipped;
 
   std::uint64_t Col(double x, double left) const { return Clamp((x - left) / Cell, Cols); }
   std::uint64_t Row(double y, double top) const { return Clamp((y - top) / Cell, Rows); }
@@ -141,14 +145,14 @@ struct GridLevel {
 struct TDXFKindGrid {
   // The tree's own records, not copies: the index is dropped on any insert,
   // so the nodes' storage stays where it is while the index lives.
-  std::vector<const TDXFQuadObj*> Items;  // in the tree's query order
+  PoolVector<const TDXFQuadObj*> Items;  // in the tree's query order
   double Left = 0;
   double Top = 0;
   std::vector<GridLevel> Levels;
-  std::vector<std::uint32_t> Always;  // boxes no grid can hold
+  PoolVector<std::uint32_t> Always;  // boxes no grid can hold
   // Line walks: the walk's stamp, and per id the stamp of the walk that took it.
   std::uint32_t Walk = 0;
-  std::vector<std::uint32_t> Taken;
+  PoolVector<std::uint32_t> Taken;
 };
 
 struct TDXFQueryIndex {
@@ -159,12 +163,12 @@ struct TDXFQueryIndex {
 namespace {
 
 void BuildGrid(TDXFKindGrid& grid) {
-  const std::vector<const TDXFQuadObj*>& order = grid.Items;
-  std::vector<std::uint32_t> ids;
+  const PoolVector<const TDXFQuadObj*>& order = grid.Items;
+  PoolVector<std::uint32_t> ids;
   ids.reserve(order.size());
   double left = std::numeric_limits<double>::max(), top = left;
   double right = -left, bottom = -left;
-  std::vector<double> sizes;
+  PoolVector<double> sizes;
   sizes.reserve(order.size());
   for (std::uint32_t id = 0; id < order.size(); ++id) {
     const TDXFRect& b = order[id]->Bounds;
@@ -194,11 +198,11 @@ void BuildGrid(TDXFKindGrid& grid) {
   struct Span {
     std::uint64_t c0, c1, r0, r1;
   };
-  std::vector<std::uint32_t> pending = std::move(ids);
-  std::vector<std::uint32_t> later;
+  PoolVector<std::uint32_t> pending = std::move(ids);
+  PoolVector<std::uint32_t> later;
   // Only ids are kept per level; a span is cheaper to work out again than
   // to store for every item.
-  std::vector<std::uint32_t> here;
+  PoolVector<std::uint32_t> here;
   here.reserve(pending.size());
   later.reserve(pending.size());
   while (!pending.empty()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "layout_core/drawing_entities.h"
+#include "layout_core/drawing_pool.h"
 
 namespace qv {
 
@@ -53,6 +54,8 @@ class TDXFQuadNode {
   ~TDXFQuadNode();
   TDXFQuadNode(const TDXFQuadNode&) = delete;
   TDXFQuadNode& operator=(const TDXFQuadNode&) = delete;
+  static void* operator new(std::size_t Bytes) { return DrawingPoolAllocate(Bytes); }
+  static void operator delete(void* P, std::size_t Bytes) noexcept { DrawingPoolFree(P, Bytes); }
 
   const TDXFRect& Bounds() const { return FBounds; }
   bool HasChildren() const { return FChildren[0] != nullptr; }
@@ -65,7 +68,7 @@ class TDXFQuadNode {
   void QueryCirclesInto(const TDXFRect& ARect, std::vector<TCircle*>& Out) const;
 
   TDXFRect FBounds;
-  std::vector<TDXFQuadObj> FObjects;
+  std::vector<TDXFQuadObj, TDrawingAllocator<TDXFQuadObj>> FObjects;
   std::array<std::unique_ptr<TDXFQuadNode>, 4> FChildren;
   // Set on a node that splitting could only repeat (a single point, or a
   // child as large as its parent): it keeps whatever arrives.

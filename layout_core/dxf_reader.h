@@ -132,8 +132,16 @@ class TDXFData {
   std::string DecodeValue(std::string_view Value);
   void CommitToHost(TBgPointList* NewPoints);
 
+  // A point of a wire walk and the place of its next candidate line.
+  struct TWireFrame {
+    TPointD Point;
+    std::uint32_t Next = 0;
+  };
+
   DocumentHost& FHost;
   std::unique_ptr<TDXFQuadTree> FDXFQuad;
+  // Kept across ports: one port's walk can be as deep as its chain is long.
+  std::vector<TWireFrame> FWireStack;
   // Polyline segments filed in the index; not part of Lines.
   std::vector<std::unique_ptr<TLineSegment>> FPolylineSegments;
   DXFTextDecoder* FValueDecoder = nullptr;  // during a load; none means UTF-8
