@@ -86,11 +86,13 @@ class TDXFQuadNode {
 // afterwards; queries list a node's own items before its children's. That
 // order decides the lamp order at branches.
 //
-// The reader asks hundreds of thousands of tiny queries of a finished tree.
-// The tree's queries therefore go through a grid built on the first query
-// after an insertion: it finds the items that meet the rectangle and lists
-// them by their place in the tree's own order, which is the same result as
-// walking the nodes.
+// The tree keeps its items in one flat list and its nodes in another, and
+// makes the node objects (Root) only when they are asked for. Its queries go
+// through a grid built on the first query after an insertion: it finds the
+// items that meet the rectangle and lists them by their place in the tree's
+// own order, which is the same result as walking the nodes.
+struct TDXFTreeItems;
+
 class TDXFQuadTree {
  public:
   explicit TDXFQuadTree(const TDXFRect& ABounds);
@@ -98,6 +100,8 @@ class TDXFQuadTree {
   TDXFQuadTree(const TDXFQuadTree&) = delete;
   TDXFQuadTree& operator=(const TDXFQuadTree&) = delete;
 
+  // Room for this many items in all, so that a bulk fill grows nothing.
+  void Reserve(std::size_t Items);
   void InsertLine(TLineSegment* ALine, const TDXFRect& ARect);
   void InsertCircle(TCircle* ACircle, const TDXFRect& ARect);
   std::vector<TLineSegment*> QueryLines(const TDXFRect& ARect) const;
@@ -105,7 +109,9 @@ class TDXFQuadTree {
   void QueryLinesInto(const TDXFRect& ARect, std::vector<TLineSegment*>& Out) const;
   void QueryCirclesInto(const TDXFRect& ARect, std::vector<TCircle*>& Out) const;
 
-  const TDXFQuadNode& Root() const { return *FRoot; }
+  // The nodes with their items, made on the first call and kept up to date
+  // by later insertions.
+  const TDXFQuadNode& Root() const;
 
   // A walk over the lines, for following wires: a line has a place, its
   // position in the order QueryLines lists lines, and a line the walk has
@@ -121,9 +127,12 @@ class TDXFQuadTree {
   void TakeWalkLine(std::uint32_t Place);
 
  private:
+  void Insert(const TDXFQuadObj& Obj);
   const TDXFQueryIndex& Index() const;
 
-  std::unique_ptr<TDXFQuadNode> FRoot;
+  TDXFRect FBounds;
+  std::unique_ptr<TDXFTreeItems> FItems;
+  mutable std::unique_ptr<TDXFQuadNode> FRoot;
   std::size_t FLineCount = 0;
   std::size_t FCircleCount = 0;
   mutable std::unique_ptr<TDXFQueryIndex> FIndex;
