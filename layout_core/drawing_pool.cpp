@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace qv {
 
@@ -26,7 +27,9 @@ constexpr bool kPooled = true;
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kBlockBytes = kHugePage;
-constexpr std::array<std::size_t, 10> kClassBytes{16, 32, 48, 64, 96, 128, 192, 256, 384, 512};
+// Sizes that are no multiple of 16 only serve requests of 8-byte-aligned
+// types: a type aligned to 16 has a size that is a multiple of 16.
+constexpr std::array<std::size_t, 13> kClassBytes{16, 24, 32, 40, 48, 56, 64, 96, 128, 192, 256, 384, 512};
 static_assert(kClassBytes.back() == kDrawingPoolMaxSmall);
 
 // A hole left by a freed record.
@@ -119,6 +122,47 @@ class Pool {
     FHeld -= kBlockBytes;
   }
 
+  // A large request: a cached span that fits, or a new mapping.
+  void* AllocateLarge(std::size_t Bytes) {
+    const std::size_t span = (Bytes + kHugePage - 1) & ~(kHugePage - 1);
+    std::lock_guard lock(FMutex);
+    std::size_t best = FCached.size();
+    for (std::size_t i = 0; i < FCached.size(); ++i)
+      if (FCached[i].Bytes >= span && FCached[i].Bytes <= 2 * span &&
+          (best == FCached.size() || FCached[i].Bytes < FCached[best].Bytes))
+        best = i;
+    Span got;
+    if (best < FCached.size()) {
+      got = FCached[best];
+      FCached.erase(FCached.begin() + static_cast<std::ptrdiff_t>(best));
+      FCachedBytes -= got.Bytes;
+    } else {
+      got = Span{MapAligned(span, true), span};
+      FHeld += span;
+    }
+    FLive.push_back(got);
+    return got.P;
+  }
+
+  void FreeLarge(void* P) noexcept {
+    std::lock_guard lock(FMutex);
+    std::size_t i = 0;
+    while (i < FLive.size() && FLive[i].P != P) ++i;
+    if (i == FLive.size()) return;
+    const Span s = FLive[i];
+    FLive.erase(FLive.begin() + static_cast<std::ptrdiff_t>(i));
+    // Kept for the next request, which then writes into pages already
+    // there; the kernel may still take them back when memory runs short.
+    if (FCached.size() < kMaxCachedSpans && FCachedBytes + s.Bytes <= kMaxCachedBytes) {
+      ::madvise(s.P, s.Bytes, MADV_FREE);
+      FCached.push_back(s);
+      FCachedBytes += s.Bytes;
+      return;
+    }
+    ::munmap(s.P, s.Bytes);
+    FHeld -= s.Bytes;
+  }
+
   std::size_t Held() {
     std::lock_guard lock(FMutex);
     return FHeld;
@@ -166,9 +210,19 @@ class Pool {
     b->Listed = false;
   }
 
+  struct Span {
+    void* P = nullptr;
+    std::size_t Bytes = 0;
+  };
+  static constexpr std::size_t kMaxCachedSpans = 16;
+  static constexpr std::size_t kMaxCachedBytes = std::size_t{32} << 20;
+
   std::mutex FMutex;
   std::array<SizeClass, kClassBytes.size()> FClasses{};
   std::size_t FHeld = 0;
+  std::vector<Span> FLive;    // large spans handed out
+  std::vector<Span> FCached;  // large spans freed and kept
+  std::size_t FCachedBytes = 0;
 };
 
 // Never destroyed: entities may be freed by other static destructors.
@@ -178,17 +232,12 @@ Pool& ThePool() {
   return *pool;
 }
 
-std::size_t LargeSpan(std::size_t Bytes) { return (Bytes + kHugePage - 1) & ~(kHugePage - 1); }
-
 }  // namespace
 
 void* DrawingPoolAllocate(std::size_t Bytes) {
   if (!kPooled || (Bytes > kDrawingPoolMaxSmall && Bytes < kDrawingPoolMinLarge)) return ::operator new(Bytes);
   if (Bytes <= kDrawingPoolMaxSmall) return ThePool().Allocate(Bytes);
-  const std::size_t span = LargeSpan(Bytes);
-  void* p = MapAligned(span, true);
-  ThePool().AddHeld(static_cast<std::ptrdiff_t>(span));
-  return p;
+  return ThePool().AllocateLarge(Bytes);
 }
 
 void DrawingPoolFree(void* P, std::size_t Bytes) noexcept {
@@ -197,13 +246,10 @@ void DrawingPoolFree(void* P, std::size_t Bytes) noexcept {
     ::operator delete(P);
     return;
   }
-  if (Bytes <= kDrawingPoolMaxSmall) {
+  if (Bytes <= kDrawingPoolMaxSmall)
     ThePool().Free(P, Bytes);
-    return;
-  }
-  const std::size_t span = LargeSpan(Bytes);
-  ::munmap(P, span);
-  ThePool().AddHeld(-static_cast<std::ptrdiff_t>(span));
+  else
+    ThePool().FreeLarge(P);
 }
 
 std::size_t DrawingPoolHeldBytes() { return ThePool().Held(); }

@@ -13,7 +13,9 @@ namespace qv {
 // all freed is returned once another empty one is kept.
 //
 // Requests larger than kDrawingPoolMaxSmall go to the heap, or, from
-// kDrawingPoolMinLarge on, to a mapping of their own that may use huge pages.
+// kDrawingPoolMinLarge on, to a mapping of their own that may use huge pages;
+// a few freed mappings are kept (the kernel may reclaim their pages) for the
+// next large request, so an import's temporary arrays reuse each other's.
 inline constexpr std::size_t kDrawingPoolMaxSmall = 512;
 inline constexpr std::size_t kDrawingPoolMinLarge = std::size_t{1} << 20;
 
