@@ -20,6 +20,9 @@ namespace qv {
 namespace {
 
 constexpr double kStartBound = static_cast<double>(std::numeric_limits<float>::max());
+// Fewer bytes than a circle or line takes as CAD programs write them, with
+// handle, owner, layer and extrusion.
+constexpr std::size_t kBytesPerEntityGuess = 128;
 
 // Lines end at CR, LF or CR LF; a last line without an end still counts.
 class LineCursor {
@@ -185,6 +188,13 @@ void TDXFData::LoadFromDXF(const std::filesystem::path& FileName, double ScreenW
   z_canvas = FHost.p_canvas();
   FBoundsPending = FGridPending = FLampSizePending = false;
   cir_bool = false;
+
+  // Room for the circles and lines up front, guessed from the size: growing
+  // the lists copies them into fresh pages again and again, while room that
+  // stays unused is never touched and costs no memory.
+  const std::size_t guess = text.size() / kBytesPerEntityGuess;
+  if (Circles.capacity() < guess) Circles.reserve(guess);
+  if (Lines.capacity() < guess) Lines.reserve(guess);
 
   bool sawSection = false;
   bool cancelled = false;
