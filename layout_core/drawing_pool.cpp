@@ -214,8 +214,8 @@ class Pool {
     void* P = nullptr;
     std::size_t Bytes = 0;
   };
-  static constexpr std::size_t kMaxCachedSpans = 16;
-  static constexpr std::size_t kMaxCachedBytes = std::size_t{32} << 20;
+  static constexpr std::size_t kMaxCachedSpans = 8;
+  static constexpr std::size_t kMaxCachedBytes = std::size_t{16} << 20;
 
   std::mutex FMutex;
   std::array<SizeClass, kClassBytes.size()> FClasses{};
