@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -128,7 +129,7 @@ class Pool {
     std::lock_guard lock(FMutex);
     std::size_t best = FCached.size();
     for (std::size_t i = 0; i < FCached.size(); ++i)
-      if (FCached[i].Bytes >= span && FCached[i].Bytes <= 2 * span &&
+      if (FCached[i].Bytes >= span && FCached[i].Bytes <= std::max(2 * span, span + kHugePage) &&
           (best == FCached.size() || FCached[i].Bytes < FCached[best].Bytes))
         best = i;
     Span got;

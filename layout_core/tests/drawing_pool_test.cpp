@@ -34,7 +34,8 @@ TEST(DrawingPool, RecordsOfEverySizeStayApartAndAligned) {
   } cases[] = {
       {"one byte", 1, 1000},          {"a class exactly", 48, 50'000},   {"between classes", 57, 50'000},
       {"8-byte class", 24, 1000},     {"largest small", 512, 5000},      {"just above small", 513, 100},
-      {"just below large", (1 << 20) - 8, 3}, {"large", (1 << 20) + 1, 3}, {"several huge pages", 5 << 20, 2},
+      {"just below large", kDrawingPoolMinLarge - 8, 3}, {"large", kDrawingPoolMinLarge + 1, 3},
+      {"several huge pages", 5 << 20, 2},
   };
   for (const auto& c : cases) {
     std::vector<Held> held;
