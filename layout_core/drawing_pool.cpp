@@ -182,11 +182,22 @@ class Pool {
   };
 
   Block* NewBlock(SizeClass& sc, std::size_t SlotBytes) {
-    // A class's first block stays on small pages: a class that holds a few
-    // records should not cost a whole huge page.
-    void* mem = MapAligned(kBlockBytes, sc.Blocks > 0);
+    void* mem = nullptr;
+    if (sc.Blocks > 0 && !FCached.empty()) {
+      // A freed large span's pages are there already: the tail of one
+      // becomes the block (spans are whole, aligned huge pages).
+      Span& s = FCached.back();
+      s.Bytes -= kBlockBytes;
+      mem = static_cast<char*>(s.P) + s.Bytes;
+      FCachedBytes -= kBlockBytes;
+      if (s.Bytes == 0) FCached.pop_back();
+    } else {
+      // A class's first block stays on small pages: a class that holds a
+      // few records should not cost a whole huge page.
+      mem = MapAligned(kBlockBytes, sc.Blocks > 0);
+      FHeld += kBlockBytes;
+    }
     ++sc.Blocks;
-    FHeld += kBlockBytes;
     auto* b = new (mem) Block;
     b->SlotBytes = SlotBytes;
     b->Bump = reinterpret_cast<char*>(b) + sizeof(Block);

@@ -17,7 +17,7 @@ namespace qv {
 // a few freed mappings are kept (the kernel may reclaim their pages) for the
 // next large request, so an import's temporary arrays reuse each other's.
 inline constexpr std::size_t kDrawingPoolMaxSmall = 512;
-inline constexpr std::size_t kDrawingPoolMinLarge = std::size_t{256} << 10;
+inline constexpr std::size_t kDrawingPoolMinLarge = std::size_t{1} << 20;
 
 // The size must be passed again when freeing.
 void* DrawingPoolAllocate(std::size_t Bytes);
