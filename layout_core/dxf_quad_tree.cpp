@@ -391,6 +391,8 @@ void TDXFQuadTree::InsertCircle(TCircle* ACircle, const TDXFRect& ARect) {
   Insert(TDXFQuadObj{ARect, ACircle, TDXFObjKind::okCircle});
 }
 
+void TDXFQuadTree::ReleaseQueryIndex() { FIndex.reset(); }
+
 const TDXFQuadNode& TDXFQuadTree::Root() const {
   if (FRoot) return *FRoot;
   const TDXFTreeItems& t = *FItems;

@@ -109,6 +109,9 @@ class TDXFQuadTree {
   void QueryLinesInto(const TDXFRect& ARect, std::vector<TLineSegment*>& Out) const;
   void QueryCirclesInto(const TDXFRect& ARect, std::vector<TCircle*>& Out) const;
 
+  // Lets the query grids go; the next query builds them again.
+  void ReleaseQueryIndex();
+
   // The nodes with their items, made on the first call and kept up to date
   // by later insertions.
   const TDXFQuadNode& Root() const;
