@@ -98,12 +98,17 @@ class FileBytes {
     FOwned = std::string();
     FSize = 0;
   }
-  // Releases the mapped pages wholly before `upTo` once enough have gathered.
+  // Releases the mapped pages wholly before `upTo` once enough have gathered,
+  // in whole 2 MiB units: the page cache may map the file with huge pages,
+  // and giving back part of one splits it.
   void ReleaseBefore(const char* upTo) {
     if (!FMap || upTo <= FMap || upTo > FMap + FSize) return;
-    static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t end = static_cast<std::size_t>(upTo - FMap) / page * page;
-    if (end < FReleased + (1u << 20)) return;
+    constexpr std::uintptr_t unit = std::uintptr_t{2} << 20;
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(FMap);
+    const std::uintptr_t cut = reinterpret_cast<std::uintptr_t>(upTo) & ~(unit - 1);
+    if (cut <= base) return;
+    const std::size_t end = cut - base;
+    if (end < FReleased + 2 * unit) return;
     ::madvise(const_cast<char*>(FMap) + FReleased, end - FReleased, MADV_DONTNEED);
     FReleased = end;
   }
