@@ -144,7 +144,7 @@ struct GridLevel {
 // tree's query order.
 struct TDXFKindGrid {
   // The tree's own records, not copies: the index is dropped on any insert,
-  // so the nodes' storage stays where it is while the index lives.
+  // so the tree's item list stays where it is while the index lives.
   PoolVector<const TDXFQuadObj*> Items;  // in the tree's query order
   double Left = 0;
   double Top = 0;
