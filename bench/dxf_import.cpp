@@ -24,6 +24,7 @@
 
 #include "bench/support/cold_run.h"
 #include "layout_core/document_host.h"
+#include "layout_core/drawing_pool.h"
 #include "layout_core/dxf_reader.h"
 #include "layout_core/quad_tree.h"
 
@@ -198,18 +199,22 @@ Figures Measure(const DrawingFile& file, Figures f) {
   BenchHost host;
   qv::TQuadTree chains({0, 0, 1000, 1000});
   const std::int64_t before = gHeapNow.load();
+  const auto poolBefore = static_cast<std::int64_t>(qv::DrawingPoolHeldBytes());
   gHeapPeak = before;
+  std::int64_t poolGrowth = 0;
   const double t2 = ThreadSeconds();
   {
     qv::TDXFData dxf(host);
     dxf.LoadFromDXF(file.path(), 1600, 900, {}, &chains);
     f.lamps = 0;
     for (const auto& port : dxf.TportLists) f.lamps += port->cir.size();
+    // The drawing pool maps its memory itself; it only grows during a load.
+    poolGrowth = static_cast<std::int64_t>(qv::DrawingPoolHeldBytes()) - poolBefore;
   }
   const double t3 = ThreadSeconds();
   f.scan = std::min(f.scan, t1 - t0);
   f.import = std::min(f.import, t3 - t2);
-  f.peak = std::max(f.peak, gHeapPeak.load() - before);
+  f.peak = std::max(f.peak, gHeapPeak.load() - before + poolGrowth);
   return f;
 }
 

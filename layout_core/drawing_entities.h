@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "layout_core/drawing_pool.h"
 #include "layout_core/graph.h"
 #include "layout_core/json_writer.h"
 #include "layout_core/layout_records.h"
@@ -18,6 +20,10 @@ class TQuadTree;
 class TDrawingEntity {
  public:
   virtual ~TDrawingEntity() = default;
+
+  // A large drawing makes hundreds of thousands of entities.
+  static void* operator new(std::size_t Bytes) { return DrawingPoolAllocate(Bytes); }
+  static void operator delete(void* P, std::size_t Bytes) noexcept { DrawingPoolFree(P, Bytes); }
 };
 
 // A lamp candidate of the drawing.

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "layout_core/delphi_round.h"
+#include "layout_core/drawing_pool.h"
 #include "layout_core/dxf_error.h"
 #include "layout_core/dxf_reader.h"
 
@@ -48,31 +50,37 @@ void CheckGridSize(const char* what, double rows, double cols, std::int64_t limi
   throw DXFError(buf);
 }
 
+// An import's temporary arrays, from the drawing pool, which hands the
+// pages of one to the next.
+template <typename T>
+using PoolVector = std::vector<T, TDrawingAllocator<T>>;
+
 // The centres of one axis grouped into grid lines. Sorted centres less than
 // Tolerance past a group's first centre join that group, which stands for
 // them by their mean, or by their common value when they are all equal, so
 // that a drawing on an exact grid keeps its cells.
 struct AxisGroups {
-  std::vector<double> Lines;        // ascending
-  std::vector<std::uint32_t> Line;  // per centre, its index in Lines
+  PoolVector<double> Lines;        // ascending
+  PoolVector<std::uint32_t> Line;  // per centre, its index in Lines
 };
 
-AxisGroups GroupAxis(const std::vector<double>& centres, double Tolerance) {
-  std::vector<std::uint32_t> order(centres.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return centres[a] < centres[b]; });
+AxisGroups GroupAxis(const PoolVector<double>& centres, double Tolerance) {
+  // Sorted as (value, index) pairs: no lookup through the index per comparison.
+  PoolVector<std::pair<double, std::uint32_t>> sorted(centres.size());
+  for (std::uint32_t i = 0; i < sorted.size(); ++i) sorted[i] = {centres[i], i};
+  std::sort(sorted.begin(), sorted.end());
   AxisGroups g;
   g.Line.resize(centres.size());
-  for (std::size_t i = 0; i < order.size();) {
-    const double first = centres[order[i]];
+  for (std::size_t i = 0; i < sorted.size();) {
+    const double first = sorted[i].first;
     std::size_t j = i;
     double sum = 0;
-    while (j < order.size() && centres[order[j]] - first < Tolerance) {
-      sum += centres[order[j]];
-      g.Line[order[j]] = static_cast<std::uint32_t>(g.Lines.size());
+    while (j < sorted.size() && sorted[j].first - first < Tolerance) {
+      sum += sorted[j].first;
+      g.Line[sorted[j].second] = static_cast<std::uint32_t>(g.Lines.size());
       ++j;
     }
-    const double last = centres[order[j - 1]];
+    const double last = sorted[j - 1].first;
     g.Lines.push_back(last == first ? first : sum / static_cast<double>(j - i));
     i = j;
   }
@@ -80,14 +88,14 @@ AxisGroups GroupAxis(const std::vector<double>& centres, double Tolerance) {
 }
 
 // The step between grid lines by MedianStep over the lines as singles.
-float AxisStep(const std::vector<double>& lines) {
-  std::vector<float> singles(lines.begin(), lines.end());
+float AxisStep(const PoolVector<double>& lines) {
+  PoolVector<float> singles(lines.begin(), lines.end());
   return MedianStep(singles, 0.001f);
 }
 
 // Every centre's cell, counted from 1; CannotNumber when one lies beyond the grid.
-std::vector<std::int32_t> Cells(const AxisGroups& g, double step, double count) {
-  std::vector<std::int32_t> cells(g.Line.size());
+PoolVector<std::int32_t> Cells(const AxisGroups& g, double step, double count) {
+  PoolVector<std::int32_t> cells(g.Line.size());
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const double q = std::nearbyint((g.Lines[g.Line[i]] - g.Lines.front()) / step);
     if (!(q >= 0 && q < count)) CannotNumber();
@@ -117,8 +125,8 @@ float MedianStep(std::span<const float> Values, float MinimumGap) {
 void TDXFData::set_dxf_cir_w_h() {
   if (Circles.empty()) return;
   constexpr double kSingleMax = std::numeric_limits<float>::max();
-  std::vector<double> xs;
-  std::vector<double> ys;
+  PoolVector<double> xs;
+  PoolVector<double> ys;
   xs.reserve(Circles.size());
   ys.reserve(Circles.size());
   double smallestRadius = std::numeric_limits<double>::infinity();
@@ -142,8 +150,8 @@ void TDXFData::set_dxf_cir_w_h() {
   const double cols = std::nearbyint((maxX - minX) / stepX) + 1;
   const double rows = std::nearbyint((maxY - minY) / stepY) + 1;
   CheckGridSize("lamp grid", rows, cols, MaxGridCells);
-  const std::vector<std::int32_t> colOf = Cells(gx, stepX, cols);
-  const std::vector<std::int32_t> rowOf = Cells(gy, stepY, rows);
+  const PoolVector<std::int32_t> colOf = Cells(gx, stepX, cols);
+  const PoolVector<std::int32_t> rowOf = Cells(gy, stepY, rows);
 
   for (std::size_t i = 0; i < Circles.size(); ++i) {
     Circles[i]->GridCol = colOf[i];

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,9 +83,28 @@ void TDXFData::BuildControllers(TQuadTree* AQuadTree) {
     TportLists.push_back(std::move(port));
   }
   SortPortLists();
-  for (auto& port : TportLists) {
-    FindConnectedLines(*port);
-    FindCirclesForController(*port);
+  if (!FDXFQuad) return;
+  // Every port's walk first, noting the drawing's lines and circles; the
+  // ports' copies are made once the index's grids are gone, in the memory
+  // they leave, and each port's lists get their size once.
+  std::vector<TLineSegment*> wires;
+  std::vector<TCircle*> lamps;
+  std::vector<std::size_t> wireEnd(TportLists.size()), lampEnd(TportLists.size());
+  for (std::size_t i = 0; i < TportLists.size(); ++i) {
+    const std::size_t first = wires.size();
+    WalkWires(TPointD(TportLists[i]->x, TportLists[i]->y), wires);
+    FindLamps(std::span<TLineSegment* const>(wires).subspan(first), lamps);
+    wireEnd[i] = wires.size();
+    lampEnd[i] = lamps.size();
+  }
+  FDXFQuad->ReleaseQueryIndex();
+  std::size_t w = 0, c = 0;
+  for (std::size_t i = 0; i < TportLists.size(); ++i) {
+    TPort_Class& port = *TportLists[i];
+    port.line.reserve(wireEnd[i] - w);
+    for (; w < wireEnd[i]; ++w) port.line.push_back(CopyWire(*wires[w]));
+    port.cir.reserve(lampEnd[i] - c);
+    for (; c < lampEnd[i]; ++c) port.cir.push_back(CopyLamp(*lamps[c]));
   }
 }
 
@@ -96,26 +116,40 @@ void TDXFData::SortPortLists() {
 
 void TDXFData::FindConnectedLines(TPort_Class& Port) {
   if (!FDXFQuad) return;
+  std::vector<TLineSegment*> wires;
+  WalkWires(TPointD(Port.x, Port.y), wires);
+  for (TLineSegment* l : wires) Port.line.push_back(CopyWire(*l));
+}
+
+void TDXFData::FindCirclesForController(TPort_Class& Port) {
+  if (!FDXFQuad) return;
+  std::vector<TLineSegment*> wires;
+  wires.reserve(Port.line.size());
+  for (const auto& l : Port.line) wires.push_back(l.get());
+  std::vector<TCircle*> lamps;
+  FindLamps(wires, lamps);
+  for (TCircle* c : lamps) Port.cir.push_back(CopyLamp(*c));
+}
+
+void TDXFData::WalkWires(const TPointD& Start, std::vector<TLineSegment*>& Wires) {
   // Depth first with a stack of its own. A frame is a point and the place
   // (in the index's line order) of its next candidate; the index skips the
   // lines this walk has taken, so no frame keeps a list of candidates and
   // duplicate wires cost one step each.
-  struct Frame {
-    TPointD point;
-    std::uint32_t next;
-  };
   TDXFQuadTree& index = *FDXFQuad;
   index.BeginLineWalk();
-  std::vector<Frame> stack{Frame{TPointD(Port.x, Port.y), 0}};
+  std::vector<TWireFrame>& stack = FWireStack;
+  stack.clear();
+  stack.push_back(TWireFrame{Start, 0});
   while (!stack.empty()) {
-    Frame& f = stack.back();
-    const TPointD p = f.point;
-    const std::uint32_t place = index.NextWalkLine(Square(p, kWireTolerance), f.next);
+    TWireFrame& f = stack.back();
+    const TPointD p = f.Point;
+    const std::uint32_t place = index.NextWalkLine(Square(p, kWireTolerance), f.Next);
     if (place == TDXFQuadTree::kNoLine) {
       stack.pop_back();
       continue;
     }
-    f.next = place + 1;
+    f.Next = place + 1;
     TLineSegment* l = index.WalkLine(place);
     const TPointD* onward = nullptr;
     if (IsClose(l->StartPoint, p, kWireTolerance))
@@ -125,15 +159,14 @@ void TDXFData::FindConnectedLines(TPort_Class& Port) {
     if (onward == nullptr) continue;
     l->UsedInGraph = true;
     index.TakeWalkLine(place);
-    Port.line.push_back(CopyWire(*l));
-    stack.push_back(Frame{*onward, 0});  // may move the stack; `f` is not used after this
+    Wires.push_back(l);
+    stack.push_back(TWireFrame{*onward, 0});  // may move the stack; `f` is not used after this
   }
 }
 
-void TDXFData::FindCirclesForController(TPort_Class& Port) {
-  if (!FDXFQuad) return;
-  std::vector<TCircle*> found;
-  for (const auto& wire : Port.line) {
+void TDXFData::FindLamps(std::span<TLineSegment* const> Wires, std::vector<TCircle*>& Lamps) {
+  std::vector<TCircle*>& found = FFoundCircles;
+  for (const TLineSegment* wire : Wires) {
     for (const TPointD& end : {wire->StartPoint, wire->EndPoint}) {
       found.clear();
       FDXFQuad->QueryCirclesInto(Square(end, kWireTolerance), found);
@@ -147,7 +180,7 @@ void TDXFData::FindCirclesForController(TPort_Class& Port) {
           cir_bool = true;
         }
         c->UsedInGraph = true;
-        Port.cir.push_back(CopyLamp(*c));
+        Lamps.push_back(c);
       }
     }
   }

@@ -108,6 +108,10 @@ std::vector<TCircle*> TDXFQuadNode::QueryCircles(const TDXFRect& ARect) const {
 
 namespace {
 
+// The index's arrays are large and made once per import.
+template <typename T>
+using PoolVector = std::vector<T, TDrawingAllocator<T>>;
+
 // A grid cell should hold a typical item; upper levels are this much coarser.
 constexpr double kLevelFactor = 16;
 // An item goes to the finest level where it covers at most this many cells a side.
@@ -117,12 +121,12 @@ struct GridLevel {
   double Cell = 1;
   std::uint64_t Cols = 1;
   std::uint64_t Rows = 1;
-  std::vector<std::uint32_t> Start;  // Cols * Rows + 1 offsets into Ids
-  std::vector<std::uint32_t> Ids;
+  PoolVector<std::uint32_t> Start;  // Cols * Rows + 1 offsets into Ids
+  PoolVector<std::uint32_t> Ids;
   // For line walks: at a position of Ids whose Skipped stamp is the walk's,
   // Skip is a later position of the same cell; everything between is taken.
-  std::vector<std::uint32_t> Skip;
-  std::vector<std::uint32_t> Skipped;
+  PoolVector<std::uint32_t> Skip;
+  PoolVector<std::uint32_t> Skipped;
 
   std::uint64_t Col(double x, double left) const { return Clamp((x - left) / Cell, Cols); }
   std::uint64_t Row(double y, double top) const { return Clamp((y - top) / Cell, Rows); }
@@ -140,15 +144,15 @@ struct GridLevel {
 // tree's query order.
 struct TDXFKindGrid {
   // The tree's own records, not copies: the index is dropped on any insert,
-  // so the nodes' storage stays where it is while the index lives.
-  std::vector<const TDXFQuadObj*> Items;  // in the tree's query order
+  // so the tree's item list stays where it is while the index lives.
+  PoolVector<const TDXFQuadObj*> Items;  // in the tree's query order
   double Left = 0;
   double Top = 0;
   std::vector<GridLevel> Levels;
-  std::vector<std::uint32_t> Always;  // boxes no grid can hold
+  PoolVector<std::uint32_t> Always;  // boxes no grid can hold
   // Line walks: the walk's stamp, and per id the stamp of the walk that took it.
   std::uint32_t Walk = 0;
-  std::vector<std::uint32_t> Taken;
+  PoolVector<std::uint32_t> Taken;
 };
 
 struct TDXFQueryIndex {
@@ -159,12 +163,12 @@ struct TDXFQueryIndex {
 namespace {
 
 void BuildGrid(TDXFKindGrid& grid) {
-  const std::vector<const TDXFQuadObj*>& order = grid.Items;
-  std::vector<std::uint32_t> ids;
+  const PoolVector<const TDXFQuadObj*>& order = grid.Items;
+  PoolVector<std::uint32_t> ids;
   ids.reserve(order.size());
   double left = std::numeric_limits<double>::max(), top = left;
   double right = -left, bottom = -left;
-  std::vector<double> sizes;
+  PoolVector<double> sizes;
   sizes.reserve(order.size());
   for (std::uint32_t id = 0; id < order.size(); ++id) {
     const TDXFRect& b = order[id]->Bounds;
@@ -194,11 +198,11 @@ void BuildGrid(TDXFKindGrid& grid) {
   struct Span {
     std::uint64_t c0, c1, r0, r1;
   };
-  std::vector<std::uint32_t> pending = std::move(ids);
-  std::vector<std::uint32_t> later;
+  PoolVector<std::uint32_t> pending = std::move(ids);
+  PoolVector<std::uint32_t> later;
   // Only ids are kept per level; a span is cheaper to work out again than
   // to store for every item.
-  std::vector<std::uint32_t> here;
+  PoolVector<std::uint32_t> here;
   here.reserve(pending.size());
   later.reserve(pending.size());
   while (!pending.empty()) {
@@ -308,42 +312,139 @@ std::uint32_t FirstUntaken(const TDXFKindGrid& grid, GridLevel& level, std::uint
 
 }  // namespace
 
-TDXFQuadTree::TDXFQuadTree(const TDXFRect& ABounds) : FRoot(std::make_unique<TDXFQuadNode>(ABounds)) {}
+// The tree without node objects: the same splits and the same places as
+// TDXFQuadNode::Insert, with a node as a few numbers and every item in one
+// list.
+struct TDXFTreeItems {
+  struct Node {
+    TDXFRect Bounds;
+    std::uint32_t Children = 0;  // the first of four consecutive nodes; 0 for none
+    std::uint32_t Count = 0;     // items placed in this node
+    bool KeepsAll = false;
+  };
+  PoolVector<Node> Nodes;
+  PoolVector<TDXFQuadObj> Items;      // in insertion order
+  PoolVector<std::uint32_t> NodeOf;  // per item, the node it was placed in
+
+  static bool IsPoint(const TDXFRect& r) { return r.Left == r.Right && r.Top == r.Bottom; }
+
+  void Split(std::uint32_t n) {
+    const TDXFRect b = Nodes[n].Bounds;
+    const double mx = (b.Left + b.Right) / 2;
+    const double my = (b.Top + b.Bottom) / 2;
+    const auto first = static_cast<std::uint32_t>(Nodes.size());
+    for (const TDXFRect& r : {TDXFRect{b.Left, b.Top, mx, my}, TDXFRect{mx, b.Top, b.Right, my},
+                              TDXFRect{b.Left, my, mx, b.Bottom}, TDXFRect{mx, my, b.Right, b.Bottom}})
+      Nodes.push_back(Node{r, 0, 0, IsPoint(r) || r == b});
+    Nodes[n].Children = first;
+  }
+
+  // The node that receives Obj, split as TDXFQuadNode::Insert would.
+  std::uint32_t Place(const TDXFQuadObj& Obj) {
+    std::uint32_t n = 0;
+    while (true) {
+      if (Nodes[n].Children == 0) {
+        if (Nodes[n].Count < TDXFQuadNode::kCapacity || Nodes[n].KeepsAll) return n;
+        Split(n);
+      }
+      std::uint32_t next = 0;
+      for (std::uint32_t c = Nodes[n].Children; c < Nodes[n].Children + 4; ++c)
+        if (Nodes[c].Bounds.Contains(Obj.Bounds)) {
+          next = c;
+          break;
+        }
+      if (next == 0) return n;
+      n = next;
+    }
+  }
+};
+
+TDXFQuadTree::TDXFQuadTree(const TDXFRect& ABounds)
+    : FBounds(ABounds), FItems(std::make_unique<TDXFTreeItems>()) {
+  FItems->Nodes.push_back(TDXFTreeItems::Node{ABounds, 0, 0, TDXFTreeItems::IsPoint(ABounds)});
+}
+
 TDXFQuadTree::~TDXFQuadTree() = default;
 
-void TDXFQuadTree::InsertLine(TLineSegment* ALine, const TDXFRect& ARect) {
+void TDXFQuadTree::Reserve(std::size_t Items) {
+  FItems->Items.reserve(Items);
+  FItems->NodeOf.reserve(Items);
+}
+
+void TDXFQuadTree::Insert(const TDXFQuadObj& Obj) {
   FIndex.reset();
+  TDXFTreeItems& t = *FItems;
+  const std::uint32_t n = t.Place(Obj);
+  ++t.Nodes[n].Count;
+  t.Items.push_back(Obj);
+  t.NodeOf.push_back(n);
+  if (FRoot) FRoot->Insert(Obj);
+}
+
+void TDXFQuadTree::InsertLine(TLineSegment* ALine, const TDXFRect& ARect) {
   ++FLineCount;
-  FRoot->Insert(TDXFQuadObj{ARect, ALine, TDXFObjKind::okLine});
+  Insert(TDXFQuadObj{ARect, ALine, TDXFObjKind::okLine});
 }
 
 void TDXFQuadTree::InsertCircle(TCircle* ACircle, const TDXFRect& ARect) {
-  FIndex.reset();
   ++FCircleCount;
-  FRoot->Insert(TDXFQuadObj{ARect, ACircle, TDXFObjKind::okCircle});
+  Insert(TDXFQuadObj{ARect, ACircle, TDXFObjKind::okCircle});
+}
+
+void TDXFQuadTree::ReleaseQueryIndex() { FIndex.reset(); }
+
+const TDXFQuadNode& TDXFQuadTree::Root() const {
+  if (FRoot) return *FRoot;
+  const TDXFTreeItems& t = *FItems;
+  // A split node's children come after it, so one pass in node order makes
+  // every node before its children are asked for.
+  std::vector<TDXFQuadNode*> made(t.Nodes.size(), nullptr);
+  auto root = std::make_unique<TDXFQuadNode>(t.Nodes[0].Bounds);
+  made[0] = root.get();
+  for (std::size_t n = 0; n < t.Nodes.size(); ++n) {
+    TDXFQuadNode& node = *made[n];
+    node.FKeepsAll = t.Nodes[n].KeepsAll;
+    node.FObjects.reserve(t.Nodes[n].Count);
+    if (const std::uint32_t c = t.Nodes[n].Children; c != 0)
+      for (std::uint32_t k = 0; k < 4; ++k) {
+        node.FChildren[k] = std::make_unique<TDXFQuadNode>(t.Nodes[c + k].Bounds);
+        made[c + k] = node.FChildren[k].get();
+      }
+  }
+  for (std::size_t i = 0; i < t.Items.size(); ++i) made[t.NodeOf[i]]->FObjects.push_back(t.Items[i]);
+  FRoot = std::move(root);
+  return *FRoot;
 }
 
 const TDXFQueryIndex& TDXFQuadTree::Index() const {
   if (FIndex) return *FIndex;
+  const TDXFTreeItems& t = *FItems;
   auto index = std::make_unique<TDXFQueryIndex>();
+  // Every item in the order a query over everything would list it: nodes
+  // depth first, children in quadrant order, a node's own items in the order
+  // they came. An item lies inside its node and so inside every ancestor:
+  // when the item meets a rectangle, so do they, and the walk would reach it.
+  PoolVector<std::uint32_t> start(t.Nodes.size() + 1, 0);
+  {
+    PoolVector<std::uint32_t> stack{0};
+    std::uint32_t at = 0;
+    while (!stack.empty()) {
+      const std::uint32_t n = stack.back();
+      stack.pop_back();
+      start[n] = at;
+      at += t.Nodes[n].Count;
+      if (const std::uint32_t c = t.Nodes[n].Children; c != 0)
+        for (std::uint32_t k = 4; k-- > 0;) stack.push_back(c + k);
+    }
+  }
+  PoolVector<const TDXFQuadObj*> order(t.Items.size());
+  for (std::size_t i = 0; i < t.Items.size(); ++i) order[start[t.NodeOf[i]]++] = &t.Items[i];
+  PoolVector<std::uint32_t>().swap(start);
   index->Lines.Items.reserve(FLineCount);
   index->Circles.Items.reserve(FCircleCount);
-  // Every item in the order a query over everything would list it. An item
-  // lies inside its node and so inside every ancestor: when the item meets a
-  // rectangle, so do they, and the walk would reach it.
-  std::vector<const TDXFQuadNode*> stack{FRoot.get()};
-  while (!stack.empty()) {
-    const TDXFQuadNode* node = stack.back();
-    stack.pop_back();
-    for (const TDXFQuadObj& obj : node->FObjects) {
-      if (obj.ObjKind == TDXFObjKind::okLine)
-        index->Lines.Items.push_back(&obj);
-      else
-        index->Circles.Items.push_back(&obj);
-    }
-    if (node->HasChildren())
-      for (int i = 3; i >= 0; --i) stack.push_back(node->FChildren[i].get());
-  }
+  for (const TDXFQuadObj* obj : order)
+    (obj->ObjKind == TDXFObjKind::okLine ? index->Lines.Items : index->Circles.Items).push_back(obj);
+  PoolVector<const TDXFQuadObj*>().swap(order);
   BuildGrid(index->Lines);
   BuildGrid(index->Circles);
   FIndex = std::move(index);
@@ -363,13 +464,13 @@ std::vector<TCircle*> TDXFQuadTree::QueryCircles(const TDXFRect& ARect) const {
 }
 
 void TDXFQuadTree::QueryLinesInto(const TDXFRect& ARect, std::vector<TLineSegment*>& Out) const {
-  if (!FRoot->FBounds.IntersectsWith(ARect)) return;
+  if (!FBounds.IntersectsWith(ARect)) return;
   const TDXFQueryIndex& index = Index();
   QueryGrid(index.Lines, ARect, Out);
 }
 
 void TDXFQuadTree::QueryCirclesInto(const TDXFRect& ARect, std::vector<TCircle*>& Out) const {
-  if (!FRoot->FBounds.IntersectsWith(ARect)) return;
+  if (!FBounds.IntersectsWith(ARect)) return;
   const TDXFQueryIndex& index = Index();
   QueryGrid(index.Circles, ARect, Out);
 }
@@ -389,7 +490,7 @@ void TDXFQuadTree::BeginLineWalk() {
 
 std::uint32_t TDXFQuadTree::NextWalkLine(const TDXFRect& ARect, std::uint32_t From) {
   if (!FIndex || FIndex->Lines.Walk == 0) BeginLineWalk();
-  if (!FRoot->FBounds.IntersectsWith(ARect)) return kNoLine;
+  if (!FBounds.IntersectsWith(ARect)) return kNoLine;
   TDXFKindGrid& grid = FIndex->Lines;
   const double lo_x = std::min(ARect.Left, ARect.Right), hi_x = std::max(ARect.Left, ARect.Right);
   const double lo_y = std::min(ARect.Top, ARect.Bottom), hi_y = std::max(ARect.Top, ARect.Bottom);
@@ -454,7 +555,11 @@ void TDXFData::InsertToDXFQuad() {
     for (const TPointD& p : pl->Points) widen(p.X, p.Y);
 
   FDXFQuad = std::make_unique<TDXFQuadTree>(TDXFRect{minX, minY, maxX, maxY});
+  std::size_t segments = 0;
+  for (const auto& pl : Polylines) segments += pl->Points.empty() ? 0 : pl->Points.size() - 1;
+  FDXFQuad->Reserve(Lines.size() + Circles.size() + segments);
   FPolylineSegments.clear();
+  FPolylineSegments.reserve(segments);
   for (const auto& l : Lines) FDXFQuad->InsertLine(l.get(), LineBox(*l));
   for (const auto& c : Circles)
     FDXFQuad->InsertCircle(c.get(), TDXFRect{c->Center.X - c->Radius, c->Center.Y - c->Radius,

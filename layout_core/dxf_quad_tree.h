@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "layout_core/drawing_entities.h"
+#include "layout_core/drawing_pool.h"
 
 namespace qv {
 
@@ -53,6 +54,8 @@ class TDXFQuadNode {
   ~TDXFQuadNode();
   TDXFQuadNode(const TDXFQuadNode&) = delete;
   TDXFQuadNode& operator=(const TDXFQuadNode&) = delete;
+  static void* operator new(std::size_t Bytes) { return DrawingPoolAllocate(Bytes); }
+  static void operator delete(void* P, std::size_t Bytes) noexcept { DrawingPoolFree(P, Bytes); }
 
   const TDXFRect& Bounds() const { return FBounds; }
   bool HasChildren() const { return FChildren[0] != nullptr; }
@@ -65,7 +68,7 @@ class TDXFQuadNode {
   void QueryCirclesInto(const TDXFRect& ARect, std::vector<TCircle*>& Out) const;
 
   TDXFRect FBounds;
-  std::vector<TDXFQuadObj> FObjects;
+  std::vector<TDXFQuadObj, TDrawingAllocator<TDXFQuadObj>> FObjects;
   std::array<std::unique_ptr<TDXFQuadNode>, 4> FChildren;
   // Set on a node that splitting could only repeat (a single point, or a
   // child as large as its parent): it keeps whatever arrives.
@@ -83,11 +86,13 @@ class TDXFQuadNode {
 // afterwards; queries list a node's own items before its children's. That
 // order decides the lamp order at branches.
 //
-// The reader asks hundreds of thousands of tiny queries of a finished tree.
-// The tree's queries therefore go through a grid built on the first query
-// after an insertion: it finds the items that meet the rectangle and lists
-// them by their place in the tree's own order, which is the same result as
-// walking the nodes.
+// The tree keeps its items in one flat list and its nodes in another, and
+// makes the node objects (Root) only when they are asked for. Its queries go
+// through a grid built on the first query after an insertion: it finds the
+// items that meet the rectangle and lists them by their place in the tree's
+// own order, which is the same result as walking the nodes.
+struct TDXFTreeItems;
+
 class TDXFQuadTree {
  public:
   explicit TDXFQuadTree(const TDXFRect& ABounds);
@@ -95,6 +100,8 @@ class TDXFQuadTree {
   TDXFQuadTree(const TDXFQuadTree&) = delete;
   TDXFQuadTree& operator=(const TDXFQuadTree&) = delete;
 
+  // Room for this many items in all, so that a bulk fill grows nothing.
+  void Reserve(std::size_t Items);
   void InsertLine(TLineSegment* ALine, const TDXFRect& ARect);
   void InsertCircle(TCircle* ACircle, const TDXFRect& ARect);
   std::vector<TLineSegment*> QueryLines(const TDXFRect& ARect) const;
@@ -102,7 +109,12 @@ class TDXFQuadTree {
   void QueryLinesInto(const TDXFRect& ARect, std::vector<TLineSegment*>& Out) const;
   void QueryCirclesInto(const TDXFRect& ARect, std::vector<TCircle*>& Out) const;
 
-  const TDXFQuadNode& Root() const { return *FRoot; }
+  // Lets the query grids go; the next query builds them again.
+  void ReleaseQueryIndex();
+
+  // The nodes with their items, made on the first call and kept up to date
+  // by later insertions.
+  const TDXFQuadNode& Root() const;
 
   // A walk over the lines, for following wires: a line has a place, its
   // position in the order QueryLines lists lines, and a line the walk has
@@ -118,9 +130,12 @@ class TDXFQuadTree {
   void TakeWalkLine(std::uint32_t Place);
 
  private:
+  void Insert(const TDXFQuadObj& Obj);
   const TDXFQueryIndex& Index() const;
 
-  std::unique_ptr<TDXFQuadNode> FRoot;
+  TDXFRect FBounds;
+  std::unique_ptr<TDXFTreeItems> FItems;
+  mutable std::unique_ptr<TDXFQuadNode> FRoot;
   std::size_t FLineCount = 0;
   std::size_t FCircleCount = 0;
   mutable std::unique_ptr<TDXFQueryIndex> FIndex;

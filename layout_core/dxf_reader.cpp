@@ -20,6 +20,9 @@ namespace qv {
 namespace {
 
 constexpr double kStartBound = static_cast<double>(std::numeric_limits<float>::max());
+// Fewer bytes than a circle or line takes as CAD programs write them, with
+// handle, owner, layer and extrusion.
+constexpr std::size_t kBytesPerEntityGuess = 128;
 
 // Lines end at CR, LF or CR LF; a last line without an end still counts.
 class LineCursor {
@@ -95,12 +98,17 @@ class FileBytes {
     FOwned = std::string();
     FSize = 0;
   }
-  // Releases the mapped pages wholly before `upTo` once enough have gathered.
+  // Releases the mapped pages wholly before `upTo` once enough have gathered,
+  // in whole 2 MiB units: the page cache may map the file with huge pages,
+  // and giving back part of one splits it.
   void ReleaseBefore(const char* upTo) {
     if (!FMap || upTo <= FMap || upTo > FMap + FSize) return;
-    static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t end = static_cast<std::size_t>(upTo - FMap) / page * page;
-    if (end < FReleased + (1u << 20)) return;
+    constexpr std::uintptr_t unit = std::uintptr_t{2} << 20;
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(FMap);
+    const std::uintptr_t cut = reinterpret_cast<std::uintptr_t>(upTo) & ~(unit - 1);
+    if (cut <= base) return;
+    const std::size_t end = cut - base;
+    if (end < FReleased + 2 * unit) return;
     ::madvise(const_cast<char*>(FMap) + FReleased, end - FReleased, MADV_DONTNEED);
     FReleased = end;
   }
@@ -185,6 +193,13 @@ void TDXFData::LoadFromDXF(const std::filesystem::path& FileName, double ScreenW
   z_canvas = FHost.p_canvas();
   FBoundsPending = FGridPending = FLampSizePending = false;
   cir_bool = false;
+
+  // Room for the circles and lines up front, guessed from the size: growing
+  // the lists copies them into fresh pages again and again, while room that
+  // stays unused is never touched and costs no memory.
+  const std::size_t guess = text.size() / kBytesPerEntityGuess;
+  if (Circles.capacity() < guess) Circles.reserve(guess);
+  if (Lines.capacity() < guess) Lines.reserve(guess);
 
   bool sawSection = false;
   bool cancelled = false;

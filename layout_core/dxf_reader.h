@@ -131,9 +131,22 @@ class TDXFData {
             bool& SawSection, bool& Cancelled, const std::function<void(const char*)>& Passed);
   std::string DecodeValue(std::string_view Value);
   void CommitToHost(TBgPointList* NewPoints);
+  // The drawing's lines a walk from Start takes, in walk order, and the
+  // circles at their ends, in chain order; both mark what they take.
+  void WalkWires(const TPointD& Start, std::vector<TLineSegment*>& Wires);
+  void FindLamps(std::span<TLineSegment* const> Wires, std::vector<TCircle*>& Lamps);
+
+  // A point of a wire walk and the place of its next candidate line.
+  struct TWireFrame {
+    TPointD Point;
+    std::uint32_t Next = 0;
+  };
 
   DocumentHost& FHost;
   std::unique_ptr<TDXFQuadTree> FDXFQuad;
+  // Kept across ports: one port's walk can be as deep as its chain is long.
+  std::vector<TWireFrame> FWireStack;
+  std::vector<TCircle*> FFoundCircles;
   // Polyline segments filed in the index; not part of Lines.
   std::vector<std::unique_ptr<TLineSegment>> FPolylineSegments;
   DXFTextDecoder* FValueDecoder = nullptr;  // during a load; none means UTF-8

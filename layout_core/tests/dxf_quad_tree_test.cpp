@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -180,6 +181,78 @@ TEST(DxfQuadTree, GridQueriesMatchTheTreeWalk) {
       ASSERT_EQ(tree.QueryLines(r), tree.Root().QueryLines(r)) << round << " " << q;
       ASSERT_EQ(tree.QueryCircles(r), tree.Root().QueryCircles(r)) << round << " " << q;
     }
+  }
+}
+
+// The tree places items without node objects and makes the nodes when asked;
+// they must be the very nodes that inserting into a root node one item at a
+// time gives, also when the nodes were asked for halfway.
+void ExpectSameNodes(const TDXFQuadNode& got, const TDXFQuadNode& want, const char* name) {
+  std::vector<std::pair<const TDXFQuadNode*, const TDXFQuadNode*>> stack{{&got, &want}};
+  while (!stack.empty()) {
+    const auto [g, w] = stack.back();
+    stack.pop_back();
+    ASSERT_EQ(g->Bounds(), w->Bounds()) << name;
+    ASSERT_EQ(g->FKeepsAll, w->FKeepsAll) << name;
+    ASSERT_EQ(g->FObjects.size(), w->FObjects.size()) << name;
+    for (std::size_t i = 0; i < g->FObjects.size(); ++i) {
+      ASSERT_EQ(g->FObjects[i].Obj, w->FObjects[i].Obj) << name;
+      ASSERT_EQ(g->FObjects[i].ObjKind, w->FObjects[i].ObjKind) << name;
+      ASSERT_EQ(g->FObjects[i].Bounds, w->FObjects[i].Bounds) << name;
+    }
+    ASSERT_EQ(g->HasChildren(), w->HasChildren()) << name;
+    if (g->HasChildren())
+      for (int k = 0; k < 4; ++k) stack.emplace_back(g->FChildren[k].get(), w->FChildren[k].get());
+  }
+}
+
+TEST(DxfQuadTree, NodesMatchInsertingIntoTheRoot) {
+  struct Case {
+    const char* name;
+    TDXFRect bounds;
+    int items;
+    double spread;       // 0: every item on one point
+    int askRootAfter;    // items inserted before the nodes are first asked for; -1: only at the end
+    bool farCorner = false;  // items around the bottom-right corner instead of the middle
+  } cases[] = {
+      {"scattered", {-500, -500, 500, 500}, 5000, 500, -1},
+      {"scattered, nodes asked first", {-500, -500, 500, 500}, 5000, 500, 0},
+      {"scattered, nodes asked halfway", {-500, -500, 500, 500}, 5000, 500, 2500},
+      {"one spot", {0, 0, 10, 10}, 300, 0, 100},
+      {"a point as the whole tree", {3, 3, 3, 3}, 300, 0, -1},
+      {"site coordinates", {7654000, 1234000, 7655000, 1235000}, 3000, 500, 1000},
+      // Halving gives a child as large as its parent, which then keeps everything.
+      {"no room to halve", {1, 1, std::nextafter(1.0, 2.0), std::nextafter(1.0, 2.0)}, 300, 0, 100, true},
+  };
+  for (const auto& c : cases) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> pos(-1, 1);
+    std::uniform_real_distribution<double> size(0, 20);
+    const double cx = c.farCorner ? c.bounds.Right : (c.bounds.Left + c.bounds.Right) / 2;
+    const double cy = c.farCorner ? c.bounds.Bottom : (c.bounds.Top + c.bounds.Bottom) / 2;
+    std::vector<std::unique_ptr<TLineSegment>> lines;
+    Circles cs;
+    TDXFQuadTree tree(c.bounds);
+    TDXFQuadNode want(c.bounds);
+    for (int i = 0; i < c.items; ++i) {
+      if (i == c.askRootAfter) tree.Root();
+      const double x = cx + pos(rng) * c.spread, y = cy + pos(rng) * c.spread;
+      const double w = c.spread == 0 ? 0 : size(rng), h = c.spread == 0 ? 0 : size(rng);
+      const TDXFRect box{x, y, x + w, y + h};
+      if (i % 3 == 0) {
+        lines.push_back(std::make_unique<TLineSegment>());
+        tree.InsertLine(lines.back().get(), box);
+        want.Insert(TDXFQuadObj{box, lines.back().get(), TDXFObjKind::okLine});
+      } else {
+        TCircle* circle = cs.Add(x, y, w);
+        tree.InsertCircle(circle, box);
+        want.Insert(TDXFQuadObj{box, circle, TDXFObjKind::okCircle});
+      }
+    }
+    ExpectSameNodes(tree.Root(), want, c.name);
+    const TDXFRect all{c.bounds.Left - 1, c.bounds.Top - 1, c.bounds.Right + 100, c.bounds.Bottom + 100};
+    EXPECT_EQ(tree.QueryCircles(all), want.QueryCircles(all)) << c.name;
+    EXPECT_EQ(tree.QueryLines(all), want.QueryLines(all)) << c.name;
   }
 }
 
