@@ -22,7 +22,6 @@
 #include <QToolButton>
 #include <exception>
 #include <filesystem>
-#include <new>
 #include <stdexcept>
 
 #include "animation_output/palette_files.h"
@@ -918,11 +917,9 @@ void TForm11::ShowText(const QString& text) { Prompts().Message(this, text); }
 void TForm11::Guard(const std::function<void()>& handler) {
   try {
     handler();
-  } catch (const std::bad_alloc&) {
-    // A frame count too large for the layout; the run has added nothing.
-    ShowText(QStringLiteral("Not enough memory for that many frames of this layout; nothing was added."));
   } catch (const std::exception& e) {
-    ShowText(Q(e.what()));
+    // When memory runs out, a run has added nothing.
+    ShowText(ErrorText(e));
   }
 }
 
