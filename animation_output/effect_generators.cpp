@@ -98,33 +98,45 @@ std::int32_t RunGenerator(TGeneratorStep step, const TColorList& colours, std::i
   std::int64_t offset = 0;
   for (const auto& f : effect.FrameList()) offset += f->Size();
 
-  // Each frame is sampled into one reused buffer and copied into the new
-  // frame, so a frame's fresh memory is written once instead of zeroed first.
-  std::vector<std::uint8_t> sample(static_cast<std::size_t>(size));
-  std::size_t k = 0;
-  for (std::int32_t i = 0; i < frames; ++i) {
-    step(grid, channelMode, colours[k]);
-    k = k + 1 < colours.size() ? k + 1 : 0;
+  // A run that fails (out of memory, most likely) adds no frame and leaves
+  // the grid as it was, so the effect never holds half a run.
+  const TEffectCanvas start = grid;
+  try {
+    TFrameGraphManager::Frames made;
+    made.reserve(static_cast<std::size_t>(frames));
+    // Each frame is sampled into one reused buffer and copied into the new
+    // frame, so a frame's fresh memory is written once instead of zeroed first.
+    std::vector<std::uint8_t> sample(static_cast<std::size_t>(size));
+    std::size_t k = 0;
+    const std::int32_t first = effect.Count();
+    for (std::int32_t i = 0; i < frames; ++i) {
+      step(grid, channelMode, colours[k]);
+      k = k + 1 < colours.size() ? k + 1 : 0;
 
-    std::uint8_t* out = sample.data();
-    const std::vector<t_color>& grid_cells = grid.Cells();
-    for (const std::int32_t cell : cells) {
-      if (cell >= 0) {
-        const t_color& c = grid_cells[static_cast<std::size_t>(cell)];
-        out[0] = c.b;
-        out[1] = c.g;
-        out[2] = c.r;
-        out[3] = c.w;
-      } else {
-        std::memset(out, 0, 4);
+      std::uint8_t* out = sample.data();
+      const std::vector<t_color>& grid_cells = grid.Cells();
+      for (const std::int32_t cell : cells) {
+        if (cell >= 0) {
+          const t_color& c = grid_cells[static_cast<std::size_t>(cell)];
+          out[0] = c.b;
+          out[1] = c.g;
+          out[2] = c.r;
+          out[3] = c.w;
+        } else {
+          std::memset(out, 0, 4);
+        }
+        out += 4;
       }
-      out += 4;
+      auto frame = std::make_unique<TFrameGraphclass>(first + i, offset, 0);
+      frame->SetSize(size);
+      frame->FrameBuffer().assign(sample.begin(), sample.end());
+      made.push_back(std::move(frame));
+      offset += size;
     }
-    auto frame = std::make_unique<TFrameGraphclass>(effect.Count(), offset, 0);
-    frame->SetSize(size);
-    frame->FrameBuffer().assign(sample.begin(), sample.end());
-    effect.AppendFrame(std::move(frame));
-    offset += size;
+    effect.AppendFrames(std::move(made));
+  } catch (...) {
+    grid = start;
+    throw;
   }
   return frames;
 }

@@ -63,8 +63,9 @@ std::vector<std::int32_t> LampCells(const TGraphList& graphs, std::int32_t h, st
 // grid at every lamp's cell (blue, green, red, white) is appended to
 // `effect`. Frame numbers continue from the effect's count; the first offset
 // is the sum of the sizes of the effect's earlier frames and each further
-// frame adds its size. An empty colour list or frames <= 0 appends nothing.
-// Returns the number of frames appended.
+// frame adds its size. An empty colour list or frames <= 0 appends nothing;
+// a run that throws (out of memory) appends nothing and leaves the grid as it
+// was. Returns the number of frames appended.
 std::int32_t RunGenerator(TGeneratorStep step, const TColorList& colours, std::int32_t frames,
                           std::int32_t channelMode, const TGraphList& graphs, TEffectCanvas& grid,
                           TFrameGraphManager& effect);

@@ -918,7 +918,8 @@ void TForm11::Guard(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
-    ShowText(Q(e.what()));
+    // When memory runs out, a run has added nothing.
+    ShowText(ErrorText(e));
   }
 }
 

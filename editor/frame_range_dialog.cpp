@@ -78,7 +78,7 @@ bool FrameRangeDialog::Attempt(const std::function<void()>& work) {
     work();
     return true;
   } catch (const std::exception& e) {
-    Tell(e.what());
+    Prompts().Message(this, ErrorText(e));
     return false;
   }
 }

@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QScrollBar>
 #include <QSplitter>
@@ -29,11 +30,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "editor/branding_login_dialog.h"
 #include "editor/forms.h"
 #include "editor/import_dialog.h"
 #include "editor/product_dialog.h"
+#include "editor/screen_fit.h"
 #include "editor/frame_strip.h"
 #include "editor/layout_view.h"
 #include "editor/startup_config.h"
@@ -53,6 +56,21 @@ namespace {
 
 constexpr int kToolbarHeight = 105;
 constexpr int kStatusWidths[6] = {200, 500, 200, 220, 200, 100};
+
+// A status bar panel as wide as its design width while there is room, and
+// narrower in a window too small for all six.
+class StatusPanel : public QLabel {
+ public:
+  StatusPanel(int width, const QString& text, QWidget* parent) : QLabel(text, parent), FWidth(width) {
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    setMaximumWidth(width);
+  }
+  QSize sizeHint() const override { return {FWidth, QLabel::sizeHint().height()}; }
+  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+ private:
+  int FWidth;
+};
 
 // The hot spot of a Windows cursor file, read from its first directory entry.
 QPoint CursorHotSpot(const QByteArray& bytes) {
@@ -128,11 +146,20 @@ void TForm1::BuildControls() {
   home->setText(QStringLiteral(" "));
   tbox->addWidget(home);
   TabControl1 = new QTabWidget(toolbar);
+  // The buttons keep their size in a narrow window and are cut off at the
+  // right instead of being squeezed over each other; the strip no longer
+  // holds the window wider than a small screen.
+  auto* strip = new QScrollArea;
+  strip->setFrameShape(QFrame::NoFrame);
+  strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  strip->setWidgetResizable(true);
   auto* page = new QWidget;
   auto* pbox = new QHBoxLayout(page);
   pbox->setContentsMargins(2, 0, 2, 0);
   pbox->setSpacing(1);
-  TabControl1->addTab(page, QStringLiteral("工具"));
+  strip->setWidget(page);
+  TabControl1->addTab(strip, QStringLiteral("工具"));
   tbox->addWidget(TabControl1, 1);
 
   b_Load = AddToolButton(page, "b_Load", QStringLiteral("打开"), 0);
@@ -269,8 +296,7 @@ void TForm1::BuildControls() {
   const QString startTexts[6] = {QString(), QString(), QStringLiteral("ROW                 COL"), QStringLiteral(" "),
                                  QStringLiteral(" "), QStringLiteral("WS2811")};
   for (int i = 0; i < 6; ++i) {
-    auto* l = new QLabel(startTexts[i], StatusBar2);
-    l->setFixedWidth(kStatusWidths[i]);
+    auto* l = new StatusPanel(kStatusWidths[i], startTexts[i], StatusBar2);
     l->setFrameShape(QFrame::StyledPanel);
     StatusBar2->addWidget(l);
     StatusPanels.push_back(l);
@@ -349,13 +375,10 @@ void TForm1::FormCreate() {
       "Files|*.AAC;*.AC3;*.APE;*.DTS;*.FLAC;*.M4A;*.MKA;*.MP2;*.MP3;*.MPA;*.MPC;*.OFR;*.OGG;*.RA;*.TTA;*.WAV;*.WMA;*"
       "SWF;|Picture Files|*.BMP;*.GIF;*.JPEG;*.JPG;*.PNG;|All Files|*.*");
 
-  // Centred on the desktop with a client area of 1503 x 953.
-  resize(1503, 953 + menuBar()->sizeHint().height());
-  Splitter1->setSizes({153, 1503 - 153});
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect avail = screen->availableGeometry();
-    move(avail.center() - QPoint(width() / 2, height() / 2));
-  }
+  // Centred on the desktop with a client area of 1503 x 953, or as much of
+  // it as a smaller screen has room for.
+  FitWindowOnScreen(*this, QSize(1503, 953 + menuBar()->sizeHint().height()));
+  Splitter1->setSizes({153, std::max(100, width() - 153)});
 }
 
 void TForm1::AddDLLPath() {

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStringList>
+#include <new>
+#include <stdexcept>
 
 namespace qv {
 namespace {
@@ -109,6 +111,13 @@ QString QtNameFilters(const QString& pipeFilter) {
     filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(QLatin1Char(' ')));
   }
   return filters.join(QStringLiteral(";;"));
+}
+
+QString ErrorText(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e)) {
+    return QStringLiteral("Not enough memory to do this; nothing was changed.");
+  }
+  return QString::fromUtf8(e.what());
 }
 
 }  // namespace qv

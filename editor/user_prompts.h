@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <optional>
 
 class QWidget;
@@ -36,6 +37,11 @@ UserPrompts& Prompts();
 QWidget* PromptOwner(QWidget* requested);
 // Installs `prompts` (not owned); null restores the real dialogs.
 void SetPrompts(UserPrompts* prompts);
+
+// The text the user reads for a caught error: its own, except when memory
+// ran out (an allocation failed, or a list was asked to grow beyond what it
+// can hold), which the library words for programmers.
+QString ErrorText(const std::exception& e);
 
 // "desc|*.a;*.b|desc2|*.c" as a Qt name filter list "desc (*.a *.b);;desc2 (*.c)".
 QString QtNameFilters(const QString& pipeFilter);

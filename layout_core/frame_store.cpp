@@ -107,6 +107,13 @@ void TFrameGraphManager::AppendFrame(std::unique_ptr<TFrameGraphclass> frame) {
     if (frame) FFrameList.push_back(std::move(frame));
 }
 
+void TFrameGraphManager::AppendFrames(Frames frames) {
+    // Room first: the pushes below cannot fail after it.
+    FFrameList.reserve(FFrameList.size() + frames.size());
+    for (auto& frame : frames)
+        if (frame) FFrameList.push_back(std::move(frame));
+}
+
 void TFrameGraphManager::InsertFrame(std::int32_t Index, std::unique_ptr<TFrameGraphclass> frame) {
     if (!frame) return;
     if (Index < 0 || Index > Count()) Fail("Invalid insertion position");

@@ -86,6 +86,9 @@ public:
     void ClearAllFrames();
     // Producers append and number their frames themselves; no renumbering.
     void AppendFrame(std::unique_ptr<TFrameGraphclass> frame);
+    // Appends all of `frames` (null ones skipped) or, when memory runs out,
+    // none of them.
+    void AppendFrames(Frames frames);
     // A null frame is ignored. 0 <= Index <= Count, else "Invalid insertion position".
     void InsertFrame(std::int32_t Index, std::unique_ptr<TFrameGraphclass> frame);
     // "Invalid frame index".

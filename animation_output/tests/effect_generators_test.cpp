@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <new>
 #include <string>
 #include <tuple>
 
@@ -202,6 +203,35 @@ TEST(EffectCanvas, ResizeKeepsStorageOrderAndZeroesNewCells) {
   grid.SetSize(-1, 3);
   EXPECT_EQ(grid.Rows(), 0);
   EXPECT_TRUE(grid.Cells().empty());
+}
+
+// A step that runs out of memory on its fourth call, as a long run on a
+// large layout does part-way through.
+int gStepsBeforeFailure = 0;
+void FailingStep(TEffectCanvas& grid, std::int32_t mode, const t_color& colour) {
+  if (gStepsBeforeFailure-- == 0) throw std::bad_alloc();
+  lmove(grid, mode, colour);
+}
+
+TEST(RunGenerator, RunThatFailsPartWayAddsNothing) {
+  const TGraphList graphs = Layout3x4();
+  TEffectCanvas grid;
+  grid.SetSize(3, 4);
+  TFrameGraphManager effect;
+  ASSERT_EQ(RunGenerator(zt, kColours, 2, 0, graphs, grid, effect), 2);
+  const std::vector<t_color> gridBefore = grid.Cells();
+
+  gStepsBeforeFailure = 3;
+  EXPECT_THROW(RunGenerator(FailingStep, kColours, 5, 0, graphs, grid, effect), std::bad_alloc);
+  ASSERT_EQ(effect.Count(), 2);
+  EXPECT_EQ(effect.Frame(0).FrameNumber(), 0);
+  EXPECT_EQ(effect.Frame(1).FrameNumber(), 1);
+  EXPECT_EQ(grid.Cells(), gridBefore);
+
+  // The next run goes on from the effect and grid as they were.
+  ASSERT_EQ(RunGenerator(lmove, kColours, 1, 0, graphs, grid, effect), 1);
+  EXPECT_EQ(effect.Frame(2).FrameNumber(), 2);
+  EXPECT_EQ(effect.Frame(2).Offset(), 2 * effect.Frame(0).Size());
 }
 
 TEST(LampCells, LampsOutsideTheGridAreNeverIndexed) {
