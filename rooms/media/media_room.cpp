@@ -478,6 +478,10 @@ BOOL CMediaRoom::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 LRESULT CMediaRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_LIST_ITEMPRESSED) return OnItemPressed();
   if (message == WM_LIST_ITEMACTIVATE) return OnItemActivate();
+  if (message == kMsgRunOnRoomThread) {
+    if (lParam) (*reinterpret_cast<const std::function<void()>*>(lParam))();
+    return 1;
+  }
   return CVirtualRoom::WindowProc(message, wParam, lParam);
 }
 

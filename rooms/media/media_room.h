@@ -333,6 +333,14 @@ class CMediaRoom : public CVirtualRoom {
   // The job writing a wave file; null when none runs.
   const host_sdk::WaveExtractJob* GetExtractJob() const { return m_pExtractJob.get(); }
 
+  // --- work handed to the room's own thread (media_room_thread.cpp)
+  // The list, the view, the selection and the entity array are the GUI
+  // thread's; an import worker reaches them only through this. Runs fn at
+  // once on the room window's thread (or when the room has no window), else
+  // sends it there and waits. FALSE when the window went away first.
+  bool RunOnRoomThread(const std::function<void()>& fn);
+  static constexpr UINT kMsgRunOnRoomThread = WM_APP + 0x1451;
+
  protected:
   // The project rate the scenes' marks are counted in.
   double m_dSceneMarkRate = GetCurrentFrameRate();
