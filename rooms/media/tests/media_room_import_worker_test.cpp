@@ -103,6 +103,8 @@ TEST(MediaRoomImportWorkerTest, AWorkerImportChangesTheListOnlyOnTheRoomThread) 
     EXPECT_FALSE(noted.empty());
     EXPECT_EQ(std::count(noted.begin(), noted.end(), roomThread), static_cast<long>(noted.size()))
         << "the list changed on the worker";
+    // Stops the thumbnail worker before the noting part of the room goes.
+    room->DestroyWindow();
   }
 }
 
