@@ -317,7 +317,10 @@ void CLibrary_imp::MirrorProgress() {
   CAutoLock lock(m_csImport);
   if (m_strProgress == m_strProgressShown) return;
   m_pProgressDlg->SetMessageText(m_strProgress);
-  m_pProgressDlg->SetPos(m_nProgress);
+  // The clip worker moves the bar itself, within each file's load too: the
+  // position its file started at would put the bar back. The scene worker
+  // leaves the bar to this.
+  if (m_nSceneTimer) m_pProgressDlg->SetPos(m_nProgress);
   m_strProgressShown = m_strProgress;
 }
 

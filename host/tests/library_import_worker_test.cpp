@@ -38,10 +38,13 @@ class ProgressRecorder : public ScriptedModalPresenter {
   };
 
   void ProgressChanged(const CGProgressDlg& dialog) override {
-    State state{dialog.GetPos(), dialog.IsWindowVisible() != FALSE, dialog.IsCancelBtnShown() != FALSE,
-                dialog.GetTitleLabel().GetString(), dialog.GetMessageText().GetString()};
+    State state;
     {
+      // Read under the lock: a state read before another thread's change
+      // must not be recorded after it.
       std::lock_guard lock(mutex_);
+      state = State{dialog.GetPos(), dialog.IsWindowVisible() != FALSE, dialog.IsCancelBtnShown() != FALSE,
+                    dialog.GetTitleLabel().GetString(), dialog.GetMessageText().GetString()};
       if (states_.empty() || states_.back().pos != state.pos) positions_.push_back(state.pos);
       states_.push_back(state);
     }

@@ -482,6 +482,10 @@ LRESULT CMediaRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_LIST_ITEMPRESSED) return OnItemPressed();
   if (message == WM_LIST_ITEMACTIVATE) return OnItemActivate();
   if (message == kMsgImportMessageBox || message == kMsgAskRawConversion) return OnImportRequest(message, lParam);
+  if (message == kMsgRunOnRoomThread) {
+    if (lParam) (*reinterpret_cast<const std::function<void()>*>(lParam))();
+    return 1;
+  }
   return CVirtualRoom::WindowProc(message, wParam, lParam);
 }
 

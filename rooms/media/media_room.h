@@ -352,6 +352,14 @@ class CMediaRoom : public CVirtualRoom {
   // Whether the item's file is a DVD-VR recording of two or more segments.
   bool IsMultiSegmentDvdVr(const MEDIAENTITY* entity);
 
+  // --- work handed to the room's own thread (media_room_thread.cpp)
+  // The list, the view, the selection and the entity array are the GUI
+  // thread's; an import worker reaches them only through this. Runs fn at
+  // once on the room window's thread (or when the room has no window), else
+  // sends it there and waits. FALSE when the window went away first.
+  bool RunOnRoomThread(const std::function<void()>& fn);
+  static constexpr UINT kMsgRunOnRoomThread = WM_APP + 0x1451;
+
  protected:
   // What an import on the panel's worker asks of the user; sent to the room
   // window, so the message box and the dialog come up on the GUI thread.

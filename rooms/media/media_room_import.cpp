@@ -37,21 +37,35 @@ class CMediaRoomImportTarget : public IMediaImportTarget {
  public:
   explicit CMediaRoomImportTarget(CMediaRoom& room) : room_(room) {}
 
-  bool IsImported(const CString& mediaName) override { return room_.FindEntityIndexByFile(mediaName, TRUE) >= 0; }
+  // The entities and the open folder are the GUI thread's: each look and the
+  // adoption run there, whichever thread imports.
+  bool IsImported(const CString& mediaName) override {
+    bool found = false;
+    room_.RunOnRoomThread([&] { found = room_.FindEntityIndexByFile(mediaName, TRUE) >= 0; });
+    return found;
+  }
   // The open folder only classifies photos here; the room files the entity itself.
   std::vector<CString> FolderKeysFor(bool) override {
-    if (room_.m_strCurrentFolder.IsEmpty()) return {};
-    return {room_.m_strCurrentFolder};
+    std::vector<CString> keys;
+    room_.RunOnRoomThread([&] {
+      if (!room_.m_strCurrentFolder.IsEmpty()) keys.push_back(room_.m_strCurrentFolder);
+    });
+    return keys;
   }
+  // A room whose window went away meanwhile takes nothing: the entity goes with the pointer.
   void Add(std::unique_ptr<MEDIAENTITY> entity) override {
-    MEDIAENTITY* added = entity.release();
-    room_.AttachEntity(added);
-    room_.AdoptEntity(added);
+    room_.RunOnRoomThread([&] {
+      MEDIAENTITY* added = entity.release();
+      room_.AttachEntity(added);
+      room_.AdoptEntity(added);
+    });
   }
   void AddProgramOrSegment(std::unique_ptr<MEDIAENTITY> entity) override {
-    MEDIAENTITY* added = entity.release();
-    room_.AdoptEntity(added);
-    if (room_.MatchesCategory(added)) CMediaRoom::TakeFileReference(added);
+    room_.RunOnRoomThread([&] {
+      MEDIAENTITY* added = entity.release();
+      room_.AdoptEntity(added);
+      if (room_.MatchesCategory(added)) CMediaRoom::TakeFileReference(added);
+    });
   }
   void ShowMessage(const CString& text) override { room_.ShowImportMessage(text); }
   void Notify(UINT message, const CString& text) override {
@@ -104,11 +118,15 @@ BOOL OnLoadEvent(int event, int value, void* user) {
 
 BOOL CMediaRoom::ImportEntity(const wchar_t* file, const wchar_t* displayName, int, CGProgressDlg* progress,
                               BOOL withScenes) {
-  m_pLastImported = nullptr;
   m_strImportError.Empty();
-  if (!file || !*file) return FALSE;
+  const bool named = file && *file;
+  // The view, the list and the selection are the GUI thread's (see RunOnRoomThread).
+  RunOnRoomThread([this, named] {
+    m_pLastImported = nullptr;
+    if (named) SetMediaView(kFileView, nullptr);
+  });
+  if (!named) return FALSE;
   ddumpf(L"CMediaRoom::ImportEntity %s", file);
-  SetMediaView(kFileView, nullptr);
   if (!m_pImportServices) {
     m_pImportServices = std::make_unique<MediaImportServices>();
     m_pImportServices->tvConverter = host_sdk::TvConverterLibrary::Get(PluginFolder());
@@ -141,8 +159,10 @@ BOOL CMediaRoom::ImportEntity(const wchar_t* file, const wchar_t* displayName, i
       m_strImportError = DecryptMediaName(file);
     return FALSE;
   }
-  RefreshItems();
-  StartThumbnailThread();
+  RunOnRoomThread([this] {
+    RefreshItems();
+    StartThumbnailThread();
+  });
   return TRUE;
 }
 

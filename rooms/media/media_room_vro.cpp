@@ -8,7 +8,6 @@
 
 BOOL CMediaRoom::ImportVroFile(const wchar_t* file, const wchar_t* displayName, int reserved, CGProgressDlg* progress,
                                BOOL withScenes) {
-  m_pLastImported = nullptr;
   if (!file || !*file) return FALSE;
   // The import takes a ".VRO" by its segments; any other file is not for this road.
   if (GetMediaImportRoute(DecryptMediaName(file)) != MediaImportRoute::kDvdVr) return FALSE;
