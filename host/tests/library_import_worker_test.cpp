@@ -98,15 +98,6 @@ class ImportWorkerTest : public PanelTest {
     return paths;
   }
 
-  // The GUI thread's timers and the worker's sends run until the import ends.
-  void RunImportToEnd() {
-    for (int tick = 0; tick < 2'000'000 && library_->GetImportCount() == 0; ++tick) {
-      host_.Advance(10);
-      std::this_thread::yield();
-    }
-    ASSERT_EQ(library_->GetImportCount(), 1) << "the import never ended";
-  }
-
   int CountOf(UINT code) { return host_.MainWindow().CountNotify(code); }
 
   host_sdk::test::TempFolder media_;

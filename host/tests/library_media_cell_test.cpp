@@ -51,11 +51,7 @@ class MediaCellTest : public PanelTest {
     CStringArray paths;
     paths.Add(CString(photo.wstring().c_str()));
     library_->ImportFiles(paths, 0, 1);
-    for (int tick = 0; tick < 2'000'000 && library_->GetImportCount() == 0; ++tick) {
-      host_.Advance(10);
-      std::this_thread::yield();
-    }
-    ASSERT_EQ(library_->GetImportCount(), 1) << "the import never ended";
+    RunImportToEnd();
     library_->ShowRoom(0);
     room_ = Room(kMediaRoom);
     ASSERT_NE(room_, nullptr);

@@ -55,14 +55,7 @@ class LibraryMediaCommandsTest : public PanelTest {
   }
 
   void Import(std::initializer_list<fs::path> files) {
-    CStringArray paths;
-    for (const fs::path& p : files) paths.Add(CString(p.wstring().c_str()));
-    library_->ImportFiles(paths, 0, 1);
-    for (int tick = 0; tick < 2'000'000 && library_->GetImportCount() == 0; ++tick) {
-      host_.Advance(10);
-      std::this_thread::yield();
-    }
-    ASSERT_EQ(library_->GetImportCount(), 1) << "the import never ended";
+    ImportFilesToEnd(files);
     host_.MainWindow().Clear();
   }
 

@@ -46,11 +46,7 @@ class LibraryMediaImportChecksTest : public PanelTest {
     CStringArray paths;
     for (const fs::path& p : files) paths.Add(FromPath(p));
     library_->ImportFiles(paths, 0, 1);
-    for (int tick = 0; tick < 2'000'000 && library_->GetImportCount() == 0; ++tick) {
-      host_.Advance(10);
-      std::this_thread::yield();
-    }
-    ASSERT_EQ(library_->GetImportCount(), 1) << "the import never ended";
+    RunImportToEnd();
   }
   void SetFreeBytes(ULONGLONG bytes) {
     host_sdk::SetFreeSpaceQuery([bytes](const CString&, ULONGLONG* out) {

@@ -25,14 +25,6 @@ class LibraryMediaImportTest : public PanelTest {
     PanelTest::SetUp();
     ASSERT_NE(CreateInitialized(), nullptr);
   }
-  void RunImportToEnd() {
-    for (int tick = 0; tick < 2'000'000 && library_->GetImportCount() == 0; ++tick) {
-      host_.Advance(10);
-      std::this_thread::yield();
-    }
-    ASSERT_EQ(library_->GetImportCount(), 1) << "the import never ended";
-  }
-
   host_sdk::test::TempFolder media_;
   ScriptedModalPresenter presenter;
   ScopedModalPresenter scoped_{&presenter};

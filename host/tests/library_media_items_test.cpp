@@ -41,11 +41,7 @@ class MediaItemsTest : public PanelTest {
     CStringArray paths;
     for (const fs::path& p : {clip, photo}) paths.Add(CString(p.wstring().c_str()));
     library_->ImportFiles(paths, 0, 1);
-    for (int tick = 0; tick < 2'000'000 && library_->GetImportCount() == 0; ++tick) {
-      host_.Advance(10);
-      std::this_thread::yield();
-    }
-    ASSERT_EQ(library_->GetImportCount(), 1) << "the import never ended";
+    RunImportToEnd();
     library_->ShowRoom(0);
     room_ = Room(kMediaRoom);
     ASSERT_NE(room_, nullptr);
@@ -93,14 +89,7 @@ class MediaItemsTest : public PanelTest {
   }
 
   void ImportAndWait(const fs::path& file) {
-    CStringArray paths;
-    paths.Add(CString(file.wstring().c_str()));
-    library_->ImportFiles(paths, 0, 1);
-    for (int tick = 0; tick < 2'000'000 && library_->GetImportCount() == 0; ++tick) {
-      host_.Advance(10);
-      std::this_thread::yield();
-    }
-    ASSERT_EQ(library_->GetImportCount(), 1) << "the import never ended";
+    ImportFilesToEnd({file});
   }
 
   void NotifyKey(WORD key, bool shift) {

@@ -6,8 +6,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/test_host.h"
@@ -90,6 +93,23 @@ class PanelTest : public testing::Test {
   void Release() {
     release_(library_);
     library_ = nullptr;
+  }
+
+  // The GUI thread's timers and the import worker's sends run until the panel's import ends.
+  void RunImportToEnd() {
+    for (int tick = 0; tick < 2'000'000 && library_->GetImportCount() == 0; ++tick) {
+      host_.Advance(10);
+      std::this_thread::yield();
+    }
+    ASSERT_EQ(library_->GetImportCount(), 1) << "the import never ended";
+  }
+
+  // The files imported by the panel's own worker, to the end.
+  void ImportFilesToEnd(std::initializer_list<std::filesystem::path> files) {
+    CStringArray paths;
+    for (const std::filesystem::path& p : files) paths.Add(CString(p.wstring().c_str()));
+    library_->ImportFiles(paths, 0, 1);
+    RunImportToEnd();
   }
 
   std::vector<UINT> Codes() { return host_.MainWindow().NotifyCodes(); }
