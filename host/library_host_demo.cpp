@@ -206,7 +206,9 @@ void HostMainWnd::Layout() {
   CRect client;
   GetClientRect(&client);
   const CRect panelRect = PanelRect(client.Width(), client.Height());
-  if (panel_ && panel_->m_hWnd) panel_->MoveLibrary(&panelRect);
+  // A plain move: the panel's own relayout fills its width with the rooms,
+  // where MoveLibrary keeps them at the width of its fixed formula.
+  if (panel_ && panel_->m_hWnd) panel_->MoveWindow(panelRect, TRUE);
   int logTop = 0;
   if (musicPage_) {
     const CRect music = MusicRect(client);

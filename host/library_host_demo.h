@@ -64,7 +64,8 @@ class EventLogWnd : public CWnd {
 
 class HostMainWnd : public CWnd {
  public:
-  static constexpr int kLogWidth = 520;
+  // Wide enough for the music page's widest row (style, duration, catalogue button).
+  static constexpr int kLogWidth = 560;
   // The music page sits above the log in the right-hand column.
   static constexpr int kMusicHeight = 420;
   static constexpr UINT kLogId = 100;
@@ -78,6 +79,7 @@ class HostMainWnd : public CWnd {
   void ReleasePanel();
 
   CLibrary* Panel() const { return panel_; }
+  CSonavelPage* MusicPage() const { return musicPage_; }
   EventLogWnd& Log() { return log_; }
   const std::string& Error() const { return error_; }
   // The panel's rectangle for a client size.

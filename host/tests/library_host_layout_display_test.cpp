@@ -1,0 +1,113 @@
+// The demo host's window as a user sees it at its default size and after a
+// resize: the room fills the panel up to its right edge, and every control of
+// the music page in the right-hand column is inside the window.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "host/library_host_demo.h"
+#include "host/library_host_loop.h"
+#include "host/library_host_view.h"
+#include "host_sdk/core/files.h"
+#include "host_sdk/core/message_loop.h"
+#include "host_sdk/core/tests/support/temp_folder.h"
+#include "host_sdk/gdi/gdi.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/menus_dialogs.h"
+#include "library_frame/library_panel.h"
+#include "rooms/music/sonavel_page.h"
+
+namespace {
+
+// The application comes from the environment the program's other display
+// test file installs.
+
+CRect OnScreen(CWnd* wnd) {
+  CRect rect;
+  wnd->GetWindowRect(&rect);
+  return rect;
+}
+
+class HostWindowLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    font.CreatePointFont(90, L"Arial");
+    basic.standardFont = font;
+    basic.layoutManager = &layout;
+    SetIBasicSetting(&basic);
+    SetApplicationDataPath(CString(Utf8ToWide(appData.path().string())) + L"/");
+    view.SetResizeHandler([this](int w, int h) { main.MoveWindow(0, 0, w, h); });
+    ASSERT_TRUE(main.CreateMain(CRect(0, 0, 1400, 860)));
+    basic.mainWnd = &main;
+    ASSERT_TRUE(main.LoadPanel(library_host::DefaultPluginPath(), &layout)) << main.Error();
+    view.resize(1400, 860);
+    view.show();
+    driver.Pump();
+  }
+  void TearDown() override {
+    main.ReleasePanel();
+    basic.mainWnd = nullptr;
+    SetIBasicSetting(nullptr);
+    SetApplicationDataPath(CString());
+  }
+
+  host_sdk::test::TempFolder appData;
+  host_sdk::MessageLoop loop;
+  CTessellor layout{CString(Utf8ToWide(QV_SYSTEM_DIR "/skins/"))};
+  CFont font;
+  IBasicSetting basic;
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scope{&presenter};
+  library_host::HostView view;
+  library_host::LoopDriver driver{loop, view};
+  library_host::HostMainWnd main;
+};
+
+TEST_F(HostWindowLayoutTest, RoomsFillThePanelAndTheMusicPageFitsItsColumn) {
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+  };
+  const Case cases[] = {{"Default", 1400, 860}, {"Resized", 1240, 760}, {"Wider", 1600, 900}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.resize(c.width, c.height);
+    driver.Pump();
+    CRect client;
+    main.GetClientRect(&client);
+    ASSERT_EQ(client, CRect(0, 0, c.width, c.height));
+
+    // The shown room ends at the panel's right edge, with nothing unused beside it.
+    CLibrary* panel = main.Panel();
+    const CRect panelRect = OnScreen(panel);
+    for (int room : {kRoomMedia, kRoomTitles}) {
+      panel->ShowRoom(room);
+      CWnd* shown = panel->GetDlgItem(room == kRoomMedia ? 1451 : 1452);
+      ASSERT_TRUE(shown && shown->IsWindowVisible()) << room;
+      const CRect roomRect = OnScreen(shown);
+      EXPECT_EQ(roomRect.right, panelRect.right) << room;
+      EXPECT_EQ(roomRect.bottom, panelRect.bottom) << room;
+      EXPECT_GT(roomRect.Width(), panelRect.Width() / 2) << room;
+    }
+
+    // Each control of the music page lies in the page and in the window.
+    CSonavelPage* page = main.MusicPage();
+    ASSERT_NE(page, nullptr);
+    const CRect pageRect = OnScreen(page);
+    EXPECT_EQ(pageRect.right, client.right);
+    int controls = 0;
+    for (CWnd* child = page->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+      if (!child->IsWindowVisible()) continue;
+      ++controls;
+      CRect rect = OnScreen(child);
+      CRect inside;
+      inside.IntersectRect(rect, pageRect);
+      EXPECT_EQ(inside, rect) << "control " << child->GetDlgCtrlID();
+    }
+    EXPECT_GT(controls, 8);
+  }
+}
+
+}  // namespace
