@@ -381,5 +381,34 @@ TEST_F(SkinTagsTest, EveryControlsTextReadsOnItsFace) {
   EXPECT_GT(checked, 8);
 }
 
+// The room's folder button shows its picture at the picture's own size in the
+// middle of the strip beside the list, however tall the room is.
+TEST_F(SkinTagsTest, RoomFolderButtonKeepsItsPicturesSize) {
+  host_sdk::VirtualClock clock;
+  host_sdk::MessageLoop loop{clock};
+  host_sdk_test::ControlParent parent;
+  ASSERT_TRUE(parent.CreateTop(CRect(0, 0, 800, 900)));
+  for (int height : {300, 824}) {
+    SCOPED_TRACE(height);
+    CGBaseWnd room(&manager, L"skin_VirtualRoom.xml", &parent, 1, CRect(0, 0, 600, height), WS_CHILD | WS_VISIBLE);
+    CWnd* button = room.GetDlgItem(16282);
+    ASSERT_NE(button, nullptr);
+    TAG_INFO info;
+    ASSERT_TRUE(room.GetLayout()->QueryControl(16282, &info));
+    HBITMAP face = nullptr;
+    ASSERT_TRUE(room.GetLayout()->LoadImageW(info.images.front(), &face));
+    BITMAP bm{};
+    ASSERT_TRUE(GetObject(face, sizeof bm, &bm));
+    CRect place;
+    button->GetWindowRect(&place);
+    room.ScreenToClient(&place);
+    CRect strip;
+    ASSERT_TRUE(room.GetLayout()->GetRectTag(L"IDC_LIBRARY_BUTTON_FOLDERMGR", strip));
+    EXPECT_EQ(place.Size(), CSize(bm.bmWidth, bm.bmHeight));
+    EXPECT_EQ(place.Width(), strip.Width());
+    EXPECT_EQ(place.top + place.Height() / 2, height / 2);
+  }
+}
+
 }  // namespace
 
