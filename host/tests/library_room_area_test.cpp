@@ -50,6 +50,14 @@ TEST_F(RoomAreaTest, RoomWithItsFolderManagerStaysInsideThePanel) {
     EXPECT_EQ(folderRect.bottom, client.bottom);
     EXPECT_LT(folderRect.Width(), client.Width() / 2);
     EXPECT_EQ(roomRect, CRect(folderRect.right, 36, client.right, client.bottom));
+    // Its add and remove buttons at its bottom, inside it.
+    for (UINT id : {11532u, 11533u}) {
+      const CRect button = InPanel(folders->GetDlgItem(static_cast<int>(id)));
+      CRect inside;
+      inside.IntersectRect(button, folderRect);
+      EXPECT_EQ(inside, button) << id;
+      EXPECT_GT(button.top, folderRect.bottom - 50) << id;
+    }
 
     release_(library_);
     library_ = nullptr;

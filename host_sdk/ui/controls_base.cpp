@@ -199,12 +199,7 @@ BOOL CGBaseWnd::CreateSkinned(CTessellor* layout, LPCWSTR skinFile, CWnd* parent
     layout_ = layout->OpenSkin(skinFile);
     layout_->SetLayoutListener([this] { PlaceCtrl(layout_.get()); });
   }
-  // A child whose skin places its view takes that place inside the rectangle
-  // it is given, as it will at every later relayout; otherwise it keeps the
-  // whole rectangle until its owner first lays it out.
-  CRect place(rect);
-  if (layout_ && (style & WS_CHILD)) layout_->CalcViewRect(rect, &place);
-  if (!CreateEx(exStyle, L"GBaseWnd", L"", style, place, parent, id)) return FALSE;
+  if (!CreateEx(exStyle, L"GBaseWnd", L"", style, rect, parent, id)) return FALSE;
   if (!(style & WS_CHILD)) host_sdk::RegisterTopWindow(this);
   if (layout_) {
     Relayout();

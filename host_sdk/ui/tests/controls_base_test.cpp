@@ -128,41 +128,6 @@ TEST_F(SkinnedTest, MakesTheSkinsControlsByTypeAndPlacesThemAtTheirTags) {
   EXPECT_TRUE(wnd.GetChildren().empty());
 }
 
-// A side window is made with its owner's whole area; its skin says which part
-// of it the window takes, from the start and not only after the first relayout.
-TEST_F(SkinnedTest, AChildTakesItsSkinsPlaceInsideTheRectangleItIsGiven) {
-  TempFolder::Write(folder / "skin_Side.xml", R"(<?xml version="1.0" encoding="utf-8"?>
-<skin width="400" height="300">
-  <view name="SIDE" state="0" rect="0,0,+180,B" color="#203040"/>
-</skin>
-)");
-  struct Case {
-    const char* name;
-    const wchar_t* skin;
-    CRect given;
-    CRect expected;
-  };
-  const Case cases[] = {
-      {"ViewWithAPlace", L"skin_Side.xml", CRect(50, 36, 880, 860), CRect(50, 36, 230, 860)},
-      {"ViewFillingItsParent", L"skin_Test.xml", CRect(50, 36, 880, 860), CRect(50, 36, 880, 860)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CGBaseWnd wnd(manager.get(), c.skin, &parent, 7, c.given, WS_CHILD | WS_VISIBLE);
-    ASSERT_TRUE(IsWindow(wnd.m_hWnd));
-    CRect placed;
-    wnd.GetWindowRect(&placed);
-    parent.ScreenToClient(&placed);
-    EXPECT_EQ(placed, c.expected);
-    // The owner's relayout with the same area keeps it there.
-    wnd.SetConstParentRect(c.given);
-    wnd.UpdateWndSize();
-    wnd.GetWindowRect(&placed);
-    parent.ScreenToClient(&placed);
-    EXPECT_EQ(placed, c.expected);
-  }
-}
-
 TEST_F(SkinnedTest, SubviewsLayoutStatesAndHiddenControls) {
   CGBaseWnd wnd(manager.get(), L"skin_Test.xml", &parent, 1, CRect(0, 0, 400, 300), WS_CHILD | WS_VISIBLE);
   CWnd* more = wnd.GetDlgItem(110);
