@@ -11,6 +11,8 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "host_sdk/core/message_loop.h"
 #include "host_sdk/gdi/gdi_qt.h"
+#include "host_sdk/gdi/image_utils.h"
+#include "host_sdk/ui/controls_draw.h"
 #include "host_sdk/ui/tests/support/control_parent.h"
 
 namespace {
@@ -112,6 +114,50 @@ TEST_F(ControlsTest, ToolTipShowsAfterTheMouseRestsAndHidesWhenItLeaves) {
   EXPECT_EQ(tip.TopLeft(), CPoint(5, 25));
   button.SendMessage(WM_MOUSELEAVE);
   EXPECT_TRUE(CGToolTipWnd::Instance().GetText().IsEmpty());
+}
+
+// A list item's info tip comes as several lines: each is shown on a line of
+// its own, the tip as wide as the widest line.
+TEST_F(ControlsTest, ToolTipShowsEachLineOfItsText) {
+  struct Case {
+    const char* name;
+    const wchar_t* text;
+    std::vector<const wchar_t*> lines;
+  };
+  const Case cases[] = {
+      {"OneLine", L"Folder manager", {L"Folder manager"}},
+      {"ThreeLines", L"Name: 3D spin\nCategory: Lighting\nType: 3D effect",
+       {L"Name: 3D spin", L"Category: Lighting", L"Type: 3D effect"}},
+      {"EndsWithABreak", L"Name: Recent \nItems: 3\n", {L"Name: Recent ", L"Items: 3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGToolTipWnd& tip = CGToolTipWnd::Instance();
+    tip.ShowText(c.text, POINT{10, 10});
+    CRect rect;
+    tip.GetWindowRect(&rect);
+    const HFONT font = tip.GetFont();
+    const int lineHeight = GetFontHeight(font);
+    int widest = 0;
+    for (const wchar_t* line : c.lines) widest = std::max(widest, host_sdk::TextWidth(line, font));
+    EXPECT_EQ(rect.Height(), lineHeight * static_cast<int>(c.lines.size()) + 8);
+    EXPECT_EQ(rect.Width(), widest + 8);
+
+    // Every line's band holds text.
+    QImage canvas(rect.Width(), rect.Height(), QImage::Format_RGB32);
+    {
+      CImageDC dc(canvas);
+      tip.OnPaint(dc);
+    }
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      int dark = 0;
+      const int top = 4 + static_cast<int>(i) * lineHeight;
+      for (int y = top; y < top + lineHeight; ++y)
+        for (int x = 4; x < rect.Width() - 4; ++x) dark += qGray(canvas.pixel(x, y)) < 100;
+      EXPECT_GT(dark, 10) << "line " << i;
+    }
+    tip.Hide();
+  }
 }
 
 TEST_F(ControlsTest, RadioButtonsCheckOneOfTheirGroup) {
