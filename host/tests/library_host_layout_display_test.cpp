@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
+#include <functional>
 
 #include "host/library_host_demo.h"
 #include "host/library_host_loop.h"
+#include "host/library_host_presenter.h"
 #include "host/library_host_view.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
@@ -110,4 +115,39 @@ TEST_F(HostWindowLayoutTest, RoomsFillThePanelAndTheMusicPageFitsItsColumn) {
   }
 }
 
+// Acts on the active modal window once it is a T, from inside its own loop.
+template <class T>
+void OnceModal(std::function<void(T&)> act) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!modal || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(*modal);
+  });
+  timer->start();
+}
+
+// The file dialog's types read as the host names them, each pattern list once.
+TEST(HostFileDialog, FilterCaptionsNameTheirPatternsOnce) {
+  library_host::QtModalPresenter presenter{nullptr};
+  ScopedModalPresenter scope{&presenter};
+  ModalRequest request;
+  request.kind = ModalRequest::Kind::OpenFile;
+  request.filter = {{L"Audio Files (*.mp3;*.wav)", L"*.mp3;*.wav"},
+                    {L"Photo Files", L"*.jpg;*.png"},
+                    {L"All Media Files (*.*)", L"*.*"}};
+  QStringList shown;
+  OnceModal<QFileDialog>([&shown](QFileDialog& dialog) {
+    shown = dialog.nameFilters();
+    dialog.reject();
+  });
+  PresentModal(request);
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("Audio Files (*.mp3 *.wav)"), QStringLiteral("Photo Files (*.jpg *.png)"),
+                                QStringLiteral("All Media Files (*.*)")}));
+}
+
 }  // namespace
+
