@@ -145,8 +145,8 @@ TEST(HostFileDialog, FilterCaptionsNameTheirPatternsOnce) {
     dialog.reject();
   });
   PresentModal(request);
-  EXPECT_EQ(shown, (QStringList{QStringLiteral("Audio Files (*.mp3 *.wav)"), QStringLiteral("Photo Files (*.jpg *.png)"),
-                                QStringLiteral("All Media Files (*.*)")}));
+  EXPECT_EQ(shown.join(QStringLiteral(" | ")).toStdString(),
+            "Audio Files (*.mp3 *.wav) | Photo Files (*.jpg *.png) | All Media Files (*.*)");
 }
 
 }  // namespace
