@@ -50,6 +50,12 @@ class PluginLibrary {
 // build made it.
 std::string DefaultPluginPath();
 
+// The browser views' engine cannot sandbox its pages under the root account
+// and ends the whole program when it tries; for root (and unless the
+// environment already says otherwise) it runs them without the sandbox.
+// Called before the application object exists.
+void AllowBrowserViewsWithoutSandboxForRoot();
+
 // The log pane: the newest lines at the bottom.
 class EventLogWnd : public CWnd {
  public:

@@ -8,7 +8,11 @@
 #include <QFileDialog>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
+#include <string>
+
+#include <unistd.h>
 
 #include "host/library_host_demo.h"
 #include "host/library_host_loop.h"
@@ -147,6 +151,37 @@ TEST(HostFileDialog, FilterCaptionsNameTheirPatternsOnce) {
   PresentModal(request);
   EXPECT_EQ(shown.join(QStringLiteral(" | ")).toStdString(),
             "Audio Files (*.mp3 *.wav) | Photo Files (*.jpg *.png) | All Media Files (*.*)");
+}
+
+// Under root the browser engine ends the program unless told to run its pages
+// without the sandbox; a choice already in the environment stays.
+TEST(HostBrowserViews, RootRunsThemWithoutTheSandboxUnlessTheEnvironmentSaysOtherwise) {
+  const char* saved = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
+  const std::string before = saved ? saved : "";
+  struct Case {
+    const char* name;
+    const char* given;  // null: not set
+    const char* expected;
+  };
+  const bool root = ::geteuid() == 0;
+  const Case cases[] = {{"Unset", nullptr, root ? "1" : nullptr}, {"ChosenByTheUser", "0", "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.given)
+      ::setenv("QTWEBENGINE_DISABLE_SANDBOX", c.given, 1);
+    else
+      ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    library_host::AllowBrowserViewsWithoutSandboxForRoot();
+    const char* now = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
+    if (c.expected)
+      EXPECT_STREQ(now, c.expected);
+    else
+      EXPECT_EQ(now, nullptr);
+  }
+  if (saved)
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", before.c_str(), 1);
+  else
+    ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
 }
 
 }  // namespace
