@@ -20,6 +20,10 @@ namespace {
 constexpr int kWidth = 678;
 constexpr int kHeight = 512;
 
+// Captions drawn straight on the dialog's dark skin: the plain controls'
+// dark text would not read there.
+constexpr COLORREF kDialogText = RGB(0xE6, 0xE8, 0xEB);
+
 enum class Kind { Button, Check, Radio, Combo, Edit, Static };
 
 // The dialog template: every control, where it sits and its caption string.
@@ -137,6 +141,7 @@ void FlickrDlg::MakeControls() {
                            : spec.kind == Kind::Radio ? BS_RADIOBUTTON
                                                       : BS_PUSHBUTTON;
         button->Create(caption, visible | WS_TABSTOP | type, spec.rect, this, spec.id);
+        if (spec.kind != Kind::Button) button->SetTextColor(kDialogText);
         ctrls_.push_back(std::move(button));
         break;
       }
@@ -155,6 +160,7 @@ void FlickrDlg::MakeControls() {
       case Kind::Static: {
         auto text = std::make_unique<CGStatic>();
         text->Create(caption, visible | SS_LEFT, spec.rect, this, spec.id);
+        text->SetTextColor(kDialogText);
         ctrls_.push_back(std::move(text));
         break;
       }

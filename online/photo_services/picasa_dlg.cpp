@@ -20,6 +20,10 @@ constexpr int kWidth = 678;
 constexpr int kHeight = 512;
 constexpr UINT kNetworkTimerMs = 100;
 
+// Captions drawn straight on the dialog's dark skin: the plain controls'
+// dark text would not read there.
+constexpr COLORREF kDialogText = RGB(0xE6, 0xE8, 0xEB);
+
 enum class Kind { Button, Check, Radio, Combo, Edit, Password, Static };
 
 struct CtrlSpec {
@@ -158,6 +162,7 @@ void PicasaDlg::MakeControls() {
                            : spec.kind == Kind::Radio ? BS_RADIOBUTTON
                                                       : BS_PUSHBUTTON;
         button->Create(caption, visible | WS_TABSTOP | type, spec.rect, this, spec.id);
+        if (spec.kind != Kind::Button) button->SetTextColor(kDialogText);
         ctrls_.push_back(std::move(button));
         break;
       }
@@ -178,6 +183,7 @@ void PicasaDlg::MakeControls() {
       case Kind::Static: {
         auto text = std::make_unique<CGStatic>();
         text->Create(caption, visible | SS_LEFT, spec.rect, this, spec.id);
+        text->SetTextColor(kDialogText);
         ctrls_.push_back(std::move(text));
         break;
       }
