@@ -379,3 +379,15 @@ inline constexpr UINT IDS_FREESOUND_LICENSE = 11510;
 inline constexpr UINT IDS_FREESOUND_PLAY = 1932;
 inline constexpr UINT IDS_FREESOUND_STOP = 1934;
 inline constexpr UINT IDS_FREESOUND_DOWNLOADING = 11495;
+
+// Texts of the photo download dialog's sign-in and terms steps (ids as their controls').
+inline constexpr UINT IDS_FLICKR_STEP1_INTRO = 10962;
+inline constexpr UINT IDS_FLICKR_STEP1_QUESTION = 10963;
+inline constexpr UINT IDS_FLICKR_STEP1_WITH_ACCOUNT = 10964;
+inline constexpr UINT IDS_FLICKR_STEP1_WITHOUT_ACCOUNT = 10965;
+inline constexpr UINT IDS_FLICKR_STEP1_WITH_ACCOUNT_NOTE = 10966;
+inline constexpr UINT IDS_FLICKR_STEP1_WITHOUT_ACCOUNT_NOTE = 10967;
+inline constexpr UINT IDS_FLICKR_STEP1_LICENCE_NOTE = 10968;
+inline constexpr UINT IDS_FLICKR_TERMS_TITLE = 10969;
+inline constexpr UINT IDS_FLICKR_AGREE = 10971;
+inline constexpr UINT IDS_FLICKR_TERMS_TEXT = 11002;

@@ -86,6 +86,17 @@ void AddDownloadStrings(ResourceTable& table) {
       {IDS_FREESOUND_PLAY, L"Play"},
       {IDS_FREESOUND_STOP, L"Stop"},
       {IDS_FREESOUND_DOWNLOADING, L"Downloading sounds"},
+      // photo download dialog: sign-in and terms steps
+      {IDS_FLICKR_STEP1_INTRO, L"Find photos on the photo-sharing service to use in your project."},
+      {IDS_FLICKR_STEP1_QUESTION, L"How do you want to browse?"},
+      {IDS_FLICKR_STEP1_WITH_ACCOUNT, L"With my account"},
+      {IDS_FLICKR_STEP1_WITHOUT_ACCOUNT, L"Without an account"},
+      {IDS_FLICKR_STEP1_WITH_ACCOUNT_NOTE, L"Sign in to browse your own photos and your contacts' photos."},
+      {IDS_FLICKR_STEP1_WITHOUT_ACCOUNT_NOTE, L"Search the public photos and browse the popular tags."},
+      {IDS_FLICKR_STEP1_LICENCE_NOTE, L"Only photos whose licence allows their use are offered."},
+      {IDS_FLICKR_TERMS_TITLE, L"Terms of use"},
+      {IDS_FLICKR_AGREE, L"I accept the terms of use"},
+      {IDS_FLICKR_TERMS_TEXT, L"Read the terms of use above before you continue."},
   });
 }
 

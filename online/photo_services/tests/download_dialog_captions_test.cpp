@@ -15,6 +15,22 @@ TEST_F(FlickrDialogTest, CaptionsReadOnTheDialogsSkin) {
   Run([](FlickrDlg& dialog) { ExpectCaptionsReadOnTheSkin(dialog); });
 }
 
+// The sign-in step's two choices and the terms step's check box come with
+// the texts that say what they mean.
+TEST_F(FlickrDialogTest, SignInAndTermsStepsSayWhatTheirControlsMean) {
+  Run([](FlickrDlg& dialog) {
+    const UINT texts[] = {10962, 10963, 10964, 10965, 10966, 10967, 10968,
+                          IDC_FLICKR_TERMS_TITLE, IDC_FLICKR_TERMS_TEXT, IDC_FLICKR_AGREE};
+    for (UINT id : texts) {
+      CWnd* control = dialog.GetDlgItem(static_cast<int>(id));
+      ASSERT_NE(control, nullptr) << id;
+      CString text;
+      control->GetWindowTextW(text);
+      EXPECT_FALSE(text.IsEmpty()) << id;
+    }
+  });
+}
+
 TEST_F(PicasaDialogTest, CaptionsReadOnTheDialogsSkin) {
   Run([](PicasaDlg& dialog) { ExpectCaptionsReadOnTheSkin(dialog); });
 }
