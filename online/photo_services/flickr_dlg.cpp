@@ -20,8 +20,9 @@ namespace {
 constexpr int kWidth = 678;
 constexpr int kHeight = 512;
 
-// Captions drawn straight on the dialog's dark skin: the plain controls'
-// dark text would not read there.
+// Labels drawn straight on the dialog's dark skin: the plain look's dark
+// text would not read there. (Plain buttons, check boxes included, draw their
+// own light face under their text.)
 constexpr COLORREF kDialogText = RGB(0xE6, 0xE8, 0xEB);
 
 enum class Kind { Button, Check, Radio, Combo, Edit, Static };
@@ -141,7 +142,6 @@ void FlickrDlg::MakeControls() {
                            : spec.kind == Kind::Radio ? BS_RADIOBUTTON
                                                       : BS_PUSHBUTTON;
         button->Create(caption, visible | WS_TABSTOP | type, spec.rect, this, spec.id);
-        if (spec.kind != Kind::Button) button->SetTextColor(kDialogText);
         ctrls_.push_back(std::move(button));
         break;
       }

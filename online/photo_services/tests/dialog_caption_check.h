@@ -1,6 +1,7 @@
 #pragma once
-// A check for the download dialogs: every caption they draw straight on their
-// skin (statics, check boxes, radio buttons) reads on the skin under it.
+// A check for the download dialogs: every label they draw straight on their
+// skin reads on the skin under it, and every plain button (check boxes and
+// radio buttons among them) reads on its own light face.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/ui/controls_base.h"
 #include "host_sdk/ui/controls_button.h"
+#include "host_sdk/ui/controls_draw.h"
 #include "host_sdk/ui/controls_static.h"
 
 namespace photo_test {
@@ -40,17 +42,13 @@ inline void ExpectCaptionsReadOnTheSkin(CGBaseDlg& dialog) {
   }
   int checked = 0;
   for (CWnd* child = dialog.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
-    COLORREF text = 0;
-    if (auto* label = dynamic_cast<CGStatic*>(child)) {
-      text = label->GetTextColor();
-    } else if (auto* button = dynamic_cast<CGButton*>(child)) {
-      const DWORD type = button->GetStyle() & BS_TYPEMASK;
-      if (type != BS_CHECKBOX && type != BS_AUTOCHECKBOX && type != BS_RADIOBUTTON && type != BS_AUTORADIOBUTTON)
-        continue;
-      text = button->GetTextColor();
-    } else {
+    if (auto* button = dynamic_cast<CGButton*>(child)) {
+      EXPECT_GE(Contrast(button->GetTextColor(), host_sdk::kControlFace), 4.5) << "button " << child->GetDlgCtrlID();
       continue;
     }
+    auto* label = dynamic_cast<CGStatic*>(child);
+    if (!label) continue;
+    const COLORREF text = label->GetTextColor();
     CRect place;
     child->GetWindowRect(&place);
     dialog.ScreenToClient(&place);
