@@ -51,7 +51,7 @@ constexpr CtrlSpec kCtrls[] = {
     // step 2
     {IDC_FLICKR_TERMS_TITLE, Kind::Static, {20, 14, 640, 36}, IDS_FLICKR_TERMS_TITLE},
     {IDC_FLICKR_TERMS_TEXT, Kind::Static, {20, 420, 640, 440}, IDS_FLICKR_TERMS_TEXT},
-    {IDC_FLICKR_AGREE, Kind::Check, {20, 444, 300, 462}, IDS_FLICKR_AGREE},
+    {IDC_FLICKR_AGREE, Kind::Check, {20, 444, 300, 462}, IDS_DOWNLOAD_AGREE},
     // step 3
     {IDC_FLICKR_SOURCE, Kind::Combo, {20, 56, 200, 80}, 0},
     {IDC_FLICKR_SIZE, Kind::Combo, {470, 474, 600, 498}, 0},

@@ -35,7 +35,7 @@ struct CtrlSpec {
 
 constexpr CtrlSpec kCtrls[] = {
     {IDC_FREESOUND_TERMS_FRAME, Kind::Static, {20, 10, 640, 32}, 0},
-    {IDC_FREESOUND_AGREE, Kind::Check, {20, 444, 300, 462}, 0},
+    {IDC_FREESOUND_AGREE, Kind::Check, {20, 444, 300, 462}, IDS_DOWNLOAD_AGREE},
     {IDC_FREESOUND_CONTINUE, Kind::Button, {420, 474, 500, 500}, IDS_FREESOUND_CONTINUE},
     {IDC_FREESOUND_TERMS_NOTE, Kind::Static, {20, 420, 640, 440}, 0},
     {IDC_FREESOUND_SEARCH_FRAME, Kind::Static, {20, 10, 640, 32}, 0},

@@ -31,6 +31,20 @@ TEST_F(FlickrDialogTest, SignInAndTermsStepsSayWhatTheirControlsMean) {
   });
 }
 
+TEST_F(PicasaDialogTest, SignInAndTermsStepsSayWhatTheirControlsMean) {
+  Run([](PicasaDlg& dialog) {
+    const UINT texts[] = {16069, 16073, 16074, 16085, 16076, 16077, IDC_PICASA_REMEMBER, 16079, 16086,
+                          16088, 16089, 16070, 16071, 16072, IDC_PICASA_AGREE};
+    for (UINT id : texts) {
+      CWnd* control = dialog.GetDlgItem(static_cast<int>(id));
+      ASSERT_NE(control, nullptr) << id;
+      CString text;
+      control->GetWindowTextW(text);
+      EXPECT_FALSE(text.IsEmpty()) << id;
+    }
+  });
+}
+
 TEST_F(PicasaDialogTest, CaptionsReadOnTheDialogsSkin) {
   Run([](PicasaDlg& dialog) { ExpectCaptionsReadOnTheSkin(dialog); });
 }

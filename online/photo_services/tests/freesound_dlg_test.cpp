@@ -238,7 +238,13 @@ TEST_F(FreeSoundTest, AnEmptyQueueEndsAtOnceWithoutProgress) {
 }
 
 TEST_F(FreeSoundTest, CaptionsReadOnTheDialogsSkin) {
-  Run([](FreeSoundDlg& dialog) { ExpectCaptionsReadOnTheSkin(dialog); });
+  Run([](FreeSoundDlg& dialog) {
+    ExpectCaptionsReadOnTheSkin(dialog);
+    // The terms' check box says what ticking it means.
+    CString agree;
+    dialog.GetDlgItem(IDC_FREESOUND_AGREE)->GetWindowTextW(agree);
+    EXPECT_FALSE(agree.IsEmpty());
+  });
 }
 
 }  // namespace
