@@ -1,8 +1,10 @@
 #include "host/library_host_demo.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "host_sdk/core/files.h"
@@ -77,6 +79,10 @@ std::string DefaultPluginPath() {
       std::filesystem::path(WideToUtf8(WAGetModulePath().GetString())) / "libLibrary.so";
   if (std::filesystem::exists(beside)) return beside.string();
   return LIBRARY_PLUGIN_PATH;
+}
+
+void AllowBrowserViewsWithoutSandboxForRoot() {
+  if (::geteuid() == 0) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -206,7 +212,9 @@ void HostMainWnd::Layout() {
   CRect client;
   GetClientRect(&client);
   const CRect panelRect = PanelRect(client.Width(), client.Height());
-  if (panel_ && panel_->m_hWnd) panel_->MoveLibrary(&panelRect);
+  // A plain move: the panel's own relayout fills its width with the rooms,
+  // where MoveLibrary keeps them at the width of its fixed formula.
+  if (panel_ && panel_->m_hWnd) panel_->MoveWindow(panelRect, TRUE);
   int logTop = 0;
   if (musicPage_) {
     const CRect music = MusicRect(client);

@@ -50,6 +50,12 @@ class PluginLibrary {
 // build made it.
 std::string DefaultPluginPath();
 
+// The browser views' engine cannot sandbox its pages under the root account
+// and ends the whole program when it tries; for root (and unless the
+// environment already says otherwise) it runs them without the sandbox.
+// Called before the application object exists.
+void AllowBrowserViewsWithoutSandboxForRoot();
+
 // The log pane: the newest lines at the bottom.
 class EventLogWnd : public CWnd {
  public:
@@ -64,7 +70,8 @@ class EventLogWnd : public CWnd {
 
 class HostMainWnd : public CWnd {
  public:
-  static constexpr int kLogWidth = 520;
+  // Wide enough for the music page's widest row (style, duration, catalogue button).
+  static constexpr int kLogWidth = 560;
   // The music page sits above the log in the right-hand column.
   static constexpr int kMusicHeight = 420;
   static constexpr UINT kLogId = 100;
@@ -78,6 +85,7 @@ class HostMainWnd : public CWnd {
   void ReleasePanel();
 
   CLibrary* Panel() const { return panel_; }
+  CSonavelPage* MusicPage() const { return musicPage_; }
   EventLogWnd& Log() { return log_; }
   const std::string& Error() const { return error_; }
   // The panel's rectangle for a client size.

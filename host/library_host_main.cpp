@@ -58,6 +58,7 @@ QString ArgumentAfter(const QStringList& arguments, const QString& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  library_host::AllowBrowserViewsWithoutSandboxForRoot();
   // The browser views share their GL context with the application's.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);

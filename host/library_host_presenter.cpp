@@ -28,13 +28,19 @@ namespace {
 QString Q(const CString& s) { return QString::fromStdWString(s.Str()); }
 CString W(const QString& s) { return CString(s.toStdWString()); }
 
-// "Caption (*.a;*.b)" pairs as Qt filters.
+// (caption, "*.a;*.b") pairs as Qt filters "Caption (*.a *.b)". A caption
+// that already lists its patterns in parentheses (the host's own filter texts
+// do) loses that list: Qt reads the last parentheses as the patterns, space
+// separated, and the list would otherwise show twice.
 QString Filters(const std::vector<std::pair<CString, CString>>& filter) {
   QStringList parts;
   for (const auto& [caption, patterns] : filter) {
     QString list = Q(patterns);
     list.replace(';', ' ');
-    parts << QStringLiteral("%1 (%2)").arg(Q(caption), list);
+    QString name = Q(caption).trimmed();
+    const qsizetype open = name.lastIndexOf('(');
+    if (name.endsWith(')') && open > 0) name = name.left(open).trimmed();
+    parts << QStringLiteral("%1 (%2)").arg(name, list);
   }
   return parts.join(QStringLiteral(";;"));
 }

@@ -227,6 +227,14 @@ CLibraryFolderMgr::CLibraryFolderMgr(CWnd* owner, CTessellor* layout, const RECT
     : m_pLayoutMgr(layout), m_pOwner(owner) {
   CreateSkinned(layout, L"skin_LibraryFolderMgr.xml", owner, kFolderMgrId, rect,
                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+  // Made with the whole room area; its skin places it in its owner at once,
+  // not only at the owner's first resize (a host may never resize it).
+  if (m_hWnd && owner && owner->m_hWnd) {
+    CRect client;
+    owner->GetClientRect(&client);
+    SetConstParentRect(client);
+    UpdateWndSize();
+  }
   m_hListBk = CreateColorBoardImage(kListBkColor, 10, 10);
   InitControls();
 }

@@ -71,7 +71,8 @@ void CLibrary_imp::OnPanelSize(int width, int height) {
 
   CRect rooms = RoomListRect();
   if (m_pFolderMgr) {
-    m_pFolderMgr->RefreshLayout(rooms);
+    // Its skin places it in the panel's client area, as at its own resize.
+    m_pFolderMgr->RefreshLayout(CRect(0, 0, width, height));
     CRect folders;
     m_pFolderMgr->GetWindowRect(&folders);
     ScreenToClient(&folders);

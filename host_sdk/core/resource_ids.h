@@ -379,3 +379,32 @@ inline constexpr UINT IDS_FREESOUND_LICENSE = 11510;
 inline constexpr UINT IDS_FREESOUND_PLAY = 1932;
 inline constexpr UINT IDS_FREESOUND_STOP = 1934;
 inline constexpr UINT IDS_FREESOUND_DOWNLOADING = 11495;
+
+// Texts of the photo download dialog's sign-in and terms steps (ids as their controls').
+inline constexpr UINT IDS_FLICKR_STEP1_INTRO = 10962;
+inline constexpr UINT IDS_FLICKR_STEP1_QUESTION = 10963;
+inline constexpr UINT IDS_FLICKR_STEP1_WITH_ACCOUNT = 10964;
+inline constexpr UINT IDS_FLICKR_STEP1_WITHOUT_ACCOUNT = 10965;
+inline constexpr UINT IDS_FLICKR_STEP1_WITH_ACCOUNT_NOTE = 10966;
+inline constexpr UINT IDS_FLICKR_STEP1_WITHOUT_ACCOUNT_NOTE = 10967;
+inline constexpr UINT IDS_FLICKR_STEP1_LICENCE_NOTE = 10968;
+inline constexpr UINT IDS_FLICKR_TERMS_TITLE = 10969;
+inline constexpr UINT IDS_DOWNLOAD_AGREE = 10971;  // also the sound dialog's
+inline constexpr UINT IDS_FLICKR_TERMS_TEXT = 11002;
+
+// Texts of the album download dialog's sign-in and terms steps (ids as their controls').
+inline constexpr UINT IDS_PICASA_STEP1_INTRO = 16069;
+inline constexpr UINT IDS_PICASA_STEP1_QUESTION = 16073;
+inline constexpr UINT IDS_PICASA_STEP1_HINT = 16074;
+inline constexpr UINT IDS_PICASA_STEP1_WITH_ACCOUNT = 16085;
+inline constexpr UINT IDS_PICASA_ACCOUNT_LABEL = 16076;
+inline constexpr UINT IDS_PICASA_PASSWORD_LABEL = 16077;
+inline constexpr UINT IDS_PICASA_REMEMBER = 16078;
+inline constexpr UINT IDS_PICASA_ACCOUNT_NOTE = 16079;
+inline constexpr UINT IDS_PICASA_STEP1_WITHOUT_ACCOUNT = 16086;
+inline constexpr UINT IDS_PICASA_STEP1_LICENCE = 16088;
+inline constexpr UINT IDS_PICASA_STEP1_LICENCE_NOTE = 16089;
+inline constexpr UINT IDS_PICASA_TERMS_TITLE = 16070;
+inline constexpr UINT IDS_PICASA_TERMS_INTRO = 16071;
+inline constexpr UINT IDS_PICASA_TERMS_TEXT = 16072;
+inline constexpr UINT IDS_PICASA_AGREE = 16093;

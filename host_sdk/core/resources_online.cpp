@@ -86,6 +86,33 @@ void AddDownloadStrings(ResourceTable& table) {
       {IDS_FREESOUND_PLAY, L"Play"},
       {IDS_FREESOUND_STOP, L"Stop"},
       {IDS_FREESOUND_DOWNLOADING, L"Downloading sounds"},
+      // photo download dialog: sign-in and terms steps
+      {IDS_FLICKR_STEP1_INTRO, L"Find photos on the photo-sharing service to use in your project."},
+      {IDS_FLICKR_STEP1_QUESTION, L"How do you want to browse?"},
+      {IDS_FLICKR_STEP1_WITH_ACCOUNT, L"With my account"},
+      {IDS_FLICKR_STEP1_WITHOUT_ACCOUNT, L"Without an account"},
+      {IDS_FLICKR_STEP1_WITH_ACCOUNT_NOTE, L"Sign in to browse your own photos and your contacts' photos."},
+      {IDS_FLICKR_STEP1_WITHOUT_ACCOUNT_NOTE, L"Search the public photos and browse the popular tags."},
+      {IDS_FLICKR_STEP1_LICENCE_NOTE, L"Only photos whose licence allows their use are offered."},
+      {IDS_FLICKR_TERMS_TITLE, L"Terms of use"},
+      {IDS_DOWNLOAD_AGREE, L"I accept the terms of use"},
+      {IDS_FLICKR_TERMS_TEXT, L"Read the terms of use above before you continue."},
+      // album download dialog: sign-in and terms steps
+      {IDS_PICASA_STEP1_INTRO, L"Find photos in web albums to use in your project."},
+      {IDS_PICASA_STEP1_QUESTION, L"How do you want to browse?"},
+      {IDS_PICASA_STEP1_HINT, L"Choose one of the two ways below."},
+      {IDS_PICASA_STEP1_WITH_ACCOUNT, L"With my account"},
+      {IDS_PICASA_ACCOUNT_LABEL, L"Account:"},
+      {IDS_PICASA_PASSWORD_LABEL, L"Password:"},
+      {IDS_PICASA_REMEMBER, L"Remember my account"},
+      {IDS_PICASA_ACCOUNT_NOTE, L"Signed in, you browse your own albums and your friends' albums."},
+      {IDS_PICASA_STEP1_WITHOUT_ACCOUNT, L"Without an account: search the public albums"},
+      {IDS_PICASA_STEP1_LICENCE, L"Licences"},
+      {IDS_PICASA_STEP1_LICENCE_NOTE, L"Use a photo only as its owner's licence allows."},
+      {IDS_PICASA_TERMS_TITLE, L"Terms of use"},
+      {IDS_PICASA_TERMS_INTRO, L"Read the terms below before you browse the albums."},
+      {IDS_PICASA_TERMS_TEXT, L"Read the terms of use above before you continue."},
+      {IDS_PICASA_AGREE, L"I accept the terms of use"},
   });
 }
 

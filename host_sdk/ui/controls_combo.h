@@ -44,6 +44,7 @@ class CGComboBox : public CControlWnd {
   void SetCheck(BOOL check);
   BOOL GetCheck() const { return check_ ? TRUE : FALSE; }
   void SetTextColor(COLORREF color);
+  COLORREF GetTextColor() const { return textColor_; }
   // Face pictures (not owned): normal and hot; null: a plain face.
   void SetImages(HBITMAP normal, HBITMAP hot = nullptr);
   void SetTooltip(const CString& text) { tip_.SetText(text); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host_sdk/gdi/image_utils.h"
 #include "host_sdk/ui/controls_draw.h"
 #include "host_sdk/ui/controls_input.h"
 
@@ -234,6 +235,17 @@ LRESULT CGScrollBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+void CGScrollBar::DrawBarPicture(CDC& dc, HBITMAP picture, const CRect& rect) const {
+  // The rounded ends keep their size (half the bar's breadth each); only the
+  // middle stretches along the bar, so a long thumb is no tapering sliver.
+  const CSize size = host_sdk::BitmapSize(picture);
+  const int end = std::min(size.cx, size.cy) / 2;
+  if (Vertical())
+    StretchImage(dc.GetSafeHdc(), rect.left, rect.top, rect.Width(), rect.Height(), picture, 0, end, 0, end);
+  else
+    StretchImage(dc.GetSafeHdc(), rect.left, rect.top, rect.Width(), rect.Height(), picture, end, 0, end, 0);
+}
+
 void CGScrollBar::OnPaint(CDC& dc) {
   CRect client;
   GetClientRect(&client);
@@ -249,9 +261,11 @@ void CGScrollBar::OnPaint(CDC& dc) {
     source.SelectObject(old);
   }
   if (images_[0])
-    host_sdk::StretchBitmap(dc, images_[0], client);
+    DrawBarPicture(dc, images_[0], client);
   else if (!parentBk_)
     dc.FillSolidRect(&client, host_sdk::kControlFace);
+  // With everything in view there is nothing to drag: the track alone.
+  if (GetMaxPos() <= min_) return;
   CRect thumb = GetThumbRect();
   HBITMAP picture = images_[1];
   if (dragOffset_ >= 0 && images_[3])
@@ -259,7 +273,7 @@ void CGScrollBar::OnPaint(CDC& dc) {
   else if (hot_ && images_[2])
     picture = images_[2];
   if (picture) {
-    host_sdk::StretchBitmap(dc, picture, thumb);
+    DrawBarPicture(dc, picture, thumb);
   } else {
     thumb.DeflateRect(Vertical() ? 3 : 0, Vertical() ? 0 : 3);
     dc.FillSolidRect(&thumb, dragOffset_ >= 0 ? host_sdk::kHighlight

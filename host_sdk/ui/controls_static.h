@@ -95,6 +95,7 @@ class CGScrollBar : public CControlWnd {
   // Moves by the user: the position changes and the parent hears of it.
   void MoveTo(int pos);
   int Along(LPARAM lp) const;
+  void DrawBarPicture(CDC& dc, HBITMAP picture, const CRect& rect) const;
 
   int min_ = 0;
   int max_ = 100;

@@ -1,6 +1,8 @@
 #include "host_sdk/ui/controls_tooltip.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "host_sdk/ui/controls_draw.h"
 #include "host_sdk/ui/controls_input.h"
@@ -10,6 +12,23 @@ namespace {
 
 constexpr int kPadding = 4;
 constexpr int kCursorGap = 20;
+
+// The tip's lines: list items' info tips come as several lines joined by
+// "\n"; a final line break adds no empty line.
+std::vector<CString> Lines(const CString& text) {
+  std::vector<CString> lines;
+  int start = 0;
+  while (start <= text.GetLength()) {
+    int end = text.Find(L'\n', start);
+    if (end < 0) end = text.GetLength();
+    CString line = text.Mid(start, end - start);
+    line.TrimRight(L'\r');
+    lines.push_back(line);
+    start = end + 1;
+  }
+  if (lines.size() > 1 && lines.back().IsEmpty()) lines.pop_back();
+  return lines;
+}
 
 }  // namespace
 
@@ -27,8 +46,11 @@ CGToolTipWnd& CGToolTipWnd::Instance() {
 
 void CGToolTipWnd::ShowText(const CString& text, POINT screen) {
   SetWindowText(text);
-  const int width = host_sdk::TextWidth(text, GetFont()) + 2 * kPadding;
-  const int height = GetFontHeight(GetFont()) + 2 * kPadding;
+  const std::vector<CString> lines = Lines(text);
+  int widest = 0;
+  for (const CString& line : lines) widest = std::max(widest, host_sdk::TextWidth(line, GetFont()));
+  const int width = widest + 2 * kPadding;
+  const int height = GetFontHeight(GetFont()) * static_cast<int>(lines.size()) + 2 * kPadding;
   MoveWindow(screen.x, screen.y, width, height);
   host_sdk::BringWindowToTop(this);
   ShowWindow(SW_SHOWNA);
@@ -51,9 +73,13 @@ void CGToolTipWnd::OnPaint(CDC& dc) {
   dc.FrameRect(&client, &border);
   CString text;
   GetWindowText(text);
-  client.DeflateRect(kPadding, 0);
-  host_sdk::DrawControlText(dc, text, client, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, GetFont(),
-                            host_sdk::kControlText);
+  const int lineHeight = GetFontHeight(GetFont());
+  CRect line(client.left + kPadding, client.top + kPadding, client.right - kPadding, client.top + kPadding + lineHeight);
+  for (const CString& part : Lines(text)) {
+    host_sdk::DrawControlText(dc, part, line, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, GetFont(),
+                              host_sdk::kControlText);
+    line.OffsetRect(0, lineHeight);
+  }
 }
 
 namespace host_sdk {

@@ -20,6 +20,11 @@ namespace {
 constexpr int kWidth = 678;
 constexpr int kHeight = 512;
 
+// Labels drawn straight on the dialog's dark skin: the plain look's dark
+// text would not read there. (Plain buttons, check boxes included, draw their
+// own light face under their text.)
+constexpr COLORREF kDialogText = RGB(0xE6, 0xE8, 0xEB);
+
 enum class Kind { Button, Check, Radio, Combo, Edit, Static };
 
 // The dialog template: every control, where it sits and its caption string.
@@ -32,21 +37,21 @@ struct CtrlSpec {
 
 constexpr CtrlSpec kCtrls[] = {
     // step 1
-    {IDC_FLICKR_STEP1_FIRST, Kind::Static, {40, 70, 640, 92}, 0},
-    {10963, Kind::Static, {40, 100, 640, 122}, 0},
-    {10964, Kind::Static, {60, 150, 640, 172}, 0},
-    {10965, Kind::Static, {60, 250, 640, 272}, 0},
-    {10966, Kind::Static, {80, 176, 640, 198}, 0},
-    {10967, Kind::Static, {80, 276, 640, 298}, 0},
-    {IDC_FLICKR_STEP1_LAST, Kind::Static, {40, 330, 640, 352}, 0},
+    {IDC_FLICKR_STEP1_FIRST, Kind::Static, {40, 70, 640, 92}, IDS_FLICKR_STEP1_INTRO},
+    {10963, Kind::Static, {40, 100, 640, 122}, IDS_FLICKR_STEP1_QUESTION},
+    {10964, Kind::Static, {60, 150, 640, 172}, IDS_FLICKR_STEP1_WITH_ACCOUNT},
+    {10965, Kind::Static, {60, 250, 640, 272}, IDS_FLICKR_STEP1_WITHOUT_ACCOUNT},
+    {10966, Kind::Static, {80, 176, 640, 198}, IDS_FLICKR_STEP1_WITH_ACCOUNT_NOTE},
+    {10967, Kind::Static, {80, 276, 640, 298}, IDS_FLICKR_STEP1_WITHOUT_ACCOUNT_NOTE},
+    {IDC_FLICKR_STEP1_LAST, Kind::Static, {40, 330, 640, 352}, IDS_FLICKR_STEP1_LICENCE_NOTE},
     {IDC_FLICKR_WITH_ACCOUNT, Kind::Radio, {40, 150, 58, 168}, 0},
     {IDC_FLICKR_WITHOUT_ACCOUNT, Kind::Radio, {40, 250, 58, 268}, 0},
     {IDC_FLICKR_LOGIN, Kind::Button, {80, 204, 200, 230}, IDS_FLICKR_SIGN_IN},
     {IDC_FLICKR_HOME, Kind::Button, {210, 204, 330, 230}, IDS_FLICKR_HOME},
     // step 2
-    {IDC_FLICKR_TERMS_TITLE, Kind::Static, {20, 14, 640, 36}, 0},
-    {IDC_FLICKR_TERMS_TEXT, Kind::Static, {20, 420, 640, 440}, 0},
-    {IDC_FLICKR_AGREE, Kind::Check, {20, 444, 300, 462}, 0},
+    {IDC_FLICKR_TERMS_TITLE, Kind::Static, {20, 14, 640, 36}, IDS_FLICKR_TERMS_TITLE},
+    {IDC_FLICKR_TERMS_TEXT, Kind::Static, {20, 420, 640, 440}, IDS_FLICKR_TERMS_TEXT},
+    {IDC_FLICKR_AGREE, Kind::Check, {20, 444, 300, 462}, IDS_DOWNLOAD_AGREE},
     // step 3
     {IDC_FLICKR_SOURCE, Kind::Combo, {20, 56, 200, 80}, 0},
     {IDC_FLICKR_SIZE, Kind::Combo, {470, 474, 600, 498}, 0},
@@ -155,6 +160,7 @@ void FlickrDlg::MakeControls() {
       case Kind::Static: {
         auto text = std::make_unique<CGStatic>();
         text->Create(caption, visible | SS_LEFT, spec.rect, this, spec.id);
+        text->SetTextColor(kDialogText);
         ctrls_.push_back(std::move(text));
         break;
       }

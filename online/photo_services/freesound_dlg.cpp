@@ -19,6 +19,11 @@ constexpr int kWidth = 678;
 constexpr int kHeight = 512;
 constexpr UINT kNetworkTimerMs = 100;
 
+// Labels drawn straight on the dialog's dark skin: the plain look's dark
+// text would not read there. (Plain buttons, check boxes included, draw their
+// own light face under their text.)
+constexpr COLORREF kDialogText = RGB(0xE6, 0xE8, 0xEB);
+
 enum class Kind { Button, Check, Radio, Edit, Static };
 
 struct CtrlSpec {
@@ -30,7 +35,7 @@ struct CtrlSpec {
 
 constexpr CtrlSpec kCtrls[] = {
     {IDC_FREESOUND_TERMS_FRAME, Kind::Static, {20, 10, 640, 32}, 0},
-    {IDC_FREESOUND_AGREE, Kind::Check, {20, 444, 300, 462}, 0},
+    {IDC_FREESOUND_AGREE, Kind::Check, {20, 444, 300, 462}, IDS_DOWNLOAD_AGREE},
     {IDC_FREESOUND_CONTINUE, Kind::Button, {420, 474, 500, 500}, IDS_FREESOUND_CONTINUE},
     {IDC_FREESOUND_TERMS_NOTE, Kind::Static, {20, 420, 640, 440}, 0},
     {IDC_FREESOUND_SEARCH_FRAME, Kind::Static, {20, 10, 640, 32}, 0},
@@ -162,6 +167,7 @@ void FreeSoundDlg::MakeControls() {
       case Kind::Static: {
         auto text = std::make_unique<CGStatic>();
         text->Create(caption, visible | SS_LEFT, spec.rect, this, spec.id);
+        text->SetTextColor(kDialogText);
         ctrls_.push_back(std::move(text));
         break;
       }

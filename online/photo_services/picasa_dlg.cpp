@@ -20,6 +20,11 @@ constexpr int kWidth = 678;
 constexpr int kHeight = 512;
 constexpr UINT kNetworkTimerMs = 100;
 
+// Labels drawn straight on the dialog's dark skin: the plain look's dark
+// text would not read there. (Plain buttons, check boxes included, draw their
+// own light face under their text.)
+constexpr COLORREF kDialogText = RGB(0xE6, 0xE8, 0xEB);
+
 enum class Kind { Button, Check, Radio, Combo, Edit, Password, Static };
 
 struct CtrlSpec {
@@ -31,27 +36,27 @@ struct CtrlSpec {
 
 constexpr CtrlSpec kCtrls[] = {
     // step 1
-    {16069, Kind::Static, {40, 60, 640, 82}, 0},
-    {16073, Kind::Static, {40, 90, 640, 112}, 0},
-    {16074, Kind::Static, {60, 116, 640, 136}, 0},
+    {16069, Kind::Static, {40, 60, 640, 82}, IDS_PICASA_STEP1_INTRO},
+    {16073, Kind::Static, {40, 90, 640, 112}, IDS_PICASA_STEP1_QUESTION},
+    {16074, Kind::Static, {60, 116, 640, 136}, IDS_PICASA_STEP1_HINT},
     {IDC_PICASA_WITH_ACCOUNT, Kind::Radio, {40, 140, 58, 158}, 0},
-    {16085, Kind::Static, {60, 140, 640, 160}, 0},
-    {16076, Kind::Static, {80, 166, 200, 186}, 0},
+    {16085, Kind::Static, {60, 140, 640, 160}, IDS_PICASA_STEP1_WITH_ACCOUNT},
+    {16076, Kind::Static, {80, 166, 200, 186}, IDS_PICASA_ACCOUNT_LABEL},
     {IDC_PICASA_ACCOUNT, Kind::Edit, {210, 166, 460, 188}, 0},
-    {16077, Kind::Static, {80, 194, 200, 214}, 0},
+    {16077, Kind::Static, {80, 194, 200, 214}, IDS_PICASA_PASSWORD_LABEL},
     {IDC_PICASA_PASSWORD, Kind::Password, {210, 194, 460, 216}, 0},
-    {IDC_PICASA_REMEMBER, Kind::Check, {210, 222, 460, 240}, 0},
-    {16079, Kind::Static, {80, 246, 640, 266}, 0},
+    {IDC_PICASA_REMEMBER, Kind::Check, {210, 222, 460, 240}, IDS_PICASA_REMEMBER},
+    {16079, Kind::Static, {80, 246, 640, 266}, IDS_PICASA_ACCOUNT_NOTE},
     {IDC_PICASA_HOME, Kind::Button, {480, 166, 600, 190}, IDS_PICASA_HOME},
     {IDC_PICASA_WITHOUT_ACCOUNT, Kind::Radio, {40, 290, 58, 308}, 0},
-    {16086, Kind::Static, {60, 290, 640, 310}, 0},
-    {16088, Kind::Static, {40, 330, 640, 352}, 0},
-    {16089, Kind::Static, {60, 356, 640, 376}, 0},
+    {16086, Kind::Static, {60, 290, 640, 310}, IDS_PICASA_STEP1_WITHOUT_ACCOUNT},
+    {16088, Kind::Static, {40, 330, 640, 352}, IDS_PICASA_STEP1_LICENCE},
+    {16089, Kind::Static, {60, 356, 640, 376}, IDS_PICASA_STEP1_LICENCE_NOTE},
     // step 2
-    {16070, Kind::Static, {20, 14, 640, 36}, 0},
-    {16071, Kind::Static, {20, 40, 640, 60}, 0},
-    {16072, Kind::Static, {20, 420, 640, 440}, 0},
-    {IDC_PICASA_AGREE, Kind::Check, {20, 444, 300, 462}, 0},
+    {16070, Kind::Static, {20, 14, 640, 36}, IDS_PICASA_TERMS_TITLE},
+    {16071, Kind::Static, {20, 40, 640, 60}, IDS_PICASA_TERMS_INTRO},
+    {16072, Kind::Static, {20, 420, 640, 440}, IDS_PICASA_TERMS_TEXT},
+    {IDC_PICASA_AGREE, Kind::Check, {20, 444, 300, 462}, IDS_PICASA_AGREE},
     // step 3
     {IDC_PICASA_SOURCE, Kind::Combo, {20, 56, 200, 80}, 0},
     {IDC_PICASA_TAB_NATIONAL, Kind::Check, {20, 86, 140, 106}, 0},
@@ -178,6 +183,7 @@ void PicasaDlg::MakeControls() {
       case Kind::Static: {
         auto text = std::make_unique<CGStatic>();
         text->Create(caption, visible | SS_LEFT, spec.rect, this, spec.id);
+        text->SetTextColor(kDialogText);
         ctrls_.push_back(std::move(text));
         break;
       }

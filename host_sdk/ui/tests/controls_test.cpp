@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "host_sdk/core/clock.h"
 #include "host_sdk/ui/controls_button.h"
 #include "host_sdk/ui/controls_combo.h"
@@ -8,6 +10,9 @@
 #include "host_sdk/ui/controls_tooltip.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "host_sdk/core/message_loop.h"
+#include "host_sdk/gdi/gdi_qt.h"
+#include "host_sdk/gdi/image_utils.h"
+#include "host_sdk/ui/controls_draw.h"
 #include "host_sdk/ui/tests/support/control_parent.h"
 
 namespace {
@@ -109,6 +114,50 @@ TEST_F(ControlsTest, ToolTipShowsAfterTheMouseRestsAndHidesWhenItLeaves) {
   EXPECT_EQ(tip.TopLeft(), CPoint(5, 25));
   button.SendMessage(WM_MOUSELEAVE);
   EXPECT_TRUE(CGToolTipWnd::Instance().GetText().IsEmpty());
+}
+
+// A list item's info tip comes as several lines: each is shown on a line of
+// its own, the tip as wide as the widest line.
+TEST_F(ControlsTest, ToolTipShowsEachLineOfItsText) {
+  struct Case {
+    const char* name;
+    const wchar_t* text;
+    std::vector<const wchar_t*> lines;
+  };
+  const Case cases[] = {
+      {"OneLine", L"Folder manager", {L"Folder manager"}},
+      {"ThreeLines", L"Name: 3D spin\nCategory: Lighting\nType: 3D effect",
+       {L"Name: 3D spin", L"Category: Lighting", L"Type: 3D effect"}},
+      {"EndsWithABreak", L"Name: Recent \nItems: 3\n", {L"Name: Recent ", L"Items: 3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGToolTipWnd& tip = CGToolTipWnd::Instance();
+    tip.ShowText(c.text, POINT{10, 10});
+    CRect rect;
+    tip.GetWindowRect(&rect);
+    const HFONT font = tip.GetFont();
+    const int lineHeight = GetFontHeight(font);
+    int widest = 0;
+    for (const wchar_t* line : c.lines) widest = std::max(widest, host_sdk::TextWidth(line, font));
+    EXPECT_EQ(rect.Height(), lineHeight * static_cast<int>(c.lines.size()) + 8);
+    EXPECT_EQ(rect.Width(), widest + 8);
+
+    // Every line's band holds text.
+    QImage canvas(rect.Width(), rect.Height(), QImage::Format_RGB32);
+    {
+      CImageDC dc(canvas);
+      tip.OnPaint(dc);
+    }
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      int dark = 0;
+      const int top = 4 + static_cast<int>(i) * lineHeight;
+      for (int y = top; y < top + lineHeight; ++y)
+        for (int x = 4; x < rect.Width() - 4; ++x) dark += qGray(canvas.pixel(x, y)) < 100;
+      EXPECT_GT(dark, 10) << "line " << i;
+    }
+    tip.Hide();
+  }
 }
 
 TEST_F(ControlsTest, RadioButtonsCheckOneOfTheirGroup) {
@@ -272,6 +321,64 @@ TEST_F(ControlsTest, ScrollBarPositionsFollowRangeThumbAndUser) {
   EXPECT_EQ(bar.GetPos(), 0);
   EXPECT_EQ(bar.GetThumbRect(), CRect(0, 0, 16, 200));
 }
+
+// A thumb picture with rounded ends is drawn with its ends at their own size
+// and only its middle stretched; with nothing to scroll no thumb is drawn.
+TEST_F(ControlsTest, ScrollBarKeepsThePicturesEndsAndHidesAThumbWithNothingToScroll) {
+  QImage thumbPicture(16, 32, QImage::Format_RGB32);
+  thumbPicture.fill(QColor(0, 255, 0));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      thumbPicture.setPixelColor(x, y, QColor(255, 0, 0));
+      thumbPicture.setPixelColor(x, 31 - y, QColor(0, 0, 255));
+    }
+  QImage trackPicture(16, 32, QImage::Format_RGB32);
+  trackPicture.fill(QColor(40, 40, 40));
+  const HBITMAP thumb = host_sdk::BitmapFromImage(thumbPicture);
+  const HBITMAP track = host_sdk::BitmapFromImage(trackPicture);
+
+  struct Case {
+    const char* name;
+    int total;
+    int visible;
+    bool thumbShown;
+  };
+  const Case cases[] = {{"HalfInView", 1000, 500, true}, {"AllInView", 1, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGScrollBar bar;
+    ASSERT_TRUE(bar.Create(L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 16, 300), &parent, 5240));
+    bar.SetImages(track, thumb, nullptr, nullptr);
+    bar.SetRange(0, c.total);
+    bar.SetThumbLength(c.total, c.visible);
+    QImage canvas(16, 300, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+      CImageDC dc(canvas);
+      bar.OnPaint(dc);
+    }
+    auto count = [&](QColor colour) {
+      int n = 0;
+      for (int y = 0; y < canvas.height(); ++y) n += canvas.pixelColor(8, y) == colour;
+      return n;
+    };
+    if (!c.thumbShown) {
+      EXPECT_EQ(count(QColor(40, 40, 40)), 300);
+      continue;
+    }
+    const CRect r = bar.GetThumbRect();
+    EXPECT_EQ(r.Height(), 150);
+    EXPECT_EQ(count(QColor(255, 0, 0)), 8);
+    EXPECT_EQ(count(QColor(0, 0, 255)), 8);
+    EXPECT_EQ(canvas.pixelColor(8, r.top), QColor(255, 0, 0));
+    EXPECT_EQ(canvas.pixelColor(8, r.top + 8), QColor(0, 255, 0));
+    EXPECT_EQ(canvas.pixelColor(8, r.bottom - 1), QColor(0, 0, 255));
+    EXPECT_EQ(canvas.pixelColor(8, r.bottom), QColor(40, 40, 40));
+  }
+  DeleteObject(thumb);
+  DeleteObject(track);
+}
+
 
 // ---------------------------------------------------------------------------
 // Edits

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,9 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "host_sdk/core/clock.h"
+#include "host_sdk/core/message_loop.h"
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/gdi/gdi_qt.h"
+#include "host_sdk/ui/controls_base.h"
+#include "host_sdk/ui/controls_button.h"
+#include "host_sdk/ui/controls_combo.h"
+#include "host_sdk/ui/controls_edit.h"
 #include "host_sdk/ui/skin.h"
+#include "host_sdk/ui/tests/support/control_parent.h"
 
 namespace {
 
@@ -306,4 +314,101 @@ TEST_F(SkinTagsTest, SharedTagsAgreeAcrossSkins) {
   CTessellor::SetMissingTagHandler(previousHandler);
 }
 
+// Relative luminance and contrast ratio as the usual readability rules define them.
+double Luminance(QColor c) {
+  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double Contrast(QColor a, QColor b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor MeanColour(const QImage& image) {
+  double r = 0, g = 0, b = 0;
+  const double count = static_cast<double>(image.width()) * image.height();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      r += qRed(p);
+      g += qGreen(p);
+      b += qBlue(p);
+    }
+  return QColor(static_cast<int>(r / count), static_cast<int>(g / count), static_cast<int>(b / count));
+}
+
+// Every control that draws text over a skin picture draws it in a colour that
+// reads on that picture: combo boxes and edits always, buttons when the skin
+// gives them a caption or its alignment.
+TEST_F(SkinTagsTest, EveryControlsTextReadsOnItsFace) {
+  host_sdk::VirtualClock clock;
+  host_sdk::MessageLoop loop{clock};
+  host_sdk_test::ControlParent parent;
+  ASSERT_TRUE(parent.CreateTop(CRect(0, 0, 800, 600)));
+  int checked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(QV_SYSTEM_DIR "/skins")) {
+    if (entry.path().extension() != ".xml") continue;
+    const CString file(Utf8ToWide(entry.path().filename().string()));
+    CGBaseWnd wnd(&manager, file, &parent, 1, CRect(0, 0, 800, 600), WS_CHILD | WS_VISIBLE);
+    for (const TAG_INFO& info : wnd.GetLayout()->GetControls()) {
+      if (info.images.empty()) continue;
+      const bool input = info.ctrlType == L"combo" || info.ctrlType == L"edit" || info.ctrlType == L"spintime";
+      const bool captioned = (info.ctrlType == L"button" || info.ctrlType == L"radio" || info.ctrlType == L"check") &&
+                             (!info.text.IsEmpty() || !info.Attr(L"align").IsEmpty());
+      if (!input && !captioned) continue;
+      CWnd* control = wnd.GetDlgItem(static_cast<int>(info.ctrlId));
+      if (!control) continue;  // a control of another layout state
+      COLORREF text = 0;
+      if (auto* combo = dynamic_cast<CGComboBox*>(control))
+        text = combo->GetTextColor();
+      else if (auto* edit = dynamic_cast<CGEdit*>(control))
+        text = edit->GetTextColor();
+      else if (auto* button = dynamic_cast<CGButton*>(control))
+        text = button->GetTextColor();
+      else
+        continue;
+      HBITMAP face = nullptr;
+      ASSERT_TRUE(wnd.GetLayout()->LoadImageW(info.images.front(), &face));
+      const QColor faceColour = MeanColour(host_sdk::ImageFromBitmap(face));
+      const QColor textColour(GetRValue(text), GetGValue(text), GetBValue(text));
+      EXPECT_GE(Contrast(textColour, faceColour), 4.5)
+          << WideToUtf8(file.Str()) << " control " << info.ctrlId << " text " << textColour.name().toStdString()
+          << " on " << faceColour.name().toStdString();
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 8);
+}
+
+// The room's folder button shows its picture at the picture's own size in the
+// middle of the strip beside the list, however tall the room is.
+TEST_F(SkinTagsTest, RoomFolderButtonKeepsItsPicturesSize) {
+  host_sdk::VirtualClock clock;
+  host_sdk::MessageLoop loop{clock};
+  host_sdk_test::ControlParent parent;
+  ASSERT_TRUE(parent.CreateTop(CRect(0, 0, 800, 900)));
+  for (int height : {300, 824}) {
+    SCOPED_TRACE(height);
+    CGBaseWnd room(&manager, L"skin_VirtualRoom.xml", &parent, 1, CRect(0, 0, 600, height), WS_CHILD | WS_VISIBLE);
+    CWnd* button = room.GetDlgItem(16282);
+    ASSERT_NE(button, nullptr);
+    TAG_INFO info;
+    ASSERT_TRUE(room.GetLayout()->QueryControl(16282, &info));
+    HBITMAP face = nullptr;
+    ASSERT_TRUE(room.GetLayout()->LoadImageW(info.images.front(), &face));
+    BITMAP bm{};
+    ASSERT_TRUE(GetObject(face, sizeof bm, &bm));
+    CRect place;
+    button->GetWindowRect(&place);
+    room.ScreenToClient(&place);
+    CRect strip;
+    ASSERT_TRUE(room.GetLayout()->GetRectTag(L"IDC_LIBRARY_BUTTON_FOLDERMGR", strip));
+    EXPECT_EQ(place.Size(), CSize(bm.bmWidth, bm.bmHeight));
+    EXPECT_EQ(place.Width(), strip.Width());
+    EXPECT_EQ(place.top + place.Height() / 2, height / 2);
+  }
+}
+
 }  // namespace
+

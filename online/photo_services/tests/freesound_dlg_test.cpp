@@ -12,6 +12,7 @@
 #include "host_sdk/core/resources.h"
 #include "host_sdk/net/tests/support/loopback_peer.h"
 #include "online/photo_services/freesound_dlg.h"
+#include "online/photo_services/tests/dialog_caption_check.h"
 #include "online/photo_services/tests/photo_test_support.h"
 
 namespace photo_test {
@@ -234,6 +235,16 @@ TEST_F(FreeSoundTest, AnEmptyQueueEndsAtOnceWithoutProgress) {
   EXPECT_EQ(Download({}), IDOK);
   EXPECT_TRUE(downloaded.empty());
   EXPECT_TRUE(presenter.Positions().empty());
+}
+
+TEST_F(FreeSoundTest, CaptionsReadOnTheDialogsSkin) {
+  Run([](FreeSoundDlg& dialog) {
+    ExpectCaptionsReadOnTheSkin(dialog);
+    // The terms' check box says what ticking it means.
+    CString agree;
+    dialog.GetDlgItem(IDC_FREESOUND_AGREE)->GetWindowTextW(agree);
+    EXPECT_FALSE(agree.IsEmpty());
+  });
 }
 
 }  // namespace

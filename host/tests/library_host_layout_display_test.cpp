@@ -1,0 +1,188 @@
+// The demo host's window as a user sees it at its default size and after a
+// resize: the room fills the panel up to its right edge, and every control of
+// the music page in the right-hand column is inside the window.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include <unistd.h>
+
+#include "host/library_host_demo.h"
+#include "host/library_host_loop.h"
+#include "host/library_host_presenter.h"
+#include "host/library_host_view.h"
+#include "host_sdk/core/files.h"
+#include "host_sdk/core/message_loop.h"
+#include "host_sdk/core/tests/support/temp_folder.h"
+#include "host_sdk/gdi/gdi.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/menus_dialogs.h"
+#include "library_frame/library_panel.h"
+#include "rooms/music/sonavel_page.h"
+
+namespace {
+
+// The application comes from the environment the program's other display
+// test file installs.
+
+CRect OnScreen(CWnd* wnd) {
+  CRect rect;
+  wnd->GetWindowRect(&rect);
+  return rect;
+}
+
+class HostWindowLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    font.CreatePointFont(90, L"Arial");
+    basic.standardFont = font;
+    basic.layoutManager = &layout;
+    SetIBasicSetting(&basic);
+    SetApplicationDataPath(CString(Utf8ToWide(appData.path().string())) + L"/");
+    view.SetResizeHandler([this](int w, int h) { main.MoveWindow(0, 0, w, h); });
+    ASSERT_TRUE(main.CreateMain(CRect(0, 0, 1400, 860)));
+    basic.mainWnd = &main;
+    ASSERT_TRUE(main.LoadPanel(library_host::DefaultPluginPath(), &layout)) << main.Error();
+    view.resize(1400, 860);
+    view.show();
+    driver.Pump();
+  }
+  void TearDown() override {
+    main.ReleasePanel();
+    basic.mainWnd = nullptr;
+    SetIBasicSetting(nullptr);
+    SetApplicationDataPath(CString());
+  }
+
+  host_sdk::test::TempFolder appData;
+  host_sdk::MessageLoop loop;
+  CTessellor layout{CString(Utf8ToWide(QV_SYSTEM_DIR "/skins/"))};
+  CFont font;
+  IBasicSetting basic;
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scope{&presenter};
+  library_host::HostView view;
+  library_host::LoopDriver driver{loop, view};
+  library_host::HostMainWnd main;
+};
+
+TEST_F(HostWindowLayoutTest, RoomsFillThePanelAndTheMusicPageFitsItsColumn) {
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+  };
+  const Case cases[] = {{"Default", 1400, 860}, {"Resized", 1240, 760}, {"Wider", 1600, 900}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.resize(c.width, c.height);
+    driver.Pump();
+    CRect client;
+    main.GetClientRect(&client);
+    ASSERT_EQ(client, CRect(0, 0, c.width, c.height));
+
+    // The shown room ends at the panel's right edge, with nothing unused beside it.
+    CLibrary* panel = main.Panel();
+    const CRect panelRect = OnScreen(panel);
+    for (int room : {kRoomMedia, kRoomTitles}) {
+      panel->ShowRoom(room);
+      CWnd* shown = panel->GetDlgItem(room == kRoomMedia ? 1451 : 1452);
+      ASSERT_TRUE(shown && shown->IsWindowVisible()) << room;
+      const CRect roomRect = OnScreen(shown);
+      EXPECT_EQ(roomRect.right, panelRect.right) << room;
+      EXPECT_EQ(roomRect.bottom, panelRect.bottom) << room;
+      EXPECT_GT(roomRect.Width(), panelRect.Width() / 2) << room;
+    }
+
+    // Each control of the music page lies in the page and in the window.
+    CSonavelPage* page = main.MusicPage();
+    ASSERT_NE(page, nullptr);
+    const CRect pageRect = OnScreen(page);
+    EXPECT_EQ(pageRect.right, client.right);
+    int controls = 0;
+    for (CWnd* child = page->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+      if (!child->IsWindowVisible()) continue;
+      ++controls;
+      CRect rect = OnScreen(child);
+      CRect inside;
+      inside.IntersectRect(rect, pageRect);
+      EXPECT_EQ(inside, rect) << "control " << child->GetDlgCtrlID();
+    }
+    EXPECT_GT(controls, 8);
+  }
+}
+
+// Acts on the active modal window once it is a T, from inside its own loop.
+template <class T>
+void OnceModal(std::function<void(T&)> act) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!modal || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(*modal);
+  });
+  timer->start();
+}
+
+// The file dialog's types read as the host names them, each pattern list once.
+TEST(HostFileDialog, FilterCaptionsNameTheirPatternsOnce) {
+  library_host::QtModalPresenter presenter{nullptr};
+  ScopedModalPresenter scope{&presenter};
+  ModalRequest request;
+  request.kind = ModalRequest::Kind::OpenFile;
+  request.filter = {{L"Audio Files (*.mp3;*.wav)", L"*.mp3;*.wav"},
+                    {L"Photo Files", L"*.jpg;*.png"},
+                    {L"All Media Files (*.*)", L"*.*"}};
+  QStringList shown;
+  OnceModal<QFileDialog>([&shown](QFileDialog& dialog) {
+    shown = dialog.nameFilters();
+    dialog.reject();
+  });
+  PresentModal(request);
+  EXPECT_EQ(shown.join(QStringLiteral(" | ")).toStdString(),
+            "Audio Files (*.mp3 *.wav) | Photo Files (*.jpg *.png) | All Media Files (*.*)");
+}
+
+// Under root the browser engine ends the program unless told to run its pages
+// without the sandbox; a choice already in the environment stays.
+TEST(HostBrowserViews, RootRunsThemWithoutTheSandboxUnlessTheEnvironmentSaysOtherwise) {
+  const char* saved = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
+  const std::string before = saved ? saved : "";
+  struct Case {
+    const char* name;
+    const char* given;  // null: not set
+    const char* expected;
+  };
+  const bool root = ::geteuid() == 0;
+  const Case cases[] = {{"Unset", nullptr, root ? "1" : nullptr}, {"ChosenByTheUser", "0", "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.given)
+      ::setenv("QTWEBENGINE_DISABLE_SANDBOX", c.given, 1);
+    else
+      ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    library_host::AllowBrowserViewsWithoutSandboxForRoot();
+    const char* now = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
+    if (c.expected)
+      EXPECT_STREQ(now, c.expected);
+    else
+      EXPECT_EQ(now, nullptr);
+  }
+  if (saved)
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", before.c_str(), 1);
+  else
+    ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+}
+
+}  // namespace
+

@@ -1,0 +1,64 @@
+#pragma once
+// A check for the download dialogs: every label they draw straight on their
+// skin reads on the skin under it, and every plain button (check boxes and
+// radio buttons among them) reads on its own light face.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+
+#include "host_sdk/gdi/gdi_qt.h"
+#include "host_sdk/ui/controls_base.h"
+#include "host_sdk/ui/controls_button.h"
+#include "host_sdk/ui/controls_draw.h"
+#include "host_sdk/ui/controls_static.h"
+
+namespace photo_test {
+
+// Relative luminance and contrast ratio as the usual readability rules define them.
+inline double Luminance(COLORREF c) {
+  auto channel = [](int v) {
+    const double x = v / 255.0;
+    return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+}
+
+inline double Contrast(COLORREF a, COLORREF b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+inline void ExpectCaptionsReadOnTheSkin(CGBaseDlg& dialog) {
+  CRect client;
+  dialog.GetClientRect(&client);
+  QImage skin(client.Width(), client.Height(), QImage::Format_RGB32);
+  {
+    CImageDC dc(skin);
+    dialog.PaintView(&dc, 1, 0);
+  }
+  int checked = 0;
+  for (CWnd* child = dialog.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+    if (auto* button = dynamic_cast<CGButton*>(child)) {
+      EXPECT_GE(Contrast(button->GetTextColor(), host_sdk::kControlFace), 4.5) << "button " << child->GetDlgCtrlID();
+      continue;
+    }
+    auto* label = dynamic_cast<CGStatic*>(child);
+    if (!label) continue;
+    const COLORREF text = label->GetTextColor();
+    CRect place;
+    child->GetWindowRect(&place);
+    dialog.ScreenToClient(&place);
+    const QRgb under = skin.pixel(std::clamp(static_cast<int>(place.left) + 1, 0, skin.width() - 1),
+                                  std::clamp(static_cast<int>(place.top) + 1, 0, skin.height() - 1));
+    EXPECT_GE(Contrast(text, RGB(qRed(under), qGreen(under), qBlue(under))), 4.5)
+        << "control " << child->GetDlgCtrlID();
+    ++checked;
+  }
+  EXPECT_GT(checked, 3);
+}
+
+}  // namespace photo_test

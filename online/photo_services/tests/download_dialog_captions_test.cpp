@@ -1,0 +1,53 @@
+// The photo download dialogs' captions drawn on their dark skin read there.
+
+#include <gtest/gtest.h>
+
+#include "online/photo_services/flickr_dlg.h"
+#include "online/photo_services/picasa_dlg.h"
+#include "online/photo_services/tests/dialog_caption_check.h"
+#include "online/photo_services/tests/photo_test_support.h"
+#include "online/photo_services/tests/picasa_test_support.h"
+
+namespace photo_test {
+namespace {
+
+TEST_F(FlickrDialogTest, CaptionsReadOnTheDialogsSkin) {
+  Run([](FlickrDlg& dialog) { ExpectCaptionsReadOnTheSkin(dialog); });
+}
+
+// The sign-in step's two choices and the terms step's check box come with
+// the texts that say what they mean.
+TEST_F(FlickrDialogTest, SignInAndTermsStepsSayWhatTheirControlsMean) {
+  Run([](FlickrDlg& dialog) {
+    const UINT texts[] = {10962, 10963, 10964, 10965, 10966, 10967, 10968,
+                          IDC_FLICKR_TERMS_TITLE, IDC_FLICKR_TERMS_TEXT, IDC_FLICKR_AGREE};
+    for (UINT id : texts) {
+      CWnd* control = dialog.GetDlgItem(static_cast<int>(id));
+      ASSERT_NE(control, nullptr) << id;
+      CString text;
+      control->GetWindowTextW(text);
+      EXPECT_FALSE(text.IsEmpty()) << id;
+    }
+  });
+}
+
+TEST_F(PicasaDialogTest, SignInAndTermsStepsSayWhatTheirControlsMean) {
+  Run([](PicasaDlg& dialog) {
+    const UINT texts[] = {16069, 16073, 16074, 16085, 16076, 16077, IDC_PICASA_REMEMBER, 16079, 16086,
+                          16088, 16089, 16070, 16071, 16072, IDC_PICASA_AGREE};
+    for (UINT id : texts) {
+      CWnd* control = dialog.GetDlgItem(static_cast<int>(id));
+      ASSERT_NE(control, nullptr) << id;
+      CString text;
+      control->GetWindowTextW(text);
+      EXPECT_FALSE(text.IsEmpty()) << id;
+    }
+  });
+}
+
+TEST_F(PicasaDialogTest, CaptionsReadOnTheDialogsSkin) {
+  Run([](PicasaDlg& dialog) { ExpectCaptionsReadOnTheSkin(dialog); });
+}
+
+}  // namespace
+}  // namespace photo_test
