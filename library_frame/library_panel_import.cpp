@@ -155,6 +155,7 @@ UINT CLibrary_imp::RunClipImport() {
     m_strSelectName.Empty();
   }
   CGProgressDlg* progress = m_pProgressDlg.get();
+  std::unique_ptr<IMediaProbe> ownProbe;
   for (int i = 0; i < count; ++i) {
     if (m_bStopImport || SendMessage(kMsgImportCapacity)) break;
     const CString path = m_pendingPaths[i];
@@ -181,20 +182,21 @@ UINT CLibrary_imp::RunClipImport() {
     DwordReg confirmCount(HKEY_CURRENT_USER, QNV_REG_PATH(), L"ConfirmShadowCount", 1);
     if (!confirmCount.Load()) confirmCount = 1;
     if (added && !IsMP3File(path) && !IsAudioFile(path) && !IsImageFile(path)) {
-      IMediaProbe* probe = MediaRoomGetProbe(media);
+      // The room's engine object refuses this thread: the worker reads with its own.
+      if (!ownProbe) ownProbe = MediaRoomMakeProbe(media);
+      IMediaProbe* probe = ownProbe.get();
+      const BOOL hdVideo = ConversionPolicy::IsHDVideoFile(name, probe);
       if (GetIBasicSetting()->GetSettingRecord().bShadowFiles == 1) {
         DwordReg enableEdit(HKEY_CURRENT_USER, QNV_REG_PATH(), L"EnableShadowEdit", 0);
         if (!enableEdit.Load()) enableEdit = 0;
-        if (static_cast<DWORD>(enableEdit) == 0 && static_cast<DWORD>(confirmCount) == 1 &&
-            ConversionPolicy::IsHDVideoFile(name, probe))
+        if (static_cast<DWORD>(enableEdit) == 0 && static_cast<DWORD>(confirmCount) == 1 && hdVideo)
           SendMessage(kMsgHDVideoConfirm, 0, 0);
       }
       if (ConversionPolicy::IsStreamParseNeeded(name, probe)) {
         ConversionPolicy::GenerateSplitterPath(name);
         TrevalinHelper::AddTask(name, 1);
       }
-      if (ConversionPolicy::IsHDVideoFile(name, probe) && !ConversionPolicy::IsShadowFileReady(name))
-        m_shadowPending.push_back(name);
+      if (hdVideo && !ConversionPolicy::IsShadowFileReady(name)) m_shadowPending.push_back(name);
     }
     if (added) m_mediaClips.push_back(name);
   }

@@ -6,6 +6,7 @@
 // value) for a null room.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "host_sdk/core/types.h"
@@ -31,6 +32,9 @@ void MediaRoomSetRestoreSelection(CVirtualRoom* room, BOOL restore);
 void MediaRoomResetRawAnswer(CVirtualRoom* room);
 int MediaRoomGetItemLimit(CVirtualRoom* room);
 IMediaProbe* MediaRoomGetProbe(CVirtualRoom* room);
+// An engine object of the calling thread (the room's own answers only on the
+// GUI thread); null for a null room.
+std::unique_ptr<IMediaProbe> MediaRoomMakeProbe(CVirtualRoom* room);
 BOOL MediaRoomGetProgramCount(CVirtualRoom* room, const CString& path, int* count);
 void MediaRoomImportRecords(CVirtualRoom* room, std::vector<MEDIA_ROOM_ITEM*>* records);
 void MediaRoomExportRecords(CVirtualRoom* room, std::vector<MEDIA_ROOM_ITEM*>* records);

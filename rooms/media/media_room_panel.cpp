@@ -59,6 +59,11 @@ IMediaProbe* MediaRoomGetProbe(CVirtualRoom* room) {
   return media ? media->GetMediaObject() : nullptr;
 }
 
+std::unique_ptr<IMediaProbe> MediaRoomMakeProbe(CVirtualRoom* room) {
+  if (!Media(room)) return nullptr;
+  return CMediaRoom::MakeMediaObject();
+}
+
 BOOL MediaRoomGetProgramCount(CVirtualRoom* room, const CString& path, int* count) {
   CMediaRoom* media = Media(room);
   return media && count && media->GetProgramCount(path, count) ? TRUE : FALSE;

@@ -1,0 +1,217 @@
+// What the clip-import worker checks on each video it imported, driven
+// through the real libLibrary.so with real clips: the HD-video question, the
+// shadow files it queues and the stream index tasks. The worker reads the
+// files on its own thread, where the media room's engine object answers
+// nothing, so each of these shows whether the worker really looked.
+
+#include <QImage>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "host/tests/library_panel_fixture.h"
+#include "host_sdk/core/files.h"
+#include "host_sdk/media/conversion_policy.h"
+#include "host_sdk/media/media_name.h"
+#include "host_sdk/media/shadow_mgr.h"
+#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "host_sdk/media/trevalin_helper.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/controls_base.h"
+#include "host_sdk/ui/menus_dialogs.h"
+
+namespace library_test {
+namespace {
+
+namespace fs = std::filesystem;
+using host_sdk_media_test::ClipSpec;
+using host_sdk_media_test::ClipStream;
+using host_sdk_media_test::WriteClip;
+
+// Holds every shadow file in work until the manager stops it: what was
+// queued stays registered for the test to see.
+class HeldProducer : public IShadowProducer {
+ public:
+  bool Produce(const CString&, int, const CString&, const std::atomic<bool>& cancel) override {
+    cancel.wait(false);
+    return false;
+  }
+};
+
+// The same for stream index tasks.
+bool HoldTask(const CString&, const std::atomic<bool>& cancel) {
+  cancel.wait(false);
+  return false;
+}
+
+CString Name(const fs::path& path) { return EncryptMediaName(CString(path.wstring().c_str()), -1); }
+
+class ImportChecksWorkerTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    shadows_ = std::make_unique<ShadowMgr>(std::make_shared<HeldProducer>());
+    ShadowMgr::SetInst(shadows_.get());
+    tasks_.SetTaskRunner(TREVALIN_TASK_STREAM_PARSE, &HoldTask);
+    TrevalinHelper::SetInst(&tasks_);
+    host_sdk::SetModalDialogHook([this](CGBaseDlg& dialog) {
+      ++questions_;
+      askedOnGuiThread_ = std::this_thread::get_id() == guiThread_;
+      dialog.EndDialog(IDCANCEL);
+    });
+    ASSERT_NE(CreateInitialized(), nullptr);
+  }
+
+  void TearDown() override {
+    EXPECT_TRUE(presenter_.Failures().empty());
+    host_sdk::SetModalDialogHook(nullptr);
+    PanelTest::TearDown();
+    ShadowMgr::SetInst(nullptr);
+    shadows_.reset();
+    TrevalinHelper::SetInst(nullptr);
+    DwordReg(HKEY_CURRENT_USER, QNV_REG_PATH(), L"ConfirmShadowCount").Delete();
+    DwordReg(HKEY_CURRENT_USER, QNV_REG_PATH(), L"EnableShadowEdit").Delete();
+  }
+
+  void Import(const std::vector<fs::path>& files) {
+    CStringArray paths;
+    for (const fs::path& file : files) paths.Add(CString(file.wstring().c_str()));
+    library_->ImportFiles(paths, 0, 1);
+    for (int tick = 0; tick < 2'000'000 && library_->GetImportCount() == 0; ++tick) {
+      host_.Advance(10);
+      std::this_thread::yield();
+    }
+    ASSERT_EQ(library_->GetImportCount(), 1) << "the import never ended";
+  }
+
+  fs::path Video(const char* name, int width, int height, const char* container = "mp4",
+                 const char* codec = "mpeg4") {
+    const fs::path path = media_.path() / name;
+    ClipSpec spec;
+    spec.container = container;
+    spec.videoCodec = codec;
+    spec.streams = {ClipStream{width, height}};
+    spec.frames = 3;
+    WriteClip(path, spec);
+    return path;
+  }
+
+  // True when the shadow manager had the file registered (it forgets it now).
+  bool ShadowQueued(const fs::path& file) { return shadows_->SkipConversion(Name(file)) != FALSE; }
+  // True when a stream index task of the file was queued (it is dropped now).
+  bool ParseQueued(const fs::path& file) {
+    return TrevalinHelper::RemoveTask(Name(file), TREVALIN_TASK_STREAM_PARSE, TRUE) != FALSE;
+  }
+
+  host_sdk::test::TempFolder media_;
+  ScriptedModalPresenter presenter_;
+  ScopedModalPresenter scoped_{&presenter_};
+  std::unique_ptr<ShadowMgr> shadows_;
+  TrevalinHelper tasks_;
+  const std::thread::id guiThread_ = std::this_thread::get_id();
+  int questions_ = 0;
+  bool askedOnGuiThread_ = false;
+};
+
+// The question is asked once per HD video, only while the host offers shadow
+// files and the user has neither turned it off nor enabled shadow editing;
+// the shadow file is queued whatever the question's settings.
+TEST_F(ImportChecksWorkerTest, AnHDVideoRaisesTheQuestionAndQueuesItsShadow) {
+  struct Case {
+    const char* name;
+    bool hd;
+    BOOL shadowFiles;
+    int confirmCount;  // -1: no value stored
+    int enableEdit;    // -1: no value stored
+    int questions;
+  };
+  const Case cases[] = {
+      {"hd video, nothing stored", true, TRUE, -1, -1, 1},
+      {"hd video, confirmation on", true, TRUE, 1, 0, 1},
+      {"standard video", false, TRUE, -1, -1, 0},
+      {"host offers no shadow files", true, FALSE, -1, -1, 0},
+      {"confirmation turned off", true, TRUE, 0, -1, 0},
+      {"shadow editing enabled", true, TRUE, -1, 1, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_.BasicSetting().record.bShadowFiles = c.shadowFiles;
+    DwordReg confirm(HKEY_CURRENT_USER, QNV_REG_PATH(), L"ConfirmShadowCount");
+    DwordReg enable(HKEY_CURRENT_USER, QNV_REG_PATH(), L"EnableShadowEdit");
+    confirm.Delete();
+    enable.Delete();
+    if (c.confirmCount >= 0) confirm = static_cast<DWORD>(c.confirmCount);
+    if (c.enableEdit >= 0) enable = static_cast<DWORD>(c.enableEdit);
+    shadows_->SuppressShadowEdit(FALSE);
+    questions_ = 0;
+
+    const std::string file = "clip" + std::to_string(n++) + ".mp4";
+    const fs::path video = c.hd ? Video(file.c_str(), 1280, 720) : Video(file.c_str(), 640, 480);
+    Import({video});
+
+    EXPECT_EQ(questions_, c.questions);
+    if (c.questions > 0) {
+      EXPECT_TRUE(askedOnGuiThread_);
+      // Answered No: shadow editing waits.
+      EXPECT_TRUE(shadows_->IsShadowEditSuppressed());
+    }
+    EXPECT_EQ(ShadowQueued(video), c.hd);
+    // No value stored: the worker stores 1.
+    if (c.confirmCount < 0) {
+      EXPECT_TRUE(confirm.Load());
+      EXPECT_EQ(static_cast<DWORD>(confirm), 1u);
+    }
+  }
+}
+
+// In one import: only the HD video of a mix is asked about and shadowed; a
+// photo of HD size and a sound are never looked at; a file whose shadow is
+// ready already is not queued again.
+TEST_F(ImportChecksWorkerTest, OnlyHDVideosOfAMixedImportAreAskedAboutAndShadowed) {
+  host_.BasicSetting().record.bShadowFiles = TRUE;
+  const fs::path hd = Video("wide.mp4", 1280, 720);
+  const fs::path small = Video("small.mp4", 320, 240);
+  const fs::path photo = media_.path() / "wide.png";
+  QImage picture(1280, 720, QImage::Format_RGB32);
+  picture.fill(Qt::green);
+  ASSERT_TRUE(picture.save(QString::fromStdString(photo.string())));
+  const fs::path sound = media_.path() / "tone.wav";
+  host_sdk_media_test::WriteWav(sound);
+  const fs::path ready = Video("ready.mp4", 1920, 1080);
+  const CString shadow = ConversionPolicy::GetShadowFilePath(Name(ready));
+  ASSERT_FALSE(shadow.IsEmpty());
+  fs::create_directories(ToPath(shadow).parent_path());
+  std::ofstream(ToPath(shadow)).put('s');
+
+  Import({photo, hd, sound, small, ready});
+  EXPECT_EQ(library_->GetMediaClipCount(), 5);
+  // The ready one is HD too: it is asked about, but needs no shadow.
+  EXPECT_EQ(questions_, 2);
+  EXPECT_EQ(shadows_->GetEntryCount(), 1);
+  EXPECT_TRUE(ShadowQueued(hd));
+  for (const fs::path& other : {small, photo, sound, ready}) EXPECT_FALSE(ShadowQueued(other)) << other;
+}
+
+// A transport stream gets its index built in the background; other videos
+// and a stream whose index exists already do not.
+TEST_F(ImportChecksWorkerTest, ATransportStreamGetsItsIndexTask) {
+  const fs::path stream = Video("show.ts", 320, 240, "mpegts", "mpeg2video");
+  const fs::path indexed = Video("indexed.ts", 320, 240, "mpegts", "mpeg2video");
+  const fs::path clip = Video("plain.mp4", 320, 240);
+  const CString index = ConversionPolicy::GenerateSplitterPath(Name(indexed));
+  ASSERT_FALSE(index.IsEmpty());
+  std::ofstream(ToPath(index)).put('i');
+
+  Import({stream, indexed, clip});
+  EXPECT_EQ(library_->GetMediaClipCount(), 3);
+  EXPECT_TRUE(ParseQueued(stream));
+  EXPECT_FALSE(ParseQueued(indexed));
+  EXPECT_FALSE(ParseQueued(clip));
+}
+
+}  // namespace
+}  // namespace library_test
