@@ -80,11 +80,7 @@ class ImportChecksWorkerTest : public PanelTest {
     CStringArray paths;
     for (const fs::path& file : files) paths.Add(CString(file.wstring().c_str()));
     library_->ImportFiles(paths, 0, 1);
-    for (int tick = 0; tick < 2'000'000 && library_->GetImportCount() == 0; ++tick) {
-      host_.Advance(10);
-      std::this_thread::yield();
-    }
-    ASSERT_EQ(library_->GetImportCount(), 1) << "the import never ended";
+    RunImportToEnd();
   }
 
   fs::path Video(const char* name, int width, int height, const char* container = "mp4",
