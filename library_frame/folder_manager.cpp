@@ -80,6 +80,11 @@ BOOL CFolderLC::CreateList(CLibraryFolderMgr* owner, CTessellor* layout, const R
   info.nID = id;
   info.rcWindow = rect;
   info.nScrollBarWidth = 16;
+  // The rooms' scroll bar pictures, so the strip matches the dark skin.
+  if (layout) {
+    info.hScrollTrack = layout->LoadImageTag(L"LIBRARYMGR_SCROLL_TRACK");
+    info.hScrollThumb = layout->LoadImageTag(L"LIBRARYMGR_SCROLL_THUMB");
+  }
   info.dwStyle = LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_EDITLABELS | LVS_SHOWSELALWAYS;
   if (!MyCreate(&info)) return FALSE;
   SetItemBkBitmap(m_hRowBk);

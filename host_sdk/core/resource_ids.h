@@ -408,3 +408,13 @@ inline constexpr UINT IDS_PICASA_TERMS_TITLE = 16070;
 inline constexpr UINT IDS_PICASA_TERMS_INTRO = 16071;
 inline constexpr UINT IDS_PICASA_TERMS_TEXT = 16072;
 inline constexpr UINT IDS_PICASA_AGREE = 16093;
+
+// Captions of the photo download dialog's browse step (ids as their controls' where free).
+inline constexpr UINT IDS_FLICKR_SEARCH_BUTTON = 10767;
+inline constexpr UINT IDS_FLICKR_NEXT_PAGE = 10902;
+inline constexpr UINT IDS_FLICKR_PREV_PAGE = 10903;
+inline constexpr UINT IDS_FLICKR_SELECT_ALL = 10904;
+inline constexpr UINT IDS_FLICKR_TAB_TAGS = 10975;  // 10905 is the sound dialog's tip
+inline constexpr UINT IDS_FLICKR_TAB_REGIONS = 10906;
+inline constexpr UINT IDS_FLICKR_TAB_SEARCH = 10974;
+inline constexpr UINT IDS_FLICKR_UP_LEVEL = 11043;

@@ -97,6 +97,15 @@ void AddDownloadStrings(ResourceTable& table) {
       {IDS_FLICKR_TERMS_TITLE, L"Terms of use"},
       {IDS_DOWNLOAD_AGREE, L"I accept the terms of use"},
       {IDS_FLICKR_TERMS_TEXT, L"Read the terms of use above before you continue."},
+      // photo download dialog: browse step
+      {IDS_FLICKR_SEARCH_BUTTON, L"Search"},
+      {IDS_FLICKR_NEXT_PAGE, L">"},
+      {IDS_FLICKR_PREV_PAGE, L"<"},
+      {IDS_FLICKR_SELECT_ALL, L"Select all"},
+      {IDS_FLICKR_TAB_TAGS, L"Popular tags"},
+      {IDS_FLICKR_TAB_REGIONS, L"By region"},
+      {IDS_FLICKR_TAB_SEARCH, L"Search"},
+      {IDS_FLICKR_UP_LEVEL, L"Up"},
       // album download dialog: sign-in and terms steps
       {IDS_PICASA_STEP1_INTRO, L"Find photos in web albums to use in your project."},
       {IDS_PICASA_STEP1_QUESTION, L"How do you want to browse?"},

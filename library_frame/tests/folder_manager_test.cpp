@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "host/test_host.h"
+#include "host_sdk/gdi/gdi_paint_tree.h"
+#include "host_sdk/gdi/gdi_qt.h"
+#include "host_sdk/ui/controls_draw.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "host_sdk/ui/skin.h"
 
@@ -105,6 +110,36 @@ TEST_F(FolderMgrTest, ConstructionChoosesAllItemsAndTellsTheOwner) {
   EXPECT_EQ(caption, L"Color Boards");
   ASSERT_NE(mgr_->GetList(), nullptr);
   EXPECT_EQ(mgr_->GetList()->GetDlgCtrlID(), static_cast<int>(kFolderListId));
+}
+
+// The list sits on the dark skin: its scroll strip wears the rooms' scroll
+// bar pictures, not the plain light control look.
+TEST_F(FolderMgrTest, ScrollStripIsDrawnInTheSkinsLook) {
+  for (int i = 0; i < 60; ++i) mgr_->InsertFolder(Folder((L"Folder " + std::to_wstring(i)).c_str()), -1);
+  CGScrollBar* bar = mgr_->GetList()->GetScrollBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->IsWindowVisible());
+  int total = 0, visible = 0;
+  bar->GetThumbLength(total, visible);
+  ASSERT_LT(visible, total) << "the folders must overflow the list for a thumb to show";
+
+  CRect client;
+  bar->GetClientRect(&client);
+  ASSERT_GT(client.Height(), 0);
+  QImage image(client.Width(), client.Height(), QImage::Format_RGB32);
+  image.fill(0xFFFF00FF);
+  CImageDC dc(image);
+  host_sdk::PaintWindowTree(*bar, dc);
+
+  const COLORREF plain[] = {host_sdk::kControlFace, host_sdk::kControlTextDisabled, host_sdk::kControlBorder,
+                            host_sdk::kHighlight};
+  const CRect thumb = bar->GetThumbRect();
+  for (int y : {thumb.top + thumb.Height() / 2, client.bottom - 2}) {
+    const QRgb pixel = image.pixel(client.Width() / 2, y);
+    for (COLORREF c : plain)
+      EXPECT_NE(qRgb(GetRValue(c), GetGValue(c), GetBValue(c)), pixel | 0xFF000000u) << "row " << y;
+    EXPECT_LT(qGray(pixel), 0x80) << "row " << y;
+  }
 }
 
 TEST_F(FolderMgrTest, TopFolderGoesFirstAndTheProtectedRangeFollowsInsertsAndRemovals) {

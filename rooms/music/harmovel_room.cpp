@@ -227,13 +227,11 @@ HBITMAP CHarmovel::DrawItem(int index, POINT* dragOffset) {
   HBITMAP strip = (state & LVIS_SELECTED)                ? m_hStripSelect
                   : m_pList->GetHotItem() == index       ? m_hStripShine
                                                          : m_hStripBase;
+  // Over the whole cell: the skin's strips are small tiles, and a plain copy
+  // left the rest of the cell unpainted around a square of strip.
+  if (strip) StretchBltHBitmap(dc.m_hDC, 0, 0, width, height, strip, SRCCOPY);
   CDC source;
   source.CreateCompatibleDC(nullptr);
-  if (strip) {
-    HGDIOBJ oldSource = source.SelectObject(static_cast<HGDIOBJ>(strip));
-    dc.BitBlt(0, 0, width, height, &source, 0, 0, SRCCOPY);
-    source.SelectObject(oldSource);
-  }
 
   HBITMAP thumb = composer && composer->m_nPlaceable ? m_hComposerThumb : m_hCatalogueThumb;
   DrawThumbnailShadow(dc.m_hDC, m_rcPoster.left, m_rcPoster.top, m_rcPoster.Width(), m_rcPoster.Height());

@@ -31,6 +31,31 @@ TEST_F(FlickrDialogTest, SignInAndTermsStepsSayWhatTheirControlsMean) {
   });
 }
 
+// The browse step's tabs, search and paging buttons carry no picture of
+// their own, so without a text they show as blank boxes.
+TEST_F(FlickrDialogTest, BrowseStepButtonsSayWhatTheyDo) {
+  Run([](FlickrDlg& dialog) {
+    const UINT buttons[] = {IDC_FLICKR_TAB_TAGS,  IDC_FLICKR_TAB_REGIONS, IDC_FLICKR_TAB_SEARCH,
+                            IDC_FLICKR_SEARCH,    IDC_FLICKR_PREV_PAGE,   IDC_FLICKR_NEXT_PAGE,
+                            IDC_FLICKR_SELECT_ALL, IDC_FLICKR_UP_OWN,     IDC_FLICKR_UP_CONTACTS};
+    for (UINT id : buttons) {
+      CWnd* control = dialog.GetDlgItem(static_cast<int>(id));
+      ASSERT_NE(control, nullptr) << id;
+      CString text;
+      control->GetWindowTextW(text);
+      EXPECT_FALSE(text.IsEmpty()) << id;
+    }
+    // The three tabs must be told apart.
+    CString tags, regions, search;
+    dialog.GetDlgItem(static_cast<int>(IDC_FLICKR_TAB_TAGS))->GetWindowTextW(tags);
+    dialog.GetDlgItem(static_cast<int>(IDC_FLICKR_TAB_REGIONS))->GetWindowTextW(regions);
+    dialog.GetDlgItem(static_cast<int>(IDC_FLICKR_TAB_SEARCH))->GetWindowTextW(search);
+    EXPECT_NE(tags, regions);
+    EXPECT_NE(regions, search);
+    EXPECT_NE(tags, search);
+  });
+}
+
 TEST_F(PicasaDialogTest, SignInAndTermsStepsSayWhatTheirControlsMean) {
   Run([](PicasaDlg& dialog) {
     const UINT texts[] = {16069, 16073, 16074, 16085, 16076, 16077, IDC_PICASA_REMEMBER, 16079, 16086,

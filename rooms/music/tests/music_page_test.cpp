@@ -414,6 +414,47 @@ TEST_F(MusicPageTest, ItemPicturesHaveTheIconSizeAndTheDragOffset) {
   EXPECT_EQ(room->GetItemBitmap(page->GetItemCount()), nullptr);
 }
 
+// The cell around the poster is the base strip all over, however small the
+// skin's strip picture is.
+TEST_F(MusicPageTest, ItemPicturesAreFilledWithTheBaseStripAroundThePoster) {
+  ASSERT_GT(page->GetItemCount(), 0);
+  HBITMAP strip = page->GetLayout()->LoadImageTag(L"ROOM_STRIPBITMAP_BASE");
+  ASSERT_NE(strip, nullptr);
+  CDC stripDc;
+  stripDc.CreateCompatibleDC(nullptr);
+  HGDIOBJ oldStrip = stripDc.SelectObject(static_cast<HGDIOBJ>(strip));
+  const COLORREF base = stripDc.GetPixel(0, 0);
+  stripDc.SelectObject(oldStrip);
+
+  CRect poster;
+  page->GetLayout()->GetRectTag(L"IDC_LIBRARY_POSTER", poster);
+  HBITMAP picture = page->DrawItem(0, nullptr);
+  ASSERT_NE(picture, nullptr);
+  BITMAP bm{};
+  ASSERT_TRUE(::GetObject(picture, sizeof(bm), &bm));
+  const int width = bm.bmWidth;
+  const int height = std::abs(bm.bmHeight);
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(picture));
+  struct Spot {
+    const char* name;
+    int x, y;
+  };
+  const Spot spots[] = {{"top_left", 1, 1},
+                        {"top_right", width - 2, 1},
+                        {"right_of_the_poster", width - 2, poster.CenterPoint().y},
+                        {"bottom_left", 1, height - 2},
+                        {"bottom_right", width - 2, height - 2}};
+  for (const Spot& s : spots) {
+    SCOPED_TRACE(s.name);
+    ASSERT_FALSE(poster.PtInRect(CPoint(s.x, s.y)));
+    EXPECT_EQ(dc.GetPixel(s.x, s.y), base);
+  }
+  dc.SelectObject(old);
+  DeleteObject(picture);
+}
+
 TEST_F(MusicPageTest, TheInfoTipNamesTheVariationTheStyleAndTheSong) {
   CHarmovel* room = page->GetRoom();
   ENTITY* entity = nullptr;
