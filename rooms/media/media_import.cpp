@@ -159,12 +159,12 @@ std::unique_ptr<MEDIAENTITY> BuildMediaEntity(IMediaObject& engine, const MediaE
     }
     std::int64_t length = 0;
     const bool haveLength = Info(engine, MO_INFOTYPE_LENGTH, &length);
-    if (videoSubtype == VIDEO_SUBTYPE_H264 && haveLength && length < GetOneSecondFrameCount()) {
+    if (videoSubtype == VIDEO_SUBTYPE_AVCHD && haveLength && length < GetOneSecondFrameCount()) {
       ddumpf(L"reject AVCHD bcz duration less than 1 sec");
       if (reason) *reason = IDS_IMPORT_VIDEO_TOO_SHORT;
       return nullptr;
     }
-    if (format == MEDIA_FORMAT_ASF) {
+    if (format == MEDIA_FORMAT_MP4) {
       BOOL hasVideo = FALSE;
       BOOL hasAudio = FALSE;
       if (engine.QueryRenderableStream(&hasVideo, &hasAudio) < 0 || !hasVideo) {
