@@ -51,6 +51,15 @@ class ProgressRecorder : public ScriptedModalPresenter {
     if (cancelAt_ >= 0 && state.pos == cancelAt_) const_cast<CGProgressDlg&>(dialog).SetCanceled(TRUE);
   }
 
+  // Each file the room refuses is told in a message box of its own; the
+  // worker's course goes on behind it, so those are answered here.
+  ModalAnswer Present(const ModalRequest& request) override {
+    if (request.kind == ModalRequest::Kind::MessageBox &&
+        request.text.Find(LoadResString(IDS_IMPORT_FAILED)) == 0)
+      return ModalAnswer::Result(IDOK);
+    return ScriptedModalPresenter::Present(request);
+  }
+
   void CancelAt(int pos) { cancelAt_ = pos; }
   // The distinct bar positions in the order they were set.
   std::vector<int> Positions() const {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cwchar>
 #include <cwctype>
 #include <filesystem>
 #include <functional>
@@ -50,15 +51,42 @@ struct SwsDeleter {
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 
-int FormatCode(const char* demuxer, bool hasVideo) {
-  const std::string name = demuxer ? demuxer : "";
+bool HasExtension(const CString& path, const wchar_t* ext) {
+  const std::wstring name = path.GetString();
+  const std::size_t n = std::wcslen(ext);
+  if (name.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::towlower(name[name.size() - n + i]) != std::towlower(ext[i])) return false;
+  return true;
+}
+
+// The file's container code; videos by the room's numbering, told apart
+// within one demuxer by their brand, their extension or their picture codec.
+int FormatCode(const AVFormatContext* fmt, const CString& path, const AVCodecParameters* video) {
+  const std::string name = fmt->iformat->name ? fmt->iformat->name : "";
+  const bool hasVideo = video != nullptr;
   if (name == "mpegts") return MEDIA_FORMAT_TRANSPORT_STREAM;
-  if (name.rfind("mov,mp4", 0) == 0) return hasVideo ? MEDIA_FORMAT_MP4 : MEDIA_FORMAT_M4A;
-  if (name == "mpeg") return hasVideo ? MEDIA_FORMAT_PROGRAM_STREAM : MEDIA_FORMAT_OTHER_AUDIO;
+  if (name.rfind("mov,mp4", 0) == 0) {
+    if (!hasVideo) return MEDIA_FORMAT_M4A;
+    const AVDictionaryEntry* brand = av_dict_get(fmt->metadata, "major_brand", nullptr, 0);
+    const std::string major = brand && brand->value ? brand->value : "";
+    if (major.rfind("3g", 0) == 0) return MEDIA_FORMAT_3GP;
+    if (major.rfind("qt", 0) == 0) return MEDIA_FORMAT_QUICKTIME;
+    return MEDIA_FORMAT_MP4;
+  }
+  if (name == "mpeg") {
+    if (!hasVideo) return MEDIA_FORMAT_OTHER_AUDIO;
+    return video->codec_id == AV_CODEC_ID_MPEG1VIDEO ? MEDIA_FORMAT_PROGRAM_STREAM_MPEG1 : MEDIA_FORMAT_PROGRAM_STREAM;
+  }
   if (name == "avi") return hasVideo ? MEDIA_FORMAT_AVI : MEDIA_FORMAT_OTHER_AUDIO;
-  if (name == "matroska,webm") return hasVideo ? MEDIA_FORMAT_MATROSKA : MEDIA_FORMAT_OTHER_AUDIO;
-  if (name == "asf") return MEDIA_FORMAT_ASF;
+  if (name == "matroska,webm") {
+    if (!hasVideo) return MEDIA_FORMAT_OTHER_AUDIO;
+    return HasExtension(path, L".webm") ? MEDIA_FORMAT_WEBM : MEDIA_FORMAT_MATROSKA;
+  }
+  if (name == "asf") return hasVideo ? MEDIA_FORMAT_ASF : MEDIA_FORMAT_OTHER_AUDIO;
   if (name == "flv") return hasVideo ? MEDIA_FORMAT_FLV : MEDIA_FORMAT_OTHER_AUDIO;
+  if (name == "dv") return hasVideo ? MEDIA_FORMAT_DV : MEDIA_FORMAT_OTHER_AUDIO;
+  if (name == "mjpeg") return hasVideo ? MEDIA_FORMAT_MJPEG : MEDIA_FORMAT_OTHER_AUDIO;
   if (name == "mp3") return MEDIA_FORMAT_MP3;
   if (name == "wav") return MEDIA_FORMAT_WAV;
   if (name == "flac") return MEDIA_FORMAT_FLAC;
@@ -66,7 +94,7 @@ int FormatCode(const char* demuxer, bool hasVideo) {
   return hasVideo ? MEDIA_FORMAT_OTHER_VIDEO : MEDIA_FORMAT_OTHER_AUDIO;
 }
 
-int VideoSubtype(AVCodecID id) {
+int VideoSubtype(AVCodecID id, int format) {
   switch (id) {
     case AV_CODEC_ID_MPEG1VIDEO: return VIDEO_SUBTYPE_MPEG1;
     case AV_CODEC_ID_MPEG2VIDEO: return VIDEO_SUBTYPE_MPEG2;
@@ -74,12 +102,18 @@ int VideoSubtype(AVCodecID id) {
     case AV_CODEC_ID_MSMPEG4V1:
     case AV_CODEC_ID_MSMPEG4V2:
     case AV_CODEC_ID_MSMPEG4V3: return VIDEO_SUBTYPE_MPEG4;
-    case AV_CODEC_ID_H264: return VIDEO_SUBTYPE_H264;
+    case AV_CODEC_ID_H264:
+      return format == MEDIA_FORMAT_TRANSPORT_STREAM ? VIDEO_SUBTYPE_AVCHD : VIDEO_SUBTYPE_H264;
     case AV_CODEC_ID_HEVC: return VIDEO_SUBTYPE_HEVC;
     case AV_CODEC_ID_VC1:
     case AV_CODEC_ID_WMV1:
     case AV_CODEC_ID_WMV2:
     case AV_CODEC_ID_WMV3: return VIDEO_SUBTYPE_VC1;
+    case AV_CODEC_ID_SVQ1:
+    case AV_CODEC_ID_SVQ3:
+    case AV_CODEC_ID_PRORES:
+    case AV_CODEC_ID_QTRLE: return VIDEO_SUBTYPE_QUICKTIME;
+    case AV_CODEC_ID_FLV1: return VIDEO_SUBTYPE_FLV;
     case AV_CODEC_ID_MJPEG: return VIDEO_SUBTYPE_MJPEG;
     case AV_CODEC_ID_VP8: return VIDEO_SUBTYPE_VP8;
     case AV_CODEC_ID_VP9: return VIDEO_SUBTYPE_VP9;
@@ -89,9 +123,14 @@ int VideoSubtype(AVCodecID id) {
   }
 }
 
-int AudioSubtype(AVCodecID id) {
-  // The PCM codecs are numbered as one block at the start of the audio ids.
-  if (id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT) return AUDIO_SUBTYPE_PCM;
+int AudioSubtype(AVCodecID id, const char* demuxer) {
+  const std::string name = demuxer ? demuxer : "";
+  // The PCM codecs come first among the audio codec ids.
+  if (id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT) {
+    if (name == "wav") return AUDIO_SUBTYPE_WAV;
+    if (name == "aiff") return AUDIO_SUBTYPE_AIFF;
+    return AUDIO_SUBTYPE_LPCM;
+  }
   switch (id) {
     case AV_CODEC_ID_MP1:
     case AV_CODEC_ID_MP2: return AUDIO_SUBTYPE_MP2;
@@ -107,6 +146,8 @@ int AudioSubtype(AVCodecID id) {
     case AV_CODEC_ID_VORBIS: return AUDIO_SUBTYPE_VORBIS;
     case AV_CODEC_ID_OPUS: return AUDIO_SUBTYPE_OPUS;
     case AV_CODEC_ID_FLAC: return AUDIO_SUBTYPE_FLAC;
+    case AV_CODEC_ID_AMR_NB:
+    case AV_CODEC_ID_AMR_WB: return AUDIO_SUBTYPE_AMR;
     case AV_CODEC_ID_DTS: return AUDIO_SUBTYPE_DTS;
     default: return AUDIO_SUBTYPE_OTHER;
   }
@@ -314,7 +355,7 @@ struct MediaObjWrapper::Clip {
     }
     if (videoStream < 0 && audioStream < 0) return false;
     kind = videoStream >= 0 ? MO_MEDIA_VIDEO : MO_MEDIA_AUDIO;
-    format = FormatCode(fmt->iformat->name, videoStream >= 0);
+    format = FormatCode(fmt.get(), path, videoStream >= 0 ? fmt->streams[videoStream]->codecpar : nullptr);
 
     items.clear();
     hasRate = false;
@@ -323,7 +364,8 @@ struct MediaObjWrapper::Clip {
     items[MO_INFOTYPE_FILESIZE] = fileSize;
     items[MO_INFOTYPE_BITRATE] = fmt->bit_rate > 0 ? fmt->bit_rate / 1000 : 0;
     items[MO_INFOTYPE_AUDIOSUBTYPE] =
-        audioStream >= 0 ? AudioSubtype(fmt->streams[audioStream]->codecpar->codec_id) : AUDIO_SUBTYPE_NONE;
+        audioStream >= 0 ? AudioSubtype(fmt->streams[audioStream]->codecpar->codec_id, fmt->iformat->name)
+                         : AUDIO_SUBTYPE_NONE;
     items[MO_INFOTYPE_AUDIO_STREAMS] = audioCount;
 
     const AVStream* main = fmt->streams[videoStream >= 0 ? videoStream : audioStream];
@@ -348,7 +390,7 @@ struct MediaObjWrapper::Clip {
     if (videoStream >= 0) {
       AVStream* st = fmt->streams[videoStream];
       const AVCodecParameters* par = st->codecpar;
-      items[MO_INFOTYPE_VIDEOSUBTYPE] = VideoSubtype(par->codec_id);
+      items[MO_INFOTYPE_VIDEOSUBTYPE] = VideoSubtype(par->codec_id, format);
       items[MO_INFOTYPE_WIDTH] = par->width;
       items[MO_INFOTYPE_HEIGHT] = par->height;
       AVRational fps = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
@@ -709,7 +751,9 @@ int MediaObjWrapper::LoadClip(const CString& path, int, int, int) {
 }
 
 void MediaObjWrapper::MarkDvdVr(Clip& clip) {
-  if (clip.kind != MO_MEDIA_VIDEO || clip.format != MEDIA_FORMAT_PROGRAM_STREAM || !HasVroExtension(clip.path)) return;
+  const bool programStream =
+      clip.format == MEDIA_FORMAT_PROGRAM_STREAM || clip.format == MEDIA_FORMAT_PROGRAM_STREAM_MPEG1;
+  if (clip.kind != MO_MEDIA_VIDEO || !programStream || !HasVroExtension(clip.path)) return;
   auto segments = Segments(clip.path);
   // A ".VRO" in which no recording can be found stays a plain program stream.
   if (!segments || segments->empty()) return;

@@ -66,63 +66,82 @@ inline constexpr int MO_MEDIA_VIDEO = 1;
 inline constexpr int MO_MEDIA_PHOTO = 2;
 inline constexpr int MO_MEDIA_AUDIO = 3;
 
-// Formats (item 1). Code 13 (stereo photo) is kept free for that kind; this
-// engine produces none.
+// Formats (item 1). Videos and photos use the numbering of the room's format
+// tables (its names of the codes); a code those tables lack reads "unknown".
+// Audio files give their container here and are named by their audio subtype.
 inline constexpr int MEDIA_FORMAT_UNKNOWN = 0;
-inline constexpr int MEDIA_FORMAT_MP4 = 1;             // MP4, QuickTime, 3GP
-inline constexpr int MEDIA_FORMAT_PROGRAM_STREAM = 2;  // MPEG-1/2 program stream
-inline constexpr int MEDIA_FORMAT_AVI = 3;
-inline constexpr int MEDIA_FORMAT_MATROSKA = 4;        // Matroska, WebM
-inline constexpr int MEDIA_FORMAT_ASF = 5;             // may hold sound only
+inline constexpr int MEDIA_FORMAT_PROGRAM_STREAM_MPEG1 = 1;  // program stream of MPEG-1 video
+inline constexpr int MEDIA_FORMAT_PROGRAM_STREAM = 2;        // program stream of MPEG-2 video
+inline constexpr int MEDIA_FORMAT_MP4 = 5;
 // A DVD-VR recording: a program stream named ".VRO" whose recordings are
 // read as segments (GetVROSegmentNum); by its video, MPEG-2 or MPEG-1.
 inline constexpr int MEDIA_FORMAT_DVD_VR = 6;
 inline constexpr int MEDIA_FORMAT_DVD_VR_MPEG1 = 7;
 // MEDIA_FORMAT_TRANSPORT_STREAM = 8 (media_probe.h)
-inline constexpr int MEDIA_FORMAT_FLV = 9;
-inline constexpr int MEDIA_FORMAT_OTHER_VIDEO = 10;
-inline constexpr int MEDIA_FORMAT_JPEG = 11;
-inline constexpr int MEDIA_FORMAT_PNG = 12;
-inline constexpr int MEDIA_FORMAT_BMP = 14;
-inline constexpr int MEDIA_FORMAT_GIF = 15;
-inline constexpr int MEDIA_FORMAT_TIFF = 16;
-inline constexpr int MEDIA_FORMAT_WEBP = 17;
-inline constexpr int MEDIA_FORMAT_OTHER_PHOTO = 18;
-inline constexpr int MEDIA_FORMAT_MP3 = 20;
-inline constexpr int MEDIA_FORMAT_WAV = 21;
-inline constexpr int MEDIA_FORMAT_M4A = 22;
-inline constexpr int MEDIA_FORMAT_FLAC = 23;
-inline constexpr int MEDIA_FORMAT_OGG = 24;
-inline constexpr int MEDIA_FORMAT_OTHER_AUDIO = 25;
+inline constexpr int MEDIA_FORMAT_AVI = 9;
+inline constexpr int MEDIA_FORMAT_ASF = 10;
+inline constexpr int MEDIA_FORMAT_QUICKTIME = 11;
+inline constexpr int MEDIA_FORMAT_FLV = 12;
+inline constexpr int MEDIA_FORMAT_DV = 13;
+inline constexpr int MEDIA_FORMAT_MATROSKA = 18;
+inline constexpr int MEDIA_FORMAT_3GP = 19;
+inline constexpr int MEDIA_FORMAT_WEBM = 20;
+inline constexpr int MEDIA_FORMAT_MJPEG = 22;
+inline constexpr int MEDIA_FORMAT_OTHER_VIDEO = 30;
+// Photos. Code 13 (stereo photo) is kept for that kind; this engine produces none.
+inline constexpr int MEDIA_FORMAT_BMP = 1;
+inline constexpr int MEDIA_FORMAT_JPEG = 2;
+inline constexpr int MEDIA_FORMAT_GIF = 3;
+inline constexpr int MEDIA_FORMAT_PNG = 4;
+inline constexpr int MEDIA_FORMAT_TIFF = 5;
+inline constexpr int MEDIA_FORMAT_TGA = 6;
+inline constexpr int MEDIA_FORMAT_PCX = 7;
+inline constexpr int MEDIA_FORMAT_ICO = 8;
+inline constexpr int MEDIA_FORMAT_JPEG2000 = 11;
+inline constexpr int MEDIA_FORMAT_WEBP = 15;
+inline constexpr int MEDIA_FORMAT_OTHER_PHOTO = 16;
+// Audio files.
+inline constexpr int MEDIA_FORMAT_MP3 = 40;
+inline constexpr int MEDIA_FORMAT_WAV = 41;
+inline constexpr int MEDIA_FORMAT_M4A = 42;
+inline constexpr int MEDIA_FORMAT_FLAC = 43;
+inline constexpr int MEDIA_FORMAT_OGG = 44;
+inline constexpr int MEDIA_FORMAT_OTHER_AUDIO = 45;
 
 // Video subtypes (item 2): the picture codec.
 inline constexpr int VIDEO_SUBTYPE_NONE = 0;
 inline constexpr int VIDEO_SUBTYPE_MPEG1 = 1;
 inline constexpr int VIDEO_SUBTYPE_MPEG2 = 2;
 inline constexpr int VIDEO_SUBTYPE_MPEG4 = 3;  // part 2
-inline constexpr int VIDEO_SUBTYPE_H264 = 4;
-inline constexpr int VIDEO_SUBTYPE_HEVC = 5;
-inline constexpr int VIDEO_SUBTYPE_VC1 = 6;    // VC-1 and the WMV family
-inline constexpr int VIDEO_SUBTYPE_MJPEG = 7;
-inline constexpr int VIDEO_SUBTYPE_VP8 = 8;
-inline constexpr int VIDEO_SUBTYPE_VP9 = 9;
-inline constexpr int VIDEO_SUBTYPE_AV1 = 10;
+inline constexpr int VIDEO_SUBTYPE_AVCHD = 4;  // H.264 in a transport stream
+inline constexpr int VIDEO_SUBTYPE_H264 = 5;   // H.264 in any other file
+inline constexpr int VIDEO_SUBTYPE_VC1 = 7;    // VC-1 and the WMV family
+inline constexpr int VIDEO_SUBTYPE_HEVC = 8;
+inline constexpr int VIDEO_SUBTYPE_QUICKTIME = 9;  // the QuickTime family's own codecs
+inline constexpr int VIDEO_SUBTYPE_FLV = 10;
 inline constexpr int VIDEO_SUBTYPE_DV = 11;
+inline constexpr int VIDEO_SUBTYPE_MJPEG = 12;
+inline constexpr int VIDEO_SUBTYPE_VP8 = 13;
+inline constexpr int VIDEO_SUBTYPE_VP9 = 14;
 inline constexpr int VIDEO_SUBTYPE_OTHER = 15;
+inline constexpr int VIDEO_SUBTYPE_AV1 = 16;
 
-// Audio subtypes (item 3): the sound codec.
+// Audio subtypes (item 3): the sound codec; also what names an audio file.
 inline constexpr int AUDIO_SUBTYPE_NONE = 0;
-inline constexpr int AUDIO_SUBTYPE_PCM = 1;
 inline constexpr int AUDIO_SUBTYPE_MP2 = 2;  // MPEG-1 layers 1 and 2
-inline constexpr int AUDIO_SUBTYPE_MP3 = 3;
-inline constexpr int AUDIO_SUBTYPE_AAC = 4;
-inline constexpr int AUDIO_SUBTYPE_AC3 = 5;  // AC-3, E-AC-3
+inline constexpr int AUDIO_SUBTYPE_WAV = 3;  // PCM in a WAV file
+inline constexpr int AUDIO_SUBTYPE_AC3 = 4;  // AC-3, E-AC-3
+inline constexpr int AUDIO_SUBTYPE_MP3 = 5;
 inline constexpr int AUDIO_SUBTYPE_WMA = 6;
-inline constexpr int AUDIO_SUBTYPE_VORBIS = 7;
-inline constexpr int AUDIO_SUBTYPE_OPUS = 8;
-inline constexpr int AUDIO_SUBTYPE_FLAC = 9;
-inline constexpr int AUDIO_SUBTYPE_DTS = 10;
-inline constexpr int AUDIO_SUBTYPE_OTHER = 15;
+inline constexpr int AUDIO_SUBTYPE_AAC = 7;
+inline constexpr int AUDIO_SUBTYPE_VORBIS = 9;
+inline constexpr int AUDIO_SUBTYPE_FLAC = 10;
+inline constexpr int AUDIO_SUBTYPE_AIFF = 11;  // PCM in an AIFF file
+inline constexpr int AUDIO_SUBTYPE_AMR = 13;
+inline constexpr int AUDIO_SUBTYPE_LPCM = 14;  // PCM in any other file
+inline constexpr int AUDIO_SUBTYPE_DTS = 32;
+inline constexpr int AUDIO_SUBTYPE_OPUS = 33;
+inline constexpr int AUDIO_SUBTYPE_OTHER = 255;  // a codec without a name: no audio track either
 
 // Stereo modes (source and display): 0 none given, 1 two-dimensional;
 // 2 side by side, left view first, 3 right view first; 4 top and bottom,

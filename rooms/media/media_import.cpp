@@ -88,6 +88,16 @@ CString ProtectedFileMessage(const CString& mediaName) {
                          FromPath(path.extension()).GetString(), LoadResString(IDS_THIS_PROGRAM).GetString());
 }
 
+CString ImportFailedMessage(const CString& path, UINT reason) {
+  CString text;
+  if (reason)
+    text.Format(L"%s \n %s\n%s", LoadResString(IDS_IMPORT_FAILED).GetString(), LoadResString(reason).GetString(),
+                path.GetString());
+  else
+    text.Format(L"%s\n%s", LoadResString(IDS_IMPORT_FAILED).GetString(), path.GetString());
+  return text;
+}
+
 std::unique_ptr<MEDIAENTITY> BuildMediaEntity(IMediaObject& engine, const MediaEntitySource& source, UINT* reason) {
   if (reason) *reason = 0;
   int programIndex = -1;
@@ -159,12 +169,12 @@ std::unique_ptr<MEDIAENTITY> BuildMediaEntity(IMediaObject& engine, const MediaE
     }
     std::int64_t length = 0;
     const bool haveLength = Info(engine, MO_INFOTYPE_LENGTH, &length);
-    if (videoSubtype == VIDEO_SUBTYPE_H264 && haveLength && length < GetOneSecondFrameCount()) {
+    if (videoSubtype == VIDEO_SUBTYPE_AVCHD && haveLength && length < GetOneSecondFrameCount()) {
       ddumpf(L"reject AVCHD bcz duration less than 1 sec");
       if (reason) *reason = IDS_IMPORT_VIDEO_TOO_SHORT;
       return nullptr;
     }
-    if (format == MEDIA_FORMAT_ASF) {
+    if (format == MEDIA_FORMAT_MP4) {
       BOOL hasVideo = FALSE;
       BOOL hasAudio = FALSE;
       if (engine.QueryRenderableStream(&hasVideo, &hasAudio) < 0 || !hasVideo) {
@@ -275,11 +285,16 @@ BOOL ImportGeneralFile(IMediaImportTarget& target, IMediaObject& engine, const C
   const std::vector<CString> keys = target.FolderKeysFor(true);
   if (!keys.empty()) source.folderKey = keys.front();
   source.withScenes = withScenes;
-  auto entity = BuildMediaEntity(engine, source, reason);
-  if (!entity) return FALSE;
+  UINT refused = 0;
+  auto entity = BuildMediaEntity(engine, source, &refused);
+  if (reason) *reason = refused;
+  if (!entity) {
+    target.ShowMessage(ImportFailedMessage(DecryptMediaName(mediaName), refused), kImportFailedBoxFlags);
+    return FALSE;
+  }
   if (IsDRMFile(mediaName, &engine)) {
     // The entity goes unlisted, so it never holds a file reference.
-    target.ShowMessage(ProtectedFileMessage(mediaName));
+    target.ShowMessage(ProtectedFileMessage(mediaName), 0);
     if (reason) *reason = IDS_IMPORT_PROTECTED_FILE;
     return FALSE;
   }

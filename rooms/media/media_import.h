@@ -61,7 +61,7 @@ class IMediaImportTarget {
   virtual void AddProgramOrSegment(std::unique_ptr<MEDIAENTITY> entity) { Add(std::move(entity)); }
   // Tells the user why a file was refused, in a message box on the GUI
   // thread; a target that shows nothing (a test's list) may leave it out.
-  virtual void ShowMessage(const CString& /*text*/) {}
+  virtual void ShowMessage(const CString& /*text*/, UINT /*flags*/) {}
   // A notice with a text for the target's owner (kImportNoticeText).
   virtual void Notify(UINT /*message*/, const CString& /*text*/) {}
 };
@@ -86,6 +86,10 @@ struct MediaImportServices {
 
 // "<name><extension> is copy-protected ..." for the file of a media name.
 CString ProtectedFileMessage(const CString& mediaName);
+// "Cannot import ..." with the reason (a string id, 0 for none) and the path.
+CString ImportFailedMessage(const CString& path, UINT reason);
+// The message box flags of that refusal.
+inline constexpr UINT kImportFailedBoxFlags = 0x10000;
 
 // Imports one ordinary file (no program or segment road); TRUE when it is
 // there afterwards.

@@ -368,10 +368,14 @@ class CMediaRoom : public CVirtualRoom {
     CString jpegPath;
     int answer = -1;  // the dialog's; -1 not shown
   };
-  static constexpr UINT kMsgImportMessageBox = WM_APP + 0x0451;  // lParam: const CString* text
+  struct ImportMessage {
+    const CString& text;
+    UINT flags;
+  };
+  static constexpr UINT kMsgImportMessageBox = WM_APP + 0x0451;  // lParam: const ImportMessage*
   static constexpr UINT kMsgAskRawConversion = WM_APP + 0x0452;  // lParam: RawQuestion*
-  // Any thread: the message box with the text (DumpMessageBox, type 0).
-  void ShowImportMessage(const CString& text);
+  // Any thread: the message box with the text (DumpMessageBox with the flags).
+  void ShowImportMessage(const CString& text, UINT flags = 0);
   // Any thread: the yes/no-to-all question of a raw conversion; the
   // dialog's answer, -1 when it could not be shown.
   int AskRawConversion(const CString& rawPath, const CString& jpegPath);

@@ -67,7 +67,7 @@ class CMediaRoomImportTarget : public IMediaImportTarget {
       if (room_.MatchesCategory(added)) CMediaRoom::TakeFileReference(added);
     });
   }
-  void ShowMessage(const CString& text) override { room_.ShowImportMessage(text); }
+  void ShowMessage(const CString& text, UINT flags) override { room_.ShowImportMessage(text, flags); }
   void Notify(UINT message, const CString& text) override {
     room_.NotifyParent(message, reinterpret_cast<LPARAM>(text.GetString()));
   }
@@ -153,12 +153,8 @@ BOOL CMediaRoom::ImportEntity(const wchar_t* file, const wchar_t* displayName, i
   engine->SetEventCB(nullptr, nullptr);
   m_pImportServices->askRawConversion = nullptr;
   m_nRawConvertAnswer = m_pImportServices->rawAnswer;
-  if (!imported) {
-    // These refusals told the user already.
-    if (reason != IDS_IMPORT_PROTECTED_FILE && reason != IDS_RAW_CONVERT_NO_SPACE)
-      m_strImportError = DecryptMediaName(file);
-    return FALSE;
-  }
+  // A refused file was told of where it was refused, by its own message.
+  if (!imported) return FALSE;
   RunOnRoomThread([this] {
     RefreshItems();
     StartThumbnailThread();
@@ -181,13 +177,14 @@ void CMediaRoom::ReleaseFileReference(MEDIAENTITY* entity) {
   FileLocker_Release(DecryptMediaName(entity->m_strFileName));
 }
 
-void CMediaRoom::ShowImportMessage(const CString& text) {
+void CMediaRoom::ShowImportMessage(const CString& text, UINT flags) {
   // A window of the GUI thread answers the worker's send on that thread.
   if (GetSafeHwnd() && !IsOnOwnerThread()) {
-    SendMessage(kMsgImportMessageBox, 0, reinterpret_cast<LPARAM>(&text));
+    ImportMessage message{text, flags};
+    SendMessage(kMsgImportMessageBox, 0, reinterpret_cast<LPARAM>(&message));
     return;
   }
-  DumpMessageBox(text.GetString(), 0, nullptr);
+  DumpMessageBox(text.GetString(), flags, nullptr);
 }
 
 int CMediaRoom::AskRawConversion(const CString& rawPath, const CString& jpegPath) {
@@ -203,7 +200,8 @@ int CMediaRoom::AskRawConversion(const CString& rawPath, const CString& jpegPath
 
 LRESULT CMediaRoom::OnImportRequest(UINT message, LPARAM lParam) {
   if (message == kMsgImportMessageBox) {
-    if (const auto* text = reinterpret_cast<const CString*>(lParam)) DumpMessageBox(text->GetString(), 0, nullptr);
+    if (const auto* shown = reinterpret_cast<const ImportMessage*>(lParam))
+      DumpMessageBox(shown->text.GetString(), shown->flags, nullptr);
     return 0;
   }
   auto* question = reinterpret_cast<RawQuestion*>(lParam);

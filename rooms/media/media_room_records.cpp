@@ -179,12 +179,8 @@ void CMediaRoom::AdoptEntity(MEDIAENTITY* media) {
 
 BOOL CMediaRoom::ImportGeneralEntity(const wchar_t* file, const wchar_t* displayName, int reserved,
                                      CGProgressDlg* progress, BOOL withScenes) {
-  const BOOL imported = ImportEntity(file, displayName, reserved, progress, withScenes);
-  if (!imported && !m_strImportError.IsEmpty()) {
-    DumpMessageBox(m_strImportError.GetString(), MB_OK);
-    m_strImportError.Empty();
-  }
-  return imported;
+  // The import shows its own refusals.
+  return ImportEntity(file, displayName, reserved, progress, withScenes);
 }
 
 void CMediaRoom::ImportEntityRecords(MediaRoomItemList* list) {

@@ -158,7 +158,7 @@ TEST(MediaObjWrapperTest, InformationItemsOfClipsAndSound) {
        10'000'000, 0, 25},
       {"wide.mpg", MO_MEDIA_VIDEO, MEDIA_FORMAT_PROGRAM_STREAM, VIDEO_SUBTYPE_MPEG2, AUDIO_SUBTYPE_MP2, 720, 576, 16,
        9, 1, 10'000'000, 400'000, 25},
-      {"tone.wav", MO_MEDIA_AUDIO, MEDIA_FORMAT_WAV, -1, AUDIO_SUBTYPE_PCM, -1, -1, -1, -1, -1, 10'000'000, 0, 25},
+      {"tone.wav", MO_MEDIA_AUDIO, MEDIA_FORMAT_WAV, -1, AUDIO_SUBTYPE_WAV, -1, -1, -1, -1, -1, 10'000'000, 0, 25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

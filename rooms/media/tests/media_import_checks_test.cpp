@@ -95,7 +95,7 @@ class RecordingTarget : public IMediaImportTarget {
   }
   std::vector<CString> FolderKeysFor(bool) override { return {}; }
   void Add(std::unique_ptr<MEDIAENTITY> entity) override { entities.push_back(std::move(entity)); }
-  void ShowMessage(const CString& text) override { messages.push_back(text); }
+  void ShowMessage(const CString& text, UINT /*flags*/) override { messages.push_back(text); }
   void Notify(UINT message, const CString& text) override { notices.emplace_back(message, text); }
 
   std::vector<std::unique_ptr<MEDIAENTITY>> entities;

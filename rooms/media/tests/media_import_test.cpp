@@ -173,13 +173,18 @@ TEST(BuildMediaEntity, RefusesShortH264ZeroHeightAndHostRefusedFiles) {
   SetIBasicSetting(&host);
   FakeMediaObject engine;
   const std::int64_t second = GetOneSecondFrameCount();
-  auto shortVideo = host_sdk_media_test::FakeVideo(1280, 720, 10'000'000);
+  // Camera recordings (H.264 in a transport stream) must last a second; any other H.264 file need not.
+  auto shortVideo = host_sdk_media_test::FakeVideo(1280, 720, 10'000'000, MEDIA_FORMAT_TRANSPORT_STREAM);
+  shortVideo.items[MO_INFOTYPE_VIDEOSUBTYPE] = VIDEO_SUBTYPE_AVCHD;
   shortVideo.items[MO_INFOTYPE_LENGTH] = second - 1;
   auto oneSecond = shortVideo;
   oneSecond.items[MO_INFOTYPE_LENGTH] = second;
+  auto shortMp4 = host_sdk_media_test::FakeVideo(1280, 720, 10'000'000);
+  shortMp4.items[MO_INFOTYPE_LENGTH] = second - 1;
   auto noHeight = host_sdk_media_test::FakeVideo(1280, 0, 10'000'000);
   engine.Set(L"/v/short.mts", shortVideo);
   engine.Set(L"/v/second.mts", oneSecond);
+  engine.Set(L"/v/short.mp4", shortMp4);
   engine.Set(L"/v/noheight.mp4", noHeight);
   engine.Set(L"/v/song.mp3", host_sdk_media_test::FakeAudio(10'000'000));
   struct Case {
@@ -190,6 +195,7 @@ TEST(BuildMediaEntity, RefusesShortH264ZeroHeightAndHostRefusedFiles) {
   const Case cases[] = {
       {L"/v/short.mts", false, IDS_IMPORT_VIDEO_TOO_SHORT},
       {L"/v/second.mts", true, 0},
+      {L"/v/short.mp4", true, 0},
       {L"/v/noheight.mp4", false, 0},
       {L"/v/song.mp3", false, 0},
       {L"/v/missing.mp4", false, 0},

@@ -15,6 +15,8 @@
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/media/tests/support/media_fixtures.h"
+#include "host_sdk/ui/menus_dialogs.h"
+#include "rooms/media/media_import.h"
 #include "rooms/media/media_room.h"
 #include "rooms/test_support/room_host.h"
 
@@ -233,8 +235,12 @@ TEST_F(MediaRoomThumbnailWorkerTest, AFileTheEngineCannotOpenLeavesNoPoster) {
   // again counts as imported already, so another broken file is tried.)
   const fs::path broken = files.Path("broken.mp4");
   host_sdk::test::TempFolder::Write(broken, "no longer a clip");
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scoped(&presenter);
+  presenter.ExpectMessageBox(IDOK);
   EXPECT_FALSE(room->ImportEntity(Name(broken).GetString(), nullptr, 0, nullptr, FALSE));
-  EXPECT_EQ(room->GetImportError(), Name(broken));
+  ASSERT_EQ(presenter.Seen().size(), 1u);
+  EXPECT_EQ(presenter.Seen()[0].text, ImportFailedMessage(Name(broken), 0));
   EXPECT_EQ(room->GetItemCount(FALSE), 1);
 }
 
