@@ -1,6 +1,7 @@
 #include "layout_core/drawing_pool.h"
 
 #include <sys/mman.h>
+#include <sys/single_threaded.h>
 
 #include <algorithm>
 #include <array>
@@ -68,6 +69,25 @@ void* MapAligned(std::size_t Bytes, bool Huge) {
   return reinterpret_cast<void*>(aligned);
 }
 
+// Takes the pool's lock only once the process has a second thread: an
+// import in a program that never starts one then pays no atomic operation
+// per record. The flag never turns back while other threads may run, and no
+// thread can start while this one is inside the pool.
+class PoolLock {
+ public:
+  explicit PoolLock(std::mutex& M) : FMutex(__libc_single_threaded ? nullptr : &M) {
+    if (FMutex) FMutex->lock();
+  }
+  ~PoolLock() {
+    if (FMutex) FMutex->unlock();
+  }
+  PoolLock(const PoolLock&) = delete;
+  PoolLock& operator=(const PoolLock&) = delete;
+
+ private:
+  std::mutex* FMutex;
+};
+
 std::size_t ClassOf(std::size_t Bytes) {
   std::size_t i = 0;
   while (kClassBytes[i] < Bytes) ++i;
@@ -78,7 +98,7 @@ class Pool {
  public:
   void* Allocate(std::size_t Bytes) {
     const std::size_t cls = ClassOf(Bytes == 0 ? 1 : Bytes);
-    std::lock_guard lock(FMutex);
+    PoolLock lock(FMutex);
     SizeClass& sc = FClasses[cls];
     Block* b = sc.Room;
     if (b == nullptr) {
@@ -106,7 +126,7 @@ class Pool {
   void Free(void* P, std::size_t Bytes) noexcept {
     const std::size_t cls = ClassOf(Bytes == 0 ? 1 : Bytes);
     auto* b = reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(P) & ~(kBlockBytes - 1));
-    std::lock_guard lock(FMutex);
+    PoolLock lock(FMutex);
     SizeClass& sc = FClasses[cls];
     auto* slot = static_cast<FreeSlot*>(P);
     slot->Next = b->Free;
@@ -126,7 +146,7 @@ class Pool {
   // A large request: a cached span that fits, or a new mapping.
   void* AllocateLarge(std::size_t Bytes) {
     const std::size_t span = (Bytes + kHugePage - 1) & ~(kHugePage - 1);
-    std::lock_guard lock(FMutex);
+    PoolLock lock(FMutex);
     std::size_t best = FCached.size();
     for (std::size_t i = 0; i < FCached.size(); ++i)
       if (FCached[i].Bytes >= span && FCached[i].Bytes <= std::max(2 * span, span + kHugePage) &&
@@ -146,7 +166,7 @@ class Pool {
   }
 
   void FreeLarge(void* P) noexcept {
-    std::lock_guard lock(FMutex);
+    PoolLock lock(FMutex);
     std::size_t i = 0;
     while (i < FLive.size() && FLive[i].P != P) ++i;
     if (i == FLive.size()) return;
@@ -165,12 +185,12 @@ class Pool {
   }
 
   std::size_t Held() {
-    std::lock_guard lock(FMutex);
+    PoolLock lock(FMutex);
     return FHeld;
   }
 
   void AddHeld(std::ptrdiff_t Bytes) {
-    std::lock_guard lock(FMutex);
+    PoolLock lock(FMutex);
     FHeld += static_cast<std::size_t>(Bytes);
   }
 
