@@ -8,6 +8,9 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +27,23 @@ constexpr double kStartBound = static_cast<double>(std::numeric_limits<float>::m
 // handle, owner, layer and extrusion.
 constexpr std::size_t kBytesPerEntityGuess = 128;
 
+// The first CR or LF at or after p, or End. Every byte of a drawing passes
+// here, so whole 16-byte runs are tested at once where they fit before End.
+inline const char* LineEnd(const char* p, const char* End) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  while (End - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
+    p += 16;
+  }
+#endif
+  while (p < End && *p != '\n' && *p != '\r') ++p;
+  return p;
+}
+
 // Lines end at CR, LF or CR LF; a last line without an end still counts.
 class LineCursor {
  public:
@@ -32,7 +52,7 @@ class LineCursor {
     if (FPos >= FEnd) return false;
     const char* start = FPos;
     const char* p = FPos;
-    while (p < FEnd && *p != '\n' && *p != '\r') ++p;
+    p = LineEnd(p, FEnd);
     line = std::string_view(start, static_cast<std::size_t>(p - start));
     if (p < FEnd) p += (*p == '\r' && p + 1 < FEnd && p[1] == '\n') ? 2 : 1;
     FPos = p;

@@ -111,6 +111,30 @@ TEST(DxfReader, LineEndsAndCodePaddingGiveTheSameDrawing) {
   }
 }
 
+// Values of every length put their line ends at every place within a run
+// of bytes the scan tests at once, a CR LF across two runs included, and a
+// file may end in the middle of such a run.
+TEST(DxfReader, ValuesOfEveryLengthEndWhereTheirLineEnds) {
+  const struct {
+    const char* name;
+    const char* end;
+  } ends[] = {{"LF", "\n"}, {"CRLF", "\r\n"}, {"CR", "\r"}};
+  for (const auto& e : ends)
+    for (bool cutOff : {false, true})
+      for (std::size_t n = 1; n <= 40; ++n) {
+        SCOPED_TRACE(std::string(e.name) + (cutOff ? " cut off" : " closed") + " length " + std::to_string(n));
+        const std::string eol = e.end;
+        const std::string text(n, 'x');
+        std::string src = "0" + eol + "SECTION" + eol + "2" + eol + "ENTITIES" + eol + "0" + eol + "TEXT" + eol +
+                          "10" + eol + "1" + eol + "20" + eol + "2" + eol + "1" + eol + text;
+        if (!cutOff) src += eol + "0" + eol + "ENDSEC" + eol + "0" + eol + "EOF" + eol;
+        ImportedDrawing d;
+        d.LoadBytes(src);
+        ASSERT_EQ(d.dxf->Texts.size(), 1u);
+        EXPECT_EQ(d.dxf->Texts[0]->Text, text);
+      }
+}
+
 TEST(DxfReader, ReadsOnlyTheEntitiesSection) {
   // Entities in another section are no drawing content.
   std::string bytes =
