@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -30,11 +31,46 @@ bool ParseWhole(std::string_view t, T& out) {
   return ec == std::errc() && ptr == t.data() + t.size();
 }
 
+// Plain decimals such as drawings write ("-1234567.000000") without the
+// general parser: up to 2^53 in the digits and 10^22 below them, both are
+// exact doubles and one division rounds as a full conversion does. Anything
+// else is left to from_chars.
+bool ParsePlainDecimal(std::string_view t, double& out) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = t.data();
+  const char* const end = p + t.size();
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t digits = 0;
+  int count = 0;
+  const char* const intStart = p;
+  for (; p < end && static_cast<unsigned>(*p - '0') <= 9; ++p, ++count) {
+    if (count == 19) return false;
+    digits = digits * 10 + static_cast<unsigned>(*p - '0');
+  }
+  if (p == intStart) return false;
+  int fraction = 0;
+  if (p < end && *p == '.') {
+    ++p;
+    for (; p < end && static_cast<unsigned>(*p - '0') <= 9; ++p, ++count, ++fraction) {
+      if (count == 19) return false;
+      digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (fraction == 0) return false;
+  }
+  if (p != end || digits > (std::uint64_t{1} << 53) || fraction > 22) return false;
+  const double v = static_cast<double>(digits) / kPow10[fraction];
+  out = negative ? -v : v;
+  return true;
+}
+
 }  // namespace
 
 double DXFInvariantFloat(std::string_view text) {
   std::string_view t = DropPlus(DXFTrim(text));
   double v = 0;
+  if (ParsePlainDecimal(t, v)) return v;
   if (t.find(',') == std::string_view::npos) {
     if (!ParseWhole(t, v)) return 0;
   } else {

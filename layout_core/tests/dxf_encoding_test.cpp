@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <string>
+#include <system_error>
 
 #include "layout_core/dxf_encoding.h"
 #include "layout_core/dxf_error.h"
@@ -30,6 +34,51 @@ TEST(DxfNumbers, ConvertLocaleFreeAndReadZeroOtherwise) {
     std::int32_t value;
   } ints[] = {{"256", 256}, {" -1 ", -1}, {"+7", 7}, {"1.5", 0}, {"x", 0}, {"99999999999", 0}, {"", 0}};
   for (const auto& c : ints) EXPECT_EQ(DXFInvariantInt(c.text), c.value) << '"' << c.text << '"';
+}
+
+// Plain decimals take a shorter road than other numbers; both must give
+// the same double, to the last bit and sign, as the full conversion.
+TEST(DxfNumbers, PlainDecimalsConvertExactlyAsTheFullParser) {
+  auto reference = [](const std::string& text) {
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    EXPECT_TRUE(ec == std::errc() && ptr == text.data() + text.size()) << text;
+    return v;
+  };
+  auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+  const char* edges[] = {"0",
+                         "-0",
+                         "-0.000000",
+                         "0.1",
+                         "1234567.000000",
+                         "-7654321.123456",
+                         "9007199254740992",
+                         "9007199254740993",
+                         "900719925474099.3",
+                         "1234567890123456789",
+                         "12345678901234567890",
+                         "0.0000000000000000000001",
+                         "0.00000000000000000000001",
+                         "0.1000000000000000055511151231257827",
+                         "00000000000000000001.5",
+                         "179769313486231570000000000000000000000"};
+  for (const char* e : edges) EXPECT_TRUE(same(DXFInvariantFloat(e), reference(e))) << e;
+
+  std::uint64_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return seed >> 33;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = next() % 2 ? "-" : "";
+    const std::uint64_t whole = next() % 8;
+    for (std::uint64_t k = 0; k <= whole; ++k) text += static_cast<char>('0' + next() % 10);
+    if (const std::uint64_t frac = next() % 14; frac > 0) {
+      text += '.';
+      for (std::uint64_t k = 0; k < frac; ++k) text += static_cast<char>('0' + next() % 10);
+    }
+    ASSERT_TRUE(same(DXFInvariantFloat(text), reference(text))) << text;
+  }
 }
 
 TEST(DxfEncoding, MapsCodePageNames) {
