@@ -130,11 +130,13 @@ struct GridLevel {
 
   std::uint64_t Col(double x, double left) const { return Clamp((x - left) / Cell, Cols); }
   std::uint64_t Row(double y, double top) const { return Clamp((y - top) / Cell, Rows); }
+  // The cell of v, clamped to [0, n - 1]: for a positive v truncating is
+  // rounding down, and floor(v) >= n - 1 exactly when v >= n - 1, so no
+  // floor call is needed (the walks ask here for every cell they visit).
   static std::uint64_t Clamp(double v, std::uint64_t n) {
-    const double f = std::floor(v);
-    if (!(f > 0)) return 0;
-    if (f >= static_cast<double>(n - 1)) return n - 1;
-    return static_cast<std::uint64_t>(f);
+    if (!(v > 0)) return 0;
+    if (v >= static_cast<double>(n - 1)) return n - 1;
+    return static_cast<std::uint64_t>(v);
   }
 };
 
