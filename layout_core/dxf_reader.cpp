@@ -44,6 +44,25 @@ inline const char* LineEnd(const char* p, const char* End) {
   return p;
 }
 
+// DXFGroupCode for the scan: codes are mostly written right-aligned in
+// three places ("  0", " 10", "330"), which are read here in place; any
+// other form goes to the general reader.
+inline std::int32_t ScanGroupCode(std::string_view line) {
+  if (line.size() == 3) {
+    const unsigned c0 = static_cast<unsigned char>(line[0]) - '0';
+    const unsigned c1 = static_cast<unsigned char>(line[1]) - '0';
+    const unsigned c2 = static_cast<unsigned char>(line[2]) - '0';
+    if (c2 <= 9) {
+      if (line[0] == ' ' && line[1] == ' ') return static_cast<std::int32_t>(c2);
+      if (c1 <= 9) {
+        if (line[0] == ' ') return static_cast<std::int32_t>(10 * c1 + c2);
+        if (c0 <= 9) return static_cast<std::int32_t>(100 * c0 + 10 * c1 + c2);
+      }
+    }
+  }
+  return DXFGroupCode(line);
+}
+
 // Lines end at CR, LF or CR LF; a last line without an end still counts.
 class LineCursor {
  public:
@@ -284,7 +303,7 @@ void TDXFData::Scan(std::string_view Text, std::int32_t TotalLines, const TProgr
       break;
     }
     ++read;
-    const std::int32_t code = DXFGroupCode(codeLine);
+    const std::int32_t code = ScanGroupCode(codeLine);
     if (code != 0) {
       if (haveEntity) groups.push_back(TDXFGroup{code, value});
       progress();

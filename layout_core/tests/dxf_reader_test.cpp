@@ -135,6 +135,29 @@ TEST(DxfReader, ValuesOfEveryLengthEndWhereTheirLineEnds) {
       }
 }
 
+// A group code is read in whatever padding it comes; a line that is no
+// number is no code 10, however close it looks.
+TEST(DxfReader, ReadsGroupCodesInAnyPadding) {
+  auto centreX = [](const std::string& code) {
+    const std::string src = "  0\nSECTION\n  2\nENTITIES\n  0\nCIRCLE\n" + code +
+                            "\n5\n 20\n7\n 40\n1\n  0\nCIRCLE\n 10\n1\n 20\n1\n 40\n1\n  0\nENDSEC\n  0\nEOF\n";
+    ImportedDrawing d;
+    d.LoadBytes(src);
+    EXPECT_EQ(d.dxf->Circles.size(), 2u) << '"' << code << '"';
+    return d.dxf->Circles.empty() ? -1.0 : d.dxf->Circles[0]->Center.X;
+  };
+  const double asTen = centreX(" 10");
+  const double asOther = centreX(" 11");
+  ASSERT_NE(asTen, asOther);
+  const struct {
+    const char* code;
+    bool ten;
+  } cases[] = {{"10", true},   {"010", true},   {"  10", true},  {"\t10", true}, {"10 ", true},
+               {"1 0", false}, {"+10", false},  {" 1 ", false},  {"100", false}, {" -1", false},
+               {"a10", false}, {" 1a", false},  {"  1", false},   {"0010", true}, {" 01", false}};
+  for (const auto& c : cases) EXPECT_EQ(centreX(c.code), c.ten ? asTen : asOther) << '"' << c.code << '"';
+}
+
 TEST(DxfReader, ReadsOnlyTheEntitiesSection) {
   // Entities in another section are no drawing content.
   std::string bytes =
