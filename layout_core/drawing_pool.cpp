@@ -88,11 +88,19 @@ class PoolLock {
   std::mutex* FMutex;
 };
 
-std::size_t ClassOf(std::size_t Bytes) {
-  std::size_t i = 0;
-  while (kClassBytes[i] < Bytes) ++i;
-  return i;
-}
+// The smallest class that holds a request, by the request's size in 8-byte
+// units: every record of an import asks, twice.
+constexpr auto kClassOfUnits = [] {
+  std::array<std::uint8_t, kDrawingPoolMaxSmall / 8 + 1> table{};
+  for (std::size_t units = 0; units < table.size(); ++units) {
+    std::uint8_t i = 0;
+    while (kClassBytes[i] < units * 8) ++i;
+    table[units] = i;
+  }
+  return table;
+}();
+
+std::size_t ClassOf(std::size_t Bytes) { return kClassOfUnits[(Bytes + 7) / 8]; }
 
 class Pool {
  public:
