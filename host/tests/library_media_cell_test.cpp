@@ -48,10 +48,7 @@ class MediaCellTest : public PanelTest {
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(QString::fromStdString(photo.string())));
-    CStringArray paths;
-    paths.Add(CString(photo.wstring().c_str()));
-    library_->ImportFiles(paths, 0, 1);
-    RunImportToEnd();
+    ImportFilesToEnd({photo});
     library_->ShowRoom(0);
     room_ = Room(kMediaRoom);
     ASSERT_NE(room_, nullptr);

@@ -45,14 +45,7 @@ class LibraryMediaCommandsTest : public PanelTest {
   }
 
   // A transport stream with three programs: three items of one file.
-  fs::path ThreePrograms(const char* name) {
-    ClipSpec spec;
-    spec.container = "mpegts";
-    spec.videoCodec = "mpeg2video";
-    spec.streams = {ClipStream{}, ClipStream{}, ClipStream{}};
-    spec.programPerStream = true;
-    return Clip(name, spec);
-  }
+  fs::path ThreePrograms(const char* name) { return Clip(name, host_sdk_media_test::ThreeProgramStream()); }
 
   void Import(std::initializer_list<fs::path> files) {
     ImportFilesToEnd(files);

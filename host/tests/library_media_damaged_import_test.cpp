@@ -93,14 +93,7 @@ TEST_F(LibraryMediaDamagedImportTest, EachRefusedFileIsToldOnceByItsOwnMessage) 
       }
       case Case::kEmpty: TempFolder::Write(path, ""); break;
       case Case::kProtected: {
-        // With sound, which the engine reads from the header; the picture's
-        // size would take decoding, which the encryption prevents.
-        ClipSpec encrypted;
-        encrypted.withAudio = true;
-        encrypted.muxerOptions = {{"encryption_scheme", "cenc-aes-ctr"},
-                                  {"encryption_key", "00112233445566778899aabbccddeeff"},
-                                  {"encryption_kid", "0123456789abcdef0123456789abcdef"}};
-        WriteClip(path, encrypted);
+        WriteClip(path, host_sdk_media_test::EncryptedMp4());
         break;
       }
       case Case::kRawWithoutRoom:

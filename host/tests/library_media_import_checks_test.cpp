@@ -66,14 +66,7 @@ class LibraryMediaImportChecksTest : public PanelTest {
 
 TEST_F(LibraryMediaImportChecksTest, ImportWorkerTellsOfACopyProtectedFileAndListsItNot) {
   const fs::path locked = media_ / "locked.mp4";
-  // With sound, which the engine reads from the header; the picture's size
-  // would take decoding, which the encryption prevents.
-  ClipSpec encrypted;
-  encrypted.withAudio = true;
-  encrypted.muxerOptions = {{"encryption_scheme", "cenc-aes-ctr"},
-                            {"encryption_key", "00112233445566778899aabbccddeeff"},
-                            {"encryption_kid", "0123456789abcdef0123456789abcdef"}};
-  WriteClip(locked, encrypted);
+  WriteClip(locked, host_sdk_media_test::EncryptedMp4());
   const fs::path plain = media_ / "plain.mp4";
   WriteClip(plain, ClipSpec{});
 

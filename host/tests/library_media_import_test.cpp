@@ -32,12 +32,7 @@ class LibraryMediaImportTest : public PanelTest {
 
 TEST_F(LibraryMediaImportTest, ImportsStreamsByProgramAndEachFileOnceOnTheImportWorker) {
   const fs::path ts = media_.path() / "three.ts";
-  ClipSpec stream;
-  stream.container = "mpegts";
-  stream.videoCodec = "mpeg2video";
-  stream.streams = {ClipStream{}, ClipStream{}, ClipStream{}};
-  stream.programPerStream = true;
-  WriteClip(ts, stream);
+  WriteClip(ts, host_sdk_media_test::ThreeProgramStream());
   const fs::path clip = media_.path() / "clip.mp4";
   ClipSpec withSound;
   withSound.withAudio = true;

@@ -38,10 +38,7 @@ class MediaItemsTest : public PanelTest {
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(QString::fromStdString(photo.string())));
-    CStringArray paths;
-    for (const fs::path& p : {clip, photo}) paths.Add(CString(p.wstring().c_str()));
-    library_->ImportFiles(paths, 0, 1);
-    RunImportToEnd();
+    ImportFilesToEnd({clip, photo});
     library_->ShowRoom(0);
     room_ = Room(kMediaRoom);
     ASSERT_NE(room_, nullptr);

@@ -25,12 +25,7 @@ using host_sdk_media_test::ClipStream;
 using host_sdk_media_test::Picture;
 
 ClipSpec Solid(unsigned rgb, int frames, ClipStream size = ClipStream{}) {
-  ClipSpec spec;
-  spec.picture = Picture::kSolid;
-  spec.solidRgb = rgb;
-  spec.frames = frames;
-  spec.streams = {size};
-  return spec;
+  return host_sdk_media_test::SolidClip(rgb, frames, size);
 }
 
 class LibraryMediaVroTest : public PanelTest {

@@ -41,12 +41,7 @@ class ProjectRate {
 };
 
 ClipSpec Solid(unsigned rgb, int frames, ClipStream size = ClipStream{}) {
-  ClipSpec spec;
-  spec.picture = Picture::kSolid;
-  spec.solidRgb = rgb;
-  spec.frames = frames;
-  spec.streams = {size};
-  return spec;
+  return host_sdk_media_test::SolidClip(rgb, frames, size);
 }
 
 ClipSpec Numbered(int frames, int startSeconds = 0) {

@@ -200,6 +200,33 @@ void WriteClip(const std::filesystem::path& path, const ClipSpec& spec) {
   Check(av_write_trailer(w.fmt), "trailer");
 }
 
+ClipSpec SolidClip(unsigned rgb, int frames, ClipStream size) {
+  ClipSpec spec;
+  spec.picture = Picture::kSolid;
+  spec.solidRgb = rgb;
+  spec.frames = frames;
+  spec.streams = {size};
+  return spec;
+}
+
+ClipSpec EncryptedMp4() {
+  ClipSpec spec;
+  spec.withAudio = true;
+  spec.muxerOptions = {{"encryption_scheme", "cenc-aes-ctr"},
+                       {"encryption_key", "00112233445566778899aabbccddeeff"},
+                       {"encryption_kid", "0123456789abcdef0123456789abcdef"}};
+  return spec;
+}
+
+ClipSpec ThreeProgramStream() {
+  ClipSpec spec;
+  spec.container = "mpegts";
+  spec.videoCodec = "mpeg2video";
+  spec.streams = {ClipStream{}, ClipStream{}, ClipStream{}};
+  spec.programPerStream = true;
+  return spec;
+}
+
 void WriteDvdVrRecording(const std::filesystem::path& path, std::vector<ClipSpec> recordings) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("cannot write " + path.string());

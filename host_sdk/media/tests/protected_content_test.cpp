@@ -87,14 +87,7 @@ void InsertIntoAsfHeader(const fs::path& path, const Bytes& object) {
   out.write(reinterpret_cast<const char*>(patched.data()), static_cast<std::streamsize>(patched.size()));
 }
 
-ClipSpec EncryptedMp4() {
-  ClipSpec spec;
-  spec.withAudio = true;
-  spec.muxerOptions = {{"encryption_scheme", "cenc-aes-ctr"},
-                       {"encryption_key", "00112233445566778899aabbccddeeff"},
-                       {"encryption_kid", "0123456789abcdef0123456789abcdef"}};
-  return spec;
-}
+using host_sdk_media_test::EncryptedMp4;
 
 ClipSpec Asf() {
   ClipSpec spec;

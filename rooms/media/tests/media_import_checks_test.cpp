@@ -38,25 +38,8 @@ using host_sdk_media_test::ClipSpec;
 using host_sdk_media_test::ClipStream;
 using host_sdk_media_test::WriteClip;
 
-// With sound: the engine learns the picture's size only by decoding, which
-// the encryption prevents, so it opens such a clip by its sound.
-ClipSpec EncryptedClip() {
-  ClipSpec spec;
-  spec.withAudio = true;
-  spec.muxerOptions = {{"encryption_scheme", "cenc-aes-ctr"},
-                       {"encryption_key", "00112233445566778899aabbccddeeff"},
-                       {"encryption_kid", "0123456789abcdef0123456789abcdef"}};
-  return spec;
-}
-
-ClipSpec ThreeProgramStream() {
-  ClipSpec spec;
-  spec.container = "mpegts";
-  spec.videoCodec = "mpeg2video";
-  spec.streams = {ClipStream{}, ClipStream{}, ClipStream{}};
-  spec.programPerStream = true;
-  return spec;
-}
+using host_sdk_media_test::ThreeProgramStream;
+ClipSpec EncryptedClip() { return host_sdk_media_test::EncryptedMp4(); }
 
 CString ProtectedText(const char* name, const char* extension) {
   return FormatResString(IDS_IMPORT_PROTECTED_FILE, Utf8ToWide(name).c_str(), Utf8ToWide(extension).c_str(),

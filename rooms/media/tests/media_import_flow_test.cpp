@@ -55,12 +55,7 @@ class MediaImportFlowTest : public ::testing::Test {
 
 TEST_F(MediaImportFlowTest, TransportStreamImportsItsProgramsOnce) {
   const fs::path ts = temp / "three.ts";
-  ClipSpec spec;
-  spec.container = "mpegts";
-  spec.videoCodec = "mpeg2video";
-  spec.streams = {ClipStream{}, ClipStream{}, ClipStream{}};
-  spec.programPerStream = true;
-  WriteClip(ts, spec);
+  WriteClip(ts, host_sdk_media_test::ThreeProgramStream());
   struct Case {
     const char* name;
     CString mediaName;

@@ -39,12 +39,7 @@ constexpr unsigned kBlue = 0x2020D0;
 CString Name(const fs::path& path) { return CString(Utf8ToWide(path.string()).c_str()); }
 
 ClipSpec Solid(unsigned rgb, int frames, ClipStream size = ClipStream{}) {
-  ClipSpec spec;
-  spec.picture = Picture::kSolid;
-  spec.solidRgb = rgb;
-  spec.frames = frames;
-  spec.streams = {size};
-  return spec;
+  return host_sdk_media_test::SolidClip(rgb, frames, size);
 }
 
 // Each test gets its own files: scene stores and deletions change them.

@@ -39,6 +39,15 @@ struct ClipSpec {
   std::vector<std::pair<std::string, std::string>> muxerOptions;
 };
 
+// Every frame of one colour (0xRRGGBB).
+ClipSpec SolidClip(unsigned rgb, int frames, ClipStream size = ClipStream{});
+// An MP4 whose samples are encrypted. It has sound, which the engine reads
+// from the header; the picture's size would take decoding, which the
+// encryption prevents.
+ClipSpec EncryptedMp4();
+// A transport stream of three programs, one MPEG-2 picture each.
+ClipSpec ThreeProgramStream();
+
 // Writes the clip; throws std::runtime_error when libav refuses.
 void WriteClip(const std::filesystem::path& path, const ClipSpec& spec);
 // A DVD-VR recording: each clip written as an MPEG-2 program stream of its
