@@ -34,10 +34,6 @@ class CommandTest : public PanelTest {
     PanelTest::TearDown();
   }
 
-  void Command(UINT id) {
-    library_->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
-    host_.Pump();
-  }
 
   void ShowRoomQuietly(int room) {
     library_->ShowRoom(room);

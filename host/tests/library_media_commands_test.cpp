@@ -76,17 +76,7 @@ class LibraryMediaCommandsTest : public PanelTest {
     host_.MainWindow().Clear();
   }
 
-  void Command(UINT id) {
-    library_->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
-    host_.Pump();
-  }
 
-  std::vector<Event> EventsOf(UINT code) {
-    std::vector<Event> found;
-    for (const Event& e : Events())
-      if (e.code == code) found.push_back(e);
-    return found;
-  }
 
   host_sdk::test::TempFolder media_;
   ScriptedModalPresenter presenter_;

@@ -112,6 +112,12 @@ class PanelTest : public testing::Test {
     RunImportToEnd();
   }
 
+  // A menu command to the panel, as the host's menu sends it.
+  void Command(UINT id) {
+    library_->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    host_.Pump();
+  }
+
   std::vector<UINT> Codes() { return host_.MainWindow().NotifyCodes(); }
 
   std::vector<Event> Events() {
@@ -119,6 +125,13 @@ class PanelTest : public testing::Test {
     for (const test_host::HostMessage& m : host_.MainWindow().Received())
       if (m.isNotify) events.push_back(std::any_cast<Event>(m.captured));
     return events;
+  }
+
+  std::vector<Event> EventsOf(UINT code) {
+    std::vector<Event> found;
+    for (const Event& e : Events())
+      if (e.code == code) found.push_back(e);
+    return found;
   }
 
   // A room window of the panel, reached as the host's window tree shows it.
