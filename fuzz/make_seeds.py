@@ -274,6 +274,48 @@ def template_lists():
                                                   'FILENAME="Gone.png" SCRIPTNAME="Script.xml" PIPTYPE="4"'))
 
 
+def template_packages():
+    import io
+    import tarfile
+    import zipfile
+
+    files = [("Title/objectTemplate.xml", b'<?xml version="1.0"?><TEMPLATE_MGR/>'), ("Title/img/a.png", b"png"),
+             ("readme.txt", b"hello")]
+    data = io.BytesIO()
+    with zipfile.ZipFile(data, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, body in files:
+            z.writestr(zipfile.ZipInfo(name, (2020, 1, 1, 0, 0, 0)), body, zipfile.ZIP_DEFLATED)
+        z.writestr(zipfile.ZipInfo("Title/empty/", (2020, 1, 1, 0, 0, 0)), b"")
+    put("template_package", "deflate.zip", data.getvalue())
+    for mode, suffix in (("w", "tar"), ("w:gz", "tar.gz"), ("w:bz2", "tar.bz2"), ("w:xz", "tar.xz")):
+        data = io.BytesIO()
+        with tarfile.open(fileobj=data, mode=mode, format=tarfile.PAX_FORMAT) as t:
+            for name, body in files:
+                info = tarfile.TarInfo(name)
+                info.size = len(body)
+                t.addfile(info, io.BytesIO(body))
+        put("template_package", suffix, data.getvalue())
+
+
+def scene_stores():
+    put("scene_store", "ntsc", b"\x00qv-scenes 1\nrate 30000/1001\n0 0\n300 1\n299 2\nend 3\n")
+    put("scene_store", "pal-read-at-ntsc", b"\x00qv-scenes 1\nrate 25/1\n250 0\n500 1\nend 2\n")
+    put("scene_store", "empty-list", b"\x01qv-scenes 1\nrate 25/1\nend 0\n")
+    put("scene_store", "broken", b"\x02qv-scenes 1\nrate 25/1\n5 0\n")
+
+
+def dsp_catalogues():
+    put("dsp_catalogue", "shipped.json", (ROOT / "system" / "dsp_catalogue.json").read_bytes())
+    put("dsp_catalogue", "small.json", json.dumps({"dsps": [
+        {"id": "Hue", "name": "Hue", "kind": 10, "category": 0, "chain": "hue=h={angle*t}",
+         "params": [{"name": "angle", "default": 90, "begin": 0, "end": 360}]},
+        {"id": "Glow", "name": "Glow", "kind": 10, "category": 1,
+         "chain": "split[x][y];[y]gblur=sigma=6[g];[x][g]blend=all_mode=screen"},
+        {"id": "Wipe", "name": "Wipe", "kind": 20, "category": 51, "xfade": "wipeleft"},
+        {"id": "Half", "name": "Half", "kind": 20, "category": 52,
+         "chain": "[a][b]blend=all_expr='if(lt(X,W*{t}),A,B)'"}]}))
+
+
 if __name__ == "__main__":
     drawings()
     project()
@@ -286,3 +328,6 @@ if __name__ == "__main__":
     settings_store()
     skins()
     template_lists()
+    template_packages()
+    scene_stores()
+    dsp_catalogues()

@@ -2,7 +2,8 @@
 // from a downloaded package. Whatever the list says, an entity it gives names
 // only files inside the package's folder, and its texts keep their limits.
 // Files named "Outside.png" and "Thumb.jpg" wait one folder up, so a name that
-// escaped the package would find something there.
+// escaped the package would find something there. A rename of a template
+// that reads changes the name the reader reads.
 //
 // Input: the list file.
 #include <filesystem>
@@ -52,5 +53,12 @@ QV_FUZZ_TARGET(template_list) {
     QV_FUZZ_CHECK((entity->m_nPipType == CTemplateListReader::kParticlePipType) ==
                       (kind == CTemplateListReader::kParticleRoomKind),
                   "a template of the other room was read");
+
+    // A rename changes the template the reader reads.
+    const std::filesystem::path renamed = package / "TitleTemplate.xml";
+    qv::fuzz::WriteBytes(renamed, input);
+    if (!CTemplateListReader::RenameTemplate(folder, L"Renamed")) continue;
+    std::unique_ptr<PIPOBJECT_ENTITY> again(reader.LoadTemplateFile(FromPath(renamed)));
+    if (again) QV_FUZZ_CHECK(CString(again->m_szName) == L"Renamed", "a rename changed another template");
   }
 }

@@ -3,9 +3,13 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -16,13 +20,18 @@
 
 extern "C" {
 #include <libavfilter/avfilter.h>
+#include <libavutil/avstring.h>
 #include <libavutil/eval.h>
+#include <libavutil/mem.h>
+#include <libavutil/opt.h>
 }
 
 namespace host_sdk {
 namespace {
 
 using json = nlohmann::json;
+
+constexpr std::size_t kMaxChain = 16 * 1024;
 
 [[noreturn]] void Fail(std::size_t index, const std::string& id, const std::string& what) {
   std::string where = "DSP catalogue entry " + std::to_string(index);
@@ -51,46 +60,289 @@ std::string FormatNumber(double v) {
   return std::string(buffer.data(), result.ptr);
 }
 
-struct InOutDeleter {
-  void operator()(AVFilterInOut* p) const { avfilter_inout_free(&p); }
-};
+// The filters the catalogue's chains are made of, each with the options it
+// must not be given: a chain is read, never run, while the catalogue loads,
+// and no entry may read or write a file.
+const std::map<std::string, std::set<std::string>, std::less<>>& AllowedFilters() {
+  static const std::map<std::string, std::set<std::string>, std::less<>> filters = {
+      {"blend", {}},        {"boxblur", {}},      {"colorbalance", {}},     {"colorchannelmixer", {}},
+      {"colorize", {}},     {"colortemperature", {}}, {"convolution", {}}, {"crop", {}},
+      {"curves", {"psfile", "plot"}},               {"dilation", {}},       {"drawbox", {}},
+      {"drawgrid", {}},     {"edgedetect", {}},   {"eq", {}},               {"erosion", {}},
+      {"exposure", {}},     {"gblur", {}},        {"geq", {}},              {"hflip", {}},
+      {"hstack", {}},       {"hue", {}},          {"lenscorrection", {}},   {"lutrgb", {}},
+      {"monochrome", {}},   {"negate", {}},       {"noise", {}},            {"perspective", {}},
+      {"rgbashift", {}},    {"rotate", {}},       {"scale", {}},            {"shear", {}},
+      {"split", {}},        {"unsharp", {}},      {"vflip", {}},            {"vibrance", {}},
+      {"vignette", {}},     {"xfade", {}},
+  };
+  return filters;
+}
+
+// The functions an expression may call, in braces or in a filter's options:
+// all of them end in a bounded time (while, root and taylor loop).
+bool IsBoundedFunction(std::string_view name) {
+  static const std::set<std::string, std::less<>> functions = {
+      "abs",   "acos", "asin",  "atan",  "atan2", "between", "bitand", "bitor", "ceil",  "clip",  "cos",
+      "cosh",  "eq",   "exp",   "floor", "gauss", "gt",      "gte",    "hypot", "if",    "ifnot", "isinf",
+      "isnan", "lerp", "log",   "lt",    "lte",   "max",     "min",    "mod",   "not",   "pow",   "random",
+      "round", "sgn",  "sin",   "sinh",  "sqrt",  "squish",  "tan",    "tanh",  "trunc",
+      // the picture readers of geq
+      "r", "g", "b", "a", "p", "lum", "cb", "cr", "alpha"};
+  return functions.count(name) != 0;
+}
+
+// A name followed by '(' anywhere in the chain is a call; only bounded ones pass.
+std::optional<std::string> UnboundedCall(std::string_view chain) {
+  for (std::size_t i = 0; i < chain.size();) {
+    const unsigned char c = static_cast<unsigned char>(chain[i]);
+    if (!(std::isalpha(c) || c == '_')) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < chain.size() &&
+           (std::isalnum(static_cast<unsigned char>(chain[end])) || chain[end] == '_'))
+      ++end;
+    const std::string_view name = chain.substr(i, end - i);
+    std::size_t next = end;
+    while (next < chain.size() && (chain[next] == ' ' || chain[next] == '\t')) ++next;
+    if (next < chain.size() && chain[next] == '(' && !IsBoundedFunction(name)) return std::string(name);
+    i = end;
+  }
+  return std::nullopt;
+}
+
 struct GraphDeleter {
   void operator()(AVFilterGraph* p) const { avfilter_graph_free(&p); }
 };
+struct AvText {
+  void operator()(char* p) const { av_free(p); }
+};
+using AvString = std::unique_ptr<char, AvText>;
 
-std::set<std::string> OpenLabels(AVFilterInOut* list, std::size_t& count) {
-  std::set<std::string> labels;
-  count = 0;
-  for (AVFilterInOut* p = list; p; p = p->next) {
-    ++count;
-    labels.insert(p->name ? p->name : "");
-  }
-  return labels;
-}
+// The graph text is read the way libavfilter reads it, but its filters are
+// only made and given their options, never initialised (initialising opens
+// what the options name): the filters are checked against the allow-list,
+// options by name and value, and the links by label, so the open inputs and
+// outputs are known. The graph is built for real when a DSP opens.
+class GraphCheck {
+ public:
+  GraphCheck(std::size_t index, const DspSpec& spec) : index_(index), spec_(spec) {}
 
-// Parsing creates and initialises every filter, so unknown filters and
-// options show here, without a picture size.
-void CheckGraphParses(std::size_t index, const DspSpec& spec, const std::string& text) {
-  std::unique_ptr<AVFilterGraph, GraphDeleter> graph(avfilter_graph_alloc());
-  if (!graph) Fail(index, spec.id, "out of memory");
-  AVFilterInOut* inputs = nullptr;
-  AVFilterInOut* outputs = nullptr;
-  const int rc = avfilter_graph_parse2(graph.get(), text.c_str(), &inputs, &outputs);
-  std::unique_ptr<AVFilterInOut, InOutDeleter> in(inputs), out(outputs);
-  if (rc < 0) {
-    char error[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(rc, error, sizeof(error));
-    Fail(index, spec.id, "filter graph \"" + text + "\" does not parse: " + error);
+  void Run(const std::string& text) {
+    graph_.reset(avfilter_graph_alloc());
+    if (!graph_) Fail(index_, spec_.id, "out of memory");
+    // One thread: no pool is started for a graph that never runs.
+    graph_->nb_threads = 1;
+    const char* p = text.c_str();
+    p += std::strspn(p, kSpaces);
+    char separator = 0;
+    std::vector<InOut> current;
+    do {
+      p += std::strspn(p, kSpaces);
+      std::vector<InOut> parsed;
+      while (*p == '[') {
+        std::string name = LinkName(p, text);
+        if (auto match = Extract(openOutputs_, name)) {
+          parsed.push_back(*match);
+        } else {
+          parsed.push_back({-1, name});
+        }
+        p += std::strspn(p, kSpaces);
+      }
+      parsed.insert(parsed.end(), current.begin(), current.end());
+      current = std::move(parsed);
+
+      const Pads pads = Filter(p, text);
+      const int filter = filters_++;
+      std::size_t next = 0;
+      for (int pad = 0; pad < pads.inputs; ++pad) {
+        const InOut in = next < current.size() ? current[next++] : InOut{};
+        if (in.filter < 0) openInputs_.push_back({filter, in.name});
+      }
+      if (next < current.size()) Bad("filter " + std::to_string(filter + 1) + " is given too many inputs");
+      current.assign(pads.outputs, InOut{filter, std::nullopt});
+
+      std::size_t used = 0;
+      while (*p == '[') {
+        std::string name = LinkName(p, text);
+        if (used >= current.size()) Bad("no output to label [" + name + "]");
+        InOut out = current[used++];
+        if (!Extract(openInputs_, name)) {
+          out.name = name;
+          openOutputs_.insert(openOutputs_.begin(), out);
+        }
+        p += std::strspn(p, kSpaces);
+      }
+      current.erase(current.begin(), current.begin() + static_cast<std::ptrdiff_t>(used));
+      p += std::strspn(p, kSpaces);
+      separator = *p;
+      if (separator) ++p;
+      if (separator == ';') {
+        openOutputs_.insert(openOutputs_.end(), current.begin(), current.end());
+        current.clear();
+      }
+    } while (separator == ',' || separator == ';');
+    if (separator) Bad("cannot read it near \"" + std::string(p - 1).substr(0, 20) + "\"");
+    openOutputs_.insert(openOutputs_.end(), current.begin(), current.end());
   }
-  std::size_t inCount = 0, outCount = 0;
-  const std::set<std::string> inLabels = OpenLabels(inputs, inCount);
-  OpenLabels(outputs, outCount);
-  if (outCount != 1) Fail(index, spec.id, "the chain must leave exactly one output open");
+
+  std::size_t OpenOutputs() const { return openOutputs_.size(); }
+  std::size_t OpenInputs() const { return openInputs_.size(); }
+  std::set<std::string> InputLabels() const {
+    std::set<std::string> labels;
+    for (const InOut& in : openInputs_) labels.insert(in.name.value_or(""));
+    return labels;
+  }
+
+ private:
+  static constexpr const char* kSpaces = " \n\t\r";
+  static constexpr int kMaxFilters = 64;
+  static constexpr std::int64_t kMaxDynamicPads = 16;
+
+  struct InOut {
+    int filter = -1;  // -1: a label not yet tied to a filter's pad
+    std::optional<std::string> name;
+  };
+  struct Pads {
+    int inputs = 0;
+    int outputs = 0;
+  };
+
+  [[noreturn]] void Bad(const std::string& what) const {
+    Fail(index_, spec_.id, "filter graph \"" + spec_.chain + "\": " + what);
+  }
+
+  static std::optional<InOut> Extract(std::vector<InOut>& list, const std::string& name) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      if (it->name && *it->name == name) {
+        InOut found = *it;
+        list.erase(it);
+        return found;
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::string LinkName(const char*& p, const std::string&) const {
+    ++p;
+    AvString token(av_get_token(&p, "]"));
+    if (!token) Bad("out of memory");
+    if (!*token) Bad("an empty label");
+    if (*p != ']') Bad("a '[' without ']'");
+    ++p;
+    return token.get();
+  }
+
+  Pads Filter(const char*& p, const std::string&) {
+    if (filters_ >= kMaxFilters) Bad("more than " + std::to_string(kMaxFilters) + " filters");
+    AvString token(av_get_token(&p, "=,;["));
+    if (!token) Bad("out of memory");
+    const std::string name = token.get();
+    AvString args;
+    if (*p == '=') {
+      ++p;
+      args.reset(av_get_token(&p, "[],;"));
+      if (!args) Bad("out of memory");
+    }
+    if (name.empty()) Bad("a filter without a name");
+    const auto allowed = AllowedFilters().find(name);
+    if (allowed == AllowedFilters().end()) Bad("\"" + name + "\" is not a filter the catalogue may use");
+    const AVFilter* filter = avfilter_get_by_name(name.c_str());
+    if (!filter) Bad("no filter \"" + name + "\"");
+    AVFilterContext* context = avfilter_graph_alloc_filter(graph_.get(), filter, nullptr);
+    if (!context) Bad("out of memory");
+    if (args && *args) Options(context, name, allowed->second, args.get());
+    // Filters that make their pads from their options (split, hstack) have
+    // them only once initialised; they are on the allow-list and touch no
+    // files, so they are the only ones initialised here.
+    if (filter->flags & (AVFILTER_FLAG_DYNAMIC_INPUTS | AVFILTER_FLAG_DYNAMIC_OUTPUTS)) {
+      for (const char* count : {"inputs", "outputs"}) {
+        std::int64_t pads = 0;
+        if (av_opt_get_int(context->priv, count, 0, &pads) >= 0 && pads > kMaxDynamicPads)
+          Bad("\"" + name + "\" with more than " + std::to_string(kMaxDynamicPads) + " " + count);
+      }
+      if (avfilter_init_dict(context, nullptr) < 0) Bad("filter \"" + name + "\" does not accept its options");
+    }
+    return {static_cast<int>(context->nb_inputs), static_cast<int>(context->nb_outputs)};
+  }
+
+  // The options as libavfilter hands them out: values without a key go to
+  // the filter's options in their order until the first key=value.
+  void Options(AVFilterContext* context, const std::string& filter, const std::set<std::string>& refused,
+               const char* args) {
+    const AVOption* option = nullptr;
+    int offset = -1;
+    bool keyed = false;
+    while (*args) {
+      const char* shorthand = nullptr;
+      if (!keyed && context->filter->priv_class) {
+        option = av_opt_next(context->priv, option);
+        if (option) {
+          if (option->type == AV_OPT_TYPE_CONST || option->offset == offset) continue;
+          offset = option->offset;
+          shorthand = option->name;
+        }
+      }
+      char* parsedKey = nullptr;
+      char* parsedValue = nullptr;
+      if (av_opt_get_key_value(&args, "=", ":", shorthand ? AV_OPT_FLAG_IMPLICIT_KEY : 0, &parsedKey,
+                               &parsedValue) < 0)
+        Bad("options of \"" + filter + "\" cannot be read");
+      AvString key(parsedKey), value(parsedValue);
+      if (*args) ++args;
+      if (key) keyed = true;
+      const std::string name = key ? key.get() : shorthand;
+      std::string lower = name;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (refused.count(name) || lower.find("file") != std::string::npos)
+        Bad("option \"" + name + "\" of \"" + filter + "\" is not allowed");
+      int rc = 0;
+      if (av_opt_find(context, name.c_str(), nullptr, 0, 0)) {
+        rc = av_opt_set(context, name.c_str(), value.get(), 0);
+      } else if (context->priv && av_opt_find(context->priv, name.c_str(), nullptr, 0, AV_OPT_SEARCH_CHILDREN)) {
+        rc = av_opt_set(context->priv, name.c_str(), value.get(), AV_OPT_SEARCH_CHILDREN);
+      } else {
+        Bad("\"" + filter + "\" has no option \"" + name + "\"");
+      }
+      if (rc < 0) Bad("option \"" + name + "\" of \"" + filter + "\" does not take \"" + value.get() + "\"");
+    }
+  }
+
+  const std::size_t index_;
+  const DspSpec& spec_;
+  std::unique_ptr<AVFilterGraph, GraphDeleter> graph_;
+  std::vector<InOut> openInputs_;
+  std::vector<InOut> openOutputs_;
+  int filters_ = 0;
+};
+
+void CheckGraph(std::size_t index, const DspSpec& spec, const std::string& text) {
+  GraphCheck check(index, spec);
+  check.Run(text);
+  if (check.OpenOutputs() != 1) Fail(index, spec.id, "the chain must leave exactly one output open");
   if (spec.kind == DSP_KIND_VIDEO_EFFECT) {
-    if (inCount != 1) Fail(index, spec.id, "an effect chain must have exactly one open input");
-  } else if (inCount != 2 || inLabels != std::set<std::string>{"a", "b"}) {
+    if (check.OpenInputs() != 1) Fail(index, spec.id, "an effect chain must have exactly one open input");
+  } else if (check.OpenInputs() != 2 || check.InputLabels() != std::set<std::string>{"a", "b"}) {
     Fail(index, spec.id, "a transition chain must read exactly the inputs [a] and [b]");
   }
+}
+
+// A whole number in [low, high]; JSON numbers past 64 bits are not whole here.
+long long IntegerField(const json& value, const char* key, long long low, long long high, std::size_t index,
+                       const std::string& id, const std::string& what) {
+  bool ok = value.is_number_integer();
+  long long v = 0;
+  if (ok && value.is_number_unsigned()) {
+    const std::uint64_t u = value.get<std::uint64_t>();
+    ok = u <= static_cast<std::uint64_t>(high);
+    v = ok ? static_cast<long long>(u) : 0;
+  } else if (ok) {
+    v = value.get<std::int64_t>();
+  }
+  if (!ok || v < low || v > high) Fail(index, id, std::string("\"") + key + "\" " + what);
+  return v;
 }
 
 double NumberField(const json& entry, const char* key, std::size_t index, const std::string& id) {
@@ -115,26 +367,23 @@ DspSpec ParseEntry(const json& entry, std::size_t index) {
   spec.name = Utf8ToWide(name->get<std::string>());
 
   const auto kind = entry.find("kind");
-  if (kind == entry.end() || !kind->is_number_integer()) Fail(index, spec.id, "\"kind\" must be 10 or 20");
-  spec.kind = kind->get<int>();
+  if (kind == entry.end()) Fail(index, spec.id, "\"kind\" must be 10 or 20");
+  spec.kind = static_cast<int>(IntegerField(*kind, "kind", INT_MIN, INT_MAX, index, spec.id, "must be 10 or 20"));
   if (spec.kind != DSP_KIND_VIDEO_EFFECT && spec.kind != DSP_KIND_TRANSITION)
     Fail(index, spec.id, "\"kind\" must be 10 (video effect) or 20 (transition), not " + std::to_string(spec.kind));
 
   const auto category = entry.find("category");
-  if (category == entry.end() || !category->is_number_integer() || category->get<long long>() < 0 ||
-      category->get<long long>() > 100000)
-    Fail(index, spec.id, "\"category\" must be a whole number from 0");
-  spec.category = category->get<int>();
+  if (category == entry.end()) Fail(index, spec.id, "\"category\" must be a whole number from 0");
+  spec.category = static_cast<int>(
+      IntegerField(*category, "category", 0, 100000, index, spec.id, "must be a whole number from 0 to 100000"));
 
   if (const auto is3D = entry.find("3d"); is3D != entry.end()) {
     if (!is3D->is_boolean()) Fail(index, spec.id, "\"3d\" must be true or false");
     spec.is3D = is3D->get<bool>();
   }
-  if (const auto caps = entry.find("capabilities"); caps != entry.end()) {
-    if (!caps->is_number_unsigned() || caps->get<std::uint64_t>() > 0xFFFFFFFFu)
-      Fail(index, spec.id, "\"capabilities\" must be a 32-bit whole number");
-    spec.capabilities = caps->get<std::uint32_t>();
-  }
+  if (const auto caps = entry.find("capabilities"); caps != entry.end())
+    spec.capabilities = static_cast<std::uint32_t>(
+        IntegerField(*caps, "capabilities", 0, 0xFFFFFFFFll, index, spec.id, "must be a 32-bit whole number"));
 
   const auto chain = entry.find("chain");
   const auto xfade = entry.find("xfade");
@@ -145,8 +394,9 @@ DspSpec ParseEntry(const json& entry, std::size_t index) {
       Fail(index, spec.id, "\"xfade\" must name a transition");
     spec.chain = "[a][b]xfade=transition=" + xfade->get<std::string>() + ":duration=1:offset=0";
   } else {
-    if (!chain->is_string() || chain->get<std::string>().empty())
-      Fail(index, spec.id, "\"chain\" must be a filter graph text");
+    if (!chain->is_string() || chain->get<std::string>().empty() || chain->get<std::string>().size() > kMaxChain)
+      Fail(index, spec.id, "\"chain\" must be a filter graph text of at most " + std::to_string(kMaxChain) +
+                               " bytes");
     spec.chain = chain->get<std::string>();
   }
 
@@ -173,6 +423,9 @@ DspSpec ParseEntry(const json& entry, std::size_t index) {
     }
   }
 
+  // Before any expression is evaluated.
+  if (const auto call = UnboundedCall(spec.chain))
+    Fail(index, spec.id, "the chain calls \"" + *call + "\", which may not end");
   std::vector<double> defaults;
   for (const DspParamSpec& p : spec.params) defaults.push_back(p.defaultValue);
   std::string text;
@@ -181,13 +434,16 @@ DspSpec ParseEntry(const json& entry, std::size_t index) {
   } catch (const DspCatalogueError& e) {
     Fail(index, spec.id, e.what());
   }
-  CheckGraphParses(index, spec, text);
+  CheckGraph(index, spec, text);
   return spec;
 }
 
 }  // namespace
 
 std::string ExpandDspChain(const DspSpec& spec, const std::vector<double>& values, double t, int width, int height) {
+  // A spec made elsewhere than the catalogue reader gets the same refusal.
+  if (const auto call = UnboundedCall(spec.chain))
+    throw DspCatalogueError("the chain calls \"" + *call + "\", which may not end");
   std::vector<std::string> nameStore;
   std::vector<double> valueStore;
   for (std::size_t i = 0; i < spec.params.size(); ++i) {
@@ -223,11 +479,34 @@ std::string ExpandDspChain(const DspSpec& spec, const std::vector<double>& value
 }
 
 std::vector<DspSpec> ParseDspCatalogue(std::string_view text) {
+  // The reader's own faults (a number past its type's range as well as bad
+  // syntax) are told with the entry they are in.
+  bool inList = false;
+  std::size_t entries = 0;
+  std::string entryId;
+  std::string entryKey;
+  const auto track = [&](int depth, json::parse_event_t event, json& parsed) {
+    using E = json::parse_event_t;
+    if (depth == 1 && event == E::key) inList = parsed == "dsps";
+    if (inList && depth == 2 && (event == E::object_start || event == E::array_start || event == E::value)) {
+      ++entries;
+      entryId.clear();
+    }
+    if (inList && depth == 3 && event == E::key) entryKey = parsed.get<std::string>();
+    if (inList && depth == 3 && event == E::value && entryKey == "id" && parsed.is_string())
+      entryId = parsed.get<std::string>();
+    return true;
+  };
   json root;
   try {
-    root = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw DspCatalogueError(std::string("DSP catalogue is not valid JSON: ") + e.what());
+    root = json::parse(text, track);
+  } catch (const json::exception& e) {
+    std::string where = "DSP catalogue";
+    if (inList && entries > 0) {
+      where += " entry " + std::to_string(entries - 1);
+      if (!entryId.empty()) where += " (" + entryId + ")";
+    }
+    throw DspCatalogueError(where + " is not valid JSON: " + e.what());
   }
   const auto list = root.is_object() ? root.find("dsps") : root.end();
   if (!root.is_object() || list == root.end() || !list->is_array())

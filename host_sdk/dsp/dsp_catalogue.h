@@ -15,6 +15,8 @@
 // duration=1:offset=0". Text in braces is an expression over the parameters,
 // t (progress 0..1), w and h (picture size), replaced by its value before the
 // graph is built. A parameter with "begin" and "end" is keyed; both or neither.
+// Expressions, in braces or in a filter's options, may call only functions
+// that end in bounded time.
 
 #include <cstdint>
 #include <filesystem>
@@ -50,8 +52,11 @@ struct DspSpec {
   std::vector<DspParamSpec> params;
 };
 
-// Every entry checked (fields, unique ids, expressions, the graph parses);
-// the first bad entry throws DspCatalogueError naming it.
+// Every entry checked (fields and their ranges, unique ids, expressions, the
+// graph's filters, options and open links) without building a graph: only
+// filters of an allow-list, none given an option that names a file, and no
+// expression that may loop. The graph is built when a DSP opens. The first
+// bad entry throws DspCatalogueError naming it.
 std::vector<DspSpec> ParseDspCatalogue(std::string_view json);
 std::vector<DspSpec> LoadDspCatalogue(const std::filesystem::path& file);
 

@@ -63,14 +63,23 @@ bool Holds(const ExifEntry* e, ExifFormat format) {
          e->size >= static_cast<unsigned>(exif_format_get_size(format));
 }
 
-// ASCII text up to its terminator, never past the entry's size.
+// ASCII text up to its terminator, never past the entry's size, on one line:
+// each run of control characters (line breaks among them) is one space, so a
+// value cannot break the summary's lines.
 CString Text(ExifEntry* e) {
   if (!e || e->format != EXIF_FORMAT_ASCII || !e->data) return CString();
   const auto* begin = reinterpret_cast<const char*>(e->data);
   const void* nul = std::memchr(begin, 0, e->size);
   const std::size_t length = nul ? static_cast<const char*>(nul) - begin : e->size;
   std::wstring wide;
-  for (std::size_t i = 0; i < length; ++i) wide.push_back(static_cast<unsigned char>(begin[i]));
+  bool inControl = false;
+  for (std::size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(begin[i]);
+    const bool control = c < 0x20 || c == 0x7F;
+    if (!control) wide.push_back(c);
+    else if (!inControl) wide.push_back(L' ');
+    inControl = control;
+  }
   return CString(wide.c_str());
 }
 

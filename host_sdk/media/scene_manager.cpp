@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/media/frame_time.h"
@@ -87,6 +88,7 @@ bool SceneManager::Read() {
       rate.den > kMaxRatePart)
     return fail(2, L"gives no frame rate");
 
+  std::unordered_set<std::int64_t> seen;
   std::size_t i = 2;
   for (; i < lines.size(); ++i) {
     std::string_view first, second;
@@ -96,8 +98,7 @@ bool SceneManager::Read() {
     Mark mark;
     if (!ParseInt(first, mark.first) || mark.first < 0 || !ParseInt(second, mark.second))
       return fail(lineNo, L"is not a mark");
-    if (std::any_of(marks_.begin(), marks_.end(), [&](const Mark& m) { return m.first == mark.first; }))
-      return fail(lineNo, L"repeats a mark");
+    if (!seen.insert(mark.first).second) return fail(lineNo, L"repeats a mark");
     marks_.push_back(mark);
   }
   if (i == lines.size()) return fail(static_cast<int>(i) + 1, L"is missing (the end of the marks)");
@@ -109,8 +110,18 @@ bool SceneManager::Read() {
   if (i + 1 != lines.size()) return fail(static_cast<int>(i) + 2, L"follows the end of the marks");
 
   const host_sdk::FrameRate current = host_sdk::CurrentFrameRate();
-  if (!(rate == current))
-    for (Mark& m : marks_) m.first = FrameNumToFrameNum(m.first, rate, current);
+  if (!(rate == current)) {
+    // At a coarser rate neighbouring marks may land on one frame: the first
+    // in the store's order keeps it, so the store stays one mark a frame.
+    seen.clear();
+    std::vector<Mark> converted;
+    converted.reserve(marks_.size());
+    for (const Mark& m : marks_) {
+      const std::int64_t frame = FrameNumToFrameNum(m.first, rate, current);
+      if (seen.insert(frame).second) converted.emplace_back(frame, m.second);
+    }
+    marks_ = std::move(converted);
+  }
   return true;
 }
 

@@ -9,7 +9,8 @@
 //   <frame> <value>          one line per mark, in the store's order
 //   end <count>              the number of marks, closing the file
 // Positions are read back at the project's frame rate (converted when the
-// file was written at another). Anything else, a cut-off file or one above
+// file was written at another; marks that then fall on one frame become one,
+// the first in the file's order). Anything else, a cut-off file or one above
 // 1 MiB is a broken store: it reads as a failure with a text saying what is
 // wrong, and it is never overwritten.
 

@@ -19,6 +19,30 @@ struct ArchiveCloser {
   void operator()(archive* a) const { archive_read_free(a); }
 };
 
+// libarchive may end a read with a fatal status and no text of its own.
+std::string ErrorText(archive* a) {
+  const char* text = archive_error_string(a);
+  return text && *text ? text : "unreadable data";
+}
+
+// Whether the filter decodes in this process: a filter libarchive was built
+// without would be handed to an outside program found on PATH, which a
+// downloaded file must never start.
+bool DecodesInProcess(int (*support)(archive*)) {
+  std::unique_ptr<archive, ArchiveCloser> probe(archive_read_new());
+  return probe && support(probe.get()) == ARCHIVE_OK;
+}
+
+// Template packages are zip files, or tar files plain or compressed the usual
+// ways; nothing else is even looked at.
+void SupportPackageFormats(archive* a) {
+  archive_read_support_format_zip(a);
+  archive_read_support_format_tar(a);
+  for (int (*filter)(archive*) : {archive_read_support_filter_gzip, archive_read_support_filter_bzip2,
+                                  archive_read_support_filter_xz})
+    if (DecodesInProcess(filter)) filter(a);
+}
+
 // Writes one entry's data into a new file; the file must not exist, and a
 // link in its place is not followed.
 std::string WriteEntry(archive* a, const fs::path& target, std::uint64_t& total,
@@ -37,7 +61,7 @@ std::string WriteEntry(archive* a, const fs::path& target, std::uint64_t& total,
     const la_ssize_t n = archive_read_data(a, block.data(), block.size());
     if (n == 0) break;
     if (n < 0) {
-      error = std::string("damaged package: ") + archive_error_string(a);
+      error = "damaged package: " + ErrorText(a);
       break;
     }
     // The sizes the headers claim are not trusted: the bytes are counted.
@@ -66,10 +90,9 @@ std::string Unpack(const fs::path& archivePath, const fs::path& work, const std:
                    const TemplatePackageLimits& limits) {
   std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
   if (!a) return "out of memory";
-  archive_read_support_format_all(a.get());
-  archive_read_support_filter_all(a.get());
+  SupportPackageFormats(a.get());
   if (archive_read_open_filename(a.get(), archivePath.c_str(), kBlockBytes) != ARCHIVE_OK)
-    return std::string("cannot read package: ") + archive_error_string(a.get());
+    return "cannot read package: " + ErrorText(a.get());
 
   std::uint64_t entries = 0;
   std::uint64_t total = 0;
@@ -79,7 +102,7 @@ std::string Unpack(const fs::path& archivePath, const fs::path& work, const std:
     const int r = archive_read_next_header(a.get(), &entry);
     if (r == ARCHIVE_EOF) break;
     if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
-      return std::string("damaged package: ") + archive_error_string(a.get());
+      return "damaged package: " + ErrorText(a.get());
     if (++entries > limits.maxEntries) return "package has too many entries";
 
     const char* utf8 = archive_entry_pathname_utf8(entry);

@@ -1,6 +1,6 @@
 #pragma once
-// The unpacker of a downloaded community template package (a zip or any
-// archive libarchive reads). The package is outside input: only plain files
+// The unpacker of a downloaded community template package (a zip, or a tar
+// plain or compressed with gzip, bzip2 or xz; all decoded in-process). The package is outside input: only plain files
 // and folders with relative names inside the destination are accepted, and
 // the whole package is refused at the first name or entry that is not.
 

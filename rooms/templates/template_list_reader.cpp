@@ -45,6 +45,17 @@ long long LeadingInteger(const CString& text) {
   return value;
 }
 
+// The one template of a list file, for the reader and the rename alike: the
+// first TEMPLATE of the TEMPLATE_LISTs in document order.
+pugi::xml_node FirstTemplate(pugi::xml_node root) {
+  for (pugi::xml_node list : root.children()) {
+    if (list.type() != pugi::node_element || !NameIs(XmlName(list), L"TEMPLATE_LIST")) continue;
+    for (pugi::xml_node child : list.children())
+      if (child.type() == pugi::node_element && NameIs(XmlName(child), L"TEMPLATE")) return child;
+  }
+  return {};
+}
+
 void CopyKey(wchar_t (&target)[kTemplateKeyLength], const CString& key) {
   const int length = std::min(key.GetLength(), kTemplateKeyLength - 1);
   for (int i = 0; i < length; ++i) target[i] = key[i];
@@ -190,20 +201,18 @@ HRESULT CTemplateListReader::ReadTemplateManager(const CString& folder, pugi::xm
     if (NameIs(XmlAttrName(attribute), L"VERSION") &&
         LeadingInteger(XmlAttrValue(attribute)) > kListFormatVersion)
       return E_FAIL;
-  for (pugi::xml_node child : root.children()) {
-    if (child.type() != pugi::node_element || !NameIs(XmlName(child), L"TEMPLATE_LIST")) continue;
-    if (ReadTemplateList(folder, child, entity) != S_OK) return E_FAIL;
-  }
-  return S_OK;
+  // A list without a template gives no entity; a list with more gives its first.
+  const pugi::xml_node element = FirstTemplate(root);
+  if (!element) return E_FAIL;
+  return ReadTemplateElement(folder, element, entity);
 }
 
 HRESULT CTemplateListReader::ReadTemplateList(const CString& folder, pugi::xml_node list,
                                               PIPOBJECT_ENTITY* entity) {
-  for (pugi::xml_node child : list.children()) {
-    if (child.type() != pugi::node_element || !NameIs(XmlName(child), L"TEMPLATE")) continue;
-    if (ReadTemplateElement(folder, child, entity) != S_OK) return E_FAIL;
-  }
-  return S_OK;
+  for (pugi::xml_node child : list.children())
+    if (child.type() == pugi::node_element && NameIs(XmlName(child), L"TEMPLATE"))
+      return ReadTemplateElement(folder, child, entity);
+  return E_FAIL;
 }
 
 HRESULT CTemplateListReader::ReadTemplateElement(const CString& folder, pugi::xml_node element,
@@ -352,7 +361,7 @@ BOOL CTemplateListReader::RenameTemplate(const CString& folder, const CString& n
   if (!PathFileExists(path)) return FALSE;
   XMLHelper xml;
   if (!xml.LoadFile(path)) return FALSE;
-  pugi::xml_node element = xml.SelectNodeFromXPath(L"TEMPLATE_MGR/TEMPLATE_LIST/TEMPLATE");
+  pugi::xml_node element = FirstTemplate(xml.SelectRootNode(L"TEMPLATE_MGR"));
   if (!element) return FALSE;
   const std::string value = WideToUtf8(newName.View());
   for (pugi::xml_attribute attribute : element.attributes())

@@ -2,7 +2,9 @@
 // CTemplateListReader: finds and reads the template packages of the
 // picture-in-picture object room and the particle room. A package is a folder
 // holding a template list file (XML, root "TEMPLATE_MGR"), the files the list
-// names and a thumbnail. One list file gives at most one PIPOBJECT_ENTITY.
+// names and a thumbnail. One list file gives at most one PIPOBJECT_ENTITY: that
+// of its first TEMPLATE element (the one a rename changes too); a list without
+// one gives none.
 //
 // The files a list names (FILENAME, SCRIPTNAME, THUMBNAME) are taken only
 // from inside the list file's folder: '\' counts as '/', and absolute names,
@@ -73,8 +75,8 @@ class CTemplateListReader {
   // The folder of the entity's script (its template folder) ending with '/'; empty for null.
   static CString GetEntityFolder(const PIPOBJECT_ENTITY* entity);
 
-  // Sets the ALIAS attributes of the first TEMPLATE_MGR/TEMPLATE_LIST/TEMPLATE
-  // element of folder + "TitleTemplate.xml" to the name and saves the file in
+  // Sets the ALIAS attributes of the template the reader reads (the first
+  // TEMPLATE_MGR/TEMPLATE_LIST/TEMPLATE element, names in any case) of folder + "TitleTemplate.xml" to the name and saves the file in
   // place. FALSE when the file is missing, unreadable or has no such element.
   static BOOL RenameTemplate(const CString& folder, const CString& newName);
 

@@ -69,11 +69,11 @@ TEST(DspCatalogue, BadEntriesFailNamingTheEntryAndTheFault) {
       {"xfade on an effect", Catalogue(R"({"id": "A", "name": "A", "kind": 10, "category": 0, "xfade": "fade"})"),
        "transitions only"},
       {"unknown filter", Catalogue(R"({"id": "A", "name": "A", "kind": 10, "category": 0, "chain": "nosuchfilter"})"),
-       "does not parse"},
+       "not a filter the catalogue may use"},
       {"unknown option", Catalogue(R"({"id": "A", "name": "A", "kind": 10, "category": 0, "chain": "hue=nope=1"})"),
-       "does not parse"},
+       "has no option \"nope\""},
       {"unknown xfade", Catalogue(R"({"id": "A", "name": "A", "kind": 20, "category": 0, "xfade": "sparkle"})"),
-       "does not parse"},
+       "does not take \"sparkle\""},
       {"effect with two inputs",
        Catalogue(R"({"id": "A", "name": "A", "kind": 10, "category": 0, "chain": "[x][y]blend"})"),
        "exactly one open input"},
@@ -95,6 +95,39 @@ TEST(DspCatalogue, BadEntriesFailNamingTheEntryAndTheFault) {
        Catalogue(
            R"({"id": "A", "name": "A", "kind": 10, "category": 0, "chain": "negate", "params": [{"name": "a", "default": 1}, {"name": "a", "default": 2}]})"),
        "given twice"},
+      {"kind past 32 bits",
+       Catalogue(R"({"id": "A", "name": "A", "kind": 4294967306, "category": 0, "chain": "negate"})"),
+       "entry 0 (A): \"kind\" must be 10 or 20"},
+      {"category past 64 bits",
+       Catalogue(R"({"id": "A", "name": "A", "kind": 10, "category": 18446744073709551626, "chain": "negate"})"),
+       "entry 0 (A)"},
+      {"capabilities past 32 bits",
+       Catalogue(R"({"id": "A", "name": "A", "kind": 10, "category": 0, "capabilities": 4294967296, "chain": "negate"})"),
+       "entry 0 (A): \"capabilities\""},
+      {"default past double",
+       Catalogue(kGood + "," +
+                 R"({"id": "B", "name": "B", "kind": 10, "category": 0, "chain": "negate", "params": [{"name": "a", "default": 1e309}]})"),
+       "entry 1 (B) is not valid JSON"},
+      {"loop in braces", Catalogue(R"({"id": "A", "name": "A", "kind": 10, "category": 0, "chain": "hue=h={while(1,1)}"})"),
+       "\"while\", which may not end"},
+      {"loop in a filter's expression",
+       Catalogue(R"({"id": "A", "name": "A", "kind": 10, "category": 0, "chain": "hue=h='root(taylor(t,1),9)'"})"),
+       "\"root\", which may not end"},
+      {"filter writing a file",
+       Catalogue(R"({"id": "A", "name": "A", "kind": 10, "category": 0, "chain": "split[x][y];[x][y]psnr=stats_file=psnr.log"})"),
+       "\"psnr\" is not a filter the catalogue may use"},
+      {"option reading a file",
+       Catalogue(R"({"id": "A", "name": "A", "kind": 10, "category": 0, "chain": "curves=psfile=/etc/passwd"})"),
+       "option \"psfile\" of \"curves\" is not allowed"},
+      {"option writing a file",
+       Catalogue(R"({"id": "A", "name": "A", "kind": 10, "category": 0, "chain": "curves=preset=vintage:plot=plot.gp"})"),
+       "option \"plot\" of \"curves\" is not allowed"},
+      {"too many inputs",
+       Catalogue(R"({"id": "A", "name": "A", "kind": 10, "category": 0, "chain": "[x][y][z]blend"})"),
+       "too many inputs"},
+      {"label without output",
+       Catalogue(R"({"id": "A", "name": "A", "kind": 10, "category": 0, "chain": "negate[x][y]"})"),
+       "no output to label [y]"},
       {"default not a number",
        Catalogue(
            R"({"id": "A", "name": "A", "kind": 10, "category": 0, "chain": "negate", "params": [{"name": "a", "default": "1"}]})"),
@@ -109,6 +142,36 @@ TEST(DspCatalogue, BadEntriesFailNamingTheEntryAndTheFault) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+// Reading the catalogue builds no filter that could open what its options
+// name, allowed or not.
+TEST(DspCatalogue, ReadingTheCatalogueWritesNoFile) {
+  const auto folder = std::filesystem::temp_directory_path() / ("dsp_catalogue_write_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string stats = (folder / "stats.log").string();
+  const std::string plot = (folder / "plot.gp").string();
+  for (const std::string& chain :
+       {"split[x][y];[x][y]psnr=stats_file=" + stats, "split[x][y];[x][y]ssim=stats_file=" + stats,
+        "curves=plot=" + plot}) {
+    EXPECT_THROW(ParseDspCatalogue(Catalogue(R"({"id": "A", "name": "A", "kind": 10, "category": 0, "chain": ")" +
+                                             chain + "\"}")),
+                 DspCatalogueError)
+        << chain;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  std::filesystem::remove_all(folder);
+}
+
+TEST(DspCatalogue, ReadsTheLabelsOfAGraphTheWayItIsBuilt) {
+  const auto specs = ParseDspCatalogue(Catalogue(
+      R"({"id": "Glow", "name": "Glow", "kind": 10, "category": 0,
+          "chain": "split[x][y];[y]gblur=sigma=6[g];[x][g]blend=all_mode=screen"},
+         {"id": "Mirror", "name": "Mirror", "kind": 10, "category": 0,
+          "chain": "crop=iw/2:ih:0:0,split[l][r];[r]hflip[f];[l][f]hstack,scale={w}:{h}"},
+         {"id": "Swap", "name": "Swap", "kind": 20, "category": 0,
+          "chain": " [b] negate [b1] ; [a] hflip [a1] ; [a1][b1] blend=all_expr='if(lt(X,W/2),A,B)'"})"));
+  EXPECT_EQ(specs.size(), 3u);
 }
 
 TEST(DspCatalogue, AMissingOrBrokenFileFailsWithItsPath) {

@@ -131,6 +131,12 @@ TEST(ExifSummary, FormatsTheSevenLinesFromWhatThePhotoHolds) {
        EXIF_BYTE_ORDER_INTEL,
        "Camera maker: \r\nCamera model: \r\nDate taken: \r\nDimensions: \r\nExposure time: \r\nF-number: f /inf\r\n"
        "Flash: Flash did not fire, suppressed\r\n"},
+      {"line breaks and other control characters in a value are one space each run",
+       {Ascii(EXIF_IFD_0, 271, "Cam\r\nEra"), Ascii(EXIF_IFD_0, 272, "\nModel\t7\x7f"),
+        Ascii(EXIF_IFD_EXIF, 36867, "2024\r")},
+       EXIF_BYTE_ORDER_INTEL,
+       "Camera maker: Cam Era\r\nCamera model:  Model 7 \r\nDate taken: 2024 \r\nDimensions: \r\n"
+       "Exposure time: \r\nF-number: \r\nFlash: \r\n"},
       {"a value of the wrong type is left empty",
        {Entry{EXIF_IFD_EXIF, 33434, EXIF_FORMAT_SHORT, {5}, {}}, Entry{EXIF_IFD_0, 271, EXIF_FORMAT_SHORT, {5}, {}}},
        EXIF_BYTE_ORDER_INTEL,

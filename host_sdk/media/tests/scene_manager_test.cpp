@@ -98,6 +98,20 @@ TEST_F(SceneManagerTest, MarksWrittenAtAnotherRateAreConverted) {
   EXPECT_EQ(Read(), (Marks{{300, 0}, {599, 1}}));
 }
 
+// Stored at 60 fps and read at 29.97, marks 0 and 1 both fall on frame 0:
+// they become one, and the store written next reads again.
+TEST_F(SceneManagerTest, MarksThatMeetAtAnotherRateBecomeOne) {
+  TempFolder::Write(storePath_, "qv-scenes 1\nrate 60/1\n1 7\n0 8\n120 9\nend 3\n");
+  {
+    SceneManager scenes(video_);
+    Marks marks;
+    ASSERT_TRUE(scenes.GetAllCustomScene(marks)) << scenes.GetErrorText().GetString();
+    EXPECT_EQ(marks, (Marks{{0, 7}, {60, 9}}));
+    EXPECT_TRUE(scenes.WriteToRV());
+  }
+  EXPECT_EQ(Read(), (Marks{{0, 7}, {60, 9}}));
+}
+
 TEST_F(SceneManagerTest, ABrokenStoreIsAClearFailureAndIsKept) {
   struct Case {
     const char* what;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "host_sdk/core/tests/support/temp_folder.h"
@@ -131,6 +132,67 @@ TEST(TemplatePackageTest, DamagedOrCancelledOrTakenDestinationGivesAnError) {
   fs::create_directories(temp.path() / "taken");
   EXPECT_NE(UnpackTemplatePackage(package, temp.path() / "taken"), "");
   EXPECT_TRUE(fs::is_empty(temp.path() / "taken"));
+}
+
+TEST(TemplatePackageTest, ShortOrUnknownDataGivesAnErrorText) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"CpioMagicOnly", "070701"},
+      {"Empty", ""},
+      {"ZipMagicOnly", std::string("PK\x03\x04", 4)},
+      {"GzipMagicOnly", std::string("\x1f\x8b\x08\x00", 4)},
+      {"Text", "<template/>"},
+  };
+  for (const auto& c : cases) {
+    TempFolder temp;
+    const fs::path package = temp.path() / "pack.zip";
+    WriteAll(package, c.bytes);
+    const std::string error = UnpackTemplatePackage(package, temp.path() / "out");
+    EXPECT_NE(error, "") << c.name;
+    EXPECT_FALSE(fs::exists(temp.path() / "out")) << c.name;
+  }
+}
+
+// Packages in the compressions that libarchive would hand to a program on PATH.
+TEST(TemplatePackageTest, NeverStartsAProgramForAPackage) {
+  TempFolder temp;
+  const fs::path bin = temp.path() / "bin";
+  fs::create_directories(bin);
+  const fs::path ran = temp.path() / "ran";
+  for (const char* program : {"lzop", "lrzip", "grzip", "lz4", "zstd", "gzip", "bzip2", "xz", "uudecode"}) {
+    WriteAll(bin / program, "#!/bin/sh\necho \"$0\" >> '" + ran.string() + "'\ncat >/dev/null\n");
+    fs::permissions(bin / program, fs::perms::owner_all);
+  }
+  const std::string lzopHeader = std::string("\x89LZO\0\r\n\x1a\n", 9) + std::string("\x10\x30\x20\x80\x09\x40\x01\x05", 8) +
+                                 std::string(40, '\0');
+  const std::string lrzipHeader = std::string("LRZI\0\x06", 6) + std::string(40, '\0');
+  const std::string grzipHeader = std::string("GRZipII\0\x02\x04:)", 12) + std::string(40, '\0');
+  const char* const oldPath = std::getenv("PATH");
+  const std::string savedPath = oldPath ? oldPath : "";
+  ::setenv("PATH", (bin.string() + ":" + savedPath).c_str(), 1);
+  for (const std::string& bytes : {lzopHeader, lrzipHeader, grzipHeader}) {
+    const fs::path package = temp.path() / "pack.tar";
+    WriteAll(package, bytes);
+    EXPECT_NE(UnpackTemplatePackage(package, temp.path() / "out"), "");
+    fs::remove_all(temp.path() / "out");
+  }
+  ::setenv("PATH", savedPath.c_str(), 1);
+  EXPECT_FALSE(fs::exists(ran)) << ReadAll(ran);
+}
+
+TEST(TemplatePackageTest, CompressedTarPackagesUnpack) {
+  for (int filter : {ARCHIVE_FILTER_GZIP, ARCHIVE_FILTER_BZIP2, ARCHIVE_FILTER_XZ}) {
+    TempFolder temp;
+    const fs::path package = temp.path() / "pack.tar";
+    ASSERT_EQ(WritePackage(package, {{"Title/template.xml", K::kFile, "<template/>"}},
+                           ARCHIVE_FORMAT_TAR_PAX_RESTRICTED, filter),
+              "")
+        << filter;
+    EXPECT_EQ(UnpackTemplatePackage(package, temp.path() / "out"), "") << filter;
+    EXPECT_EQ(ReadAll(temp.path() / "out" / "Title" / "template.xml"), "<template/>") << filter;
+  }
 }
 
 }  // namespace

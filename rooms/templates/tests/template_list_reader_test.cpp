@@ -192,18 +192,22 @@ TEST_F(TemplateListReaderTest, FollowsTheRulesOfTheListFormat) {
          EXPECT_EQ(e.m_nPipType, 2);
          EXPECT_EQ(e.m_llDurationFrames, 0);
        }},
-      {"two elements: the last one's values, both groups", kPiP,
+      {"two elements: the first is the template (the one a rename changes)", kPiP,
        List(Element(kGood + " ALIAS=\"First\" VERSION=\"9.1\"") + "<!-- between -->" +
             Element(kGood + " alias=\"Second\" CATEGORY=\"Late\" _3DTYPE=\"3D\"")),
        usual, true,
        [](const PIPOBJECT_ENTITY& e, const CString&) {
-         EXPECT_STREQ(e.m_szName, L"Second");
-         EXPECT_EQ(e.m_strCategory, L"Late");
-         EXPECT_EQ(Keys(e), (std::vector<std::wstring>{AppendVerNumberToGroupName(L" v9").Str(),
-                                                       LoadResString(IDS_CATEGORY_3D).Str()}));
+         EXPECT_STREQ(e.m_szName, L"First");
+         EXPECT_EQ(e.m_strCategory, L"");
+         EXPECT_EQ(Keys(e), (std::vector<std::wstring>{AppendVerNumberToGroupName(L" v9").Str()}));
        }},
-      {"a failing second element fails the file", kPiP,
-       List(Element(kGood) + Element("FILENAME=\"Object.png\"")), usual, false, nullptr},
+      {"a second element is not read", kPiP,
+       List(Element(kGood) + Element("FILENAME=\"Object.png\"")), usual, true, nullptr},
+      {"a list without a template gives nothing", kPiP, "<TEMPLATE_MGR/>", usual, false, nullptr},
+      {"an empty template list gives nothing", kPiP, List(""), usual, false, nullptr},
+      {"the first list with a template counts", kPiP,
+       "<TEMPLATE_MGR><TEMPLATE_LIST/><TEMPLATE_LIST>" + Element(kGood) + "</TEMPLATE_LIST></TEMPLATE_MGR>",
+       usual, true, nullptr},
       {"other elements and comments are skipped", kPiP,
        "<TEMPLATE_MGR><!-- c --><NOTES/><template_list><!-- c --><OTHER/>" + Element(kGood) +
            "</template_list></TEMPLATE_MGR>",
@@ -304,6 +308,27 @@ TEST_F(TemplateListReaderTest, RenameRewritesTheAliasesOfTheFirstTemplate) {
 
   EXPECT_FALSE(CTemplateListReader::RenameTemplate(FromPath(folder_ / "nowhere"), L"x"));
   EXPECT_FALSE(fs::exists(folder_ / "nowhere"));
+}
+
+// The template a list gives is the one a rename changes, whatever the list holds.
+TEST_F(TemplateListReaderTest, RenameChangesTheTemplateTheReaderReads) {
+  const std::string lists[] = {
+      List(Element(kGood + " ALIAS=\"One\"") + Element(kGood + " ALIAS=\"Two\"")),
+      "<TEMPLATE_MGR><TEMPLATE_LIST/><template_list>" + Element(kGood + " ALIAS=\"One\"") +
+          "</template_list><TEMPLATE_LIST>" + Element(kGood + " ALIAS=\"Two\"") + "</TEMPLATE_LIST></TEMPLATE_MGR>",
+      "<TEMPLATE_MGR><TEMPLATE_LIST><template " + kGood + " ALIAS=\"One\"/>" + Element(kGood + " ALIAS=\"Two\"") +
+          "</TEMPLATE_LIST></TEMPLATE_MGR>",
+  };
+  for (const std::string& list : lists) {
+    SCOPED_TRACE(list);
+    const fs::path folder = Package("renamed", list);
+    TempFolder::Write(folder / "TitleTemplate.xml", list);
+    ASSERT_TRUE(CTemplateListReader::RenameTemplate(FromPath(folder), L"Renamed"));
+    CTemplateListReader reader(kPiP);
+    std::unique_ptr<PIPOBJECT_ENTITY> entity(reader.LoadTemplateFile(FromPath(folder / "TitleTemplate.xml")));
+    ASSERT_TRUE(entity);
+    EXPECT_STREQ(entity->m_szName, L"Renamed");
+  }
 }
 
 TEST_F(TemplateListReaderTest, CollectsTheRootsOfEachRoomKindInOrder) {

@@ -19,11 +19,12 @@ struct PackageEntry {
   long long size = -1;  // the size the header claims; -1: the data's
 };
 
-// format: ARCHIVE_FORMAT_ZIP or ARCHIVE_FORMAT_TAR_PAX_RESTRICTED.
+// format: ARCHIVE_FORMAT_ZIP or ARCHIVE_FORMAT_TAR_PAX_RESTRICTED; filter: an ARCHIVE_FILTER_ code.
 inline std::string WritePackage(const std::filesystem::path& path, const std::vector<PackageEntry>& entries,
-                                int format = ARCHIVE_FORMAT_ZIP) {
+                                int format = ARCHIVE_FORMAT_ZIP, int filter = ARCHIVE_FILTER_NONE) {
   archive* a = archive_write_new();
   archive_write_set_format(a, format);
+  archive_write_add_filter(a, filter);
   if (archive_write_open_filename(a, path.c_str()) != ARCHIVE_OK) {
     std::string error = archive_error_string(a);
     archive_write_free(a);
@@ -66,6 +67,13 @@ inline std::string WritePackage(const std::filesystem::path& path, const std::ve
   archive_write_close(a);
   archive_write_free(a);
   return {};
+}
+
+inline void WriteAll(const std::filesystem::path& path, const std::string& bytes) {
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
 }
 
 inline std::string ReadAll(const std::filesystem::path& path) {
