@@ -18,7 +18,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QScrollBar>
 #include <QSplitter>
@@ -41,6 +40,7 @@
 #include "editor/layout_view.h"
 #include "editor/startup_config.h"
 #include "editor/tool_icons.h"
+#include "editor/tool_strip.h"
 #include "editor/user_prompts.h"
 #include "editor/view_transform.h"
 #include "layout_core/dxf_reader.h"
@@ -146,20 +146,9 @@ void TForm1::BuildControls() {
   home->setText(QStringLiteral(" "));
   tbox->addWidget(home);
   TabControl1 = new QTabWidget(toolbar);
-  // The buttons keep their size in a narrow window and are cut off at the
-  // right instead of being squeezed over each other; the strip no longer
-  // holds the window wider than a small screen.
-  auto* strip = new QScrollArea;
-  strip->setFrameShape(QFrame::NoFrame);
-  strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  strip->setWidgetResizable(true);
-  auto* page = new QWidget;
-  auto* pbox = new QHBoxLayout(page);
-  pbox->setContentsMargins(2, 0, 2, 0);
-  pbox->setSpacing(1);
-  strip->setWidget(page);
-  TabControl1->addTab(strip, QStringLiteral("工具"));
+  ToolStrip1 = new ToolStrip;
+  QWidget* page = ToolStrip1->Page();
+  TabControl1->addTab(ToolStrip1, QStringLiteral("工具"));
   tbox->addWidget(TabControl1, 1);
 
   b_Load = AddToolButton(page, "b_Load", QStringLiteral("打开"), 0);
@@ -182,7 +171,7 @@ void TForm1::BuildControls() {
   b_outbmp = AddToolButton(page, "b_outbmp", QStringLiteral("导出底图"), 17);
   b_outsd = AddToolButton(page, "b_outsd", QStringLiteral("BIN文件"), 18);
   b_language = AddToolButton(page, "b_language", QStringLiteral("Language"), 19);
-  pbox->addStretch(1);
+  static_cast<QHBoxLayout*>(page->layout())->addStretch(1);
   PopupMenu1 = new QMenu(this);
   MenuItem19 = PopupMenu1->addAction(QStringLiteral("中文"));
   MenuItem19->setCheckable(true);

@@ -39,6 +39,7 @@ class TFrameGraphManager;
 class TLayoutView;
 class TOpenGLRenderer;
 class TQuadTree;
+class ToolStrip;
 class UpdateRoad;
 struct UpdateCheckResult;
 
@@ -253,6 +254,7 @@ class TForm1 : public QMainWindow, public DocumentHost {
   // Controls.
   QToolButton* home = nullptr;
   QTabWidget* TabControl1 = nullptr;
+  ToolStrip* ToolStrip1 = nullptr;  // the tools of TabControl1's page
   QToolButton* b_Load = nullptr;
   QToolButton* i_dxf = nullptr;
   QToolButton* b_save = nullptr;
