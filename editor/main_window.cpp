@@ -1,6 +1,7 @@
 #include "editor/main_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
@@ -509,6 +510,47 @@ void TForm1::homeClick() {
 
 void TForm1::Flag1Click() {
   if (Form3) Form3->show();
+}
+
+bool TForm1::FormCloseQuery() {
+  if (!DocumentModified()) return true;
+  const QString file = QString::fromStdString(p_canvas().p_file);
+  switch (Prompts().AskSave(this, QStringLiteral("Prompt"), file + QStringLiteral("Has the file been saved?"))) {
+    case SaveAnswer::Save:
+      // A save that fails keeps the window, and the work, open.
+      return SaveDocument();
+    case SaveAnswer::Discard:
+      return true;
+    case SaveAnswer::Cancel:
+      break;
+  }
+  return false;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (FormCloseQuery()) {
+    QMainWindow::closeEvent(event);
+  } else {
+    event->ignore();
+  }
+}
+
+bool TForm1::SaveDocument() {
+  const z_canvas_class c = p_canvas();
+  const QString file = QString::fromStdString(c.p_file);
+  try {
+    if (Graphs.empty()) {
+      ShowMessage(QStringLiteral("No Graphs"));
+      return false;
+    }
+    SaveGraphToFile(c.p_file);
+    SetDocumentModified(false);
+    ShowMessage(QStringLiteral("Saved successfully: ") + file);
+    return true;
+  } catch (const std::exception& e) {
+    ShowMessage(QStringLiteral("Save failed: ") + QString::fromStdString(e.what()));
+    return false;
+  }
 }
 
 void TForm1::wheelEvent(QWheelEvent* event) {
