@@ -372,7 +372,10 @@ ControllerTask PrepareController(const OutputJob& job, OutputRandom& random, int
   };
 
   const OutputModel model = OutputModelFromName(c.t_name);
-  if (model == OutputModel::None) return task;
+  if (model == OutputModel::None) {
+    report.without_files.push_back(t);
+    return task;
+  }
 
   if (model == OutputModel::TRX1 || model == OutputModel::VqMorB) {
     const char* notice = !job.effects_assigned ? "Not Assigned effect index file"
@@ -410,6 +413,7 @@ ControllerTask PrepareController(const OutputJob& job, OutputRandom& random, int
   task.ports = static_cast<std::uint32_t>(ports);
   task.block_bytes = static_cast<std::size_t>(block_bytes);
   task.with_data = OutputModelTakesData(model, c.controllerID);
+  if (!task.with_data) report.headers_only.push_back(t);
   for (std::size_t e = 0; e < job.effects.size(); ++e) {
     const fs::path file = folder / (std::to_string(e) + ".bin");
     const std::uint64_t frames = job.effects[e].frames.size();
@@ -473,11 +477,21 @@ bool CollectErrors(std::vector<ControllerTask>& tasks, OutputReport& report) {
   return any;
 }
 
-// An empty staging folder for every controller, those that write nothing too.
+// An empty staging folder for every controller, those that write nothing
+// too. What an earlier run left under the staging name goes first.
 void StageFolders(std::vector<ControllerTask>& tasks) {
   for (ControllerTask& task : tasks) {
     try {
-      RecreateFolder(task.staging);
+      RemoveLeftover(task.staging);
+    } catch (const fs::filesystem_error& e) {
+      task.errors.push_back({task.index, -1, task.folder,
+                             "The folder " + task.folder.string() + " cannot be written: " +
+                                 task.staging.filename().string() + ", left beside it by an earlier run, " +
+                                 "cannot be removed: " + e.code().message()});
+      continue;
+    }
+    try {
+      fs::create_directories(task.staging);
       task.staged = true;
     } catch (const fs::filesystem_error& e) {
       task.errors.push_back({task.index, -1, task.folder,
@@ -641,8 +655,12 @@ OutputReport WriteControllerFiles(const OutputJob& job) {
   // The new folders that did not go in, or the old ones that came out.
   for (ControllerTask& task : tasks) {
     if (!task.staged) continue;
-    std::error_code ec;
-    fs::remove_all(task.staging, ec);
+    try {
+      RemoveLeftover(task.staging);
+    } catch (const fs::filesystem_error& e) {
+      report.notices.push_back(task.staging.string() + " cannot be removed: " + e.code().message() +
+                               ". The next run tries again.");
+    }
   }
   return report;
 }

@@ -38,6 +38,9 @@ struct OutputController {
   std::int32_t cchip = 0;
   std::int32_t port_n = 0;       // ports
   std::int32_t port_nmax_t = 0;  // rows: the longest chain rounded up to 512
+  // The drawing's controller number (the "C" of its port labels), for
+  // messages only; -1 when no port has a chain.
+  std::int32_t number = -1;
   // In port order; an absent entry, or one past the end, is a port without chain.
   std::vector<std::optional<OutputChain>> ports;
 };
@@ -91,6 +94,10 @@ struct OutputJob {
   // The user chose to replace the whole output folder: once every
   // controller's folder is in place, whatever else out_path holds goes.
   bool replace_out_path = false;
+  // Lamps of chains that lie on no controller's port: no file holds them.
+  // For the run's message only, with the first few of those chains' labels.
+  std::uint64_t lamps_on_no_port = 0;
+  std::vector<std::string> labels_on_no_port;
 };
 
 struct OutputError {
@@ -106,6 +113,10 @@ struct OutputReport {
   std::vector<std::string> notices;
   // Files now in place; 0 whenever the run failed before the swap.
   std::size_t files_written = 0;
+  // Controllers (0-based) whose model writes no SD files: their folders stay
+  // empty. And those whose id takes no frame data: their files hold headers only.
+  std::vector<int> without_files;
+  std::vector<int> headers_only;
   // "OUT OK" may be shown only then.
   bool ok() const { return errors.empty(); }
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 namespace qv {
 
@@ -80,6 +81,40 @@ void RecreateFolder(const fs::path& folder) {
 }
 
 void CreateFolder(const fs::path& folder) { fs::create_directories(folder); }
+
+namespace {
+
+// Gives the owner full rights on every folder under `root` (itself too), so
+// that their entries can be removed. Folders that are not ours stay as they are.
+void OpenFoldersBelow(const fs::path& root) {
+  std::vector<fs::path> pending{root};
+  while (!pending.empty()) {
+    const fs::path dir = pending.back();
+    pending.pop_back();
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(dir, ec))) continue;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) pending.push_back(it->path());
+  }
+}
+
+bool IsDenied(const std::error_code& ec) {
+  return ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted;
+}
+
+}  // namespace
+
+void RemoveLeftover(const fs::path& leftover) {
+  std::error_code ec;
+  fs::remove_all(leftover, ec);
+  // Nothing can be there when the parent is no folder; making it says why.
+  if (!ec || ec == std::errc::not_a_directory) return;
+  if (!IsDenied(ec)) throw fs::filesystem_error("cannot remove", leftover, ec);
+  // An earlier output swapped out of a read-only controller folder keeps
+  // its rights; it is ours to delete now.
+  OpenFoldersBelow(leftover);
+  fs::remove_all(leftover);
+}
 
 fs::path StagingFolderFor(const fs::path& folder) {
   return folder.parent_path() / ("." + folder.filename().string() + ".part");

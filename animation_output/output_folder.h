@@ -31,6 +31,12 @@ void RecreateFolder(const std::filesystem::path& folder);
 // Creates `folder` with any missing parents; throws like RecreateFolder.
 void CreateFolder(const std::filesystem::path& folder);
 
+// Removes `leftover`, a folder of the output's own making (a staging folder,
+// or an earlier output swapped out), with its contents. A folder the user
+// made read-only inside it is made writable first; links are removed, never
+// followed. Throws std::filesystem::filesystem_error with the cause.
+void RemoveLeftover(const std::filesystem::path& leftover);
+
 // The hidden folder beside `folder` that a run fills before it takes
 // `folder`'s place.
 std::filesystem::path StagingFolderFor(const std::filesystem::path& folder);

@@ -1,8 +1,52 @@
 #include "animation_output/output_job.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 namespace qv {
+
+namespace {
+
+// How many labels of the chains on no port a message names.
+constexpr std::size_t kLabelsShown = 5;
+// How many folders a message lists, in a list and in all.
+constexpr std::size_t kFoldersInALine = 10;
+constexpr std::size_t kFolderLines = 20;
+
+// "3 (C5)": a controller's folder number and, when known, its drawing number.
+std::string FolderName(const OutputJob& job, int t) {
+  std::string s = std::to_string(t + 1);
+  const std::int32_t number = job.controllers[static_cast<std::size_t>(t)].number;
+  if (number >= 0) s += " (C" + std::to_string(number) + ")";
+  return s;
+}
+
+// The folders of `controllers` grouped by what `key` says of them, one
+// line per group: `head(first controller)` followed by the folders.
+template <typename Key, typename Head>
+void GroupLines(const OutputJob& job, const std::vector<int>& controllers, Key key, Head head,
+                std::string& text) {
+  std::vector<int> left = controllers;
+  while (!left.empty()) {
+    const auto k = key(left.front());
+    std::string line = head(left.front());
+    std::vector<int> rest;
+    std::size_t shown = 0;
+    for (int t : left) {
+      if (key(t) != k) {
+        rest.push_back(t);
+        continue;
+      }
+      if (shown == kFoldersInALine) line += ", ...";
+      if (shown < kFoldersInALine) line += (shown == 0 ? " " : ", ") + FolderName(job, t);
+      ++shown;
+    }
+    text += "\n" + line + ".";
+    left = std::move(rest);
+  }
+}
+
+}  // namespace
 
 OutputSettings OutputSettingsFrom(const out_class& output, const TGammaTables& gamma_table, bool pwm,
                                   std::int32_t brightness_pct, TBrightnessMode brightness_mode) {
@@ -36,9 +80,15 @@ OutputJob MakeOutputJob(const std::filesystem::path& out_path, const TGraphList&
   job.out_path = out_path;
   job.settings = settings;
   job.firmware = firmware;
+  std::unordered_set<const TGraph*> on_ports;
   for (const auto& c : controllers) {
     if (!c) continue;
     OutputController oc;
+    for (const TGraph* g : c->portlist) {
+      if (g == nullptr) continue;
+      on_ports.insert(g);
+      if (oc.number < 0) oc.number = g->GC();
+    }
     oc.t_name = c->t_name;
     oc.controllerID = c->controllerID;
     oc.cchip = c->cchip;
@@ -57,6 +107,12 @@ OutputJob MakeOutputJob(const std::filesystem::path& out_path, const TGraphList&
     job.controllers.push_back(std::move(oc));
   }
 
+  for (const auto& g : graphs) {
+    if (!g || on_ports.count(g.get()) != 0 || g->Nodes().empty()) continue;
+    job.lamps_on_no_port += g->Nodes().size();
+    if (job.labels_on_no_port.size() < kLabelsShown) job.labels_on_no_port.push_back(g->GTXT());
+  }
+
   job.effects_assigned = effects != nullptr;
   if (effects != nullptr) {
     for (const auto& manager : *effects) {
@@ -73,6 +129,59 @@ OutputJob MakeOutputJob(const std::filesystem::path& out_path, const TGraphList&
     }
   }
   return job;
+}
+
+bool OutputRunComplete(const OutputJob& job, const OutputReport& report) {
+  return report.without_files.empty() && report.headers_only.empty() && job.lamps_on_no_port == 0;
+}
+
+std::string OutputRunSummary(const OutputJob& job, const OutputReport& report) {
+  std::string text;
+  if (OutputRunComplete(job, report)) {
+    text = "OUT OK";
+  } else {
+    text = report.files_written == 0 ? "No SD files were written." : "Not every lamp is in the SD files.";
+    const auto model = [&](int t) { return job.controllers[static_cast<std::size_t>(t)].t_name; };
+    GroupLines(
+        job, report.without_files, model,
+        [&](int t) { return model(t) + " writes no SD files; these folders stay empty:"; }, text);
+    const auto id = [&](int t) {
+      const OutputController& c = job.controllers[static_cast<std::size_t>(t)];
+      return std::make_pair(c.t_name, c.controllerID);
+    };
+    GroupLines(
+        job, report.headers_only, id,
+        [&](int t) {
+          return model(t) + " with controller id " + std::to_string(id(t).second) +
+                 " takes no frame data; the files in these folders hold headers only:";
+        },
+        text);
+    if (job.lamps_on_no_port > 0) {
+      text += "\n" + std::to_string(job.lamps_on_no_port) +
+              (job.lamps_on_no_port == 1 ? " lamp lies on no controller's port and is"
+                                         : " lamps lie on no controller's port and are") +
+              " in no file";
+      std::string labels;
+      for (const std::string& label : job.labels_on_no_port) {
+        if (label.empty()) continue;
+        labels += (labels.empty() ? ": \"" : ", \"") + label + "\"";
+      }
+      text += labels + ".";
+    }
+  }
+  if (job.controllers.empty()) return text;
+  text += "\nFolders in " + job.out_path.string() + ", numbered in the controllers' order:";
+  for (std::size_t t = 0; t < job.controllers.size(); ++t) {
+    if (t == kFolderLines) {
+      text += "\n... (" + std::to_string(job.controllers.size() - t) + " more)";
+      break;
+    }
+    const OutputController& c = job.controllers[t];
+    text += "\n" + std::to_string(t + 1) + ": controller " + std::to_string(t + 1);
+    if (c.number >= 0) text += ", C" + std::to_string(c.number);
+    text += ", " + c.t_name;
+  }
+  return text;
 }
 
 }  // namespace qv

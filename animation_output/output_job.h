@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "animation_output/controller_output.h"
@@ -28,5 +29,15 @@ OutputJob MakeOutputJob(const std::filesystem::path& out_path, const TGraphList&
                         const std::vector<std::unique_ptr<TController_Class>>& controllers,
                         const std::vector<std::unique_ptr<TFrameGraphManager>>* effects,
                         const OutputSettings& settings, const VqmorFirmware& firmware);
+
+// Whether a run that went without errors put every lamp into its files:
+// every controller's model writes SD files with frame data, and every lamp
+// lies on a port.
+bool OutputRunComplete(const OutputJob& job, const OutputReport& report);
+
+// The message that closes a run without errors: "OUT OK" only when it is
+// complete, else what was left out and why; then which controller went to
+// which numbered folder.
+std::string OutputRunSummary(const OutputJob& job, const OutputReport& report);
 
 }  // namespace qv

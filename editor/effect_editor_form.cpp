@@ -25,6 +25,7 @@
 #include <stdexcept>
 
 #include "animation_output/palette_files.h"
+#include "editor/command_needs.h"
 #include "editor/user_prompts.h"
 #include "layout_core/frame_store.h"
 #include "layout_core/ini_file_manager.h"
@@ -860,6 +861,13 @@ void TForm11::zt() { RunMovement(&qv::zt); }
 
 void TForm11::RunMovement(TGeneratorStep step) {
   if (Tcolortlist.empty()) return;
+  {
+    const std::int32_t k = FMain.p_canvas().hy_n;
+    if (k < 0 || static_cast<std::size_t>(k) >= FIndexMap->size()) {
+      ShowText(NoEffectMessage());
+      return;
+    }
+  }
   Guard([this, step] {
     const z_canvas_class canvas = FMain.p_canvas();
     const std::int32_t frames = EditTextToInt(Edit1->text().toStdString());

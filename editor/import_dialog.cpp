@@ -1,5 +1,6 @@
 #include "editor/import_dialog.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "animation_output/controller_output.h"
 #include "editor/main_window.h"
 #include "editor/user_prompts.h"
 #include "editor/visual_style.h"
@@ -75,7 +77,14 @@ void TForm4::BuildControls() {
   g2->addWidget(cbb1, 0, 1);
   g2->addWidget(f4_lbl7, 1, 0);
   g2->addWidget(cbb2, 1, 1);
-  g2->setRowStretch(2, 1);
+  NoSdFilesNote = new QLabel(QStringLiteral("This model writes no SD files: its controllers' folders stay empty."),
+                             f4_grp2);
+  NoSdFilesNote->setObjectName(QStringLiteral("NoSdFilesNote"));
+  NoSdFilesNote->setWordWrap(true);
+  NoSdFilesNote->setStyleSheet(QStringLiteral("color: #b00000;"));
+  NoSdFilesNote->hide();
+  g2->addWidget(NoSdFilesNote, 2, 0, 1, 2);
+  g2->setRowStretch(3, 1);
   f4_grp3 = new QGroupBox(QStringLiteral("IC型号"), this);
   auto* g3 = new QVBoxLayout(f4_grp3);
   TreeView1 = new QTreeWidget(f4_grp3);
@@ -87,8 +96,9 @@ void TForm4::BuildControls() {
 
   auto* files = new QGridLayout;
   Label1 = new QLabel(QStringLiteral("DXF FIle"), this);
+  // Typed or pasted, or filled by the browse button.
   Edit1 = new QLineEdit(this);
-  Edit1->setReadOnly(true);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
   f4_b1 = new QToolButton(this);
   f4_b1->setText(QStringLiteral("Browse dxf"));
   f4_lbl1 = new QLabel(QStringLiteral("项目路径  :  "), this);
@@ -136,12 +146,29 @@ void TForm4::FormCreate() {
 void TForm4::ini_xml() {
   const QSignalBlocker block(cbb1);
   cbb1->clear();
-  for (const std::string& name : Catalogue.ModelNames()) cbb1->addItem(Q(name));
+  for (const std::string& name : Catalogue.ModelNames()) {
+    cbb1->addItem(Q(name));
+    // Models without a file layout are in the catalogue, yet their output
+    // stays empty: the list says so before a drawing is imported on one.
+    if (OutputModelFromName(name) == OutputModel::None) {
+      const int i = cbb1->count() - 1;
+      cbb1->setItemData(i, QStringLiteral("Writes no SD files"), Qt::ToolTipRole);
+      cbb1->setItemData(i, QColor(0xb0, 0, 0), Qt::ForegroundRole);
+    }
+  }
   // The second model is the usual choice.
   cbb1->setCurrentIndex(cbb1->count() > 1 ? 1 : cbb1->count() - 1);
   dxf_path.clear();
   dev_s = cbb1->currentIndex();
+  ShowModelNote();
 }
+
+bool TForm4::ModelWritesNoSdFiles(int index) const {
+  return index >= 0 && index < cbb1->count() &&
+         OutputModelFromName(cbb1->itemText(index).toStdString()) == OutputModel::None;
+}
+
+void TForm4::ShowModelNote() { NoSdFilesNote->setVisible(ModelWritesNoSdFiles(cbb1->currentIndex())); }
 
 void TForm4::BuildTreeView() {
   const QSignalBlocker block(TreeView1);
@@ -184,7 +211,10 @@ void TForm4::TreeView1Change() {
   if (item && item->parent()) cnn_txt = item->text(0).toStdString();
 }
 
-void TForm4::cbb1Change() { dev_s = cbb1->currentIndex(); }
+void TForm4::cbb1Change() {
+  dev_s = cbb1->currentIndex();
+  ShowModelNote();
+}
 
 bool TForm4::IsProtectedFolder(const std::string& folder) const {
   const fs::path candidate = Canonical(folder);
@@ -197,7 +227,9 @@ bool TForm4::IsProtectedFolder(const std::string& folder) const {
 }
 
 void TForm4::f4_b4Click() {
-  if (Edit1->text().isEmpty()) {
+  // The field is what the user sees: a typed path counts as a chosen one.
+  dxf_path = Edit1->text().trimmed().toStdString();
+  if (dxf_path.empty()) {
     FMain.ShowMessage(QStringLiteral("请选择DXF 文件"));
     return;
   }

@@ -64,12 +64,16 @@ class TForm4 : public QDialog {
   QPushButton* f4_b2 = nullptr;
   QPushButton* f4_b3 = nullptr;
   QPushButton* f4_b4 = nullptr;
+  // Shown while the chosen model is one that writes no SD files.
+  QLabel* NoSdFilesNote = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   void BuildControls();
+  bool ModelWritesNoSdFiles(int index) const;
+  void ShowModelNote();
 
   TForm1& FMain;
 };

@@ -1,6 +1,7 @@
 #include "editor/main_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QScrollBar>
 #include <QSplitter>
@@ -41,6 +41,7 @@
 #include "editor/layout_view.h"
 #include "editor/startup_config.h"
 #include "editor/tool_icons.h"
+#include "editor/tool_strip.h"
 #include "editor/user_prompts.h"
 #include "editor/view_transform.h"
 #include "layout_core/dxf_reader.h"
@@ -146,20 +147,9 @@ void TForm1::BuildControls() {
   home->setText(QStringLiteral(" "));
   tbox->addWidget(home);
   TabControl1 = new QTabWidget(toolbar);
-  // The buttons keep their size in a narrow window and are cut off at the
-  // right instead of being squeezed over each other; the strip no longer
-  // holds the window wider than a small screen.
-  auto* strip = new QScrollArea;
-  strip->setFrameShape(QFrame::NoFrame);
-  strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  strip->setWidgetResizable(true);
-  auto* page = new QWidget;
-  auto* pbox = new QHBoxLayout(page);
-  pbox->setContentsMargins(2, 0, 2, 0);
-  pbox->setSpacing(1);
-  strip->setWidget(page);
-  TabControl1->addTab(strip, QStringLiteral("工具"));
+  ToolStrip1 = new ToolStrip;
+  QWidget* page = ToolStrip1->Page();
+  TabControl1->addTab(ToolStrip1, QStringLiteral("工具"));
   tbox->addWidget(TabControl1, 1);
 
   b_Load = AddToolButton(page, "b_Load", QStringLiteral("打开"), 0);
@@ -182,7 +172,7 @@ void TForm1::BuildControls() {
   b_outbmp = AddToolButton(page, "b_outbmp", QStringLiteral("导出底图"), 17);
   b_outsd = AddToolButton(page, "b_outsd", QStringLiteral("BIN文件"), 18);
   b_language = AddToolButton(page, "b_language", QStringLiteral("Language"), 19);
-  pbox->addStretch(1);
+  static_cast<QHBoxLayout*>(page->layout())->addStretch(1);
   PopupMenu1 = new QMenu(this);
   MenuItem19 = PopupMenu1->addAction(QStringLiteral("中文"));
   MenuItem19->setCheckable(true);
@@ -520,6 +510,47 @@ void TForm1::homeClick() {
 
 void TForm1::Flag1Click() {
   if (Form3) Form3->show();
+}
+
+bool TForm1::FormCloseQuery() {
+  if (!DocumentModified()) return true;
+  const QString file = QString::fromStdString(p_canvas().p_file);
+  switch (Prompts().AskSave(this, QStringLiteral("Prompt"), file + QStringLiteral("Has the file been saved?"))) {
+    case SaveAnswer::Save:
+      // A save that fails keeps the window, and the work, open.
+      return SaveDocument();
+    case SaveAnswer::Discard:
+      return true;
+    case SaveAnswer::Cancel:
+      break;
+  }
+  return false;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (FormCloseQuery()) {
+    QMainWindow::closeEvent(event);
+  } else {
+    event->ignore();
+  }
+}
+
+bool TForm1::SaveDocument() {
+  const z_canvas_class c = p_canvas();
+  const QString file = QString::fromStdString(c.p_file);
+  try {
+    if (Graphs.empty()) {
+      ShowMessage(QStringLiteral("No Graphs"));
+      return false;
+    }
+    SaveGraphToFile(c.p_file);
+    SetDocumentModified(false);
+    ShowMessage(QStringLiteral("Saved successfully: ") + file);
+    return true;
+  } catch (const std::exception& e) {
+    ShowMessage(QStringLiteral("Save failed: ") + QString::fromStdString(e.what()));
+    return false;
+  }
 }
 
 void TForm1::wheelEvent(QWheelEvent* event) {

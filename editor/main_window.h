@@ -39,6 +39,7 @@ class TFrameGraphManager;
 class TLayoutView;
 class TOpenGLRenderer;
 class TQuadTree;
+class ToolStrip;
 class UpdateRoad;
 struct UpdateCheckResult;
 
@@ -107,6 +108,12 @@ class TForm1 : public QMainWindow, public DocumentHost {
   void Panel3Resize();
   void FScaleTimerTimer();
   void s_addcirClick();
+
+  // The document has changes that are not in its project file.
+  bool DocumentModified() const { return FModified; }
+  void SetDocumentModified(bool modified = true) { FModified = modified; }
+  // Closing with unsaved changes asks as Save does; false keeps the window.
+  bool FormCloseQuery();
 
   // Import and controllers.
   void opendxf(const std::string& fil, const contro_parameters& tt_C);
@@ -253,6 +260,7 @@ class TForm1 : public QMainWindow, public DocumentHost {
   // Controls.
   QToolButton* home = nullptr;
   QTabWidget* TabControl1 = nullptr;
+  ToolStrip* ToolStrip1 = nullptr;  // the tools of TabControl1's page
   QToolButton* b_Load = nullptr;
   QToolButton* i_dxf = nullptr;
   QToolButton* b_save = nullptr;
@@ -320,6 +328,7 @@ class TForm1 : public QMainWindow, public DocumentHost {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -345,8 +354,12 @@ class TForm1 : public QMainWindow, public DocumentHost {
   void AddBackgroundPointInstances(const z_canvas_class& c, int width, int height);
   void AnalyseBackgroundLattice();
 
+  // Saves to the project's file without asking; true when it is written.
+  bool SaveDocument();
+
   AppFolders FFolders;
   QMenu* FFileMenu = nullptr;
+  bool FModified = false;
   // The background points form a row-major lattice: the view culls them by
   // rows and columns instead of scanning every point.
   struct Lattice {

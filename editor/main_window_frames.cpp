@@ -17,6 +17,7 @@
 #include <string>
 #include <system_error>
 
+#include "editor/command_needs.h"
 #include "editor/copy_frames_dialog.h"
 #include "editor/delete_frames_dialog.h"
 #include "editor/double_frames_dialog.h"
@@ -192,11 +193,19 @@ void FillEffectTree(QTreeWidget* tree, std::size_t count) {
   }
 }
 
+// Selects the root of effect k; the selection change makes it current.
+void SelectEffectItem(QTreeWidget* tree, std::int32_t k) {
+  if (QTreeWidgetItem* item = tree->topLevelItem(k)) tree->setCurrentItem(item);
+}
+
 }  // namespace
 
 void TForm1::b_cj_addClick() {
   FIndexMap.push_back(std::make_unique<TFrameGraphManager>());
+  SetDocumentModified();
   FillEffectTree(TreeView2, FIndexMap.size());
+  // The user adds an effect to work on it.
+  SelectEffectItem(TreeView2, static_cast<std::int32_t>(FIndexMap.size()) - 1);
 }
 
 void TForm1::b_cj_delClick() {
@@ -223,6 +232,7 @@ void TForm1::b_cj_delClick() {
       }
     }
     FIndexMap.erase(FIndexMap.begin() + k);
+    SetDocumentModified();
     const auto count = static_cast<std::int64_t>(FIndexMap.size());
     for (std::int64_t i = k + 1; i <= count; ++i) {
       const auto from = folders.Existing(i + 1);
@@ -241,6 +251,7 @@ void TForm1::b_cj_delClick() {
     set_p_canvas(c);
     ShowFrameCount(*this, FrameCountOf(FIndexMap, c.hy_n));
     NumberStrip(*this);
+    SelectEffectItem(TreeView2, c.hy_n);
   });
 }
 
@@ -248,7 +259,10 @@ void TForm1::TreeView2Change() {
   QTreeWidgetItem* item = TreeView2->currentItem();
   if (!item) return;
   const std::int32_t k = TreeView2->indexOfTopLevelItem(item);
-  if (k < 0 || k == p_canvas().hy_n) return;
+  if (k < 0) return;
+  // The header names the selected effect.
+  Button2->setText(item->text(0));
+  if (k == p_canvas().hy_n) return;
   z_canvas_class c = p_canvas();
   c.hy_n = k;
   set_p_canvas(c);
@@ -322,6 +336,8 @@ void TForm1::LoadFrameColors(std::int32_t FrameIndex, TGraphList& AGraphs) {
 // Refresh after frame edits
 
 bool TForm1::CellDraw() {
+  // Every producer of frames ends here.
+  SetDocumentModified();
   try {
     UpdateEffectiveFrameList();
     NumberStrip(*this);
@@ -354,13 +370,21 @@ std::int32_t UsableCursor(std::int32_t cursor, std::int32_t count) {
 
 void TForm1::Button3Click() {
   Guarded(*this, [&] {
-    const TFrameGraphManager* effect = EffectAt(FIndexMap, p_canvas().hy_n);
+    const std::int32_t k = p_canvas().hy_n;
+    if (k < 0 || static_cast<std::size_t>(k) >= FIndexMap.size()) {
+      ShowMessage(NoEffectMessage());
+      return;
+    }
+    const TFrameGraphManager* effect = FIndexMap[static_cast<std::size_t>(k)].get();
     if (!effect) {
-      ShowMessage(NilMessage(p_canvas().hy_n));
+      ShowMessage(NilMessage(k));
       return;
     }
     const std::int32_t count = effect->Count();
-    if (count == 0) return;
+    if (count == 0) {
+      ShowMessage(TooFewFramesMessage(1, 0));
+      return;
+    }
     z_canvas_class c = p_canvas();
     c.stop_play_bool = true;
     set_p_canvas(c);
@@ -474,12 +498,16 @@ namespace {
 bool RangeEditAllowed(TForm1& form, std::int32_t needed) {
   const std::int32_t k = form.p_canvas().hy_n;
   if (k < 0 || static_cast<std::size_t>(k) >= form.FIndexMap.size()) {
-    form.ShowMessage(QStringLiteral("FIndexMap[%1] is invalid or out of bounds").arg(k));
+    form.ShowMessage(NoEffectMessage());
     return false;
   }
   const TFrameGraphManager* effect = form.FIndexMap[static_cast<std::size_t>(k)].get();
-  if (!effect || effect->Count() < needed) {
-    form.ShowMessage(QStringLiteral("FindexFramelist is not assigned or doesn't contain enough data"));
+  if (!effect) {
+    form.ShowMessage(NilMessage(k));
+    return false;
+  }
+  if (effect->Count() < needed) {
+    form.ShowMessage(TooFewFramesMessage(needed, effect->Count()));
     return false;
   }
   return true;
@@ -518,6 +546,7 @@ void TForm1::DeleteFrameRange(std::int32_t start, std::int32_t end) {
       return;
     }
     effect->DeleteRange(start, end);
+    SetDocumentModified();
     UpdateEffectiveFrameList();
     ShowMessage(QStringLiteral("Frames %1 to %2 have been deleted.").arg(start).arg(end));
   });

@@ -43,6 +43,7 @@ void TForm1::CommitDrawing(std::unique_ptr<TDXFData> reader, const contro_parame
   dxf_c = std::move(reader);
   GenerateGraphsFromControllers();
   BuildControllersFromGraphs(Graphs, Controllers, tt_C);
+  SetDocumentModified();
   z_canvas_class c = p_canvas();
   c.lock = lock->isChecked();
   set_p_canvas(c);

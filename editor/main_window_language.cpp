@@ -52,9 +52,8 @@ void TForm1::langselec(const std::string& lang) {
 }
 
 void TForm1::b_languageClick() {
-  // The point is taken from the button's place in its own toolbar page.
-  const QPoint at(b_language->x() + 60, b_language->y() + 100);
-  PopupMenu1->popup(mapToGlobal(at));
+  // Below the button where the strip shows it, scrolled or not.
+  PopupMenu1->popup(b_language->mapToGlobal(QPoint(b_language->width() / 2, b_language->height())));
 }
 
 namespace {

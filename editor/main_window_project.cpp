@@ -153,6 +153,7 @@ void TForm1::b_LoadClick() {
   try {
     ResetForLoad();
     CommitProject(*staged, name);
+    SetDocumentModified(false);
     ApplyLockPages();
     Button1Click();
     RedrawAll();
@@ -162,6 +163,7 @@ void TForm1::b_LoadClick() {
     ClearGraphs();
     Controllers.clear();
     FIndexMap.clear();
+    SetDocumentModified(false);
   }
 }
 
@@ -192,16 +194,7 @@ void TForm1::b_saveClick() {
   const z_canvas_class c = p_canvas();
   const QString file = QString::fromStdString(c.p_file);
   if (!Prompts().AskYesNo(this, QStringLiteral("Prompt"), file + QStringLiteral("Has the file been saved?"))) return;
-  try {
-    if (Graphs.empty()) {
-      ShowMessage(QStringLiteral("No Graphs"));
-      return;
-    }
-    SaveGraphToFile(c.p_file);
-    ShowMessage(QStringLiteral("Saved successfully: ") + file);
-  } catch (const std::exception& e) {
-    ShowMessage(QStringLiteral("Save failed: ") + QString::fromStdString(e.what()));
-  }
+  SaveDocument();
 }
 
 }  // namespace qv

@@ -57,7 +57,9 @@ QString ErrorList(const OutputReport& report) {
   for (std::size_t i = 0; i < report.errors.size() && i < kShown; ++i) {
     const OutputError& e = report.errors[i];
     text += QStringLiteral("\n");
-    if (!e.file.empty()) text += FolderText(e.file) + QStringLiteral(": ");
+    // Most messages name their folder or file already; it is said once.
+    if (!e.file.empty() && e.message.find(e.file.string()) == std::string::npos)
+      text += FolderText(e.file) + QStringLiteral(": ");
     text += Q(e.message);
   }
   if (report.errors.size() > kShown) text += QStringLiteral("\n...");
@@ -314,9 +316,10 @@ void TForm10::out_bin() {
   if (out_path.isEmpty() || !CanWrite()) return;
   const OutputSettings settings =
       OutputSettingsFrom(FMain.output, gamma_table, CheckBox1->isChecked(), FBrightnessPct, FBrightnessMode);
+  OutputJob job;
   try {
-    OutputJob job = MakeOutputJob(PathOf(out_path), FMain.get_graph(), FMain.get_Controllers(),
-                                  &FMain.get_FIndexMap(), settings, *FFirmware);
+    job = MakeOutputJob(PathOf(out_path), FMain.get_graph(), FMain.get_Controllers(), &FMain.get_FIndexMap(),
+                        settings, *FFirmware);
     job.replace_out_path = std::exchange(FReplaceOutput, false);
     FLastReport = RunJob(job);
   } catch (const std::exception& e) {
@@ -327,8 +330,10 @@ void TForm10::out_bin() {
     Prompts().Message(this, ErrorList(FLastReport));
     return;
   }
+  // "OUT OK" only when every lamp is in the files; the folders are listed
+  // since their numbers are not the drawing's controller numbers.
   // The dialog stays on top until it hides: the box must sit above it.
-  Prompts().Message(this, QStringLiteral("OUT OK"));
+  Prompts().Message(this, Q(OutputRunSummary(job, FLastReport)));
   hide();
 }
 

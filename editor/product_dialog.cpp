@@ -169,6 +169,7 @@ void TForm3::Button2Click() {
     const std::int32_t rowSpacing = ReadInteger(Edit2);
     const std::int32_t colSpacing = ReadInteger(Edit4);
     Matrix->DuplicateGraphsInMatrix(&main->get_graph(), rows, cols, rowSpacing, colSpacing, main->FQuadTree.get());
+    main->SetDocumentModified();
     main->ShowLampGridSize();  // the matrix widened the lamp grid
     main->RedrawAll();
   } catch (const std::exception& e) {

@@ -24,6 +24,21 @@ class DialogPrompts : public UserPrompts {
            QMessageBox::Yes;
   }
 
+  SaveAnswer AskSave(QWidget* owner, const QString& caption, const QString& text) override {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    owner);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+      case QMessageBox::Yes:
+        return SaveAnswer::Save;
+      case QMessageBox::No:
+        return SaveAnswer::Discard;
+      default:
+        return SaveAnswer::Cancel;
+    }
+  }
+
   std::optional<QString> OpenFileName(QWidget* owner, const QString& filter, const QString&) override {
     const QString name = QFileDialog::getOpenFileName(owner, QString(), QString(), QtNameFilters(filter));
     if (name.isEmpty()) return std::nullopt;
@@ -58,6 +73,9 @@ class OwnedPrompts : public UserPrompts {
   void Message(QWidget* owner, const QString& text) override { g_prompts->Message(PromptOwner(owner), text); }
   bool AskYesNo(QWidget* owner, const QString& caption, const QString& text) override {
     return g_prompts->AskYesNo(PromptOwner(owner), caption, text);
+  }
+  SaveAnswer AskSave(QWidget* owner, const QString& caption, const QString& text) override {
+    return g_prompts->AskSave(PromptOwner(owner), caption, text);
   }
   std::optional<QString> OpenFileName(QWidget* owner, const QString& filter, const QString& defaultExt) override {
     return g_prompts->OpenFileName(PromptOwner(owner), filter, defaultExt);

@@ -9,6 +9,7 @@
 
 #include <map>
 
+#include "animation_output/tests/support/file_permissions.h"
 #include "animation_output/tests/support/temp_folder.h"
 
 namespace qv {
@@ -418,7 +419,9 @@ TEST(ControllerOutput, EachEffectGetsItsOwnFile) {
   EXPECT_EQ(first[1 + 7], 3);      // r = 1, F low byte at r + 7
   EXPECT_EQ(second[1 + 7], 0);
   EXPECT_EQ(second[1 + 10], 48);  // the block length is still filled in
-  // Models without a layout get an empty folder.
+  // Models without a layout get an empty folder, and the report says which.
+  EXPECT_EQ(report.without_files, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(report.headers_only.empty());
   for (const char* folder : {"2", "3"}) {
     EXPECT_TRUE(fs::is_directory(tmp.path() / "cn" / folder));
     EXPECT_TRUE(fs::is_empty(tmp.path() / "cn" / folder));
@@ -614,6 +617,60 @@ TEST(ControllerOutput, WriteFailuresAreCollectedAndLeaveNoFile) {
   EXPECT_EQ(report.errors[0].effect, 0);
   EXPECT_NE(report.errors[0].message.find("0.bin"), std::string::npos) << report.errors[0].message;
   EXPECT_TRUE(fs::is_empty(tmp.path() / "limited"));  // no folder, file or temporary left
+}
+
+// Names of hidden entries anywhere under `root`: what a run must not leave.
+std::vector<std::string> HiddenEntries(const fs::path& root) {
+  std::vector<std::string> hidden;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.path().filename().string().front() == '.') hidden.push_back(fs::relative(entry.path(), root));
+  return hidden;
+}
+
+TEST(ControllerOutput, ReadOnlyFoldersAndLeftoversOfEarlierRunsDoNotBlockLaterRuns) {
+  TempFolder tmp;
+  const fs::path out = tmp.path() / "cn";
+  OutputJob job = BaseJob(out, false, kRGB);
+  job.controllers = {SmallController("TRX-1", 4), SmallController("TRX-1", 4)};
+  job.effects = {OutputEffect{{kSmallFrame}}};
+  ASSERT_TRUE(WriteControllerFiles(job).ok());
+
+  test::FilePermissionsApply permissions;
+  if (!permissions.active()) GTEST_SKIP() << "file permissions cannot be made to apply here";
+  const fs::perms read_only = fs::perms::owner_read | fs::perms::owner_exec;
+  fs::permissions(out / "2", read_only);
+  // A run broken off before its clean-up: a read-only staging folder with a file.
+  fs::create_directories(out / ".1.part" / "sub");
+  test::WriteAll(out / ".1.part" / "sub" / "0.bin", "old");
+  fs::permissions(out / ".1.part" / "sub", read_only);
+  fs::permissions(out / ".1.part", read_only);
+
+  // The read-only folder is replaced; the next runs find nothing in their way.
+  job.effects = {OutputEffect{{kSmallFrame, kSmallFrame}}};
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const OutputReport report = WriteControllerFiles(job);
+    ASSERT_TRUE(report.ok()) << report.errors.front().message;
+    EXPECT_TRUE(report.notices.empty()) << report.notices.front();
+    EXPECT_EQ(report.files_written, 2u);
+    EXPECT_EQ(ReadAll(out / "2" / "0.bin").size(), 512u + 2 * 48);
+    EXPECT_EQ(HiddenEntries(out), std::vector<std::string>{});
+  }
+
+  // A leftover that cannot go is named with its folder and its cause, once.
+  fs::create_directories(out / ".2.part");
+  fs::permissions(out, read_only);
+  const OutputReport report = WriteControllerFiles(job);
+  fs::permissions(out, fs::perms::owner_all);
+  ASSERT_EQ(report.errors.size(), 2u);
+  EXPECT_EQ(report.errors[0].file, out / "1");
+  EXPECT_EQ(report.errors[0].message, "The folder " + (out / "1").string() + " cannot be made: Permission denied");
+  EXPECT_EQ(report.errors[1].file, out / "2");
+  EXPECT_EQ(report.errors[1].message, "The folder " + (out / "2").string() +
+                                          " cannot be written: .2.part, left beside it by an earlier run, "
+                                          "cannot be removed: Permission denied");
+  EXPECT_EQ(report.files_written, 0u);
+  EXPECT_EQ(ReadAll(out / "2" / "0.bin").size(), 512u + 2 * 48);
 }
 
 TEST(ControllerOutput, ControllerFoldersAreRecreatedWithoutFollowingLinks) {

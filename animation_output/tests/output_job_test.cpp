@@ -69,6 +69,75 @@ TEST(OutputJob, ChainListOrderPlacesEachPortsLamps) {
   EXPECT_FALSE(none.effects_assigned);
 }
 
+std::unique_ptr<TGraph> Labelled(int id, int c, int lamps, const std::string& label) {
+  auto g = Chain(id, lamps);
+  g->SetGC(c);
+  g->SetGTXT(label);
+  return g;
+}
+
+TEST(OutputJob, SummarySaysOutOkOnlyWhenEveryLampIsInTheFiles) {
+  TGraphList graphs;
+  graphs.push_back(Labelled(0, 7, 3, "C7-P1"));
+  graphs.push_back(Labelled(1, 2, 2, "C2-P1"));
+  graphs.push_back(Labelled(2, 0, 4, "C2P2"));   // wrong form: on no port
+  graphs.push_back(Labelled(3, 2, 1, "C2-P9"));  // a port the model lacks
+
+  const auto controller = [](const std::string& model, std::int32_t id, TGraph* chain) {
+    auto c = std::make_unique<TController_Class>(1, model);
+    c->t_name = model;
+    c->controllerID = id;
+    c->port_n = 1;
+    c->port_nmax_t = 512;
+    c->portlist = {chain};
+    return c;
+  };
+  std::vector<std::unique_ptr<TController_Class>> controllers;
+  controllers.push_back(controller("TRX-1", 4, graphs[1].get()));      // C2 first, in the drawing's order
+  controllers.push_back(controller("VQ-MOR-D", 4, graphs[0].get()));   // C7: no SD files
+  controllers.push_back(controller("VQ-MOR-BX", 4, nullptr));          // no chain, no number
+  controllers.push_back(controller("TRX-1", 0, nullptr));              // id 0 takes no frame data
+
+  std::vector<std::unique_ptr<TFrameGraphManager>> effects;
+  effects.push_back(std::make_unique<TFrameGraphManager>());
+  test::TempFolder tmp;
+  OutputJob job = MakeOutputJob(tmp.path() / "cn", graphs, controllers, &effects,
+                                OutputSettings{}, VqmorFirmware::Defaults());
+  EXPECT_EQ(job.lamps_on_no_port, 5u);
+  EXPECT_EQ(job.labels_on_no_port, (std::vector<std::string>{"C2P2", "C2-P9"}));
+  ASSERT_EQ(job.controllers.size(), 4u);
+  EXPECT_EQ(job.controllers[0].number, 2);
+  EXPECT_EQ(job.controllers[1].number, 7);
+  EXPECT_EQ(job.controllers[2].number, -1);
+
+  const OutputReport report = WriteControllerFiles(job);
+  ASSERT_TRUE(report.ok()) << report.errors.front().message;
+  EXPECT_FALSE(OutputRunComplete(job, report));
+  EXPECT_EQ(OutputRunSummary(job, report),
+            "Not every lamp is in the SD files.\n"
+            "VQ-MOR-D writes no SD files; these folders stay empty: 2 (C7).\n"
+            "VQ-MOR-BX writes no SD files; these folders stay empty: 3.\n"
+            "TRX-1 with controller id 0 takes no frame data; the files in these folders hold headers only: 4.\n"
+            "5 lamps lie on no controller's port and are in no file: \"C2P2\", \"C2-P9\".\n"
+            "Folders in " + (tmp.path() / "cn").string() + ", numbered in the controllers' order:\n"
+            "1: controller 1, C2, TRX-1\n"
+            "2: controller 2, C7, VQ-MOR-D\n"
+            "3: controller 3, VQ-MOR-BX\n"
+            "4: controller 4, TRX-1");
+
+  // The same drawing on one model that writes everything, every chain on a port.
+  graphs.resize(2);
+  controllers.resize(2);
+  controllers[1] = controller("TRX-1", 4, graphs[0].get());
+  job = MakeOutputJob(tmp.path() / "cn", graphs, controllers, &effects, OutputSettings{},
+                      VqmorFirmware::Defaults());
+  const OutputReport complete = WriteControllerFiles(job);
+  ASSERT_TRUE(complete.ok());
+  EXPECT_EQ(OutputRunSummary(job, complete),
+            "OUT OK\nFolders in " + (tmp.path() / "cn").string() +
+                ", numbered in the controllers' order:\n1: controller 1, C2, TRX-1\n2: controller 2, C7, TRX-1");
+}
+
 TEST(OutputJob, OutputRecordOrderSwapsWholeEntries) {
   auto rgb_ord = DefaultRgbOrd();
   SwapChannelOrder(rgb_ord, "G", 0);

@@ -423,7 +423,7 @@ TEST_F(EffectEditorTest, RunsThatCannotStartChangeNothing) {
   main().FIndexMap.clear();
   dialog().Edit1->setText(QStringLiteral("3"));
   dialog().Action1->trigger();
-  EXPECT_EQ(prompts.messages.back(), QStringLiteral("List index out of bounds (0)"));
+  EXPECT_EQ(prompts.messages.back(), QStringLiteral("No effect is selected. Import a drawing or open a project first."));
   EXPECT_EQ(dialog().t_canvs.Cell(0, 1), t_color{});
 }
 

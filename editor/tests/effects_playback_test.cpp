@@ -114,16 +114,39 @@ class EffectsTest : public EditorTest {
   }
 };
 
-TEST_F(EffectsTest, AddingAnEffectListsAllAndKeepsTheCurrentOne) {
+TEST_F(EffectsTest, AddingAnEffectListsAllAndSelectsTheNewOne) {
   MakeEffects({4, 0, 2});
   SetCurrent(2);
   main().TotalFrames = 2;
-  main().b_cj_addClick();
+  main().b_cj_add->click();
   EXPECT_EQ(TreeTexts(), (QStringList{"Effect[1]", "Effect[2]", "Effect[3]", "Effect[4]"}));
   ASSERT_EQ(main().FIndexMap.size(), 4u);
   EXPECT_EQ(main().FIndexMap[3]->Count(), 0);
-  EXPECT_EQ(main().p_canvas().hy_n, 2);
-  EXPECT_EQ(main().TotalFrames, 2);
+  EXPECT_EQ(main().TreeView2->currentItem(), main().TreeView2->topLevelItem(3));
+  EXPECT_EQ(main().p_canvas().hy_n, 3);
+  EXPECT_EQ(main().TotalFrames, 0);
+  EXPECT_EQ(main().Button2->text(), QStringLiteral("Effect[4]"));
+}
+
+// The header above the effect list names the effect the user works on.
+TEST_F(EffectsTest, EffectHeaderFollowsTheSelection) {
+  MakeEffects({4, 0, 7});
+  const struct {
+    int row;  // -1: delete the selected effect
+    const char* header;
+    std::int32_t current;
+  } steps[] = {{2, "Effect[3]", 2}, {1, "Effect[2]", 1}, {0, "Effect[1]", 0}, {2, "Effect[3]", 2}, {-1, "Effect[2]", 1}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.header);
+    if (s.row >= 0) {
+      main().TreeView2->setCurrentItem(main().TreeView2->topLevelItem(s.row));
+    } else {
+      main().b_cj_del->click();
+    }
+    EXPECT_EQ(main().Button2->text(), QString::fromLatin1(s.header));
+    EXPECT_EQ(main().p_canvas().hy_n, s.current);
+    EXPECT_EQ(main().TreeView2->currentItem(), main().TreeView2->topLevelItem(s.current));
+  }
 }
 
 TEST_F(EffectsTest, SelectingAnEffectShowsItsFrameCount) {
@@ -319,7 +342,7 @@ TEST_F(EffectsTest, OneFrameEffectPlaysItsFrameEvenAfterAStop) {
   }
 }
 
-TEST_F(EffectsTest, PlayingAnEffectWithoutFramesDoesNothing) {
+TEST_F(EffectsTest, PlayingAnEffectWithoutFramesOnlySaysSo) {
   MakeEffects({0});
   const auto before = Shown();
   main().Button3Click();
@@ -327,7 +350,8 @@ TEST_F(EffectsTest, PlayingAnEffectWithoutFramesDoesNothing) {
   EXPECT_FALSE(main().Timer1->isActive());
   EXPECT_FALSE(main().p_canvas().stop_play_bool);
   EXPECT_EQ(Shown(), before);
-  EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
+  ASSERT_EQ(prompts.messages.size(), 1u) << prompts.AllMessages().toStdString();
+  EXPECT_TRUE(prompts.messages[0].startsWith("The selected effect has no frames yet")) << prompts.AllMessages().toStdString();
 }
 
 TEST_F(EffectsTest, TickAfterTheFramesShrankStartsOver) {

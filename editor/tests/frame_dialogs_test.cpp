@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QValidator>
 #include <functional>
@@ -201,7 +203,10 @@ TEST_F(FrameDialogsTest, OpenersCheckTheCurrentEffect) {
     prompts.messages.clear();
     o.open();
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0], QStringLiteral("FindexFramelist is not assigned or doesn't contain enough data"));
+    EXPECT_EQ(prompts.messages[0], o.needed == 1 ? QStringLiteral("The selected effect has no frames yet: make some "
+                                                                  "with the palette, the text or a video first.")
+                                                 : QStringLiteral("This needs at least 2 frames in the selected "
+                                                                  "effect; it has 1."));
     EXPECT_FALSE(o.dialog()->isVisible());
 
     z_canvas_class c = main().p_canvas();
@@ -209,7 +214,7 @@ TEST_F(FrameDialogsTest, OpenersCheckTheCurrentEffect) {
     main().set_p_canvas(c);
     o.open();
     ASSERT_EQ(prompts.messages.size(), 2u);
-    EXPECT_EQ(prompts.messages[1], QStringLiteral("FIndexMap[2] is invalid or out of bounds"));
+    EXPECT_EQ(prompts.messages[1], QStringLiteral("No effect is selected. Import a drawing or open a project first."));
     EXPECT_FALSE(o.dialog()->isVisible());
 
     c.hy_n = 0;
@@ -219,6 +224,39 @@ TEST_F(FrameDialogsTest, OpenersCheckTheCurrentEffect) {
     EXPECT_TRUE(o.dialog()->windowFlags() & Qt::WindowStaysOnTopHint);
     o.dialog()->hide();
   }
+}
+
+// Right after start there is no effect: the tool strip's commands say what
+// they need instead of the lists' index errors.
+TEST_F(FrameDialogsTest, RightAfterStartTheCommandsSayTheyNeedAnEffect) {
+  const QString noEffect = QStringLiteral("No effect is selected. Import a drawing or open a project first.");
+  const struct {
+    const char* name;
+    QToolButton* button;
+  } commands[] = {{"play", main().play},
+                  {"play below the strip", main().Button3},
+                  {"copy", main().copy2},
+                  {"paste", main().pate2},
+                  {"double", main().double_}};
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.name);
+    prompts.messages.clear();
+    c.button->setEnabled(true);  // play waits for the design lock; the others are there at start
+    c.button->click();
+    ASSERT_EQ(prompts.messages.size(), 1u) << prompts.AllMessages().toStdString();
+    EXPECT_EQ(prompts.messages[0], noEffect);
+  }
+  for (QWidget* w : {static_cast<QWidget*>(Form5), static_cast<QWidget*>(Form6), static_cast<QWidget*>(Form9)})
+    EXPECT_FALSE(w->isVisible());
+
+  // With an effect but no frames, playing says so too.
+  UseEffects({""});
+  prompts.messages.clear();
+  main().play->click();
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], QStringLiteral("The selected effect has no frames yet: make some with the palette, "
+                                                "the text or a video first."));
+  EXPECT_FALSE(main().Timer1->isActive());
 }
 
 TEST_F(FrameDialogsTest, ClipboardBelongsToItsEffect) {

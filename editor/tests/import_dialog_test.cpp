@@ -3,11 +3,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <fstream>
+#include <set>
 
 #include "editor/import_dialog.h"
 #include "layout_core/frame_store.h"
@@ -126,6 +129,47 @@ TEST_F(ImportTest, TextsThatAreNoPortLabelAreNamedOnce) {
   EXPECT_EQ(main().Graphs[0]->GC(), 0);  // still imported, on controller 0
   EXPECT_EQ(main().Graphs[0]->Nodes().size(), 3u);
   EXPECT_FALSE(dialog().isVisible());
+}
+
+// The drawing field takes a typed path, also over one the browse button put there.
+TEST_F(ImportTest, TypedDrawingPathIsTheOneImported) {
+  dialog().show();
+  dialog().edt1->setText(QString::fromStdString(project.string()));
+  QTest::keyClicks(dialog().Edit1, QString::fromStdString(dxf));
+  dialog().f4_b4->click();
+  EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
+  EXPECT_EQ(main().Graphs.size(), 3u);
+  EXPECT_FALSE(dialog().isVisible());
+
+  const std::string other = WriteGridDrawing(folder.root() / "two.dxf", 2, 4);
+  dialog().show();
+  prompts.files.push_back(QString::fromStdString(dxf));
+  dialog().f4_b1->click();
+  EXPECT_EQ(dialog().Edit1->text().toStdString(), dxf);
+  dialog().Edit1->selectAll();
+  QTest::keyClicks(dialog().Edit1, QString::fromStdString(other));
+  dialog().f4_b4->click();
+  EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
+  EXPECT_EQ(main().Graphs.size(), 2u);
+}
+
+// Models whose output stays empty are marked in the list and, while chosen,
+// by a note in the dialog.
+TEST_F(ImportTest, ModelsThatWriteNoSdFilesAreMarked) {
+  const std::set<QString> empty = {"VQ-MOR-BX", "VQ-MOR-D", "VQ-KEL-A"};
+  auto* note = dialog().findChild<QLabel*>(QStringLiteral("NoSdFilesNote"));
+  ASSERT_NE(note, nullptr);
+  dialog().show();
+  EXPECT_FALSE(note->isVisible());  // TRX-1, chosen at start
+  ASSERT_EQ(dialog().cbb1->count(), 8);
+  for (int i = 0; i < dialog().cbb1->count(); ++i) {
+    const QString model = dialog().cbb1->itemText(i);
+    SCOPED_TRACE(model.toStdString());
+    dialog().cbb1->setCurrentIndex(i);
+    const bool writesNothing = empty.count(model) != 0;
+    EXPECT_EQ(note->isVisible(), writesNothing);
+    EXPECT_EQ(dialog().cbb1->itemData(i, Qt::ToolTipRole).toString().isEmpty(), !writesNothing);
+  }
 }
 
 TEST_F(ImportTest, ChosenChipAndModelReachTheControllers) {

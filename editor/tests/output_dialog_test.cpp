@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 #include <fstream>
 #include <map>
 
 #include "editor/import_dialog.h"
 #include "editor/output_dialog.h"
 #include "layout_core/frame_store.h"
+#include "layout_core/tests/support/dxf_writer.h"
 #include "support/editor_fixture.h"
 
 namespace qv::test {
@@ -155,7 +157,9 @@ TEST_F(OutputDialogTest, OkWritesEveryEffectIntoNumberedFolders) {
   ASSERT_EQ(prompts.questions.size(), 1u);
   EXPECT_EQ(prompts.questions[0].toStdString(), "提示|cn文件夹存在是否删除?");
   ASSERT_FALSE(prompts.messages.empty());
-  EXPECT_EQ(prompts.messages.back(), "OUT OK") << prompts.AllMessages().toStdString();
+  EXPECT_EQ(prompts.messages.back().toStdString(),
+            "OUT OK\nFolders in " + out.string() + ", numbered in the controllers' order:\n1: controller 1, C1, TRX-1")
+      << prompts.AllMessages().toStdString();
   EXPECT_FALSE(dialog().isVisible());
   EXPECT_EQ(dialog().out_path.toStdString(), out.generic_string());
   EXPECT_TRUE(fs::exists(out / "keep.txt"));
@@ -227,7 +231,8 @@ TEST_F(OutputDialogTest, RefusalsWriteNothingAndNeverSayOk) {
 
 // Every model of the shipped catalogue, chosen in the import dialog with its
 // default chip, goes through the output: the five with a file layout write
-// the lit first lamp where their layout puts it, the others an empty folder.
+// the lit first lamp where their layout puts it, the others an empty folder,
+// and the closing message says so instead of "OUT OK".
 TEST_F(OutputDialogTest, EveryShippedModelImportsAndWritesItsFiles) {
   enum Layout { Empty, Sequential, Planar, PlanarReversed };
   const std::map<std::string, Layout> layouts = {
@@ -261,21 +266,92 @@ TEST_F(OutputDialogTest, EveryShippedModelImportsAndWritesItsFiles) {
     Show();
     Ok(OutRoot() / model);
     ASSERT_FALSE(prompts.messages.empty());
-    ASSERT_EQ(prompts.messages.back(), "OUT OK") << prompts.AllMessages().toStdString();
+    const QString closing = prompts.messages.back();
 
     const fs::path controllerFolder = OutRoot() / model / "cn" / "1";
     ASSERT_TRUE(fs::is_directory(controllerFolder));
     const Layout layout = layouts.at(model);
     if (layout == Empty) {
+      EXPECT_TRUE(closing.startsWith(QString::fromStdString(
+          "No SD files were written.\n" + model + " writes no SD files; these folders stay empty: 1 (C1).\n")))
+          << closing.toStdString();
       EXPECT_TRUE(fs::is_empty(controllerFolder));
       continue;
     }
+    EXPECT_TRUE(closing.startsWith("OUT OK\n")) << closing.toStdString();
     const auto bytes = ReadAll(controllerFolder / "0.bin");
     const std::size_t block = static_cast<std::size_t>(c.port_nmax_t) * c.port_n * 3;
     ASSERT_EQ(bytes.size(), 512 + block);
     const std::size_t first = layout == PlanarReversed ? static_cast<std::size_t>(c.port_n - 1) : 0;
     EXPECT_EQ(bytes[512 + first], 255);
   }
+}
+
+// The folders are numbered in the controllers' order (C3 before C7, with no
+// folder 3 or 7), the message says which controller went where, and lamps on
+// no port are named instead of vanishing from the output unnoticed.
+TEST_F(OutputDialogTest, FoldersFollowTheControllersOrderAndLampsOnNoPortAreNamed) {
+  Start();
+  qv::testing::DxfWriter w;
+  const struct {
+    const char* label;
+    int lamps;
+  } ports[] = {{"C7-P1", 3}, {"C3-P1", 2}, {"C3-P9", 4}};  // the model has 8 ports
+  for (int k = 0; k < 3; ++k) {
+    const double y = 20.0 * k;
+    w.Text(-10, y, ports[k].label);
+    w.Line(-10, y, 0, y);
+    for (int i = 0; i < ports[k].lamps; ++i) {
+      w.Circle(10.0 * i, y, 3, 1);
+      if (i + 1 < ports[k].lamps) w.Line(10.0 * i, y, 10.0 * (i + 1), y);
+    }
+  }
+  const fs::path dxf = w.WriteTo(folder.root() / "two.dxf");
+  TForm4& import = *Form4;
+  ASSERT_EQ(import.cbb1->currentText(), "TRX-1");
+  prompts.files.push_back(QString::fromStdString(dxf.string()));
+  import.f4_b1->click();
+  import.edt1->setText(QString::fromStdString((folder.root() / "work" / "show.vq").string()));
+  import.f4_b4->click();
+  ASSERT_EQ(main().Controllers.size(), 2u) << prompts.AllMessages().toStdString();
+  main().FIndexMap[0]->AppendFrame(std::make_unique<TFrameGraphclass>(0, 0, 9 * 4));
+  main().z_path = "cn";
+  prompts.messages.clear();
+  Show();
+  Ok(OutRoot());
+
+  const fs::path out = OutRoot() / "cn";
+  ASSERT_EQ(prompts.messages.size(), 1u) << prompts.AllMessages().toStdString();
+  EXPECT_EQ(prompts.messages[0].toStdString(),
+            "Not every lamp is in the SD files.\n"
+            "4 lamps lie on no controller's port and are in no file: \"C3-P9\".\n"
+            "Folders in " + out.string() + ", numbered in the controllers' order:\n"
+            "1: controller 1, C3, TRX-1\n"
+            "2: controller 2, C7, TRX-1");
+  EXPECT_TRUE(fs::exists(out / "1" / "0.bin"));
+  EXPECT_TRUE(fs::exists(out / "2" / "0.bin"));
+  EXPECT_FALSE(fs::exists(out / "3"));
+}
+
+// A failed run names each folder once, with the cause.
+TEST_F(OutputDialogTest, FailureNamesEachFolderOnce) {
+  Start();
+  Load("TRX-1", 4);
+  main().z_path = "cn";
+  fs::create_directories(OutRoot());
+  { std::ofstream(OutRoot() / "cn") << "a file where the output folder goes"; }
+  Show();
+  prompts.yesNo.push_back(false);  // keep what is there
+  Ok(OutRoot());
+  ASSERT_FALSE(prompts.messages.empty());
+  const std::string text = prompts.messages.back().toStdString();
+  const std::string folder1 = (OutRoot() / "cn" / "1").string();
+  EXPECT_TRUE(text.starts_with("No files were written")) << text;
+  const auto first = text.find(folder1);
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find(folder1, first + 1), std::string::npos) << text;
+  EXPECT_NE(text.find("cannot be made: Not a directory"), std::string::npos) << text;
+  EXPECT_TRUE(dialog().isVisible());
 }
 
 TEST_F(OutputDialogTest, NoControllersAndRunningCaptureBlockTheOutput) {

@@ -46,6 +46,7 @@ TEST_F(EditorTest, CountersAndStripFollowTheLayoutAndTheCurrentEffect) {
        [&] {
          f.b_cj_addClick();
          f.FIndexMap[1] = EffectOf(3, 15);
+         f.TreeView2->setCurrentItem(f.TreeView2->topLevelItem(0));
          f.TreeView2->setCurrentItem(f.TreeView2->topLevelItem(1));
        },
        4, QStringLiteral("TotalFrames:3"), 3},

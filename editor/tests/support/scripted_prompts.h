@@ -28,6 +28,13 @@ class ScriptedPrompts : public UserPrompts {
     yesNo.pop_front();
     return answer;
   }
+  SaveAnswer AskSave(QWidget*, const QString& caption, const QString& text) override {
+    questions.push_back(caption + QStringLiteral("|") + text);
+    if (saveAnswers.empty()) return SaveAnswer::Cancel;
+    const SaveAnswer answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    return answer;
+  }
   std::optional<QString> OpenFileName(QWidget*, const QString& filter, const QString&) override {
     filters.push_back(filter);
     return Next();
@@ -58,6 +65,8 @@ class ScriptedPrompts : public UserPrompts {
   std::vector<QString> questions;
   std::vector<QString> filters;
   std::deque<bool> yesNo;
+  // Answers to the save question; none left is a Cancel.
+  std::deque<SaveAnswer> saveAnswers;
   // One entry per file dialog; an empty name (or none left) is a cancel.
   std::deque<QString> files;
   // One entry per folder choice, like files; and where each choice started.
