@@ -181,7 +181,7 @@ BOOL FlickrDlg::OnInitDialog() {
       sort->AddString(LoadResString(id));
     sort->SetCurSel(0);
   }
-  LOGFONTW bold;
+  LOGFONTW bold{};
   const CString face = LoadResString(IDS_BOLD_FONT_FACE);
   std::wcsncpy(bold.lfFaceName, face.GetString(), LF_FACESIZE - 1);
   bold.lfHeight = -(_wtoi(LoadResString(IDS_BOLD_FONT_POINTS)) * 96 / 72);

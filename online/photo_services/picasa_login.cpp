@@ -52,6 +52,8 @@ int PicasaDlg::GoogleClientLogin(const std::string& account, const std::string& 
   request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"User-Agent", kAgent}};
   request.body = body;
   request.maxBodyBytes = 64 * 1024;
+  // The form carries the password: a redirection would repost it to wherever the reply points.
+  request.maxRedirects = 0;
   // The dialog stays drawn while the service answers; its sign-in controls are off meanwhile.
   request.progress = [](std::uint64_t, std::uint64_t) {
     GetWndHelper()->PumpMessage(L"PicasaDlg::GoogleClientLogin");
