@@ -79,7 +79,9 @@ struct _DownloadInfo {
 // Percent-decodes the text once; the bytes are read as UTF-8.
 CString UrlDecodePercent(const CString& text);
 // A file name made safe from a page's text: no folder separators, no
-// control characters, not "." or "..", at most 120 characters.
+// control characters, not "." or "..", at most 120 characters and
+// kFileNameBytes bytes of UTF-8 (the extension kept).
+inline constexpr std::size_t kFileNameBytes = 200;
 CString SanitiseFileName(const CString& name);
 // Creates a new empty file at the wanted path, or at "name(i).ext" for the
 // first free i from 0 to 99 (exclusive create, never through a link);

@@ -41,6 +41,15 @@ bool StartsWithNoCase(const CString& text, const wchar_t* prefix) {
   return text.GetLength() >= n && text.Left(n).CompareNoCase(prefix) == 0;
 }
 
+std::size_t Utf8Length(std::wstring_view text) {
+  std::size_t bytes = 0;
+  for (wchar_t c : text) {
+    const auto u = static_cast<std::uint32_t>(c);
+    bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 ? 3 : 4;
+  }
+  return bytes;
+}
+
 }  // namespace
 
 CString UrlDecodePercent(const CString& text) {
@@ -78,7 +87,25 @@ CString SanitiseFileName(const CString& name) {
   result.Trim();
   result.TrimLeft(L'.');
   if (result.GetLength() > 120) result = result.Left(120);
-  return result;
+  // File names are limited in bytes, not characters: a long title in a
+  // non-Latin script is cut here, keeping its extension, so that "(99)", an
+  // added ".jpg" and the download's temporary name still fit.
+  std::wstring text(result.View());
+  if (Utf8Length(text) <= kFileNameBytes) return result;
+  std::wstring extension;
+  const std::size_t dot = text.rfind(L'.');
+  if (dot != std::wstring::npos && dot > 0 && text.size() - dot <= 10) {
+    extension = text.substr(dot);
+    text.erase(dot);
+  }
+  const std::size_t budget = kFileNameBytes - Utf8Length(extension);
+  std::size_t bytes = 0;
+  std::size_t keep = 0;
+  while (keep < text.size() && bytes + Utf8Length(std::wstring_view(&text[keep], 1)) <= budget)
+    bytes += Utf8Length(std::wstring_view(&text[keep++], 1));
+  text.erase(keep);
+  while (!text.empty() && (text.back() == L' ' || text.back() == L'.')) text.pop_back();
+  return CString(text + extension);
 }
 
 int MakeUniqueDownloadPath(const CString& wanted, CString& path) {
@@ -353,14 +380,14 @@ void FlickrDlg::DownloadFile(const CString& address, const CString* title, const
 
   const CString folder = DownloadFolder();
   CreateDir(folder);
-  CString target;
-  bool made = false;
+  // Naming rules in order: the title, then the address's file name; a name
+  // the file system refuses gives way to the next rule.
+  std::vector<CString> names;
   if (title) {
     const CString name = SanitiseFileName(*title);
-    made = !name.IsEmpty() && MakeUniqueDownloadPath(folder + name + L".jpg", target);
+    if (!name.IsEmpty()) names.push_back(name + L".jpg");
   }
-  if (!made) made = !urlFileName.IsEmpty() && MakeUniqueDownloadPath(folder + urlFileName, target);
-  if (!made) return;
+  if (!urlFileName.IsEmpty()) names.push_back(urlFileName);
 
   host_sdk::HttpRequest request;
   request.url = WideToUtf8(address.View());
@@ -372,7 +399,18 @@ void FlickrDlg::DownloadFile(const CString& address, const CString* title, const
       m_abortTransfer = true;
     }
   };
-  const host_sdk::HttpResult result = host_sdk::HttpDownload(request, PathOf(target));
+  CString target;
+  host_sdk::HttpResult result;
+  result.error = host_sdk::HttpError::File;
+  for (const CString& name : names) {
+    if (!MakeUniqueDownloadPath(folder + name, target)) continue;
+    result = host_sdk::HttpDownload(request, PathOf(target));
+    if (result.error != host_sdk::HttpError::File) break;
+    std::error_code ec;
+    std::filesystem::remove(PathOf(target), ec);
+    target.Empty();
+  }
+  if (target.IsEmpty()) return;
   if (!m_bCancel) m_abortTransfer = false;
   if (m_bCancel) m_bRetry = false;
   if (m_bCancel || m_bRetry || !result.Ok()) {

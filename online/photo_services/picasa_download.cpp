@@ -252,18 +252,15 @@ void PicasaDlg::DownloadFile(const CString& address, const CString* title, const
   const CString folder = DownloadFolder();
   CreateDir(folder);
   // Titles arrive decoded; only the name is ever decoded, never the folder.
-  CString target;
-  bool made = false;
+  // Naming rules in order; a name the file system refuses gives way to the next.
+  std::vector<CString> names;
   if (title) {
     const CString name = SanitiseFileName(StripJpgExtension(title->Left(255)));
-    made = !name.IsEmpty() && MakeUniqueDownloadPath(folder + name + L".jpg", target);
+    if (!name.IsEmpty()) names.push_back(name + L".jpg");
   }
-  if (!made) {
-    const CString name = SanitiseFileName(UrlDecodePercent(path.Mid(path.ReverseFind(L'/') + 1)));
-    made = !name.IsEmpty() && MakeUniqueDownloadPath(folder + name, target);
-  }
-  if (!made) made = MakeUniqueDownloadPath(folder + FallbackPhotoName(), target);
-  if (!made) return;
+  const CString urlName = SanitiseFileName(UrlDecodePercent(path.Mid(path.ReverseFind(L'/') + 1)));
+  if (!urlName.IsEmpty()) names.push_back(urlName);
+  names.push_back(FallbackPhotoName());
 
   host_sdk::HttpRequest request;
   request.url = WideToUtf8(address.View());
@@ -275,7 +272,17 @@ void PicasaDlg::DownloadFile(const CString& address, const CString* title, const
       m_abortTransfer = true;
     }
   };
-  const host_sdk::HttpResult result = host_sdk::HttpDownload(request, PathOf(target));
+  CString target;
+  host_sdk::HttpResult result;
+  for (const CString& name : names) {
+    if (!MakeUniqueDownloadPath(folder + name, target)) continue;
+    result = host_sdk::HttpDownload(request, PathOf(target));
+    if (result.error != host_sdk::HttpError::File) break;
+    std::error_code ec;
+    std::filesystem::remove(PathOf(target), ec);
+    target.Empty();
+  }
+  if (target.IsEmpty()) return;
   if (!m_bCancel) m_abortTransfer = false;
   if (m_bCancel) m_bRetry = false;
   if (m_bCancel || m_bRetry || !result.Ok()) {
