@@ -119,6 +119,7 @@ class FreeSoundDlg : public CGBaseDlg {
   std::atomic<bool> m_bQuiet{false};
   int m_nTotal = 0;
   int m_nResume = 0;
+  std::atomic<int> m_nFailed{0};  // sounds of the run that could not be fetched
   std::mutex m_lockResume;
   SoundServiceConfig m_config;
 

@@ -64,6 +64,7 @@ void FreeSoundDlg::AbortDownload() {
 void FreeSoundDlg::OnDownloadCommand() {
   const int count = static_cast<int>(m_queue.size());
   m_nResume = 0;
+  m_nFailed = 0;
   if (count > 0) {
     m_pProgress = std::make_unique<CGProgressDlg>(GetLayoutManager(), L"skin_ProgressDlgEx_edit.xml", this,
                                                   L"Progress");
@@ -103,6 +104,9 @@ void FreeSoundDlg::OnDownloadCommand() {
     }
     m_pProgress->ShowWindow(SW_HIDE);
     m_pProgress.reset();
+    // Said once for the run, not per sound; a run the user gave up needs no telling.
+    if (m_nFailed > 0 && !m_bCancel)
+      DumpMessageBox(FormatResString(IDS_ONLINE_DOWNLOADS_FAILED, m_nFailed.load(), count), MB_OK);
   }
   EndDialog(IDOK);
 }
@@ -149,12 +153,16 @@ int FreeSoundDlg::DownloadFile(const CString& address, const CString& fileName, 
   if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'/') folder += L"/";
   const CString name = SanitiseFileName(fileName);
   CString target;
-  if (name.IsEmpty() || !MakeUniqueDownloadPath(folder + name, target)) return 0;
+  if (name.IsEmpty() || !MakeUniqueDownloadPath(folder + name, target)) {
+    ++m_nFailed;
+    return 0;
+  }
 
   host_sdk::HttpRequest request;
   request.url = WideToUtf8(address.View());
   request.cancel = &m_abortTransfer;
-  if (size > 0) request.expectedBytes = static_cast<std::uint64_t>(size);
+  // The page's size is what it announced, not what the server sends: a
+  // transfer the server itself calls complete is kept whatever its length.
   request.progress = [this, progress, &name, size](std::uint64_t received, std::uint64_t) {
     if (progress && progress->IsCanceled()) m_bCancel = true;
     if (m_bCancel || m_bRestart) m_abortTransfer = true;
@@ -174,6 +182,7 @@ int FreeSoundDlg::DownloadFile(const CString& address, const CString& fileName, 
     // Only whole files are listed; the reserved name is given back.
     std::error_code ec;
     std::filesystem::remove(PathOf(target), ec);
+    if (!m_bCancel && !m_bRestart) ++m_nFailed;
     return 0;
   }
   m_listDownloaded.push_back(target);
