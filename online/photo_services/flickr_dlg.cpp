@@ -114,7 +114,7 @@ FlickrDlg::FlickrDlg(CTessellor* layout, CWnd* parent)
       m_config(LoadFlickrConfig()) {}
 
 FlickrDlg::~FlickrDlg() {
-  AbortDownload();
+  m_download.Cancel();
   CGBaseDlg::DestroyWindow();
   for (CFlickrHtmlCtrl** view : {&m_pViewUser, &m_pViewContacts, &m_pViewSearch, &m_pViewTags, &m_pViewRegions,
                                  &m_pViewTerms, &m_pViewUserHidden}) {

@@ -15,6 +15,7 @@
 
 #include "host_sdk/core/threads.h"
 #include "host_sdk/ui/controls_base.h"
+#include "online/photo_services/download_queue.h"
 #include "online/photo_services/flickr_config.h"
 #include "online/photo_services/flickr_html_ctrl.h"
 
@@ -147,10 +148,10 @@ class FlickrDlg : public CGBaseDlg {
   // a lost network asks to retry and resends the call.
   void WaitForReply(CFlickrHtmlCtrl* view, const CString& function, const CString& argument,
                     const std::atomic<int>& flag);
-  void DownloadFile(const CString& address, const CString* title, const CString& owner);
-  static UINT DownloadThreadProc(LPVOID param);
-  void WaitDownloadThread();
-  void AbortDownload();
+  // A selected photo as the download queue takes it; without a title the
+  // address's file name names it.
+  static DownloadItem PhotoItem(const CString& address, const CString* title, const CString& owner,
+                                const CString& folder);
   CString DownloadFolder() const;
 
   CFlickrHtmlCtrl* View(int source) const;
@@ -193,14 +194,9 @@ class FlickrDlg : public CGBaseDlg {
   std::atomic<int> m_bGotUser{0};
   std::vector<CString> m_listDownloaded;
   std::unique_ptr<CGProgressDlg> m_pProgress;
-  std::unique_ptr<CWinThread> m_pWorker;
+  DownloadQueue m_download;
   std::atomic<bool> m_bCancel{false};
-  std::atomic<bool> m_bRetry{false};
-  std::atomic<bool> m_abortTransfer{false};
   int m_nTotal = 0;
-  std::atomic<int> m_nDone{0};
-  int m_bDone = 0;
-  std::mutex m_lockDone;
 
  private:
   LRESULT OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam);

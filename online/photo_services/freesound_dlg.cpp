@@ -124,7 +124,7 @@ FreeSoundDlg::FreeSoundDlg(CTessellor* layout, CWnd* parent)
 }
 
 FreeSoundDlg::~FreeSoundDlg() {
-  AbortDownload();
+  m_download.Cancel();
   CGBaseDlg::DestroyWindow();
   for (CFlickrHtmlCtrl** view : {&m_pViewSearch, &m_pViewTags, &m_pViewTerms}) {
     delete *view;

@@ -137,7 +137,7 @@ PicasaDlg::PicasaDlg(CTessellor* layout, CWnd* parent)
 }
 
 PicasaDlg::~PicasaDlg() {
-  AbortDownload();
+  m_download.Cancel();
   CGBaseDlg::DestroyWindow();
   for (CFlickrHtmlCtrl** view :
        {&m_pViewFriends, &m_pViewSearch, &m_pViewPopular, &m_pViewNational, &m_pViewUser, &m_pViewTerms}) {
