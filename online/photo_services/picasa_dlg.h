@@ -145,6 +145,7 @@ class PicasaDlg : public CGBaseDlg {
   CString m_strRawTitle;
   CString m_strRawUser;
   int m_nCollectSource = 0;
+  bool m_bSignInUnreachable = false;  // the last sign-in got no answer from the service
   std::string m_authToken;  // the sign-in token; empty when none
   CString m_strAccount;
   AlbumServiceConfig m_config;

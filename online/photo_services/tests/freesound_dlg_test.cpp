@@ -253,5 +253,30 @@ TEST_F(FreeSoundTest, CaptionsReadOnTheDialogsSkin) {
   });
 }
 
+TEST_F(FreeSoundTest, WithoutKeysTheDialogSaysWhereTheyGo) {
+  // No key in the configuration: Continue says where the keys go and stays on the terms.
+  const auto file = temp.Path() / "nokey.cfg";
+  std::ofstream(file) << "sound_server = sounds.invalid\n";
+  ::setenv("QV_PHOTO_SERVICE_CONFIG", file.c_str(), 1);
+  presenter.ExpectMessageBox(IDOK);
+  Run([&](FreeSoundDlg& dialog) {
+    Continue(dialog);
+    EXPECT_TRUE(pages.First(L"term of use Freesound.htm")->Visible());
+    EXPECT_TRUE(pages.First(L"FreeSound_Search.htm")->CallsOf(L"SetAPIKey").empty());
+  });
+  ASSERT_EQ(presenter.Seen().size(), 1u);
+  EXPECT_EQ(presenter.Seen()[0].text, LoadResString(IDS_ONLINE_SERVICE_KEYS_NEEDED));
+}
+
+TEST_F(FreeSoundTest, EveryStepShowsCaptionedControlsThatKeepApart) {
+  Run([](FreeSoundDlg& dialog) {
+    ExpectShownControlsFitAndKeepApart(dialog, "terms step");
+    Continue(dialog);
+    ExpectShownControlsFitAndKeepApart(dialog, "search view");
+    Click(dialog, IDC_FREESOUND_TAGS_VIEW);
+    ExpectShownControlsFitAndKeepApart(dialog, "tags view");
+  });
+}
+
 }  // namespace
 }  // namespace photo_test
