@@ -6,10 +6,20 @@
 #include "library_frame/library_panel.h"
 #include "library_frame/online_download_dialogs.h"
 
-void CLibrary_imp::RunDownloadDialog(UINT id) {
+namespace {
+
+OnlineDownloadDialog InstalledDialog(UINT id) {
   static std::once_flag installed;
   std::call_once(installed, [] { InstallOnlineDownloadDialogs(); });
-  const OnlineDownloadDialog dialog = FindOnlineDownloadDialog(id);
+  return FindOnlineDownloadDialog(id);
+}
+
+}  // namespace
+
+bool OnlineDownloadEntryShown(UINT id) { return InstalledDialog(id) != nullptr; }
+
+void CLibrary_imp::RunDownloadDialog(UINT id) {
+  const OnlineDownloadDialog dialog = InstalledDialog(id);
   if (!dialog) return;
   std::vector<CString> downloaded;
   if (dialog(m_pLayoutMgr, this, &downloaded) != IDOK) return;

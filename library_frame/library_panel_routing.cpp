@@ -17,6 +17,7 @@
 #include "library_frame/hd_video_confirm_dlg.h"
 #include "library_frame/library_entity.h"
 #include "library_frame/library_panel.h"
+#include "library_frame/online_download_dialogs.h"
 #include "library_frame/room_base.h"
 #include "library_frame/room_calls.h"
 
@@ -321,7 +322,8 @@ void CLibrary_imp::ShowOnlineMenu() {
   if (GetCurrentRoom() != kRoomMedia) return;
   CGMenu menu;
   if (!menu.LoadSubMenu(IDR_MENU_ONLINE_DOWNLOAD, 0)) return;
-  menu.RemoveMenu(16058, MF_BYCOMMAND);
+  for (UINT id : {kOnlinePhotoDownloadCommand, kOnlineAlbumDownloadCommand, kOnlineSoundDownloadCommand})
+    if (!OnlineDownloadEntryShown(id)) menu.RemoveMenu(id, MF_BYCOMMAND);
   NotifyHost(kEventMenuShown);
   TrackButtonMenu(menu, 10758);
 }

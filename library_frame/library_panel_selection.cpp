@@ -94,7 +94,12 @@ LRESULT CLibrary_imp::OnRoomSelectionChanged(UINT roomId) {
       }
     } else if (kind == kRoomKindEffectEntry) {
       if (CVirtualRoom* effects = RoomAt(kRoomEffects)) effects->DeselectAll();
-      OpenAddress(LoadResString(IDS_MORE_EFFECTS_ADDRESS));
+      // The effects page is on the community site, configured like its other addresses.
+      const CString site = CPVURLMgr::GetServerAddress(CPVURLMgr::SITE_BASE);
+      if (site.IsEmpty())
+        AfxMessageBox(IDS_MORE_EFFECTS_NOT_CONFIGURED, MB_OK);
+      else
+        OpenAddress(site + L"/effects/");
     }
   }
   CheckSelectionChange(TRUE, FALSE);

@@ -19,6 +19,9 @@ inline constexpr UINT kOnlinePhotoDownloadCommand = 10760;
 inline constexpr UINT kOnlineAlbumDownloadCommand = 16058;
 inline constexpr UINT kOnlineSoundDownloadCommand = 10761;
 
+// The online menu shows an entry only when its dialog is installed.
+bool OnlineDownloadEntryShown(UINT command);
+
 // A null dialog takes the command's dialog out again.
 void InstallOnlineDownloadDialog(UINT command, OnlineDownloadDialog dialog);
 OnlineDownloadDialog FindOnlineDownloadDialog(UINT command);

@@ -290,9 +290,10 @@ TEST_F(CommandTest, OnlineMenuWhileTheNetworkIsDownOnlyTellsSo) {
   presenter_.ExpectMenu(0);
   Command(10758);
   EXPECT_EQ(Codes(), std::vector<UINT>{2028});
-  // The menu lacks the photo service the panel leaves out.
-  EXPECT_EQ(MenuEntry(16058), nullptr);
+  // Each download dialog the plug-in has is on the menu, the album dialog too.
+  EXPECT_NE(MenuEntry(16058), nullptr);
   EXPECT_NE(MenuEntry(10760), nullptr);
+  EXPECT_NE(MenuEntry(10761), nullptr);
 }
 
 TEST_F(CommandTest, InstallingACommunityFileChecksItsExtension) {

@@ -379,6 +379,11 @@ inline constexpr UINT IDS_FREESOUND_LICENSE = 11510;
 inline constexpr UINT IDS_FREESOUND_PLAY = 1932;
 inline constexpr UINT IDS_FREESOUND_STOP = 1934;
 inline constexpr UINT IDS_FREESOUND_DOWNLOADING = 11495;
+// What the download dialogs say when they cannot do their work.
+inline constexpr UINT IDS_ONLINE_SERVICE_UNREACHABLE = 17557;
+inline constexpr UINT IDS_ONLINE_SERVICE_KEYS_NEEDED = 17558;
+inline constexpr UINT IDS_ONLINE_DOWNLOADS_FAILED = 17559;  // format: failed, total
+inline constexpr UINT IDS_MORE_EFFECTS_NOT_CONFIGURED = 17560;
 
 // Texts of the photo download dialog's sign-in and terms steps (ids as their controls').
 inline constexpr UINT IDS_FLICKR_STEP1_INTRO = 10962;

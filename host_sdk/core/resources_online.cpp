@@ -86,6 +86,14 @@ void AddDownloadStrings(ResourceTable& table) {
       {IDS_FREESOUND_PLAY, L"Play"},
       {IDS_FREESOUND_STOP, L"Stop"},
       {IDS_FREESOUND_DOWNLOADING, L"Downloading sounds"},
+      {IDS_ONLINE_SERVICE_UNREACHABLE,
+       L"The service cannot be reached. Check the network connection, then try again."},
+      {IDS_ONLINE_SERVICE_KEYS_NEEDED,
+       L"This service needs its keys and address. Put them in the file named by the environment variable "
+       L"QV_PHOTO_SERVICE_CONFIG (see \"the photo service's keys\" in README.md)."},
+      {IDS_ONLINE_DOWNLOADS_FAILED, L"%d of %d files could not be downloaded."},
+      {IDS_MORE_EFFECTS_NOT_CONFIGURED,
+       L"More effects are not configured: no community site address is set (setting \"SiteHost\")."},
       // photo download dialog: sign-in and terms steps
       {IDS_FLICKR_STEP1_INTRO, L"Find photos on the photo-sharing service to use in your project."},
       {IDS_FLICKR_STEP1_QUESTION, L"How do you want to browse?"},

@@ -252,8 +252,9 @@ HttpResult FromCurl(CURLcode code, const Transfer& t, const HttpRequest& request
       if (t.rejectedStatus) return Failure(HttpError::Status, "");  // text added with the status
       return Failure(HttpError::Transfer, "The reply could not be stored: " + d);
     case CURLE_UNSUPPORTED_PROTOCOL:
-      return Failure(HttpError::Redirect, "Redirected to an address that is not http or https: " + d);
+      return Failure(HttpError::Redirect, "Redirected to an address that is not http or https, or from https to http: " + d);
     case CURLE_TOO_MANY_REDIRECTS:
+      if (request.maxRedirects == 0) return Failure(HttpError::Redirect, "Redirected, and this request follows no redirection");
       return Failure(HttpError::Redirect, "More than " + std::to_string(request.maxRedirects) + " redirections");
     case CURLE_URL_MALFORMAT:
       return Failure(HttpError::BadRequest, "The address could not be read: " + d);
@@ -329,7 +330,8 @@ HttpResult Perform(const HttpRequest& request, Transfer& t, const UrlParts& url)
 
   curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // What went out over https never continues in clear text.
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, url.scheme == "https" ? "https" : "http,https");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(request.maxRedirects));
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);

@@ -25,7 +25,7 @@ enum class HttpError {
   Tls,         // the secure connection failed, e.g. the peer's certificate is not trusted
   TimedOut,    // no connection or no complete reply within the time given
   Cancelled,   // the cancel flag was set
-  Redirect,    // too many redirections, or one to an address that is not http or https
+  Redirect,    // too many redirections, one to an address that is not http or https, or from https to http
   Status,      // a download got a status other than 2xx; nothing was saved
   TooLarge,    // the body passed maxBodyBytes
   File,        // the download's file could not be written or put in place
@@ -48,6 +48,7 @@ struct HttpRequest {
   // transfer runs, with the body bytes received so far and the size the peer
   // announced (0 when unknown). A GUI thread may pump its messages here.
   std::function<void(std::uint64_t received, std::uint64_t expected)> progress;
+  // 0: a redirection is an error (Redirect), e.g. for a request that carries a password.
   int maxRedirects = 5;
   std::uint64_t maxBodyBytes = std::uint64_t{256} << 20;
   // HttpDownload only: a body of another length is not kept (Transfer), when

@@ -54,7 +54,7 @@ constexpr CtrlSpec kCtrls[] = {
     {IDC_FLICKR_AGREE, Kind::Check, {20, 444, 300, 462}, IDS_DOWNLOAD_AGREE},
     // step 3
     {IDC_FLICKR_SOURCE, Kind::Combo, {20, 56, 200, 80}, 0},
-    {IDC_FLICKR_SIZE, Kind::Combo, {470, 474, 600, 498}, 0},
+    {IDC_FLICKR_SIZE, Kind::Combo, {470, 446, 658, 468}, 0},
     {IDC_FLICKR_SORT, Kind::Combo, {470, 56, 658, 80}, 0},
     {IDC_FLICKR_SEARCH_TEXT, Kind::Edit, {210, 56, 380, 80}, 0},
     {IDC_FLICKR_SEARCH, Kind::Button, {386, 56, 460, 80}, IDS_FLICKR_SEARCH_BUTTON},
@@ -73,15 +73,15 @@ constexpr CtrlSpec kCtrls[] = {
     {11246, Kind::Radio, {540, 108, 640, 122}, 11246},
     {IDC_FLICKR_UP_OWN, Kind::Button, {210, 56, 280, 80}, IDS_FLICKR_UP_LEVEL},
     {IDC_FLICKR_UP_CONTACTS, Kind::Button, {210, 56, 280, 80}, IDS_FLICKR_UP_LEVEL},
-    {IDC_FLICKR_PREV_PAGE, Kind::Button, {20, 456, 60, 478}, IDS_FLICKR_PREV_PAGE},
-    {IDC_FLICKR_PAGE, Kind::Edit, {64, 456, 104, 478}, 0},
-    {IDC_FLICKR_PAGE_TOTAL, Kind::Static, {108, 456, 160, 478}, 0},
-    {IDC_FLICKR_NEXT_PAGE, Kind::Button, {164, 456, 204, 478}, IDS_FLICKR_NEXT_PAGE},
-    {IDC_FLICKR_SELECT_ALL, Kind::Check, {214, 456, 330, 478}, IDS_FLICKR_SELECT_ALL},
-    {IDC_FLICKR_SELECTED, Kind::Static, {340, 456, 460, 478}, 0},
-    {IDC_FLICKR_STATUS, Kind::Static, {20, 484, 460, 504}, 0},
+    {IDC_FLICKR_PREV_PAGE, Kind::Button, {20, 446, 60, 468}, IDS_FLICKR_PREV_PAGE},
+    {IDC_FLICKR_PAGE, Kind::Edit, {64, 446, 104, 468}, 0},
+    {IDC_FLICKR_PAGE_TOTAL, Kind::Static, {108, 446, 160, 468}, 0},
+    {IDC_FLICKR_NEXT_PAGE, Kind::Button, {164, 446, 204, 468}, IDS_FLICKR_NEXT_PAGE},
+    {IDC_FLICKR_SELECT_ALL, Kind::Check, {214, 446, 330, 468}, IDS_FLICKR_SELECT_ALL},
+    {IDC_FLICKR_SELECTED, Kind::Static, {340, 446, 460, 468}, 0},
+    {IDC_FLICKR_STATUS, Kind::Static, {20, 478, 320, 500}, 0},
     {IDC_FLICKR_NOTE, Kind::Static, {20, 36, 640, 52}, 0},
-    {IDC_FLICKR_SOURCE_NOTE, Kind::Static, {20, 440, 460, 454}, 0},
+    {IDC_FLICKR_SOURCE_NOTE, Kind::Static, {20, 424, 460, 440}, 0},
     // footer
     {IDC_FLICKR_BACK, Kind::Button, {330, 474, 410, 500}, IDS_FLICKR_BACK},
     {IDC_FLICKR_NEXT, Kind::Button, {420, 474, 500, 500}, IDS_FLICKR_NEXT},
@@ -114,7 +114,7 @@ FlickrDlg::FlickrDlg(CTessellor* layout, CWnd* parent)
       m_config(LoadFlickrConfig()) {}
 
 FlickrDlg::~FlickrDlg() {
-  AbortDownload();
+  m_download.Cancel();
   CGBaseDlg::DestroyWindow();
   for (CFlickrHtmlCtrl** view : {&m_pViewUser, &m_pViewContacts, &m_pViewSearch, &m_pViewTags, &m_pViewRegions,
                                  &m_pViewTerms, &m_pViewUserHidden}) {
@@ -181,7 +181,7 @@ BOOL FlickrDlg::OnInitDialog() {
       sort->AddString(LoadResString(id));
     sort->SetCurSel(0);
   }
-  LOGFONTW bold;
+  LOGFONTW bold{};
   const CString face = LoadResString(IDS_BOLD_FONT_FACE);
   std::wcsncpy(bold.lfFaceName, face.GetString(), LF_FACESIZE - 1);
   bold.lfHeight = -(_wtoi(LoadResString(IDS_BOLD_FONT_POINTS)) * 96 / 72);
@@ -381,6 +381,7 @@ void FlickrDlg::ShowTermsStep(BOOL show) {
 void FlickrDlg::OnAgreeCheck() { EnableCtrl(IDC_FLICKR_NEXT, GetCheck(IDC_FLICKR_AGREE) == BST_CHECKED); }
 
 void FlickrDlg::OnLoginButton() {
+  if (!ServiceKeysPresent(HasServiceKeys()) || !ServiceReachable()) return;
   InitPageScript(m_pViewUser);
   CallPageScript(m_pViewUser, L"FlickrLogin");
 }
@@ -412,6 +413,7 @@ void FlickrDlg::FillSourceCombo() {
 void FlickrDlg::OnNextButton() {
   m_bAccountMode = GetCheck(IDC_FLICKR_WITH_ACCOUNT) == BST_CHECKED ? 1 : 0;
   if (m_nStep == 1) {
+    if (!ServiceKeysPresent(HasServiceKeys())) return;
     if (m_bAccountMode) {
       if (!m_bLoggedIn) {
         DumpMessageBox(LoadResString(IDS_FLICKR_SIGN_IN_FIRST), MB_OK);

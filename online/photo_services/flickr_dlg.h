@@ -15,6 +15,7 @@
 
 #include "host_sdk/core/threads.h"
 #include "host_sdk/ui/controls_base.h"
+#include "online/photo_services/download_queue.h"
 #include "online/photo_services/flickr_config.h"
 #include "online/photo_services/flickr_html_ctrl.h"
 
@@ -79,7 +80,9 @@ struct _DownloadInfo {
 // Percent-decodes the text once; the bytes are read as UTF-8.
 CString UrlDecodePercent(const CString& text);
 // A file name made safe from a page's text: no folder separators, no
-// control characters, not "." or "..", at most 120 characters.
+// control characters, not "." or "..", at most 120 characters and
+// kFileNameBytes bytes of UTF-8 (the extension kept).
+inline constexpr std::size_t kFileNameBytes = 200;
 CString SanitiseFileName(const CString& name);
 // Creates a new empty file at the wanted path, or at "name(i).ext" for the
 // first free i from 0 to 99 (exclusive create, never through a link);
@@ -145,10 +148,13 @@ class FlickrDlg : public CGBaseDlg {
   // a lost network asks to retry and resends the call.
   void WaitForReply(CFlickrHtmlCtrl* view, const CString& function, const CString& argument,
                     const std::atomic<int>& flag);
-  void DownloadFile(const CString& address, const CString* title, const CString& owner);
-  static UINT DownloadThreadProc(LPVOID param);
-  void WaitDownloadThread();
-  void AbortDownload();
+  // A selected photo as the download queue takes it; without a title the
+  // address's file name names it.
+  bool HasServiceKeys() const {
+    return !m_config.apiKey.IsEmpty() && !m_config.sharedSecret.IsEmpty() && !m_config.site.IsEmpty();
+  }
+  static DownloadItem PhotoItem(const CString& address, const CString* title, const CString& owner,
+                                const CString& folder);
   CString DownloadFolder() const;
 
   CFlickrHtmlCtrl* View(int source) const;
@@ -191,14 +197,9 @@ class FlickrDlg : public CGBaseDlg {
   std::atomic<int> m_bGotUser{0};
   std::vector<CString> m_listDownloaded;
   std::unique_ptr<CGProgressDlg> m_pProgress;
-  std::unique_ptr<CWinThread> m_pWorker;
+  DownloadQueue m_download;
   std::atomic<bool> m_bCancel{false};
-  std::atomic<bool> m_bRetry{false};
-  std::atomic<bool> m_abortTransfer{false};
   int m_nTotal = 0;
-  std::atomic<int> m_nDone{0};
-  int m_bDone = 0;
-  std::mutex m_lockDone;
 
  private:
   LRESULT OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam);

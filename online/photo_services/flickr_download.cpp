@@ -41,6 +41,15 @@ bool StartsWithNoCase(const CString& text, const wchar_t* prefix) {
   return text.GetLength() >= n && text.Left(n).CompareNoCase(prefix) == 0;
 }
 
+std::size_t Utf8Length(std::wstring_view text) {
+  std::size_t bytes = 0;
+  for (wchar_t c : text) {
+    const auto u = static_cast<std::uint32_t>(c);
+    bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 ? 3 : 4;
+  }
+  return bytes;
+}
+
 }  // namespace
 
 CString UrlDecodePercent(const CString& text) {
@@ -78,7 +87,25 @@ CString SanitiseFileName(const CString& name) {
   result.Trim();
   result.TrimLeft(L'.');
   if (result.GetLength() > 120) result = result.Left(120);
-  return result;
+  // File names are limited in bytes, not characters: a long title in a
+  // non-Latin script is cut here, keeping its extension, so that "(99)", an
+  // added ".jpg" and the download's temporary name still fit.
+  std::wstring text(result.View());
+  if (Utf8Length(text) <= kFileNameBytes) return result;
+  std::wstring extension;
+  const std::size_t dot = text.rfind(L'.');
+  if (dot != std::wstring::npos && dot > 0 && text.size() - dot <= 10) {
+    extension = text.substr(dot);
+    text.erase(dot);
+  }
+  const std::size_t budget = kFileNameBytes - Utf8Length(extension);
+  std::size_t bytes = 0;
+  std::size_t keep = 0;
+  while (keep < text.size() && bytes + Utf8Length(std::wstring_view(&text[keep], 1)) <= budget)
+    bytes += Utf8Length(std::wstring_view(&text[keep++], 1));
+  text.erase(keep);
+  while (!text.empty() && (text.back() == L' ' || text.back() == L'.')) text.pop_back();
+  return CString(text + extension);
 }
 
 int MakeUniqueDownloadPath(const CString& wanted, CString& path) {
@@ -234,153 +261,51 @@ void FlickrDlg::OnInsertPhotoURLFinish() {
   }
 
   m_nTotal = static_cast<int>(count);
-  // The worker draws owner names; fonts need the GUI application, made here on the GUI thread.
+  // The pool draws owner names; fonts need the GUI application, made here on the GUI thread.
   host_sdk::EnsureGuiApplication();
-  if (!m_bCancel) m_pWorker = BeginThread(&FlickrDlg::DownloadThreadProc, this);
-  for (;;) {
-    bool done = false;
-    {
-      std::lock_guard lock(m_lockDone);
-      done = m_bDone != 0;
-    }
-    if (done) {
-      WaitDownloadThread();
-      break;
-    }
-    if (m_bCancel) {
-      AbortDownload();
-      break;
-    }
-    if (!IsNetworkAlive()) {
-      if (PromptNetworkRetry() == 1) {
-        m_bCancel = true;
-        continue;
-      }
-      // The network is back: the transfer that broke off starts again from the queue's head.
-      m_bCancel = true;
-      m_abortTransfer = true;
-      WaitDownloadThread();
-      m_bCancel = false;
-      m_abortTransfer = false;
-      m_pWorker = BeginThread(&FlickrDlg::DownloadThreadProc, this);
-      continue;
-    }
-    if (!m_pWorker) break;
-    m_pWorker->Wait(50, TRUE);
+  const CString folder = DownloadFolder();
+  CreateDir(folder);
+  std::vector<DownloadItem> items;
+  std::vector<CString> labels;
+  for (const _DownloadInfo& record : m_queue) {
+    const bool plainName = record.m_strTitle.CompareNoCase(L"undefined") == 0 || record.m_strTitle.IsEmpty() ||
+                           record.m_nSourceView == 1;
+    items.push_back(PhotoItem(record.m_strURL, plainName ? nullptr : &record.m_strTitle, record.m_strUser, folder));
+    labels.push_back(plainName ? record.m_strURL : record.m_strTitle);
   }
+  int done = 0;
+  DownloadQueue::Hooks hooks;
+  hooks.starting = [&](std::size_t i) { m_pProgress->SetMessageText(labels[i]); };
+  hooks.finished = [&](std::size_t, const DownloadOutcome& outcome) {
+    if (outcome.end == DownloadEnd::Saved) m_listDownloaded.push_back(outcome.path);
+    ++done;
+    m_pProgress->SetTitleLabel(LoadResString(IDS_FLICKR_DOWNLOADING));
+    m_pProgress->SetPos(10 + done * 90 / std::max(m_nTotal, 1));
+  };
+  hooks.cancelRequested = [&] { return m_bCancel || m_pProgress->IsCanceled(); };
+  if (!m_bCancel) m_download.Run(items, hooks);
   m_pProgress->ShowWindow(SW_HIDE);
   m_pProgress.reset();
 }
 
-void FlickrDlg::WaitDownloadThread() {
-  if (!m_pWorker) return;
-  WaitThreadTerminated(m_pWorker, nullptr, FALSE, TRUE, 10);
-}
-
-void FlickrDlg::AbortDownload() {
-  m_bCancel = true;
-  m_abortTransfer = true;
-  WaitDownloadThread();
-}
-
-// ---------------------------------------------------------------------------
-// Worker thread
-
-UINT FlickrDlg::DownloadThreadProc(LPVOID param) {
-  auto* dlg = static_cast<FlickrDlg*>(param);
-  if (!dlg) return 1;
-  dlg->m_nDone = 0;
-  {
-    std::lock_guard lock(dlg->m_lockDone);
-    dlg->m_bDone = 0;
-  }
-  for (;;) {
-    _DownloadInfo record;
-    {
-      std::lock_guard lock(dlg->m_lockQueue);
-      if (dlg->m_queue.empty() || dlg->m_bCancel) break;
-      record = dlg->m_queue.front();
-    }
-    const bool plainName = record.m_strTitle.CompareNoCase(L"undefined") == 0 || record.m_strTitle.IsEmpty() ||
-                           record.m_nSourceView == 1;
-    if (dlg->m_pProgress) dlg->m_pProgress->SetMessageText(plainName ? record.m_strURL : record.m_strTitle);
-    do {
-      dlg->DownloadFile(record.m_strURL, plainName ? nullptr : &record.m_strTitle, record.m_strUser);
-    } while (dlg->m_bRetry && !dlg->m_bCancel);
-    if (dlg->m_bCancel) break;
-    {
-      std::lock_guard lock(dlg->m_lockQueue);
-      dlg->m_queue.pop_front();
-    }
-    const int done = ++dlg->m_nDone;
-    if (dlg->m_pProgress) {
-      dlg->m_pProgress->SetTitleLabel(LoadResString(IDS_FLICKR_DOWNLOADING));
-      dlg->m_pProgress->SetPos(10 + done * 90 / std::max(dlg->m_nTotal, 1));
-    }
-  }
-  bool empty = false;
-  {
-    std::lock_guard lock(dlg->m_lockQueue);
-    empty = dlg->m_queue.empty();
-  }
-  if (empty) {
-    std::lock_guard lock(dlg->m_lockDone);
-    dlg->m_bDone = 1;
-  }
-  return 0;
-}
-
-void FlickrDlg::DownloadFile(const CString& address, const CString* title, const CString& owner) {
-  m_bRetry = false;
-  if (m_bCancel) return;
-  // Fetched with the address's own scheme; anything but http and https is not fetched.
-  if (!StartsWithNoCase(address, L"http://") && !StartsWithNoCase(address, L"https://")) {
-    ddumpf(L"FlickrDlg: a photo address that is not http or https was skipped");
-    return;
-  }
-  if (!IsNetworkAlive()) {
-    m_bRetry = true;
-    Sleep(50);
-    return;
-  }
+DownloadItem FlickrDlg::PhotoItem(const CString& address, const CString* title, const CString& owner,
+                                  const CString& folder) {
+  DownloadItem item;
+  item.address = address;
+  item.folder = folder;
+  item.owner = owner;
   const int hostStart = address.Find(L"://") + 3;
   CString path = address.Mid(hostStart);
   const int slash = path.Find(L'/');
   path = slash < 0 ? CString() : path.Mid(slash);
   const int query = path.FindOneOf(L"?#");
   if (query >= 0) path = path.Left(query);
-  const CString urlFileName = SanitiseFileName(UrlDecodePercent(path.Mid(path.ReverseFind(L'/') + 1)));
-
-  const CString folder = DownloadFolder();
-  CreateDir(folder);
-  CString target;
-  bool made = false;
+  // Naming rules in order: the title, then the address's file name.
   if (title) {
     const CString name = SanitiseFileName(*title);
-    made = !name.IsEmpty() && MakeUniqueDownloadPath(folder + name + L".jpg", target);
+    if (!name.IsEmpty()) item.names.push_back(name + L".jpg");
   }
-  if (!made) made = !urlFileName.IsEmpty() && MakeUniqueDownloadPath(folder + urlFileName, target);
-  if (!made) return;
-
-  host_sdk::HttpRequest request;
-  request.url = WideToUtf8(address.View());
-  request.cancel = &m_abortTransfer;
-  request.progress = [this](std::uint64_t, std::uint64_t) {
-    if (m_bCancel) m_abortTransfer = true;
-    if (!m_bCancel && !IsNetworkAlive()) {
-      m_bRetry = true;
-      m_abortTransfer = true;
-    }
-  };
-  const host_sdk::HttpResult result = host_sdk::HttpDownload(request, PathOf(target));
-  if (!m_bCancel) m_abortTransfer = false;
-  if (m_bCancel) m_bRetry = false;
-  if (m_bCancel || m_bRetry || !result.Ok()) {
-    // Only complete files go to the library; the empty name is given back.
-    std::error_code ec;
-    std::filesystem::remove(PathOf(target), ec);
-    return;
-  }
-  if (!owner.IsEmpty()) StampOwnerCaption(target, owner);
-  m_listDownloaded.push_back(target);
+  const CString urlFileName = SanitiseFileName(UrlDecodePercent(path.Mid(path.ReverseFind(L'/') + 1)));
+  if (!urlFileName.IsEmpty()) item.names.push_back(urlFileName);
+  return item;
 }

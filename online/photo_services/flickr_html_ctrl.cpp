@@ -169,3 +169,14 @@ CString PayloadOf(WPARAM wParam) {
   if (wParam == 0) return CString();
   return *reinterpret_cast<const CString*>(wParam);
 }
+
+bool ServiceKeysPresent(bool present) {
+  if (!present) DumpMessageBox(LoadResString(IDS_ONLINE_SERVICE_KEYS_NEEDED), MB_OK);
+  return present;
+}
+
+bool ServiceReachable() {
+  if (IsNetworkAlive()) return true;
+  DumpMessageBox(LoadResString(IDS_ONLINE_SERVICE_UNREACHABLE), MB_OK);
+  return false;
+}

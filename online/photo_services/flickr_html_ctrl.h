@@ -89,6 +89,10 @@ void CallPageScript(CPageViewWnd* view, const CString& function, const std::vect
 
 // Asks Retry/Cancel until the network is back (0) or the user gives up (1).
 int PromptNetworkRetry();
+// What a download dialog says before it asks a service: false, after telling
+// the user, when the keys or addresses are missing or the network is down.
+bool ServiceKeysPresent(bool present);
+bool ServiceReachable();
 
 // The text a payload message carries (wParam 0: empty).
 CString PayloadOf(WPARAM wParam);

@@ -122,11 +122,17 @@ void FlickrDlg::OnLoginNavigate(const CString& address) {
 }
 
 void FlickrDlg::OnPageOAuthAccessToken(const CString& payload) {
+  CString token;
+  CString secret;
   for (const FormPiece& piece : SplitForm(payload)) {
-    if (piece.name == L"oauth_token") m_strOAuthToken = piece.value;
-    if (piece.name == L"oauth_token_secret") m_strOAuthTokenSecret = piece.value;
+    if (piece.name == L"oauth_token") token = piece.value;
+    if (piece.name == L"oauth_token_secret") secret = piece.value;
   }
-  m_bLoggedIn = 1;
+  // A refusal ("oauth_problem=...") or half an answer signs nobody in, and the request token is spent.
+  const bool granted = !token.IsEmpty() && !secret.IsEmpty();
+  m_strOAuthToken = granted ? token : CString();
+  m_strOAuthTokenSecret = granted ? secret : CString();
+  m_bLoggedIn = granted ? 1 : 0;
   if (m_pLoginBrowser) {
     ShowWindow(SW_HIDE);
     ShowMainControls(TRUE);

@@ -40,17 +40,17 @@ constexpr CtrlSpec kCtrls[] = {
     {IDC_FREESOUND_TERMS_NOTE, Kind::Static, {20, 420, 640, 440}, 0},
     {IDC_FREESOUND_SEARCH_FRAME, Kind::Static, {20, 10, 640, 32}, 0},
     {IDC_FREESOUND_CLOSE, Kind::Button, {578, 474, 658, 500}, IDS_FREESOUND_CLOSE},
-    {IDC_FREESOUND_SEARCH, Kind::Button, {386, 40, 460, 64}, 0},
+    {IDC_FREESOUND_SEARCH, Kind::Button, {386, 40, 460, 64}, IDS_FLICKR_SEARCH_BUTTON},
     {IDC_FREESOUND_SEARCH_TEXT, Kind::Edit, {20, 40, 380, 64}, 0},
     {IDC_FREESOUND_DOWNLOAD, Kind::Button, {420, 474, 500, 500}, IDS_FREESOUND_DOWNLOAD},
-    {IDC_FREESOUND_TAGS_VIEW, Kind::Radio, {470, 40, 560, 64}, 0},
-    {IDC_FREESOUND_SEARCH_VIEW, Kind::Radio, {566, 40, 658, 64}, 0},
-    {IDC_FREESOUND_NEXT_PAGE, Kind::Button, {164, 456, 204, 478}, 0},
-    {IDC_FREESOUND_PREV_PAGE, Kind::Button, {20, 456, 60, 478}, 0},
-    {IDC_FREESOUND_SELECT_ALL, Kind::Check, {214, 456, 330, 478}, 0},
-    {IDC_FREESOUND_PAGE, Kind::Edit, {64, 456, 104, 478}, 0},
-    {IDC_FREESOUND_PAGE_TOTAL, Kind::Static, {108, 456, 160, 478}, 0},
-    {IDC_FREESOUND_SELECTED, Kind::Static, {340, 456, 460, 478}, 0},
+    {IDC_FREESOUND_TAGS_VIEW, Kind::Radio, {470, 40, 560, 64}, IDS_FREESOUND_TAGS},
+    {IDC_FREESOUND_SEARCH_VIEW, Kind::Radio, {566, 40, 658, 64}, IDS_FLICKR_TAB_SEARCH},
+    {IDC_FREESOUND_NEXT_PAGE, Kind::Button, {164, 446, 204, 468}, IDS_FLICKR_NEXT_PAGE},
+    {IDC_FREESOUND_PREV_PAGE, Kind::Button, {20, 446, 60, 468}, IDS_FLICKR_PREV_PAGE},
+    {IDC_FREESOUND_SELECT_ALL, Kind::Check, {214, 446, 330, 468}, IDS_FLICKR_SELECT_ALL},
+    {IDC_FREESOUND_PAGE, Kind::Edit, {64, 446, 104, 468}, 0},
+    {IDC_FREESOUND_PAGE_TOTAL, Kind::Static, {108, 446, 160, 468}, 0},
+    {IDC_FREESOUND_SELECTED, Kind::Static, {340, 446, 460, 468}, 0},
     {IDC_FREESOUND_FILTER_TAG, Kind::Check, {20, 70, 38, 88}, 0},
     {IDC_FREESOUND_FILTER_DESC, Kind::Check, {170, 70, 188, 88}, 0},
     {IDC_FREESOUND_FILTER_FILE_NAME, Kind::Check, {320, 70, 338, 88}, 0},
@@ -124,7 +124,7 @@ FreeSoundDlg::FreeSoundDlg(CTessellor* layout, CWnd* parent)
 }
 
 FreeSoundDlg::~FreeSoundDlg() {
-  AbortDownload();
+  m_download.Cancel();
   CGBaseDlg::DestroyWindow();
   for (CFlickrHtmlCtrl** view : {&m_pViewSearch, &m_pViewTags, &m_pViewTerms}) {
     delete *view;
@@ -533,6 +533,7 @@ LRESULT FreeSoundDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const UINT id = LOWORD(wParam);
       switch (id) {
         case IDC_FREESOUND_CONTINUE:
+          if (!ServiceKeysPresent(!m_config.apiKey.IsEmpty() && !m_regServerURL.Get().IsEmpty())) return 0;
           InitPageScript();
           return 0;
         case IDC_FREESOUND_CLOSE:

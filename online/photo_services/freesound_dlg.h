@@ -15,6 +15,7 @@
 #include "host_sdk/core/threads.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_base.h"
+#include "online/photo_services/download_queue.h"
 #include "online/photo_services/flickr_html_ctrl.h"
 #include "online/photo_services/service_keys.h"
 
@@ -81,16 +82,6 @@ class FreeSoundDlg : public CGBaseDlg {
   // --- download run
   void OnAddItem(const CString& payload);
   void OnDownloadCommand();
-  static UINT DownloadThreadProc(LPVOID param);
-  // 1 when the file was downloaded whole and listed, else 0.
-  int DownloadFile(const CString& address, const CString& fileName, std::int64_t size,
-                   CGProgressDlg* progress);
-  void SetResumeIndex(int index);
-  int GetResumeIndex();
-  void WaitForWorker();
-  void AbortDownload();
-  void StartWorker();
-
   std::vector<CString> m_listDownloaded;
   StringReg m_regName;
   BoolReg m_regRemember;
@@ -112,14 +103,10 @@ class FreeSoundDlg : public CGBaseDlg {
   CWnd* m_pParent = nullptr;
 
   std::unique_ptr<CGProgressDlg> m_pProgress;
-  std::unique_ptr<CWinThread> m_pWorker;
-  std::atomic<bool> m_abortTransfer{false};  // breaks a running transfer
+  DownloadQueue m_download;
   std::atomic<bool> m_bCancel{false};
-  std::atomic<bool> m_bRestart{false};
-  std::atomic<bool> m_bQuiet{false};
   int m_nTotal = 0;
-  int m_nResume = 0;
-  std::mutex m_lockResume;
+  int m_nFailed = 0;  // sounds of the run that could not be fetched
   SoundServiceConfig m_config;
 
  private:

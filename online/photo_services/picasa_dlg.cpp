@@ -59,24 +59,24 @@ constexpr CtrlSpec kCtrls[] = {
     {IDC_PICASA_AGREE, Kind::Check, {20, 444, 300, 462}, IDS_PICASA_AGREE},
     // step 3
     {IDC_PICASA_SOURCE, Kind::Combo, {20, 56, 200, 80}, 0},
-    {IDC_PICASA_TAB_NATIONAL, Kind::Check, {20, 86, 140, 106}, 0},
-    {IDC_PICASA_TAB_SEARCH, Kind::Check, {146, 86, 266, 106}, 0},
+    {IDC_PICASA_TAB_NATIONAL, Kind::Check, {20, 86, 140, 106}, IDS_FLICKR_TAB_REGIONS},
+    {IDC_PICASA_TAB_SEARCH, Kind::Check, {146, 86, 266, 106}, IDS_FLICKR_TAB_SEARCH},
     {IDC_PICASA_SEARCH_TEXT, Kind::Edit, {210, 56, 380, 80}, 0},
-    {IDC_PICASA_SEARCH, Kind::Button, {386, 56, 460, 80}, 0},
+    {IDC_PICASA_SEARCH, Kind::Button, {386, 56, 460, 80}, IDS_FLICKR_SEARCH_BUTTON},
     {11241, Kind::Radio, {20, 108, 120, 122}, 11241},
     {11242, Kind::Radio, {124, 108, 224, 122}, 11242},
     {11243, Kind::Radio, {228, 108, 328, 122}, 11243},
     {11244, Kind::Radio, {332, 108, 432, 122}, 11244},
     {11245, Kind::Radio, {436, 108, 536, 122}, 11245},
     {11246, Kind::Radio, {540, 108, 640, 122}, 11246},
-    {IDC_PICASA_UP_OWN, Kind::Button, {210, 56, 280, 80}, 0},
-    {IDC_PICASA_UP_FRIENDS, Kind::Button, {210, 56, 280, 80}, 0},
-    {IDC_PICASA_PREV_PAGE, Kind::Button, {20, 456, 60, 478}, 0},
-    {IDC_PICASA_PAGE, Kind::Edit, {64, 456, 104, 478}, 0},
-    {IDC_PICASA_PAGE_TOTAL, Kind::Static, {108, 456, 160, 478}, 0},
-    {IDC_PICASA_NEXT_PAGE, Kind::Button, {164, 456, 204, 478}, 0},
-    {IDC_PICASA_SELECT_ALL, Kind::Check, {214, 456, 330, 478}, 0},
-    {IDC_PICASA_SELECTED, Kind::Static, {340, 456, 460, 478}, 0},
+    {IDC_PICASA_UP_OWN, Kind::Button, {210, 56, 280, 80}, IDS_FLICKR_UP_LEVEL},
+    {IDC_PICASA_UP_FRIENDS, Kind::Button, {210, 56, 280, 80}, IDS_FLICKR_UP_LEVEL},
+    {IDC_PICASA_PREV_PAGE, Kind::Button, {20, 446, 60, 468}, IDS_FLICKR_PREV_PAGE},
+    {IDC_PICASA_PAGE, Kind::Edit, {64, 446, 104, 468}, 0},
+    {IDC_PICASA_PAGE_TOTAL, Kind::Static, {108, 446, 160, 468}, 0},
+    {IDC_PICASA_NEXT_PAGE, Kind::Button, {164, 446, 204, 468}, IDS_FLICKR_NEXT_PAGE},
+    {IDC_PICASA_SELECT_ALL, Kind::Check, {214, 446, 330, 468}, IDS_FLICKR_SELECT_ALL},
+    {IDC_PICASA_SELECTED, Kind::Static, {340, 446, 460, 468}, 0},
     {IDC_PICASA_STATUS, Kind::Static, {20, 484, 320, 504}, 0},
     {16107, Kind::Static, {0, 0, 0, 0}, 0},
     // footer
@@ -137,7 +137,7 @@ PicasaDlg::PicasaDlg(CTessellor* layout, CWnd* parent)
 }
 
 PicasaDlg::~PicasaDlg() {
-  AbortDownload();
+  m_download.Cancel();
   CGBaseDlg::DestroyWindow();
   for (CFlickrHtmlCtrl** view :
        {&m_pViewFriends, &m_pViewSearch, &m_pViewPopular, &m_pViewNational, &m_pViewUser, &m_pViewTerms}) {
@@ -380,10 +380,14 @@ void PicasaDlg::SetTips(CFlickrHtmlCtrl* view) {
 void PicasaDlg::OnNextButton() {
   if (m_nStep == 1) {
     m_bAccountMode = GetCheck(IDC_PICASA_WITH_ACCOUNT) == BST_CHECKED ? 1 : 0;
+    if (!ServiceKeysPresent(!m_config.feed.IsEmpty() && (!m_bAccountMode || !m_config.accounts.IsEmpty())))
+      return;
     if (m_bAccountMode) {
+      if (!ServiceReachable()) return;
       OnSignIn();
       if (!m_bLoggedIn) {
-        DumpMessageBox(LoadResString(IDS_PICASA_SIGN_IN_FAILED), MB_OK);
+        DumpMessageBox(LoadResString(m_bSignInUnreachable ? IDS_ONLINE_SERVICE_UNREACHABLE : IDS_PICASA_SIGN_IN_FAILED),
+                       MB_OK);
         return;
       }
       for (CFlickrHtmlCtrl* view :

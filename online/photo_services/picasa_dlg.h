@@ -16,6 +16,7 @@
 #include "host_sdk/core/threads.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_base.h"
+#include "online/photo_services/download_queue.h"
 #include "online/photo_services/flickr_dlg.h"
 #include "online/photo_services/flickr_html_ctrl.h"
 #include "online/photo_services/service_keys.h"
@@ -101,12 +102,10 @@ class PicasaDlg : public CGBaseDlg {
   void OnDownloadButton();
   void CollectSelectedPhotos();
   void OnInsertPhotoURLFinish();
-  static UINT DownloadThreadProc(LPVOID param);
-  void DownloadFile(const CString& address, const CString* title, const CString& owner);
-  void WaitDownloadThread();
-  void AbortDownload();
-  void SetDownloadDone(int done);
-  int IsDownloadDone();
+  // A selected photo as the download queue takes it: the naming rules are
+  // the title (".jpg" added), the address's file name, then a name of our own.
+  static DownloadItem PhotoItem(const CString& address, const CString* title, const CString& owner,
+                                const CString& folder);
   static CString StripJpgExtension(const CString& text);
   CString DownloadFolder() const;
 
@@ -139,18 +138,14 @@ class PicasaDlg : public CGBaseDlg {
   std::unique_ptr<CGProgressDlg> m_pProgress;
   int m_nSelectedTotal = 0;
   int m_nSelected[3] = {0, 0, 0};
-  std::unique_ptr<CWinThread> m_pWorker;
+  DownloadQueue m_download;
   std::atomic<bool> m_bCancel{false};
-  std::atomic<bool> m_bRetry{false};
-  std::atomic<bool> m_abortTransfer{false};
   int m_nTotal = 0;
-  std::atomic<int> m_nDone{0};
   CString m_strRawURL;
   CString m_strRawTitle;
   CString m_strRawUser;
   int m_nCollectSource = 0;
-  int m_bDone = 0;
-  std::mutex m_lockDone;
+  bool m_bSignInUnreachable = false;  // the last sign-in got no answer from the service
   std::string m_authToken;  // the sign-in token; empty when none
   CString m_strAccount;
   AlbumServiceConfig m_config;

@@ -15,16 +15,10 @@
 #include "host_sdk/net/http_client.h"
 #include "host_sdk/net/network_state.h"
 #include "host_sdk/storage/settings.h"
+#include "online/photo_services/download_queue.h"
 #include "online/photo_services/picasa_dlg.h"
 
 namespace {
-
-std::filesystem::path PathOf(const CString& text) { return std::filesystem::path(WideToUtf8(text.View())); }
-
-bool StartsWithNoCase(const CString& text, const wchar_t* prefix) {
-  const int n = static_cast<int>(std::wcslen(prefix));
-  return text.GetLength() >= n && text.Left(n).CompareNoCase(prefix) == 0;
-}
 
 // A name of our own when neither the title nor the address gives one.
 CString FallbackPhotoName() {
@@ -74,16 +68,6 @@ void PicasaDlg::CollectSelectedPhotos() {
     CallPageScript(view, L"DownloadSelectedPhoto");
   }
   OnInsertPhotoURLFinish();
-}
-
-void PicasaDlg::SetDownloadDone(int done) {
-  std::lock_guard lock(m_lockDone);
-  m_bDone = done;
-}
-
-int PicasaDlg::IsDownloadDone() {
-  std::lock_guard lock(m_lockDone);
-  return m_bDone;
 }
 
 void PicasaDlg::WaitForReply(CFlickrHtmlCtrl* view, const CString& function, const CString& argument,
@@ -146,144 +130,51 @@ void PicasaDlg::OnInsertPhotoURLFinish() {
   }
 
   m_nTotal = static_cast<int>(count);
-  // The worker draws owner names; fonts need the GUI application, made here on the GUI thread.
+  // The pool draws owner names; fonts need the GUI application, made here on the GUI thread.
   host_sdk::EnsureGuiApplication();
-  SetDownloadDone(0);
-  if (!m_bCancel) m_pWorker = BeginThread(&PicasaDlg::DownloadThreadProc, this);
-  for (;;) {
-    if (IsDownloadDone()) {
-      WaitDownloadThread();
-      break;
-    }
-    if (m_bCancel) {
-      AbortDownload();
-      break;
-    }
-    if (!IsNetworkAlive()) {
-      if (PromptNetworkRetry() == 1) {
-        m_bCancel = true;
-        continue;
-      }
-      // The network is back: a new worker starts at the first unfinished photo.
-      m_bCancel = true;
-      m_abortTransfer = true;
-      WaitDownloadThread();
-      m_bCancel = false;
-      m_abortTransfer = false;
-      m_pWorker = BeginThread(&PicasaDlg::DownloadThreadProc, this);
-      continue;
-    }
-    if (!m_pWorker) break;
-    m_pWorker->Wait(50, TRUE);
+  const CString folder = DownloadFolder();
+  CreateDir(folder);
+  std::vector<DownloadItem> items;
+  std::vector<CString> labels;
+  for (const _DownloadInfo& record : m_queue) {
+    const bool untitled = record.m_strTitle.IsEmpty() || record.m_strTitle.CompareNoCase(L"undefined") == 0;
+    items.push_back(PhotoItem(record.m_strURL, untitled ? nullptr : &record.m_strTitle, record.m_strUser, folder));
+    labels.push_back(untitled ? record.m_strURL : record.m_strTitle);
   }
+  int done = 0;
+  DownloadQueue::Hooks hooks;
+  hooks.starting = [&](std::size_t i) { m_pProgress->SetMessageText(labels[i], 0); };
+  hooks.finished = [&](std::size_t, const DownloadOutcome& outcome) {
+    if (outcome.end == DownloadEnd::Saved) m_listDownloaded.push_back(outcome.path);
+    ++done;
+    m_pProgress->SetTitleLabel(LoadResString(IDS_PICASA_DOWNLOADING));
+    m_pProgress->SetPos(10 + done * 90 / std::max(m_nTotal, 1));
+  };
+  hooks.cancelRequested = [&] { return m_bCancel || m_pProgress->IsCanceled(); };
+  if (!m_bCancel) m_download.Run(items, hooks);
   m_pProgress->ShowWindow(SW_HIDE);
   m_pProgress.reset();
 }
 
-void PicasaDlg::WaitDownloadThread() {
-  if (!m_pWorker) return;
-  WaitThreadTerminated(m_pWorker, nullptr, FALSE, TRUE, 10);
-}
-
-void PicasaDlg::AbortDownload() {
-  m_bCancel = true;
-  m_abortTransfer = true;
-  WaitDownloadThread();
-}
-
-// ---------------------------------------------------------------------------
-// Worker thread
-
-UINT PicasaDlg::DownloadThreadProc(LPVOID param) {
-  auto* dlg = static_cast<PicasaDlg*>(param);
-  if (!dlg) return 1;
-  dlg->m_nDone = 0;
-  for (;;) {
-    _DownloadInfo record;
-    {
-      std::lock_guard lock(dlg->m_lockQueue);
-      if (dlg->m_queue.empty() || dlg->m_bCancel) break;
-      record = dlg->m_queue.front();
-    }
-    const bool untitled = record.m_strTitle.IsEmpty() || record.m_strTitle.CompareNoCase(L"undefined") == 0;
-    if (dlg->m_pProgress) dlg->m_pProgress->SetMessageText(untitled ? record.m_strURL : record.m_strTitle, 0);
-    do {
-      dlg->DownloadFile(record.m_strURL, untitled ? nullptr : &record.m_strTitle, record.m_strUser);
-    } while (dlg->m_bRetry && !dlg->m_bCancel);
-    if (dlg->m_bCancel) break;
-    {
-      std::lock_guard lock(dlg->m_lockQueue);
-      dlg->m_queue.pop_front();
-    }
-    const int done = ++dlg->m_nDone;
-    if (dlg->m_pProgress) {
-      dlg->m_pProgress->SetTitleLabel(LoadResString(IDS_PICASA_DOWNLOADING));
-      dlg->m_pProgress->SetPos(10 + done * 90 / std::max(dlg->m_nTotal, 1));
-    }
-  }
-  bool empty = false;
-  {
-    std::lock_guard lock(dlg->m_lockQueue);
-    empty = dlg->m_queue.empty();
-  }
-  if (empty) dlg->SetDownloadDone(1);
-  return 0;
-}
-
-void PicasaDlg::DownloadFile(const CString& address, const CString* title, const CString& owner) {
-  m_bRetry = false;
-  if (m_bCancel) return;
-  // The address's own scheme is used; anything but http and https is not fetched.
-  if (!StartsWithNoCase(address, L"http://") && !StartsWithNoCase(address, L"https://")) {
-    ddumpf(L"PicasaDlg: a photo address that is not http or https was skipped");
-    return;
-  }
-  if (!IsNetworkAlive()) {
-    m_bRetry = true;
-    Sleep(50);
-    return;
-  }
+DownloadItem PicasaDlg::PhotoItem(const CString& address, const CString* title, const CString& owner,
+                                  const CString& folder) {
+  DownloadItem item;
+  item.address = address;
+  item.folder = folder;
+  item.owner = owner;
   CString path = address.Mid(address.Find(L"://") + 3);
   const int slash = path.Find(L'/');
   path = slash < 0 ? CString() : path.Mid(slash);
   const int query = path.FindOneOf(L"?#");
   if (query >= 0) path = path.Left(query);
-
-  const CString folder = DownloadFolder();
-  CreateDir(folder);
   // Titles arrive decoded; only the name is ever decoded, never the folder.
-  CString target;
-  bool made = false;
+  // Naming rules in order; a name the file system refuses gives way to the next.
   if (title) {
     const CString name = SanitiseFileName(StripJpgExtension(title->Left(255)));
-    made = !name.IsEmpty() && MakeUniqueDownloadPath(folder + name + L".jpg", target);
+    if (!name.IsEmpty()) item.names.push_back(name + L".jpg");
   }
-  if (!made) {
-    const CString name = SanitiseFileName(UrlDecodePercent(path.Mid(path.ReverseFind(L'/') + 1)));
-    made = !name.IsEmpty() && MakeUniqueDownloadPath(folder + name, target);
-  }
-  if (!made) made = MakeUniqueDownloadPath(folder + FallbackPhotoName(), target);
-  if (!made) return;
-
-  host_sdk::HttpRequest request;
-  request.url = WideToUtf8(address.View());
-  request.cancel = &m_abortTransfer;
-  request.progress = [this](std::uint64_t, std::uint64_t) {
-    if (m_bCancel) m_abortTransfer = true;
-    if (!m_bCancel && !IsNetworkAlive()) {
-      m_bRetry = true;
-      m_abortTransfer = true;
-    }
-  };
-  const host_sdk::HttpResult result = host_sdk::HttpDownload(request, PathOf(target));
-  if (!m_bCancel) m_abortTransfer = false;
-  if (m_bCancel) m_bRetry = false;
-  if (m_bCancel || m_bRetry || !result.Ok()) {
-    // Only complete files go to the library; the reserved name is given back.
-    std::error_code ec;
-    std::filesystem::remove(PathOf(target), ec);
-    return;
-  }
-  if (!owner.IsEmpty()) StampOwnerCaption(target, owner);
-  m_listDownloaded.push_back(target);
+  const CString urlName = SanitiseFileName(UrlDecodePercent(path.Mid(path.ReverseFind(L'/') + 1)));
+  if (!urlName.IsEmpty()) item.names.push_back(urlName);
+  item.names.push_back(FallbackPhotoName());
+  return item;
 }

@@ -36,6 +36,7 @@ static bool TokenOfReply(const std::string& reply, std::string* token) {
 int PicasaDlg::GoogleClientLogin(const std::string& account, const std::string& password) {
   m_strAccount = CString(Utf8ToWide(account));
   m_authToken.clear();
+  m_bSignInUnreachable = false;
   // The password travels only to a verified https peer.
   const std::string service = WideToUtf8(m_config.accounts.View());
   if (service.rfind("https://", 0) != 0) {
@@ -52,6 +53,8 @@ int PicasaDlg::GoogleClientLogin(const std::string& account, const std::string& 
   request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"User-Agent", kAgent}};
   request.body = body;
   request.maxBodyBytes = 64 * 1024;
+  // The form carries the password: a redirection would repost it to wherever the reply points.
+  request.maxRedirects = 0;
   // The dialog stays drawn while the service answers; its sign-in controls are off meanwhile.
   request.progress = [](std::uint64_t, std::uint64_t) {
     GetWndHelper()->PumpMessage(L"PicasaDlg::GoogleClientLogin");
@@ -59,6 +62,9 @@ int PicasaDlg::GoogleClientLogin(const std::string& account, const std::string& 
   const host_sdk::HttpResult result = host_sdk::HttpFetch(request);
   if (result.error != host_sdk::HttpError::None) {
     ddumpf(L"PicasaDlg: sign-in failed: %S", result.errorText);
+    // No answer at all is not a wrong password.
+    m_bSignInUnreachable = result.error == host_sdk::HttpError::Connect ||
+                           result.error == host_sdk::HttpError::TimedOut || result.error == host_sdk::HttpError::Tls;
     return 0;
   }
   std::string token;

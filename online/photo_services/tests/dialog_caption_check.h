@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 #include "host_sdk/gdi/gdi_qt.h"
@@ -59,6 +60,52 @@ inline void ExpectCaptionsReadOnTheSkin(CGBaseDlg& dialog) {
     ++checked;
   }
   EXPECT_GT(checked, 3);
+}
+
+// What the user sees of the dialog's own controls as they stand now: every
+// shown button (check boxes and radios among them) has a caption that fits
+// in its rectangle, and no two shown controls lie over each other.
+inline void ExpectShownControlsFitAndKeepApart(CWnd& dialog, const char* where) {
+  SCOPED_TRACE(where);
+  struct Shown {
+    int id;
+    CRect rect;
+  };
+  std::vector<Shown> shown;
+  QImage scratch(8, 8, QImage::Format_RGB32);
+  CImageDC dc(scratch);
+  for (CWnd* child = dialog.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+    if (!(child->GetStyle() & WS_VISIBLE)) continue;
+    auto* control = dynamic_cast<CControlWnd*>(child);
+    if (!control) continue;  // the page views are laid out by the skin
+    CRect rect;
+    child->GetWindowRect(&rect);
+    dialog.ScreenToClient(&rect);
+    if (rect.IsRectEmpty()) continue;
+    shown.push_back({child->GetDlgCtrlID(), rect});
+    auto* button = dynamic_cast<CGButton*>(child);
+    const DWORD type = button ? button->GetStyle() & 0x0F : 0;
+    const bool boxed = type >= 2 && type != 7 && type != 8 && !(child->GetStyle() & 0x1000);
+    // A bare box with its label beside it as a text of its own.
+    if (button && !(boxed && rect.Width() <= 20)) {
+      CString caption;
+      button->GetWindowTextW(caption);
+      EXPECT_FALSE(caption.IsEmpty()) << "button " << child->GetDlgCtrlID() << " has no caption";
+      if (HFONT font = control->GetFont()) dc.SelectObject(font);
+      const CSize extent = dc.GetTextExtent(caption);
+      // A check box or radio draws its box before the text.
+      EXPECT_LE(extent.cx + (boxed ? 16 : 4), rect.Width())
+          << "caption of " << child->GetDlgCtrlID() << " is cut: " << WideToUtf8(caption.View());
+      EXPECT_LE(extent.cy, rect.Height()) << "caption of " << child->GetDlgCtrlID() << " is cut";
+    }
+  }
+  for (std::size_t a = 0; a < shown.size(); ++a) {
+    for (std::size_t b = a + 1; b < shown.size(); ++b) {
+      CRect both;
+      EXPECT_FALSE(both.IntersectRect(shown[a].rect, shown[b].rect))
+          << "controls " << shown[a].id << " and " << shown[b].id << " overlap";
+    }
+  }
 }
 
 }  // namespace photo_test

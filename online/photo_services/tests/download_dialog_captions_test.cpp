@@ -74,5 +74,29 @@ TEST_F(PicasaDialogTest, CaptionsReadOnTheDialogsSkin) {
   Run([](PicasaDlg& dialog) { ExpectCaptionsReadOnTheSkin(dialog); });
 }
 
+TEST_F(FlickrDialogTest, EveryStepShowsCaptionedControlsThatKeepApart) {
+  Run([this](FlickrDlg& dialog) {
+    ExpectShownControlsFitAndKeepApart(dialog, "sign-in step");
+    Click(dialog, IDC_FLICKR_WITHOUT_ACCOUNT);
+    Click(dialog, IDC_FLICKR_NEXT);
+    ExpectShownControlsFitAndKeepApart(dialog, "terms step");
+    Click(dialog, IDC_FLICKR_AGREE);
+    Click(dialog, IDC_FLICKR_NEXT);
+    ExpectShownControlsFitAndKeepApart(dialog, "search");
+    Click(dialog, IDC_FLICKR_TAB_TAGS);
+    ExpectShownControlsFitAndKeepApart(dialog, "popular tags");
+    Click(dialog, IDC_FLICKR_TAB_REGIONS);
+    ExpectShownControlsFitAndKeepApart(dialog, "regions");
+  });
+}
+
+TEST_F(PicasaDialogTest, EveryStepShowsCaptionedControlsThatKeepApart) {
+  Run([this](PicasaDlg& dialog) {
+    ExpectShownControlsFitAndKeepApart(dialog, "sign-in step");
+    ToSearchWithoutAccount(dialog);
+    ExpectShownControlsFitAndKeepApart(dialog, "search");
+  });
+}
+
 }  // namespace
 }  // namespace photo_test

@@ -144,6 +144,31 @@ TEST_F(FlickrDownloadTest, WorkerSavesEachPhotoUnderASafeUniqueNameAndListsOnlyC
   EXPECT_EQ(positions, wanted);
 }
 
+TEST_F(FlickrDownloadTest, LongTitlesInAnyScriptAreCutToAFileNameThatFits) {
+  std::string cjk;  // 80 characters, 240 bytes of UTF-8
+  for (int i = 0; i < 80; ++i) cjk += "%E6%BC%A2";
+  std::string emoji;  // 60 characters, 240 bytes
+  for (int i = 0; i < 60; ++i) emoji += "%F0%9F%8C%85";
+  photos = {
+      {"1", peer.Url("/photos/1.jpg"), cjk, ""},
+      {"2", peer.Url("/photos/2.jpg"), cjk, ""},
+      {"3", peer.Url("/photos/3.jpg"), emoji, ""},
+  };
+  EXPECT_EQ(Download(), IDOK);
+  ASSERT_EQ(downloaded.size(), photos.size());
+  const std::string kanji = "\xE6\xBC\xA2";
+  std::string cut;
+  while (cut.size() + kanji.size() <= kFileNameBytes) cut += kanji;
+  const std::vector<std::string> names = Names();
+  EXPECT_EQ(names[0], cut + ".jpg");
+  EXPECT_EQ(names[1], cut + "(0).jpg");
+  EXPECT_EQ(names[2].size(), kFileNameBytes / 4 * 4 + 4);  // whole characters only
+  for (const CString& path : downloaded) {
+    std::ifstream in(std::filesystem::path(WideToUtf8(path.View())), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), jpeg);
+  }
+}
+
 TEST_F(FlickrDownloadTest, PhotosAreFetchedWithTheirOwnSchemeAndTrustedCertificatesOnly) {
   const TestAuthority authority("Loopback Test Authority");
   const TestAuthority stranger("Some Other Authority");
@@ -258,6 +283,18 @@ TEST(PhotoNamesTest, PageTextsBecomeNamesThatStayInTheirFolder) {
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(SanitiseFileName(in), out) << WideToUtf8(in);
   EXPECT_EQ(SanitiseFileName(CString(std::wstring(300, L'x'))).GetLength(), 120);
+  // Cut by bytes, on whole characters, keeping a short extension.
+  const struct {
+    std::wstring in;
+    std::wstring out;
+  } cut[] = {
+      {std::wstring(100, L'\u00e9'), std::wstring(100, L'\u00e9')},
+      {std::wstring(101, L'\u00e9'), std::wstring(100, L'\u00e9')},
+      {std::wstring(90, L'\u6f22') + L".wav", std::wstring(65, L'\u6f22') + L".wav"},
+      {std::wstring(70, L'\u6f22') + L".not an extension", std::wstring(66, L'\u6f22')},
+      {std::wstring(66, L'\u6f22') + L" . " + std::wstring(10, L'\u6f22'), std::wstring(66, L'\u6f22')},
+  };
+  for (const auto& c : cut) EXPECT_EQ(SanitiseFileName(CString(c.in)), CString(c.out)) << WideToUtf8(c.in);
 }
 
 TEST(PhotoNamesTest, UniqueNamesAreCreatedExclusivelyAndNeverThroughLinks) {

@@ -74,7 +74,7 @@ class PhotoService {
     peer.Route("GET", "/services/oauth/access_token", [this](const ReceivedRequest& r) {
       if (r.Param("oauth_token") != "RT1" || r.Param("oauth_verifier") != "V1" || !Verified(r, "RTS1"))
         return PeerReply(401, "oauth_problem=signature_invalid");
-      return PeerReply(200, "fullname=Ann%20Lee&oauth_token=AT1&oauth_token_secret=ATS1&user_nsid=9&username=ann");
+      return PeerReply(accessStatus, accessReply);
     });
   }
 
@@ -93,6 +93,8 @@ class PhotoService {
 
   LoopbackPeer peer;
   bool refuseTime = false;
+  int accessStatus = 200;
+  std::string accessReply = "fullname=Ann%20Lee&oauth_token=AT1&oauth_token_secret=ATS1&user_nsid=9&username=ann";
   int verified = 0;
   int refused = 0;
 };
@@ -271,6 +273,40 @@ TEST_F(FlickrLoginTest, RefusedAnswersOpenNoBrowser) {
     pages.First(L"user.htm")->CallScript(L"FlickrLogin", {});
     EXPECT_EQ(service.refused, 1);
   });
+}
+
+TEST_F(FlickrLoginTest, OnlyATokenWithItsSecretSignsIn) {
+  struct Case {
+    const char* name;
+    int status;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"refused", 401, "oauth_problem=token_rejected"},
+      {"refused with 200", 200, "oauth_problem=verifier_invalid"},
+      {"token without secret", 200, "oauth_token=AT1&user_nsid=9"},
+      {"secret without token", 200, "oauth_token_secret=ATS1"},
+      {"empty secret", 200, "oauth_token=AT1&oauth_token_secret="},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.accessStatus = c.status;
+    service.accessReply = c.reply;
+    presenter.ExpectMessageBox(IDOK);
+    Run([&](FlickrDlg& dialog) {
+      Click(dialog, IDC_FLICKR_LOGIN);
+      LoginBrowser()->Go(CString(Utf8ToWide(service.peer.Url("/signed-in?oauth_token=RT1&oauth_verifier=V1"))));
+      EXPECT_FALSE(dialog.m_bLoggedIn);
+      EXPECT_TRUE(dialog.m_strOAuthToken.IsEmpty());
+      EXPECT_TRUE(dialog.m_strOAuthTokenSecret.IsEmpty());
+      // The dialog is back, and account mode cannot go on without a sign-in.
+      EXPECT_FALSE(LoginBrowser()->Visible());
+      Click(dialog, IDC_FLICKR_NEXT);
+      EXPECT_EQ(dialog.m_nStep, 1);
+    });
+    ASSERT_FALSE(presenter.Seen().empty());
+    EXPECT_EQ(presenter.Seen().back().text, LoadResString(IDS_FLICKR_SIGN_IN_FIRST));
+  }
 }
 
 }  // namespace

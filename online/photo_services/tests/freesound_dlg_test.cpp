@@ -168,6 +168,7 @@ TEST_F(FreeSoundTest, WorkerRetriesADroppedTransferAndListsOnlyWholeFiles) {
   peer.Route("GET", "/sounds/*", PeerReply(200, "tiny", "audio/wav"));
   peer.Route("GET", "/gone/*", PeerReply(404, "not here"));
   std::ofstream(downloads / "dup.wav") << "mine";
+  presenter.ExpectMessageBox(IDOK);
   const INT_PTR result = Download({
       Item("/sounds/rain.wav", "rain.wav", body.size()), Item("/sounds/dup.wav", "dup.wav", 4),
       Item("/gone/x.wav", "gone.wav", 4), Item("/sounds/esc.wav", "wind%20%2F..%2Fhowl.wav", 4),
@@ -175,13 +176,18 @@ TEST_F(FreeSoundTest, WorkerRetriesADroppedTransferAndListsOnlyWholeFiles) {
   });
   EXPECT_EQ(result, IDOK);
   // Newest first; a taken name gets a number, escapes are decoded once and the name stays in the folder.
-  EXPECT_EQ(Names(), (std::vector<std::string>{"wind _.._howl.wav", "dup(0).wav", "rain.wav"}));
+  // A sound whose page announced another size is kept as the server sent it whole, fetched once.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"short.wav", "wind _.._howl.wav", "dup(0).wav", "rain.wav"}));
+  EXPECT_EQ(Requests("/sounds/short.wav"), 1u);
+  EXPECT_EQ(std::filesystem::file_size(downloads / "short.wav"), 4u);
   EXPECT_EQ(Requests("/sounds/rain.wav"), 2u);
   EXPECT_EQ(std::filesystem::file_size(downloads / "rain.wav"), body.size());
   std::ifstream mine(downloads / "dup.wav");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), "mine");
   EXPECT_FALSE(std::filesystem::exists(downloads / "gone.wav"));
-  EXPECT_FALSE(std::filesystem::exists(downloads / "short.wav"));
+  // The one that failed is told once, at the end of the run.
+  ASSERT_EQ(presenter.Seen().size(), 1u);
+  EXPECT_EQ(presenter.Seen()[0].text, FormatResString(IDS_ONLINE_DOWNLOADS_FAILED, 1, 5));
 }
 
 TEST_F(FreeSoundTest, WorkerRestartedAfterANetworkLossResumesAtTheFirstUnfinishedSound) {
@@ -244,6 +250,31 @@ TEST_F(FreeSoundTest, CaptionsReadOnTheDialogsSkin) {
     CString agree;
     dialog.GetDlgItem(IDC_FREESOUND_AGREE)->GetWindowTextW(agree);
     EXPECT_FALSE(agree.IsEmpty());
+  });
+}
+
+TEST_F(FreeSoundTest, WithoutKeysTheDialogSaysWhereTheyGo) {
+  // No key in the configuration: Continue says where the keys go and stays on the terms.
+  const auto file = temp.Path() / "nokey.cfg";
+  std::ofstream(file) << "sound_server = sounds.invalid\n";
+  ::setenv("QV_PHOTO_SERVICE_CONFIG", file.c_str(), 1);
+  presenter.ExpectMessageBox(IDOK);
+  Run([&](FreeSoundDlg& dialog) {
+    Continue(dialog);
+    EXPECT_TRUE(pages.First(L"term of use Freesound.htm")->Visible());
+    EXPECT_TRUE(pages.First(L"FreeSound_Search.htm")->CallsOf(L"SetAPIKey").empty());
+  });
+  ASSERT_EQ(presenter.Seen().size(), 1u);
+  EXPECT_EQ(presenter.Seen()[0].text, LoadResString(IDS_ONLINE_SERVICE_KEYS_NEEDED));
+}
+
+TEST_F(FreeSoundTest, EveryStepShowsCaptionedControlsThatKeepApart) {
+  Run([](FreeSoundDlg& dialog) {
+    ExpectShownControlsFitAndKeepApart(dialog, "terms step");
+    Continue(dialog);
+    ExpectShownControlsFitAndKeepApart(dialog, "search view");
+    Click(dialog, IDC_FREESOUND_TAGS_VIEW);
+    ExpectShownControlsFitAndKeepApart(dialog, "tags view");
   });
 }
 

@@ -27,7 +27,10 @@ class PicasaLoginTest : public PicasaDialogTest {
     host_sdk::SetHttpExtraCaFile(temp.Path() / "ca.pem");
     WriteAlbumConfig(peer.Origin());
     peer.Route("POST", "/accounts/ClientLogin",
-               [this](const host_sdk::test::ReceivedRequest&) { return PeerReply(status, reply); });
+               [this](const host_sdk::test::ReceivedRequest&) {
+                 if (location.empty()) return PeerReply(status, reply);
+                 return PeerReply(status, reply, "text/plain", {{"Location", location}});
+               });
   }
   ~PicasaLoginTest() override { host_sdk::SetHttpExtraCaFile({}); }
 
@@ -40,6 +43,7 @@ class PicasaLoginTest : public PicasaDialogTest {
   LoopbackPeer peer;
   int status = 200;
   std::string reply;
+  std::string location;
 };
 
 TEST_F(PicasaLoginTest, TheTokenIsTheRestOfTheFirstAuthLine) {
@@ -91,6 +95,33 @@ TEST_F(PicasaLoginTest, NoPasswordLeavesForAnUntrustedOrPlainPeer) {
     EXPECT_EQ(plain.RequestCount(), 0u);
   });
   EXPECT_EQ(peer.RequestCount(), 0u);
+}
+
+TEST_F(PicasaLoginTest, ARedirectedSignInPostsThePasswordNowhereElse) {
+  // Another https peer the test authority vouches for, which would hand out a token.
+  LoopbackPeer elsewhere(authority.Issue());
+  elsewhere.Route("POST", "/accounts/ClientLogin", PeerReply(200, "Auth=stolen\n"));
+  LoopbackPeer plain;
+  plain.Route("POST", "/accounts/ClientLogin", PeerReply(200, "Auth=plain\n"));
+  presenter.ExpectMessageBox(IDOK);
+  Run([&](PicasaDlg& dialog) {
+    for (LoopbackPeer* to : {&elsewhere, &plain}) {
+      for (int code : {307, 302}) {
+        SCOPED_TRACE(to->Origin() + " " + std::to_string(code));
+        location = to->Url("/accounts/ClientLogin");
+        status = code;
+        EXPECT_EQ(dialog.GoogleClientLogin("ann@example.org", "secret"), 0);
+        EXPECT_TRUE(dialog.m_authToken.empty());
+      }
+    }
+    // Through the dialog's own road: Next stays on step 1, signed out.
+    Account(dialog, L"ann@example.org", L"secret");
+    Click(dialog, IDC_PICASA_NEXT);
+    EXPECT_EQ(dialog.m_nStep, 1);
+    EXPECT_EQ(dialog.m_bLoggedIn, 0);
+  });
+  EXPECT_EQ(elsewhere.RequestCount(), 0u);
+  EXPECT_EQ(plain.RequestCount(), 0u);
 }
 
 TEST_F(PicasaLoginTest, NextSignsInAndAFailedSignInClearsTheSignedInState) {

@@ -20,6 +20,7 @@ inline int GetCheck(CWnd& dialog, UINT id) {
 
 class PicasaDialogTest : public PhotoHostTest {
  protected:
+  PicasaDialogTest() { WriteAlbumConfig("https://accounts.invalid"); }
   // The configuration names where the sign-in and the albums are.
   void WriteAlbumConfig(const std::string& accounts) {
     const auto file = temp.Path() / "service.cfg";
