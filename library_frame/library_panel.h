@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -517,14 +518,19 @@ class CLibrary_imp : public CLibrary {
   ENTITY* m_pTipEntity = nullptr;  // not owned
 
   // --- community pages and the template download (library_panel_community.cpp)
-  // The host's bound of the wait for an unpacking package.
-  static constexpr int kUnpackWaitMs = 120000;
   int CommunityContentType() const;
   void CommunityShowSignedIn(int index);
   BOOL IsTemplateRoom(int index) const;
   ENTITY* TemplateAddFolder(int index, const CString& folder);
   ENTITY* TemplateFindByKey(int index, const CString& key);
-  CString UnpackWhileWaiting(const CString& package);
+  // Runs work as a background job while the GUI thread keeps handling its
+  // messages; the progress dialog's Cancel stops it. False when cancelled.
+  bool WaitForCommunityJob(std::function<void(const std::atomic<bool>& cancel)> work);
+  // Installs a package into the template room of its kind and hands that
+  // room the template; the entity added, or null (error says why).
+  ENTITY* InstallCommunityPackage(const CString& package, int room, bool keepPackage, CString* error);
+  // The commands' road: a local package file, installed as a download is.
+  void InstallTemplatePackageFile(const CString& path, int room);
   LRESULT OnLinkCommunityItems();
   int m_bDownloadComplete = 0;
 

@@ -243,7 +243,7 @@ void CLibrary_imp::InstallCommunityFile(UINT id) {
     AfxMessageBox(IDS_NOT_A_TEMPLATE_PACKAGE, MB_OK);
     return;
   }
-  // The accepted file goes to the host's extractor with the community pages.
+  InstallTemplatePackageFile(dialog.GetPathName(), GetCurrentRoom());
 }
 
 // --- view, sort and item commands ----------------------------------------------------

@@ -1,12 +1,15 @@
 // The community pages' links to installed templates and the download of a
-// community template: sign-in, the package over the community client, its
-// unpacking on a worker while the GUI thread keeps handling messages, and the
-// hand-over of the unpacked folder to the template room.
+// community template: sign-in, the package over the community client and
+// its installation into the downloaded-templates root of its kind, both as
+// background jobs while the GUI thread keeps handling messages, and the
+// hand-over of the installed folder to the template room.
 
 #include <atomic>
-#include <thread>
+#include <functional>
 
-#include "host_sdk/core/clock.h"
+#include "host_sdk/core/background_work.h"
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
 #include "host_sdk/core/trace.h"
 #include "host_sdk/core/window.h"
 #include "host_sdk/net/community_login.h"
@@ -39,8 +42,12 @@ void CLibrary_imp::SelectTemplateByKey(int kind, const CString& folder) {
   }
   if (!IsTemplateRoom(index)) return;
 
+  CVirtualRoom* room = RoomAt(index);
+  // The room's last added entity is only the download's when this call added it.
+  ENTITY* before = room->GetLastAdded();
   ENTITY* added = TemplateAddFolder(index, folder);
-  if (!m_bDownloadComplete) {
+  if (added == before) added = nullptr;
+  if (added && !m_bDownloadComplete) {
     m_pLastDownload = added;
     m_bDownloadComplete = 1;
     CVirtualRoom* community = RoomAt(page);
@@ -48,7 +55,6 @@ void CLibrary_imp::SelectTemplateByKey(int kind, const CString& folder) {
     if (community && community->GetNextSelected(-1, &item) >= 0)
       if (auto* pv = dynamic_cast<PV_ENTITY*>(item)) pv->m_pLocalTemplate = added;
   }
-  CVirtualRoom* room = RoomAt(index);
   room->ReorderThumbnailQueue();
   RefillFilterCombo();
   room->RefreshItems();
@@ -80,29 +86,78 @@ LRESULT CLibrary_imp::OnLinkCommunityItems() {
   return 0;
 }
 
-CString CLibrary_imp::UnpackWhileWaiting(const CString& package) {
-  ICommunityPackages* packages = GetCommunityPackages();
-  if (!packages) return CString();
-  std::atomic<bool> cancel{false};
-  std::atomic<bool> done{false};
-  CString folder;
-  CString error;
-  std::thread worker([&] {
-    folder = packages->UnpackPackage(package, cancel, &error);
-    done = true;
-  });
-  // The GUI thread keeps handling its messages; the user's cancel and the
-  // host's time bound end the wait, and the worker is joined either way.
-  const host_sdk::TimeMs start = host_sdk::HostClock().Now();
-  while (!done.load()) {
-    if ((m_pProgressDlg && m_pProgressDlg->IsCanceled()) ||
-        host_sdk::HostClock().Now() - start > kUnpackWaitMs)
-      cancel = true;
+bool CLibrary_imp::WaitForCommunityJob(std::function<void(const std::atomic<bool>& cancel)> work) {
+  // An owner of its own: the panel's other jobs neither wait for nor stop it.
+  const void* owner = &m_bDownloadComplete;
+  bool cancelled = false;
+  host_sdk::JobHandle job = host_sdk::BackgroundWork::Shared().Submit(
+      owner, [work = std::move(work)](host_sdk::JobContext& context) { work(context.CancelFlag()); },
+      [&cancelled](bool wasCancelled) { cancelled = wasCancelled; });
+  // The GUI thread keeps handling its messages (the finish comes that way);
+  // the user's Cancel stops the transfer within a poll step.
+  while (!job.Finished()) {
+    if (m_pProgressDlg && m_pProgressDlg->IsCanceled()) job.Cancel();
     GetWndHelper()->PumpMessage(L"CLibrary::DownloadPVFile");
   }
-  worker.join();
-  if (folder.IsEmpty() && !error.IsEmpty()) ddumpf("DownloadPVFile: %s", WideToUtf8(error.View()).c_str());
-  return folder;
+  return !cancelled;
+}
+
+namespace {
+
+CommunityTemplateKind KindOfRoom(int room, int content) {
+  if (room == kRoomTitles || room == kRoomCommunityB) return CommunityTemplateKind::kTitle;
+  if (room == kRoomParticles || (room == kRoomCommunityA && content == kContentParticles))
+    return CommunityTemplateKind::kParticle;
+  return CommunityTemplateKind::kObject;
+}
+
+int RoomOfKind(CommunityTemplateKind kind) {
+  switch (kind) {
+    case CommunityTemplateKind::kTitle:
+      return kRoomTitles;
+    case CommunityTemplateKind::kParticle:
+      return kRoomParticles;
+    case CommunityTemplateKind::kObject:
+      break;
+  }
+  return kRoomPiPObjects;
+}
+
+}  // namespace
+
+ENTITY* CLibrary_imp::InstallCommunityPackage(const CString& package, int room, bool keepPackage, CString* error) {
+  ICommunityPackages* packages = GetCommunityPackages();
+  if (!packages) return nullptr;
+  const ICommunityPackages::Context context = packages->Prepare();
+  const CommunityTemplateKind wanted = KindOfRoom(room, CommunityContentType());
+  CommunityTemplateKind kind = wanted;
+  CString folder;
+  CString failure;
+  const bool done = WaitForCommunityJob([&](const std::atomic<bool>& cancel) {
+    folder = packages->InstallPackage(context, package, wanted, keepPackage, cancel, &kind, &failure);
+  });
+  if (!done || folder.IsEmpty()) {
+    if (error) *error = done ? failure : CString(L"cancelled");
+    return nullptr;
+  }
+  m_bDownloadComplete = 0;
+  SelectTemplateByKey(RoomOfKind(kind), folder);
+  if (!m_bDownloadComplete) {
+    if (error) *error = L"the template room did not take the template";
+    return nullptr;
+  }
+  return m_pLastDownload;
+}
+
+void CLibrary_imp::InstallTemplatePackageFile(const CString& path, int room) {
+  if (m_pProgressDlg) {
+    m_pProgressDlg->SetCanceled(FALSE);
+    m_pProgressDlg->ShowWindow(SW_SHOW);
+  }
+  CString error;
+  ENTITY* added = InstallCommunityPackage(path, room, true, &error);
+  if (m_pProgressDlg) m_pProgressDlg->ShowWindow(SW_HIDE);
+  if (!added) AfxMessageBox((LoadResString(IDS_NOT_A_TEMPLATE_PACKAGE) + L"\n\n" + error).GetString(), MB_OK);
 }
 
 ENTITY* CLibrary_imp::DownloadPVFile(const CString& address, const CString& progressText) {
@@ -118,17 +173,22 @@ ENTITY* CLibrary_imp::DownloadPVFile(const CString& address, const CString& prog
   m_pProgressDlg->SetMessageText(progressText);
   m_pProgressDlg->ShowWindow(SW_SHOW);
 
-  ICommunityPackages* packages = GetCommunityPackages();
-  const CString package = packages ? packages->DownloadPackage(this, address) : CString();
-  const CString folder = package.IsEmpty() ? CString() : UnpackWhileWaiting(package);
-  if (!folder.IsEmpty()) {
-    // The page the download started from says which template room takes it.
+  ENTITY* added = nullptr;
+  if (ICommunityPackages* packages = GetCommunityPackages()) {
+    const ICommunityPackages::Context context = packages->Prepare();
+    CString package;
+    CString error;
+    const bool fetched = WaitForCommunityJob([&](const std::atomic<bool>& cancel) {
+      package = packages->DownloadPackage(context, address, cancel, nullptr, &error);
+    });
+    // The page the download started from says which template rooms may take it.
     const int current = GetLibraryCurrentRoom();
-    const int kind = current == kRoomCommunityA || current == kRoomCommunityB || IsTemplateRoom(current)
+    const int room = current == kRoomCommunityA || current == kRoomCommunityB || IsTemplateRoom(current)
                          ? current
                          : kRoomCommunityB;
-    SelectTemplateByKey(kind, folder);
+    if (fetched && !package.IsEmpty()) added = InstallCommunityPackage(package, room, false, &error);
+    if (!added && !error.IsEmpty()) ddumpf("DownloadPVFile: %s", WideToUtf8(error.View()).c_str());
   }
   m_pProgressDlg->ShowWindow(SW_HIDE);
-  return m_bDownloadComplete ? m_pLastDownload : nullptr;
+  return added;
 }

@@ -296,6 +296,8 @@ TEST_F(CommandTest, OnlineMenuWhileTheNetworkIsDownOnlyTellsSo) {
   EXPECT_NE(MenuEntry(10761), nullptr);
 }
 
+// A file of the right extension goes on to the unpacker; one that is no
+// package is refused there, with the reason after the same text.
 TEST_F(CommandTest, InstallingACommunityFileChecksItsExtension) {
   host_sdk::test::TempFolder folder;
   struct InstallCase {
@@ -317,13 +319,16 @@ TEST_F(CommandTest, InstallingACommunityFileChecksItsExtension) {
     const std::filesystem::path path = folder.path() / c.file;
     std::ofstream(path).put('x');
     presenter_.Expect(ModalRequest::Kind::OpenFile, ModalAnswer::Files({CString(path.wstring().c_str())}));
-    if (c.refused) presenter_.ExpectMessageBox(IDOK);
+    presenter_.ExpectMessageBox(IDOK);
     Command(c.command);
     const std::vector<ModalRequest> seen = presenter_.Seen();
-    ASSERT_EQ(seen.size(), c.refused ? 2u : 1u);
+    ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].filter.size(), 1u);
     if (c.refused) {
       EXPECT_EQ(seen[1].text, LoadResString(IDS_NOT_A_TEMPLATE_PACKAGE));
+    } else {
+      EXPECT_EQ(seen[1].text.Find(LoadResString(IDS_NOT_A_TEMPLATE_PACKAGE)), 0);
+      EXPECT_GT(seen[1].text.GetLength(), LoadResString(IDS_NOT_A_TEMPLATE_PACKAGE).GetLength());
     }
   }
 }

@@ -340,7 +340,9 @@ HttpResult Perform(const HttpRequest& request, Transfer& t, const UrlParts& url)
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeout.count()));
+  const std::chrono::milliseconds total = request.totalTimeout.value_or(t.file ? std::chrono::milliseconds(0)
+                                                                                 : kHttpFetchTotalTimeout);
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(total.count()));
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
@@ -370,7 +372,19 @@ HttpResult Perform(const HttpRequest& request, Transfer& t, const UrlParts& url)
   // Polling in short steps is what lets a flag set by another thread stop a
   // transfer that waits on a silent peer.
   bool cancelled = false;
+  bool idle = false;
   CURLcode code = CURLE_OK;
+  // Any byte moving either way (headers included) counts as life.
+  auto moved = [e, &t] {
+    curl_off_t sent = 0;
+    long headerBytes = 0;
+    curl_easy_getinfo(e, CURLINFO_SIZE_UPLOAD_T, &sent);
+    curl_easy_getinfo(e, CURLINFO_HEADER_SIZE, &headerBytes);
+    return t.received + static_cast<std::uint64_t>(std::max<curl_off_t>(sent, 0)) +
+           static_cast<std::uint64_t>(std::max<long>(headerBytes, 0));
+  };
+  std::uint64_t lastMoved = 0;
+  auto lastLife = std::chrono::steady_clock::now();
   for (;;) {
     if (request.cancel && request.cancel->load()) {
       cancelled = true;
@@ -380,6 +394,16 @@ HttpResult Perform(const HttpRequest& request, Transfer& t, const UrlParts& url)
     if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
       code = CURLE_FAILED_INIT;
       break;
+    }
+    if (running && request.idleTimeout.count() > 0) {
+      const auto now = std::chrono::steady_clock::now();
+      if (const std::uint64_t m = moved(); m != lastMoved) {
+        lastMoved = m;
+        lastLife = now;
+      } else if (now - lastLife >= request.idleTimeout) {
+        idle = true;
+        break;
+      }
     }
     if (request.progress) {
       curl_off_t expected = -1;
@@ -400,6 +424,12 @@ HttpResult Perform(const HttpRequest& request, Transfer& t, const UrlParts& url)
   }
   curl_multi_remove_handle(multi.get(), e);
   if (cancelled) return Failure(HttpError::Cancelled, "Cancelled");
+  if (idle) {
+    HttpResult r = Failure(HttpError::TimedOut, "No data from " + url.host + (url.port.empty() ? "" : ":" + url.port) +
+                                                    " for " + std::to_string(request.idleTimeout.count()) + " ms");
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &r.status);
+    return r;
+  }
 
   long status = 0;
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,9 +39,14 @@ struct HttpRequest {
   // Sent as given; Content-Type of a POST defaults to form data.
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
-  // Zero means no limit.
-  std::chrono::milliseconds connectTimeout{15000};
-  std::chrono::milliseconds totalTimeout{120000};
+  // Zero means no limit for each of the three. A transfer that moves no
+  // byte for idleTimeout ends (TimedOut), however long it has run: a slow
+  // but steady download goes on. Unset, totalTimeout bounds a reply read
+  // into memory (HttpFetch: small API replies) by kHttpFetchTotalTimeout and
+  // leaves a download (HttpDownload) without a total bound.
+  std::chrono::milliseconds connectTimeout{10000};
+  std::chrono::milliseconds idleTimeout{15000};
+  std::optional<std::chrono::milliseconds> totalTimeout;
   // Another thread may set it; the transfer stops within one poll step
   // (kHttpPollStep) and the result says Cancelled.
   const std::atomic<bool>* cancel = nullptr;
@@ -59,6 +65,7 @@ struct HttpRequest {
 };
 
 inline constexpr std::chrono::milliseconds kHttpPollStep{50};
+inline constexpr std::chrono::milliseconds kHttpFetchTotalTimeout{120000};
 
 struct HttpResult {
   HttpError error = HttpError::None;

@@ -1,10 +1,14 @@
 #pragma once
-// The online module's side of the panel's community download.
+// The online module's side of the panel's community templates.
 
 #include "library_frame/community_packages.h"
 
 class CCommunityPackages : public ICommunityPackages {
  public:
-  CString DownloadPackage(CWnd* owner, const CString& address) override;
-  CString UnpackPackage(const CString& packagePath, const std::atomic<bool>& cancel, CString* error) override;
+  Context Prepare() override;
+  CString DownloadPackage(const Context& context, const CString& address, const std::atomic<bool>& cancel,
+                          std::atomic<std::int64_t>* received, CString* error) override;
+  CString InstallPackage(const Context& context, const CString& packagePath, CommunityTemplateKind wanted,
+                         bool keepPackage, const std::atomic<bool>& cancel, CommunityTemplateKind* kind,
+                         CString* error) override;
 };

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/trace.h"
 #include "host_sdk/core/window.h"
@@ -60,11 +62,10 @@ CPlaventaQuery::CPlaventaQuery(CWnd* owner, int contentType, int aspect)
 CPlaventaQuery::~CPlaventaQuery() { StopWorker(); }
 
 void CPlaventaQuery::StopWorker() {
-  m_bStop = true;
-  if (!m_pThread) return;
+  if (!host_sdk::BackgroundWork::Shared().Busy(this)) return;
   m_bCancel = true;
-  WaitThreadTerminated(m_pThread, nullptr, TRUE, FALSE, 10);
-  m_pThread.reset();
+  // Also drops a finish that has not run: a stopped job never reports.
+  host_sdk::BackgroundWork::Shared().CancelOwner(this, true);
   m_bCancel = false;
 }
 
@@ -102,16 +103,18 @@ void CPlaventaQuery::StartQuery(int categoryId) {
   StopWorker();
   m_nCategoryId = categoryId;
   m_list.clear();
-  m_bStop = false;
-  m_pThread = BeginThread(&CPlaventaQuery::QueryThreadProc, this);
+  auto found = std::make_shared<std::vector<PlaventaInfoClip>>();
+  host_sdk::BackgroundWork::Shared().Submit(
+      this, [this, found](host_sdk::JobContext&) { *found = RunQuery(); },
+      [this, found, categoryId](bool cancelled) {
+        if (cancelled) return;
+        m_list = std::move(*found);
+        ::SendMessage(m_hOwner, WM_PV_QUERY_DONE, static_cast<WPARAM>(categoryId), 0);
+      });
 }
 
-UINT CPlaventaQuery::QueryThreadProc(LPVOID param) {
-  if (auto* query = static_cast<CPlaventaQuery*>(param)) query->RunQuery();
-  return 0;
-}
-
-void CPlaventaQuery::RunQuery() {
+std::vector<PlaventaInfoClip> CPlaventaQuery::RunQuery() {
+  std::vector<PlaventaInfoClip> list;
   // Without network or a valid type there is nothing to ask; the owner still
   // hears that the (empty) query is done, so it does not wait for ever.
   if (IsNetworkAlive() && !m_strQueryPath.IsEmpty()) {
@@ -125,33 +128,31 @@ void CPlaventaQuery::RunQuery() {
     if (!language.IsEmpty()) path += L"&locid=" + community::QueryValue(language);
 
     if (std::optional<std::string> reply = community::ServiceRequest("GET", path, &m_bCancel)) {
-      XMLHelper xml;
-      const BOOL loaded = xml.LoadXMLBytes(*reply);
       const CString folder = GetTagFolder();
       CreateDir(folder);
-      // A reply that is no document is kept as it came, for whoever looks.
+      // Kept exactly as it came: never re-serialised.
       std::error_code error;
-      if (!loaded || !xml.SaveFile(folder + kQueryCacheFile)) {
-        host_sdk::WriteFileAtomically(std::filesystem::path(WideToUtf8((folder + kQueryCacheFile).View())),
-                                      *reply, error);
-      }
-      if (loaded) {
+      host_sdk::WriteFileAtomically(std::filesystem::path(WideToUtf8((folder + kQueryCacheFile).View())), *reply,
+                                    error);
+      // A reply nested past any real list is not parsed at all.
+      XMLHelper xml;
+      if (!m_bCancel && ReplyDepth(*reply) <= kMaxReplyDepth && xml.LoadXMLBytes(*reply)) {
         pugi::xml_node root = xml.Document().document_element();
-        if (community::NameIs(root, "PIPs")) ParsePipList(root);
+        if (community::NameIs(root, "PIPs")) ParsePipList(root, list);
       }
     }
   }
-  if (!m_bStop) ::SendMessage(m_hOwner, WM_PV_QUERY_DONE, static_cast<WPARAM>(m_nCategoryId), 0);
+  return list;
 }
 
-void CPlaventaQuery::ParsePipList(pugi::xml_node pips) {
+void CPlaventaQuery::ParsePipList(pugi::xml_node pips, std::vector<PlaventaInfoClip>& list) {
   for (pugi::xml_node pip : pips.children()) {
-    if (static_cast<int>(m_list.size()) >= MaxResults || m_bCancel) break;
-    if (community::NameIs(pip, "pip")) ParsePip(pip);
+    if (static_cast<int>(list.size()) >= MaxResults || m_bCancel) break;
+    if (community::NameIs(pip, "pip")) ParsePip(pip, list);
   }
 }
 
-void CPlaventaQuery::ParsePip(pugi::xml_node pip) {
+void CPlaventaQuery::ParsePip(pugi::xml_node pip, std::vector<PlaventaInfoClip>& list) {
   PlaventaInfoClip clip;
   clip.Id = XmlAttr(pip, L"id");
   for (pugi::xml_node child : pip.children()) {
@@ -185,7 +186,7 @@ void CPlaventaQuery::ParsePip(pugi::xml_node pip) {
   std::error_code ec;
   if (!clip.ThumbnailFile.IsEmpty() &&
       std::filesystem::is_regular_file(std::filesystem::path(WideToUtf8(clip.ThumbnailFile.View())), ec)) {
-    m_list.push_back(clip);
+    list.push_back(clip);
   }
 }
 
@@ -252,16 +253,19 @@ void CPlaventaQuery::DownloadFile(const CString& address, const CString& subFold
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(target, ec);
   if (fs::exists(status)) {
-    if (fs::is_regular_file(status)) {
+    if (fs::is_regular_file(status) && expectedSize > 0) {
       const std::uintmax_t size = fs::file_size(target, ec);
-      if (!ec && size > 0 && (expectedSize <= 0 || size == static_cast<std::uintmax_t>(expectedSize))) {
+      if (!ec && size == static_cast<std::uintmax_t>(expectedSize)) {
         localPath = path;
         m_nProgress = 100;
         return;
       }
     }
-    // A stale copy or a link is replaced; a folder of that name is left alone.
-    if (fs::is_directory(status) || !fs::remove(target, ec)) return;
+    // A folder of that name is left alone; a link is removed, so the new
+    // copy never writes through it. A plain file is replaced only once the
+    // new one is complete.
+    if (fs::is_directory(status)) return;
+    if (!fs::is_regular_file(status) && !fs::remove(target, ec)) return;
   }
 
   m_nProgress = 0;
@@ -270,9 +274,7 @@ void CPlaventaQuery::DownloadFile(const CString& address, const CString& subFold
   community::AddServiceHeaders(request.headers);
   request.cancel = &m_bCancel;
   request.expectedBytes = expectedSize > 0 ? static_cast<std::uint64_t>(expectedSize) : 0;
-  request.keepExisting = true;
   request.progress = [this, expectedSize](std::uint64_t received, std::uint64_t) {
-    GetWndHelper()->PumpMessage(L"CPlaventaQuery::DownloadFile");
     if (expectedSize > 0) {
       m_nProgress = static_cast<int>(
           std::min<std::uint64_t>(100, received * 100 / static_cast<std::uint64_t>(expectedSize)));
@@ -289,24 +291,69 @@ void CPlaventaQuery::DownloadFile(const CString& address, const CString& subFold
   m_nProgress = 100;
 }
 
-void CPlaventaQuery::QueryCategories() {
-  if (!IsNetworkAlive()) return;
+std::optional<std::map<CString, CString>> CPlaventaQuery::FetchCategories(const std::atomic<bool>* cancel) const {
+  if (!IsNetworkAlive()) return std::nullopt;
   CString path = L"servlet/getCategory";
   const CString language = LanguageCode();
   if (!language.IsEmpty()) path += L"?Locid=" + community::QueryValue(language);
-  const std::optional<std::string> reply = community::ServiceRequest("POST", path, nullptr);
-  if (!reply || reply->empty()) return;
+  const std::optional<std::string> reply = community::ServiceRequest("POST", path, cancel);
+  if (!reply || reply->empty() || ReplyDepth(*reply) > kMaxReplyDepth) return std::nullopt;
   XMLHelper xml;
-  if (!xml.LoadXMLBytes(*reply)) return;
+  if (!xml.LoadXMLBytes(*reply)) return std::nullopt;
+  std::map<CString, CString> categories;
   for (pugi::xml_node top : xml.Document().children()) {
     if (!community::NameIs(top, "categories")) continue;
     for (pugi::xml_node category : top.children()) {
       if (!community::NameIs(category, "category")) continue;
       const CString key = CategoryKey(XmlAttr(category, L"categoryid"));
-      if (!key.IsEmpty()) m_mapCategories[key] = XmlText(category);
+      if (!key.IsEmpty()) categories[key] = XmlText(category);
     }
     break;
   }
+  return categories;
+}
+
+void CPlaventaQuery::QueryCategories() {
+  if (auto categories = FetchCategories(nullptr))
+    for (auto& [key, name] : *categories) m_mapCategories[key] = name;
+}
+
+void CPlaventaQuery::StartCategories() {
+  StopWorker();
+  m_fetchedCategories.reset();
+  auto fetched = std::make_shared<std::optional<std::map<CString, CString>>>();
+  host_sdk::BackgroundWork::Shared().Submit(
+      this, [this, fetched](host_sdk::JobContext&) { *fetched = FetchCategories(&m_bCancel); },
+      [this, fetched](bool cancelled) {
+        if (cancelled) return;
+        m_fetchedCategories = std::move(*fetched);
+        ::SendMessage(m_hOwner, WM_PV_CATEGORIES_DONE, m_fetchedCategories ? 1 : 0, 0);
+      });
+}
+
+bool CPlaventaQuery::AdoptFetchedCategories() {
+  if (!m_fetchedCategories) return false;
+  for (auto& [key, name] : *m_fetchedCategories) m_mapCategories[key] = name;
+  m_fetchedCategories.reset();
+  return true;
+}
+
+int CPlaventaQuery::ReplyDepth(const std::string& reply) {
+  int depth = 0;
+  int deepest = 0;
+  for (std::size_t i = 0; i + 1 < reply.size(); ++i) {
+    if (reply[i] == '<') {
+      const char next = reply[i + 1];
+      if (next == '/') {
+        depth = std::max(0, depth - 1);
+      } else if (next != '?' && next != '!') {
+        deepest = std::max(deepest, ++depth);
+      }
+    } else if (reply[i] == '/' && reply[i + 1] == '>') {
+      depth = std::max(0, depth - 1);
+    }
+  }
+  return deepest;
 }
 
 BOOL CPlaventaQuery::LookupCategory(int categoryId, CString& name) const {

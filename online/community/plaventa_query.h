@@ -5,25 +5,30 @@
 // most MaxResults items; it also reads the category list and downloads
 // single files by address.
 //
-// The list query runs on a worker of its own and reports with a sent
-// WM_PV_QUERY_DONE (wparam: the category id); the owner reads the items in
-// that handler or after it. Everything else runs on the caller's thread.
+// The list query and the category list run as jobs of the shared background
+// work, one at a time; each reports on the owner's thread with a sent
+// WM_PV_QUERY_DONE (wparam: the category id) or WM_PV_CATEGORIES_DONE once
+// its results are in place. DownloadFile runs on the caller's thread.
 
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <pugixml.hpp>
 
-#include "host_sdk/core/threads.h"
 #include "host_sdk/core/types.h"
 #include "library_frame/plaventa_info_clip.h"
 
 class CWnd;
 
 inline constexpr UINT WM_PV_QUERY_DONE = 1124;
+// Sent by the worker when a category list fetch ended (wparam 1 when the
+// list arrived); the owner takes it with AdoptFetchedCategories.
+inline constexpr UINT WM_PV_CATEGORIES_DONE = 1125;
 
 class CPlaventaQuery {
  public:
@@ -45,6 +50,16 @@ class CPlaventaQuery {
   // Reads the category list on the calling thread into the map; an error
   // leaves the map as it was.
   void QueryCategories();
+  // Reads the category list on the worker (after ending the previous job)
+  // and reports with WM_PV_CATEGORIES_DONE; the map changes only in
+  // AdoptFetchedCategories, on the owner's thread.
+  void StartCategories();
+  // Takes the list the last StartCategories fetched; false when none arrived.
+  bool AdoptFetchedCategories();
+  // A reply nested deeper than this is not read (nor kept).
+  static constexpr int kMaxReplyDepth = 32;
+  // The nesting depth of elements in an XML text, counted without parsing.
+  static int ReplyDepth(const std::string& reply);
   BOOL LookupCategory(int categoryId, CString& name) const;
   int GetCategoryCount() const { return static_cast<int>(m_mapCategories.size()); }
   // The category ids in ascending order: a chooser shows position i as id
@@ -57,7 +72,8 @@ class CPlaventaQuery {
 
   // Downloads one file of the service into the download folder under the
   // sub-folder (both names made safe), unless a file of that name and of the
-  // expected size (any size above 0 when none is given) is there already.
+  // expected size is there already. Without an expected size a file of that
+  // name may be another address's, so it is fetched again and replaced.
   // localPath is the file, empty when nothing was stored.
   void DownloadFile(const CString& address, const CString& subFolder, CString& localPath,
                     std::int64_t expectedSize, const CString& fileName);
@@ -75,15 +91,16 @@ class CPlaventaQuery {
   CString GetTagFolder() const;
 
  private:
-  static UINT QueryThreadProc(LPVOID param);
-  void RunQuery();
-  void ParsePipList(pugi::xml_node pips);
-  void ParsePip(pugi::xml_node pip);
+  // On the worker: the items of the current category, at most MaxResults.
+  std::vector<PlaventaInfoClip> RunQuery();
+  // The category list from the service; nothing on any failure.
+  std::optional<std::map<CString, CString>> FetchCategories(const std::atomic<bool>* cancel) const;
+  void ParsePipList(pugi::xml_node pips, std::vector<PlaventaInfoClip>& list);
+  void ParsePip(pugi::xml_node pip, std::vector<PlaventaInfoClip>& list);
   static void ParsePreviewImages(pugi::xml_node images, PlaventaInfoClip& clip);
   void StopWorker();
 
   std::vector<PlaventaInfoClip> m_list;
-  std::unique_ptr<CWinThread> m_pThread;
   HWND m_hOwner = nullptr;
   CString m_strQueryPath;
   CString m_strDownloadFolder;
@@ -91,10 +108,9 @@ class CPlaventaQuery {
   int m_nCategoryId = 0;
   CString m_strTypeTag;
   CString m_strAspectTag;
-  // Set: a running worker does not report. Set from construction until the
-  // first query.
-  std::atomic<bool> m_bStop{true};
-  // Set while a worker is being stopped: its transfers end at once.
+  // Set while the worker's job is being stopped: its transfers end at once.
   std::atomic<bool> m_bCancel{false};
   std::map<CString, CString> m_mapCategories;  // decimal id -> name
+  // Set by the finish of a category fetch, taken by AdoptFetchedCategories.
+  std::optional<std::map<CString, CString>> m_fetchedCategories;
 };

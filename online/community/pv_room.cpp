@@ -134,13 +134,7 @@ void CPVRoom::ShowPages(BOOL loading) {
 void CPVRoom::UpdateLoginView(BOOL signedIn) {
   if (!m_pPageUp || !m_pPageDown || !m_pList || !m_pLoadingPage || !m_pOfflinePage) return;
   if (!IsNetworkAlive()) {
-    m_bOffline = TRUE;
-    Show(m_pPageUp.get(), SW_HIDE);
-    Show(m_pPageDown.get(), SW_HIDE);
-    Show(m_pList.get(), SW_HIDE);
-    m_pLoadingPage->Animate(FALSE);
-    Show(m_pLoadingPage.get(), SW_HIDE);
-    Show(m_pOfflinePage.get(), SW_SHOW);
+    ShowOffline();
     return;
   }
   m_bOffline = FALSE;
@@ -154,15 +148,29 @@ void CPVRoom::UpdateLoginView(BOOL signedIn) {
   m_pPageDown->SetLoginState(signedIn);
 }
 
+void CPVRoom::ShowOffline() {
+  m_bOffline = TRUE;
+  Show(m_pPageUp.get(), SW_HIDE);
+  Show(m_pPageDown.get(), SW_HIDE);
+  Show(m_pList.get(), SW_HIDE);
+  if (m_pLoadingPage) m_pLoadingPage->Animate(FALSE);
+  Show(m_pLoadingPage.get(), SW_HIDE);
+  Show(m_pOfflinePage.get(), SW_SHOW);
+}
+
 void CPVRoom::OnLoadingTimer() {
   KillTimer(kLoadingTimerId);
   if (!m_pPageUp) return;
-  if (++m_nPollCount >= kLoadingTicks) {
+  // A page that failed or never came is as good as no network: the offline
+  // page replaces it, and the panel hears of it (and leads back).
+  const bool failed = m_pPageUp->IsNavigateError() != FALSE;
+  if (failed || ++m_nPollCount >= kLoadingTicks) {
     m_nPollCount = 0;
+    ShowOffline();
     NotifyParent(WM_PV_PAGE_TIMEOUT, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
     return;
   }
-  if (m_pPageUp->IsPageLoaded() && !m_pPageUp->IsNavigateError()) {
+  if (m_pPageUp->IsPageLoaded()) {
     ShowPages(FALSE);
     return;
   }
@@ -180,37 +188,62 @@ void CPVRoom::InitCategories() {
     m_pQuery->SetQueryType(m_nContentType, AspectCode());
   else
     m_pQuery = std::make_unique<CPlaventaQuery>(this, m_nContentType, AspectCode());
-  if (signedIn) {
-    if (!m_bCategoriesFilled) FillCategories();
-    if (m_pPageUp) QueryCategory(m_pPageUp->GetSelectedCategory());
-  }
+  if (signedIn) QuerySelectedCategory();
 }
 
 void CPVRoom::RefreshOnlineState() {
   const BOOL signedIn = PVLoginData::IsLoggedIn();
-  if (signedIn) {
-    if (!m_bCategoriesFilled) FillCategories();
-    if (m_pPageUp) QueryCategory(m_pPageUp->GetSelectedCategory());
-  }
+  if (signedIn && m_pQuery) QuerySelectedCategory();
   UpdateLoginView(signedIn);
+}
+
+void CPVRoom::QuerySelectedCategory() {
+  if (!m_pPageUp || !m_pQuery) return;
+  // The list comes from the worker; the query follows once it is there.
+  if (!m_bCategoriesFilled) {
+    Show(m_pStatus, SW_SHOW);
+    m_pQuery->StartCategories();
+    return;
+  }
+  QueryCategory(CategoryIdAt(m_pPageUp->GetSelectedCategory()));
+}
+
+LRESULT CPVRoom::OnCategoriesDone() {
+  if (!m_pQuery || !m_pQuery->AdoptFetchedCategories()) {
+    Show(m_pStatus, SW_HIDE);
+    return 0;
+  }
+  FillCategories();
+  if (m_bCategoriesFilled && m_pPageUp && PVLoginData::IsLoggedIn())
+    QueryCategory(CategoryIdAt(m_pPageUp->GetSelectedCategory()));
+  else
+    Show(m_pStatus, SW_HIDE);
+  return 0;
+}
+
+int CPVRoom::CategoryIdAt(int position) const {
+  if (position < 0 || position >= static_cast<int>(m_categoryIds.size())) return -1;
+  return m_categoryIds[static_cast<std::size_t>(position)];
 }
 
 void CPVRoom::FillCategories() {
   if (!m_pPageUp || !m_pQuery) return;
-  CString name;
-  if (!m_pQuery->LookupCategory(0, name)) m_pQuery->QueryCategories();
+  // The service's ids may have gaps: a chooser position stands for the id
+  // at that place in ascending order.
+  m_categoryIds = m_pQuery->GetCategoryIds();
   std::vector<CString> names;
-  const int count = m_pQuery->GetCategoryCount();
-  // Ids missing below the count are skipped: the chooser index is the id
-  // only while the service's ids have no gaps.
-  for (int i = 0; i < count; ++i)
-    if (m_pQuery->LookupCategory(i, name)) names.push_back(name);
+  CString name;
+  for (int id : m_categoryIds) names.push_back(m_pQuery->LookupCategory(id, name) ? name : CString());
   m_pPageUp->SetCategories(names);
-  m_bCategoriesFilled = TRUE;
+  m_bCategoriesFilled = m_categoryIds.empty() ? FALSE : TRUE;
 }
 
 void CPVRoom::QueryCategory(int category) {
   if (!m_pQuery) return;
+  if (category < 0) {
+    Show(m_pStatus, SW_HIDE);
+    return;
+  }
   Show(m_pStatus, SW_SHOW);
   Show(m_pList.get(), SW_HIDE);
   m_nCurrentCategory = category;
@@ -221,7 +254,7 @@ LRESULT CPVRoom::OnQueryCategory(LPARAM index) {
   ClearItems();
   NotifyParent(WM_ROOM_ALWAYS_NOTIFY, 0);
   if (!m_pQuery) m_pQuery = std::make_unique<CPlaventaQuery>(this, m_nContentType, 1);
-  QueryCategory(static_cast<int>(index));
+  QueryCategory(CategoryIdAt(static_cast<int>(index)));
   return 0;
 }
 
@@ -252,6 +285,8 @@ LRESULT CPVRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PV_QUERY_DONE:
       return OnQueryDone(wParam);
+    case WM_PV_CATEGORIES_DONE:
+      return OnCategoriesDone();
     case WM_PV_QUERY_CATEGORY:
       return OnQueryCategory(lParam);
     case WM_PV_SHOW_LOGIN:

@@ -7,6 +7,7 @@
 // category query.
 
 #include <memory>
+#include <vector>
 
 #include "host_sdk/core/types.h"
 #include "library_frame/room_base.h"
@@ -87,6 +88,13 @@ class CPVRoom : public CVirtualRoom {
   static bool IsOwnKind(const ENTITY* entity);
   void ShowPages(BOOL loading);
   void FillCategories();
+  void ShowOffline();
+  // Starts the category list fetch when there is none yet, else the query
+  // of the category the upper page has checked.
+  void QuerySelectedCategory();
+  LRESULT OnCategoriesDone();
+  // The service's id of a chooser position; -1 outside the list.
+  int CategoryIdAt(int position) const;
   void QueryCategory(int category);
   LRESULT OnQueryCategory(LPARAM index);
   LRESULT OnQueryDone(WPARAM category);
@@ -112,5 +120,6 @@ class CPVRoom : public CVirtualRoom {
   BOOL m_bOffline = TRUE;
   BOOL m_bSignedIn = FALSE;
   BOOL m_bCategoriesFilled = FALSE;
+  std::vector<int> m_categoryIds;  // chooser position -> the service's id
   int m_nPollCount = 0;
 };

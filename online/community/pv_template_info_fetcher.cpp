@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/window.h"
 #include "host_sdk/net/community_addresses.h"
 #include "host_sdk/net/community_login.h"
@@ -10,24 +11,11 @@
 #include "library_frame/room_base.h"
 #include "online/community/community_request.h"
 
-CPVTemplateInfoFetcher::CPVTemplateInfoFetcher(CWnd* room) : m_hRoom(room ? room->GetSafeHwnd() : nullptr) {
-  StartThread();
-}
+CPVTemplateInfoFetcher::CPVTemplateInfoFetcher(CWnd* room) : m_hRoom(room ? room->GetSafeHwnd() : nullptr) {}
 
 CPVTemplateInfoFetcher::~CPVTemplateInfoFetcher() { StopThread(); }
 
-void CPVTemplateInfoFetcher::StartThread() {
-  m_bStop = false;
-  m_pThread = BeginThread(&CPVTemplateInfoFetcher::FetchThreadProc, this);
-}
-
-void CPVTemplateInfoFetcher::StopThread() {
-  m_bStop = true;
-  if (!m_pThread) return;
-  // The event wakes a worker that waits for keys.
-  WaitThreadTerminated(m_pThread, &m_wakeEvent, TRUE, FALSE, 10);
-  m_pThread.reset();
-}
+void CPVTemplateInfoFetcher::StopThread() { host_sdk::BackgroundWork::Shared().CancelOwner(this, true); }
 
 BOOL CPVTemplateInfoFetcher::GetTemplateInfo(PlaventaTemplateInfo& info, const CString& key) {
   {
@@ -50,7 +38,9 @@ void CPVTemplateInfoFetcher::QueueKey(const CString& key) {
     record->Key = key;
     m_cache[key] = std::move(record);
   }
-  m_wakeEvent.SetEvent();
+  // One job per key; the owner's jobs run one at a time, in queue order.
+  host_sdk::BackgroundWork::Shared().Submit(this,
+                                            [this](host_sdk::JobContext& job) { FetchNext(job.CancelFlag()); });
 }
 
 void CPVTemplateInfoFetcher::Clear() {
@@ -59,50 +49,35 @@ void CPVTemplateInfoFetcher::Clear() {
   m_cache.clear();
 }
 
-UINT CPVTemplateInfoFetcher::FetchThreadProc(LPVOID param) {
-  if (auto* fetcher = static_cast<CPVTemplateInfoFetcher*>(param)) fetcher->RunWorker();
-  return 0;
-}
-
-void CPVTemplateInfoFetcher::RunWorker() {
-  while (!m_bStop) {
-    bool empty;
-    {
-      CAutoLock lock(m_lock);
-      empty = m_queue.empty();
-    }
-    // Keys queued while a fetch ran are taken without waiting.
-    if (empty) m_wakeEvent.Lock(INFINITE);
-    if (m_bStop) break;
-    CString key;
-    {
-      CAutoLock lock(m_lock);
-      if (m_queue.empty()) continue;
-      key = m_queue.front();
-      m_queue.pop_front();
-    }
-    const std::optional<std::string> reply = QueryByGuid(key);
-    // Stopping cancels the request; its empty answer is no answer.
-    if (m_bStop) break;
-    PlaventaTemplateInfo facts = reply ? ParseGuidReply(*reply) : PlaventaTemplateInfo();
-    facts.Fetched = 1;
+void CPVTemplateInfoFetcher::FetchNext(const std::atomic<bool>& cancel) {
+  CString key;
+  {
     CAutoLock lock(m_lock);
-    auto it = m_cache.find(key);
-    // A key cleared away meanwhile is dropped without a word.
-    if (it == m_cache.end()) continue;
-    it->second->PipUrl = facts.PipUrl;
-    it->second->DownloadCount = facts.DownloadCount;
-    it->second->RatingScore = facts.RatingScore;
-    it->second->Fetched = 1;
-    if (m_hRoom) ::PostMessage(m_hRoom, WM_PV_TEMPLATE_INFO_READY, 0, 0);
+    // A key cleared away before its job ran leaves the job nothing to do.
+    if (m_queue.empty()) return;
+    key = m_queue.front();
+    m_queue.pop_front();
   }
+  const std::optional<std::string> reply = QueryByGuid(key, cancel);
+  // Stopping cancels the request; its empty answer is no answer.
+  if (cancel.load()) return;
+  PlaventaTemplateInfo facts = reply ? ParseGuidReply(*reply) : PlaventaTemplateInfo();
+  CAutoLock lock(m_lock);
+  auto it = m_cache.find(key);
+  // A key cleared away meanwhile is dropped without a word.
+  if (it == m_cache.end()) return;
+  it->second->PipUrl = facts.PipUrl;
+  it->second->DownloadCount = facts.DownloadCount;
+  it->second->RatingScore = facts.RatingScore;
+  it->second->Fetched = 1;
+  if (m_hRoom) ::PostMessage(m_hRoom, WM_PV_TEMPLATE_INFO_READY, 0, 0);
 }
 
-std::optional<std::string> CPVTemplateInfoFetcher::QueryByGuid(const CString& key) {
+std::optional<std::string> CPVTemplateInfoFetcher::QueryByGuid(const CString& key, const std::atomic<bool>& cancel) {
   if (!IsNetworkAlive()) return std::nullopt;
   const CString path = L"servlet/GetEffectByGUIDForQNV?guid=" + community::QueryValue(key) + L"&token=" +
                        community::QueryValue(PVLoginData::GetToken()) + CPVURLMgr::GetUUIDOrNothing(L'&');
-  return community::ServiceRequest("GET", path, &m_bStop);
+  return community::ServiceRequest("GET", path, &cancel);
 }
 
 PlaventaTemplateInfo CPVTemplateInfoFetcher::ParseGuidReply(const std::string& reply) {

@@ -1,9 +1,9 @@
 #pragma once
 // CPVTemplateInfoFetcher: the community facts (page address, download count,
 // rating) of the templates a template room shows in its tips, fetched one
-// key at a time on a worker of its own and cached until Clear. The room's
-// window gets WM_PV_TEMPLATE_INFO_READY posted after each key's facts were
-// stored.
+// key at a time as jobs of the shared background work and cached until
+// Clear. The room's window gets WM_PV_TEMPLATE_INFO_READY posted after each
+// key's facts were stored.
 
 #include <atomic>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "host_sdk/core/threads.h"
+#include "host_sdk/core/threads.h"  // CCriticalSection
 #include "host_sdk/core/types.h"
 
 class CWnd;
@@ -37,30 +37,24 @@ class CPVTemplateInfoFetcher {
   // 1 with a copy of the cached record (possibly not fetched yet); on a miss
   // the key is queued, info is left as it was and the answer is 0.
   BOOL GetTemplateInfo(PlaventaTemplateInfo& info, const CString& key);
-  // Queues the key with a new, empty record and wakes the worker.
+  // Queues the key with a new, empty record and starts a job for it.
   void QueueKey(const CString& key);
   // Forgets every record and queued key; a key being fetched is dropped.
   void Clear();
-  // Ends the worker; the destructor calls it.
+  // Stops the jobs and waits until none runs; the destructor calls it.
   void StopThread();
 
   // The facts from a reply of the service; empty when it has none.
   static PlaventaTemplateInfo ParseGuidReply(const std::string& reply);
 
  private:
-  void StartThread();
-  static UINT FetchThreadProc(LPVOID param);
-  void RunWorker();
-  std::optional<std::string> QueryByGuid(const CString& key);
+  // One job: the first queued key, fetched and stored.
+  void FetchNext(const std::atomic<bool>& cancel);
+  std::optional<std::string> QueryByGuid(const CString& key, const std::atomic<bool>& cancel);
 
   std::map<CString, std::unique_ptr<PlaventaTemplateInfo>> m_cache;
   std::deque<CString> m_queue;
-  std::unique_ptr<CWinThread> m_pThread;
   HWND m_hRoom = nullptr;
-  // Set from construction until the worker starts, and when stopping; also
-  // the cancel flag of the worker's request.
-  std::atomic<bool> m_bStop{true};
-  CEvent m_wakeEvent{EventReset::Auto, FALSE};
   // Guards the queue, the cache and the records.
   mutable CCriticalSection m_lock;
 };

@@ -241,6 +241,58 @@ TEST_F(HttpClientTest, ASilentPeerTimesOut) {
   EXPECT_FALSE(result.errorText.empty());
 }
 
+// A peer that keeps sending slowly is waited for as long as it sends; a peer
+// that stops sending is given up after the idle limit, also mid-body. Only a
+// reply read into memory has a total bound by default.
+TEST_F(HttpClientTest, DownloadsEndOnSilenceNotOnDuration) {
+  const std::string content = BinaryPattern(30 * 64);
+  PeerReply slow{200, content, "application/zip"};
+  slow.trickleBytes = 64;
+  slow.trickleStep = std::chrono::milliseconds(20);
+  peer_.Route("GET", "/slow.zip", slow);
+  PeerReply stalls{200, content, "application/zip"};
+  stalls.hold = PeerReply::Hold::AfterPart;
+  stalls.partBytes = 100;
+  peer_.Route("GET", "/stalls.zip", stalls);
+  PeerReply silent{200, content};
+  silent.hold = PeerReply::Hold::BeforeReply;
+  peer_.Route("GET", "/silent", silent);
+
+  EXPECT_FALSE(HttpRequest{}.totalTimeout.has_value());
+  EXPECT_EQ(HttpRequest{}.connectTimeout, std::chrono::seconds(10));
+  EXPECT_EQ(HttpRequest{}.idleTimeout, std::chrono::seconds(15));
+
+  // The whole slow body takes longer than this bound, each step far less.
+  constexpr std::chrono::milliseconds kShort{250};
+  constexpr std::chrono::milliseconds kIdle{2000};
+  HttpRequest download = Request("GET", peer_.Url("/slow.zip"));
+  download.idleTimeout = kIdle;
+  const HttpResult done = HttpDownload(download, folder_ / "slow.zip");
+  ASSERT_TRUE(done.Ok()) << done.errorText;
+  EXPECT_EQ(TempFolder::Read(folder_ / "slow.zip"), content);
+
+  HttpRequest bounded = download;
+  bounded.totalTimeout = kShort;
+  EXPECT_EQ(HttpFetch(bounded).error, HttpError::TimedOut);
+
+  struct Case {
+    const char* name;
+    std::string path;
+  };
+  for (const Case& c : {Case{"silent before the reply", "/silent"}, Case{"silent mid-body", "/stalls.zip"}}) {
+    SCOPED_TRACE(c.name);
+    HttpRequest request = Request("GET", peer_.Url(c.path));
+    request.idleTimeout = kShort;
+    const HttpResult r = HttpDownload(request, folder_ / "stalled.bin");
+    EXPECT_EQ(r.error, HttpError::TimedOut) << r.errorText;
+    EXPECT_NE(r.errorText.find("No data"), std::string::npos) << r.errorText;
+    EXPECT_FALSE(fs::exists(folder_ / "stalled.bin"));
+    const HttpResult fetched = HttpFetch(request);
+    EXPECT_EQ(fetched.error, HttpError::TimedOut) << fetched.errorText;
+  }
+  EXPECT_EQ(FilesIn(folder_.path()), std::vector<std::string>{"slow.zip"});
+}
+
 TEST_F(HttpClientTest, ADownloadIsRenamedIntoPlaceWhenComplete) {
   const std::string content = BinaryPattern(300000);
   peer_.Route("GET", "/files/clip.png", PeerReply{200, content, "image/png"});

@@ -222,15 +222,16 @@ TEST_F(PlaventaQueryWorkerTest, AtMostFiveItemsAndOnlyThoseWithAThumbnail) {
   EXPECT_EQ(community.CountRequests(CommunityPeer::ThumbPath("item8")), 0u);
   EXPECT_EQ(FilesBelow(community.TagFolder("PFX", "16_9") / "item2"), std::vector<std::string>{});
 
-  // A second run finds the thumbnails on disk and asks only for the list
-  // and the one that is still missing.
+  // A thumbnail has no size to check a copy on disk by, so a second run
+  // fetches each again, in list order, instead of trusting an older file.
   const std::size_t before = community.peer.RequestCount();
   query->StartQuery(4);
   WaitDone(2);
   EXPECT_EQ(query->GetCount(), 5);
   const std::vector<std::string> paths = community.Paths();
-  EXPECT_EQ(std::vector<std::string>(paths.begin() + static_cast<long>(before), paths.end()),
-            (std::vector<std::string>{"/servlet/queryPIP", CommunityPeer::ThumbPath("item2")}));
+  std::vector<std::string> expected{"/servlet/queryPIP"};
+  for (int i = 1; i <= 6; ++i) expected.push_back(CommunityPeer::ThumbPath("item" + std::to_string(i)));
+  EXPECT_EQ(std::vector<std::string>(paths.begin() + static_cast<long>(before), paths.end()), expected);
 }
 
 TEST_F(PlaventaQueryWorkerTest, PreviewsFollowTheirNumbersAndStayWithinTheSlots) {
@@ -482,8 +483,9 @@ TEST_F(PlaventaQueryWorkerTest, DownloadFileKeepsFilesInTheirFolderAndReusesOnly
        "EE/4_3/DownloadTemp/river.zip", true},
       {"present and complete: no request", origin + "/files/packs/river.zip", L"DownloadTemp", L"", 10,
        "0123456789", "EE/4_3/DownloadTemp/river.zip", false},
+      // Another address's file of the same name: fetched and replaced.
       {"present without a size to check", origin + "/files/packs/river.zip", L"DownloadTemp", L"", 0, "0123",
-       "EE/4_3/DownloadTemp/river.zip", false},
+       "EE/4_3/DownloadTemp/river.zip", true},
       {"present but cut short", origin + "/files/packs/river.zip", L"DownloadTemp", L"", 10, "0123",
        "EE/4_3/DownloadTemp/river.zip", true},
       {"present but empty", origin + "/files/packs/river.zip", L"DownloadTemp", L"", 0, "",
@@ -532,31 +534,6 @@ TEST_F(PlaventaQueryWorkerTest, DownloadFileKeepsFilesInTheirFolderAndReusesOnly
       EXPECT_EQ(file.rfind("Plaventa/Download/", 0), 0u) << file;
     }
   }
-}
-
-TEST_F(PlaventaQueryWorkerTest, ADownloadOnTheGuiThreadKeepsItsMessagesMoving) {
-  PeerReply slow{200, "0123456789", "application/zip"};
-  slow.hold = PeerReply::Hold::AfterPart;
-  slow.partBytes = 4;
-  community.SetFile("/files/packs/slow.zip", slow);
-  auto query = MakeQuery(0, 0);
-  constexpr UINT kPing = WM_USER + 77;
-  int progressSeen = -1;
-  owner_.react = [&](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (message != kPing) return std::nullopt;
-    progressSeen = query->GetProgress();
-    community.peer.Release();
-    return 0;
-  };
-  owner_.PostMessage(kPing, 0, 0);
-  CString local;
-  query->DownloadFile(CString(Utf8ToWide(community.peer.Url("/files/packs/slow.zip"))), L"DownloadTemp",
-                      local, 10, L"");
-  // The message was handled while the transfer waited for the rest.
-  EXPECT_GE(progressSeen, 0);
-  EXPECT_LT(progressSeen, 100);
-  EXPECT_EQ(query->GetProgress(), 100);
-  EXPECT_EQ(TempFolder::Read(PathOf(local)), "0123456789");
 }
 
 TEST_F(PlaventaQueryWorkerTest, NoTokenOrAccountReachesTheTrace) {

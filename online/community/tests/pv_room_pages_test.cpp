@@ -138,6 +138,18 @@ class PVRoomQueryWorkerTest : public ::testing::Test {
       xml += "<category categoryid=\"" + std::to_string(i) + "\">" + names[i] + "</category>";
     community.SetCategories(PeerReply{200, xml + "</categories>", "text/xml"});
   }
+  void ServeCategoryIds(const std::vector<std::pair<int, std::string>>& categories) {
+    std::string xml = "<categories>";
+    for (const auto& [id, name] : categories)
+      xml += "<category categoryid=\"" + std::to_string(id) + "\">" + name + "</category>";
+    community.SetCategories(PeerReply{200, xml + "</categories>", "text/xml"});
+  }
+  std::string LastQueriedCategory() {
+    std::string last;
+    for (const auto& r : community.peer.Requests())
+      if (r.path == "/servlet/queryPIP") last = r.Param("cateId");
+    return last;
+  }
   std::vector<std::string> ShownTitles() {
     std::vector<std::string> titles;
     for (ENTITY* entity : room->Shown()) titles.push_back(Text(static_cast<PV_ENTITY*>(entity)->m_Info.Title));
@@ -149,6 +161,7 @@ class PVRoomQueryWorkerTest : public ::testing::Test {
   }
   void TickLoadingPoll() { host.host.Advance(CPVRoom::kLoadingTickMs); }
   static bool Visible(CWnd* wnd) { return wnd && wnd->IsWindowVisible(); }
+  int ChooserCount() { return room->GetPageUp()->GetChooser(0)->GetCount(); }
 
   RoomHost host;
   CommunityPeer community;
@@ -201,15 +214,18 @@ TEST_F(PVRoomQueryWorkerTest, UpperPageEmbedsTheServicePageForTheLoginState) {
   }
 }
 
-TEST_F(PVRoomQueryWorkerTest, LoadingPollShowsThePagesOrTellsThePanelAfterTwentyFiveTicks) {
+// A page that fails, or does not come within the ticks, is replaced by the
+// offline page (never left blank or loading), and the panel is told once.
+TEST_F(PVRoomQueryWorkerTest, LoadingPollShowsThePagesOrTheOfflinePageAndTellsThePanel) {
   struct Case {
     const char* name;
     HeldViews::Load load;
-    int ticksToPages;  // 0: the pages never show
+    int ticksToPages;    // 0: the pages never show
+    int ticksToOffline;  // 0: the offline page never shows
   };
-  const Case cases[] = {{"page loads", HeldViews::kAtOnce, 1},
-                        {"page fails", HeldViews::kFailAtOnce, 0},
-                        {"page never completes", HeldViews::kNever, 0}};
+  const Case cases[] = {{"page loads", HeldViews::kAtOnce, 1, 0},
+                        {"page fails", HeldViews::kFailAtOnce, 0, 1},
+                        {"page never completes", HeldViews::kNever, 0, CPVRoom::kLoadingTicks}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     views.load = c.load;
@@ -217,22 +233,21 @@ TEST_F(PVRoomQueryWorkerTest, LoadingPollShowsThePagesOrTellsThePanelAfterTwenty
     room->InitCategories();
     EXPECT_TRUE(Visible(room->GetLoadingPage()));
     EXPECT_FALSE(Visible(room->GetPageUp()));
-    for (int tick = 1; tick < CPVRoom::kLoadingTicks; ++tick) {
+    for (int tick = 1; tick <= CPVRoom::kLoadingTicks; ++tick) {
       TickLoadingPoll();
       const bool pages = c.ticksToPages != 0 && tick >= c.ticksToPages;
+      const bool offline = c.ticksToOffline != 0 && tick >= c.ticksToOffline;
       ASSERT_EQ(Visible(room->GetPageUp()), pages) << "tick " << tick;
       ASSERT_EQ(Visible(room->GetPageDown()), pages) << "tick " << tick;
-      ASSERT_EQ(Visible(room->GetLoadingPage()), !pages) << "tick " << tick;
+      ASSERT_EQ(Visible(room->GetOfflinePage()), offline) << "tick " << tick;
+      ASSERT_EQ(Visible(room->GetLoadingPage()), !pages && !offline) << "tick " << tick;
+      ASSERT_EQ(host.CountSent(WM_PV_PAGE_TIMEOUT), offline ? 1 : 0) << "tick " << tick;
     }
-    EXPECT_EQ(host.CountSent(WM_PV_PAGE_TIMEOUT), 0);
-    TickLoadingPoll();
     const auto timeouts = host.Sent(WM_PV_PAGE_TIMEOUT);
-    if (c.ticksToPages) {
-      EXPECT_TRUE(timeouts.empty());
-    } else {
+    if (c.ticksToOffline) {
       ASSERT_EQ(timeouts.size(), 1u);
       EXPECT_EQ(timeouts[0].lParam, reinterpret_cast<LPARAM>(static_cast<CWnd*>(room.get())));
-      EXPECT_TRUE(Visible(room->GetLoadingPage())) << "the loading page stays";
+      EXPECT_TRUE(room->IsShowingOffline());
     }
     for (int tick = 0; tick < 2 * CPVRoom::kLoadingTicks; ++tick) TickLoadingPoll();
     EXPECT_EQ(host.CountSent(WM_PV_PAGE_TIMEOUT), static_cast<int>(timeouts.size())) << "polling stopped";
@@ -352,6 +367,82 @@ TEST_F(PVRoomQueryWorkerTest, ChoosingACategoryQueriesItAndOnlyTheLastChoiceFill
   host.host.Pump();
   EXPECT_EQ(ShownTitles(), (std::vector<std::string>{"city item 0", "city item 1", "city item 2"}));
   EXPECT_GE(community.CountRequests("/servlet/queryPIP"), before + 1);
+}
+
+// The choosers list the categories in id order and ask for the id at the
+// chosen place, whatever gaps the service's ids have.
+TEST_F(PVRoomQueryWorkerTest, ChooserPositionsStandForTheServicesGappedIds) {
+  ServeCategoryIds({{9, "Sport"}, {1, "Nature"}, {5, "Space"}, {2, "City"}});
+  ServeCategory(CPVRoom::kTitles, 1, "nature", 2);
+  ServeCategory(CPVRoom::kTitles, 2, "city", 3);
+  ServeCategory(CPVRoom::kTitles, 5, "space", 1);
+  ServeCategory(CPVRoom::kTitles, 9, "sport", 2);
+  MakeRoom();
+  room->InitCategories();
+  WaitFilled(1);
+  EXPECT_EQ(LastQueriedCategory(), "1");
+  EXPECT_EQ(ShownTitles(), (std::vector<std::string>{"nature item 0", "nature item 1"}));
+  CPVPageUp* up = room->GetPageUp();
+  ASSERT_EQ(up->GetChooser(0)->GetCount(), 4);
+  const char* names[] = {"Nature", "City", "Space", "Sport"};
+  for (int i = 0; i < 4; ++i) {
+    CString text;
+    up->GetChooser(0)->GetLBText(i, text);
+    EXPECT_EQ(Text(text), names[i]) << i;
+  }
+  struct Case {
+    int chooser;
+    int position;
+    const char* id;
+    std::vector<std::string> titles;
+  };
+  const Case cases[] = {{1, 1, "2", {"city item 0", "city item 1", "city item 2"}},
+                        {2, 3, "9", {"sport item 0", "sport item 1"}},
+                        {0, 2, "5", {"space item 0"}}};
+  int filled = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    CGComboBox* chooser = up->GetChooser(c.chooser);
+    chooser->SetCurSel(c.position);
+    up->SendMessage(WM_COMMAND, MAKEWPARAM(CPVPageUp::kChooserIds[c.chooser], 1),
+                    reinterpret_cast<LPARAM>(chooser->GetSafeHwnd()));
+    WaitFilled(++filled);
+    EXPECT_EQ(LastQueriedCategory(), c.id);
+    EXPECT_EQ(room->GetCurrentCategory(), std::stoi(c.id));
+    EXPECT_EQ(ShownTitles(), c.titles);
+  }
+  EXPECT_EQ(community.CountRequests("/servlet/getCategory"), 1u);
+}
+
+// A silent service holds only the worker: showing the room returns at once,
+// the list follows when the reply comes, and closing the room meanwhile
+// ends the fetch.
+TEST_F(PVRoomQueryWorkerTest, CategoryListIsFetchedOnTheWorker) {
+  PeerReply held{200, "<categories><category categoryid=\"3\">Nature</category></categories>", "text/xml"};
+  held.hold = PeerReply::Hold::BeforeReply;
+  community.SetCategories(held);
+  ServeCategory(CPVRoom::kTitles, 3, "nature", 2);
+  MakeRoom();
+  room->InitCategories();
+  ASSERT_TRUE(community.peer.WaitUntilHeld(1));
+  EXPECT_EQ(ChooserCount(), 0);
+  EXPECT_EQ(room->GetCurrentCategory(), -1);
+  EXPECT_EQ(community.CountRequests("/servlet/queryPIP"), 0u);
+  community.peer.Release();
+  WaitFilled(1);
+  EXPECT_EQ(ChooserCount(), 1);
+  EXPECT_EQ(LastQueriedCategory(), "3");
+
+  // Closed while the service is silent: the worker is stopped, not waited out.
+  PeerReply silent = held;
+  LoopbackPeer other;
+  other.Route("POST", "/servlet/getCategory", silent);
+  CommunityPeer::Setting(L"ServerHost", CString(Utf8ToWide(other.HostPort())));
+  MakeRoom();
+  room->InitCategories();
+  ASSERT_TRUE(other.WaitUntilHeld(1));
+  room.reset();
+  EXPECT_EQ(other.RequestCount(), 1u);
 }
 
 TEST_F(PVRoomQueryWorkerTest, StaleQueryRepliesAreDropped) {

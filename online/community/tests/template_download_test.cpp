@@ -1,10 +1,17 @@
-// The panel's download of a community template, through the real
-// libLibrary.so, from a community peer on 127.0.0.1.
+// The panel's download and installation of community templates, through the
+// real libLibrary.so, from a community peer on 127.0.0.1.
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "host/tests/library_panel_fixture.h"
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
+#include "host_sdk/core/template_folders.h"
 #include "host_sdk/net/community_login.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/storage/title_template.h"
 #include "host_sdk/ui/dialog_wrappers.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "online/community/plaventa_query.h"
@@ -17,66 +24,171 @@ namespace {
 namespace fs = std::filesystem;
 using K = PackageEntry::Kind;
 
+// The files of a template as the rooms read it, below prefix.
+std::vector<PackageEntry> TitleTemplate(const std::string& prefix, const std::string& alias) {
+  return {{prefix + "TitleTemplate.xml", K::kFile,
+           "<?xml version=\"1.0\"?><TEMPLATE_MGR VERSION=\"1.0\"><TEMPLATE_LIST><TEMPLATE ALIAS=\"" + alias +
+               "\" CATEGORY=\"Captions\" ASPECTRATIO=\"16:9\" VERSION=\"10.0\" TEMPLATEKEY=\"key-" + alias +
+               "\" THUMBNAME=\"Thumb.png\"/></TEMPLATE_LIST></TEMPLATE_MGR>"},
+          {prefix + "Title.xml", K::kFile, "<TITLE/>"},
+          {prefix + "Thumb.png", K::kFile, "png"}};
+}
+std::vector<PackageEntry> ObjectTemplate(const std::string& prefix, const std::string& alias, int pipType) {
+  return {{prefix + "objectTemplate.xml", K::kFile,
+           "<?xml version=\"1.0\"?><TEMPLATE_MGR VERSION=\"1.0\"><TEMPLATE_LIST><TEMPLATE FILENAME=\"Object.png\" "
+           "SCRIPTNAME=\"Script.xml\" THUMBNAME=\"Thumb.png\" ALIAS=\"" +
+               alias + "\" CATEGORY=\"Weather\" ASPECTRATIO=\"16:9\" VERSION=\"10.0\" TEMPLATEKEY=\"key-" + alias +
+               "\" PIPTYPE=\"" + std::to_string(pipType) + "\"/></TEMPLATE_LIST></TEMPLATE_MGR>"},
+          {prefix + "Script.xml", K::kFile, "<PIP_SCRIPT/>"},
+          {prefix + "Object.png", K::kFile, "png"},
+          {prefix + "Thumb.png", K::kFile, "png"}};
+}
+
 class TemplateDownloadTest : public library_test::PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
+    SetDefaultSetting(&defaults_);
     ASSERT_NE(CreateInitialized(), nullptr);
+    library_->SetTitleTemplate(&titles_);
     CPlaventaQuery query(nullptr, 0, 1);
     downloads_ = fs::path(WideToUtf8(query.GetTagFolder().View())) / "DownloadTemp";
+    base_ = fs::path(WideToUtf8(WAGetDownloadedTemplateBase(TRUE).View()));
+  }
+  void TearDown() override {
+    PanelTest::TearDown();
+    SetDefaultSetting(nullptr);
   }
   // Serves a package written from the entries at /files/<name>.
   std::string Serve(const std::string& name, const std::vector<PackageEntry>& entries) {
-    const fs::path local = scratch_.path() / name;
-    EXPECT_EQ(WritePackage(local, entries), "");
+    const fs::path local = Write(name, entries);
     community_.SetFile("/files/" + name, PeerReply{200, ReadAll(local), "application/zip"});
     return community_.peer.Url("/files/" + name);
+  }
+  fs::path Write(const std::string& name, const std::vector<PackageEntry>& entries) {
+    const fs::path local = scratch_.path() / name;
+    EXPECT_EQ(WritePackage(local, entries), "");
+    return local;
   }
   ENTITY* Download(const std::string& address) {
     return library_->DownloadPVFile(CString(Utf8ToWide(address)), L"Downloading template");
   }
-  std::set<std::string> Tree() const {
+  std::set<std::string> Tree(const fs::path& root) const {
     std::set<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(downloads_.parent_path()))
-      names.insert(fs::relative(e.path(), downloads_.parent_path()).generic_string());
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+      names.insert(fs::relative(it->path(), root).generic_string());
+    return names;
+  }
+  // The names a room lists once it has loaded.
+  std::set<std::wstring> Names(int room) {
+    library_->StartBackgroundLoading();
+    library_->ShowRoom(room);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (library_->GetItemCount(FALSE, room) == 0 && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::yield();
+      host_.Advance(50);
+    }
+    std::set<std::wstring> names;
+    for (int i = 0; i < library_->GetItemCount(FALSE, room); ++i) {
+      ENTITY* entity = nullptr;
+      if (library_->GetEntity(i, &entity, room, FALSE) && entity) names.insert(entity->m_szName);
+    }
     return names;
   }
 
   host_sdk::test::TempFolder scratch_;
   CommunityPeer community_;
+  CDefaultSetting defaults_;
+  CTitleTemplate titles_;
   fs::path downloads_;
+  fs::path base_;
 };
 
-TEST_F(TemplateDownloadTest, PackageIsFetchedAndUnpackedOnAWorkerIntoItsPrivateFolder) {
-  const std::string address =
-      Serve("pack.zip", {{"Sparkle/", K::kFolder}, {"Sparkle/template.xml", K::kFile, "<template/>"}});
-  library_->ShowRoom(kRoomCommunityB);
-  // No template room reads folders yet, so no template comes back.
-  EXPECT_EQ(Download(address), nullptr);
-  EXPECT_EQ(community_.CountRequests("/files/pack.zip"), 1u);
-  EXPECT_EQ(ReadAll(downloads_ / "pack_unpacked" / "Sparkle" / "template.xml"), "<template/>");
-  EXPECT_EQ(library_->GetLastDownload(), nullptr);
+// The template lands in the downloaded root of its kind, wherever the
+// package keeps it, the entity handed back is the one added, and a new
+// panel lists it again.
+TEST_F(TemplateDownloadTest, ADownloadedTemplateIsInstalledForGood) {
+  struct Case {
+    const char* name;
+    int page;
+    std::vector<PackageEntry> entries;
+    int room;
+    const char* alias;
+    const char* installed;  // below the downloaded-templates base
+  };
+  const Case cases[] = {
+      {"title in a sub-folder", kRoomCommunityB, TitleTemplate("Glow/", "Glow"), kRoomTitles, "Glow",
+       "QNV Downloads/Titles/Glow/TitleTemplate.xml"},
+      {"particles at the root", kRoomCommunityA, ObjectTemplate("", "Rain", 4), kRoomParticles, "Rain",
+       "QNV Downloads/PiP Type 4/rain-pack/objectTemplate.xml"},
+      {"object two folders down", kRoomCommunityA, ObjectTemplate("pack/Frame/", "Frame", 3), kRoomPiPObjects,
+       "Frame", "QNV Downloads/PiP Type 3/Frame/objectTemplate.xml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = c.room == kRoomParticles ? "rain-pack.zip" : std::string(c.alias) + ".zip";
+    const std::string address = Serve(file, c.entries);
+    library_->ShowRoom(c.page);
+    ENTITY* entity = Download(address);
+    ASSERT_NE(entity, nullptr) << testing::PrintToString(Tree(base_));
+    EXPECT_EQ(std::wstring(entity->m_szName), Utf8ToWide(c.alias));
+    EXPECT_EQ(library_->GetLastDownload(), entity);
+    EXPECT_TRUE(fs::is_regular_file(base_ / c.installed)) << (base_ / c.installed);
+    // Nothing of the package stays behind.
+    EXPECT_EQ(Tree(downloads_), std::set<std::string>{});
+  }
+  Release();
+  ASSERT_NE(CreateInitialized(), nullptr);
+  CTitleTemplate fresh;
+  library_->SetTitleTemplate(&fresh);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(Names(c.room).count(Utf8ToWide(c.alias))) << "gone after a restart";
+  }
+  Release();
 }
 
-TEST_F(TemplateDownloadTest, PackageWhoseNamesTryToEscapeIsRefusedWholeByTheWorker) {
-  const std::string address = Serve("evil.zip", {{"Sparkle/template.xml", K::kFile, "<template/>"},
-                                                 {"../../../escaped.txt", K::kFile, "evil"},
-                                                 {"Sparkle/../../escaped2.txt", K::kFile, "evil"}});
-  library_->ShowRoom(kRoomCommunityA);
-  EXPECT_EQ(Download(address), nullptr);
+TEST_F(TemplateDownloadTest, APackageWithoutATemplateOrWithEscapingNamesInstallsNothing) {
+  const std::string empty = Serve("empty.zip", {{"readme.txt", K::kFile, "no template here"}});
+  std::vector<PackageEntry> evil = TitleTemplate("Sparkle/", "Sparkle");
+  evil.push_back({"../../../escaped.txt", K::kFile, "evil"});
+  evil.push_back({"Sparkle/../../escaped2.txt", K::kFile, "evil"});
+  const std::string escaping = Serve("evil.zip", evil);
+  library_->ShowRoom(kRoomCommunityB);
+  for (const std::string& address : {empty, escaping}) {
+    SCOPED_TRACE(address);
+    EXPECT_EQ(Download(address), nullptr);
+    EXPECT_EQ(library_->GetLastDownload(), nullptr);
+  }
   EXPECT_EQ(community_.CountRequests("/files/evil.zip"), 1u);
-  // Only the package itself is left; nothing landed beside or above it.
-  EXPECT_EQ(Tree(), (std::set<std::string>{"DownloadTemp", "DownloadTemp/evil.zip"}));
+  EXPECT_EQ(Tree(downloads_), std::set<std::string>{});
+  EXPECT_EQ(Tree(base_ / "QNV Downloads/Titles"), std::set<std::string>{});
   for (const fs::path& root : {appData_.path(), scratch_.path()})
     for (const auto& e : fs::recursive_directory_iterator(root))
       EXPECT_EQ(e.path().filename().string().rfind("escaped", 0), std::string::npos) << e.path();
+}
+
+// Two packages of one file name from two addresses: each brings its own.
+TEST_F(TemplateDownloadTest, ASecondPackageOfTheSameNameBringsItsOwnTemplate) {
+  const fs::path first = Write("a.zip", TitleTemplate("One/", "One"));
+  const fs::path second = Write("b.zip", TitleTemplate("Two/", "Two"));
+  community_.SetFile("/files/x/pack.zip", PeerReply{200, ReadAll(first), "application/zip"});
+  community_.SetFile("/files/y/pack.zip", PeerReply{200, ReadAll(second), "application/zip"});
+  library_->ShowRoom(kRoomCommunityB);
+  ENTITY* one = Download(community_.peer.Url("/files/x/pack.zip"));
+  ENTITY* two = Download(community_.peer.Url("/files/y/pack.zip"));
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(std::wstring(one->m_szName), L"One");
+  EXPECT_EQ(std::wstring(two->m_szName), L"Two");
 }
 
 TEST_F(TemplateDownloadTest, FailedDownloadOrCancelledSignInEndsWithNothing) {
   // An address outside the service is not fetched at all.
   EXPECT_EQ(Download("http://127.0.0.2:1/files/pack.zip"), nullptr);
   EXPECT_EQ(Download(community_.peer.Url("/files/none.zip")), nullptr);
-  EXPECT_FALSE(fs::exists(downloads_ / "none_unpacked"));
+  EXPECT_EQ(Tree(downloads_), std::set<std::string>{});
 
   PVLoginData::SetLoggedIn(FALSE);
   struct Cancel : IModalPresenter {
@@ -88,6 +200,71 @@ TEST_F(TemplateDownloadTest, FailedDownloadOrCancelledSignInEndsWithNothing) {
   const std::string address = Serve("pack.zip", {{"a.txt", K::kFile, "a"}});
   EXPECT_EQ(Download(address), nullptr);
   EXPECT_EQ(community_.CountRequests("/files/pack.zip"), 0u);
+}
+
+// The progress dialog's Cancel stops a package that is still arriving.
+TEST_F(TemplateDownloadTest, CancelInTheProgressDialogStopsTheDownloadWorker) {
+  const fs::path local = Write("slow.zip", TitleTemplate("Slow/", "Slow"));
+  PeerReply slow{200, ReadAll(local), "application/zip"};
+  slow.hold = PeerReply::Hold::AfterPart;
+  slow.partBytes = 10;
+  community_.SetFile("/files/slow.zip", slow);
+  struct Watch : IModalPresenter {
+    ModalAnswer Present(const ModalRequest&) override { return {}; }
+    void ProgressChanged(const CGProgressDlg& dialog) override { shown = const_cast<CGProgressDlg*>(&dialog); }
+    CGProgressDlg* shown = nullptr;
+  } watch;
+  ScopedModalPresenter presenter(&watch);
+  constexpr UINT kPressCancel = WM_USER + 311;
+  host_.MainWindow().OnMessage(kPressCancel, [&](WPARAM, LPARAM) -> LRESULT {
+    if (watch.shown) watch.shown->PressCancel();
+    return 0;
+  });
+  // The user presses Cancel once part of the package has come.
+  HWND window = host_.MainWindow().GetSafeHwnd();
+  std::thread user([&] {
+    if (community_.peer.WaitUntilHeld(1)) ::PostMessage(window, kPressCancel, 0, 0);
+  });
+  library_->ShowRoom(kRoomCommunityB);
+  ENTITY* entity = Download(community_.peer.Url("/files/slow.zip"));
+  user.join();
+  EXPECT_EQ(entity, nullptr);
+  ASSERT_NE(watch.shown, nullptr);
+  EXPECT_TRUE(watch.shown->IsCanceled());
+  EXPECT_FALSE(watch.shown->IsWindowVisible());
+  EXPECT_EQ(Tree(downloads_), std::set<std::string>{});
+  EXPECT_EQ(Tree(base_ / "QNV Downloads/Titles"), std::set<std::string>{});
+}
+
+// "Install Template File" takes a local package the way a download does.
+TEST_F(TemplateDownloadTest, InstallTemplateFileCommandInstallsThroughTheSameRoad) {
+  const fs::path pack = Write("local.pvt", TitleTemplate("Local/", "Local"));
+  const fs::path junk = scratch_.path() / "junk.pvt";
+  host_sdk::test::TempFolder::Write(junk, "not a package");
+  struct Answers : IModalPresenter {
+    ModalAnswer Present(const ModalRequest& request) override {
+      seen.push_back(request);
+      if (request.kind == ModalRequest::Kind::OpenFile) return ModalAnswer::Files({file});
+      return ModalAnswer::Result(IDOK);
+    }
+    CString file;
+    std::vector<ModalRequest> seen;
+  } answers;
+  ScopedModalPresenter presenter(&answers);
+  library_->ShowRoom(kRoomTitles);
+
+  answers.file = CString(Utf8ToWide(pack.string()));
+  library_->SendMessage(WM_COMMAND, MAKEWPARAM(11082, 0), 0);
+  ASSERT_EQ(answers.seen.size(), 1u) << "no message on success";
+  EXPECT_TRUE(fs::is_regular_file(base_ / "QNV Downloads/Titles/Local/TitleTemplate.xml"));
+  EXPECT_TRUE(fs::exists(pack)) << "the user's own file stays";
+  EXPECT_TRUE(Names(kRoomTitles).count(L"Local"));
+
+  answers.file = CString(Utf8ToWide(junk.string()));
+  library_->SendMessage(WM_COMMAND, MAKEWPARAM(11082, 0), 0);
+  ASSERT_EQ(answers.seen.size(), 3u);
+  EXPECT_EQ(answers.seen[2].kind, ModalRequest::Kind::MessageBox);
+  EXPECT_EQ(answers.seen[2].text.Find(LoadResString(IDS_NOT_A_TEMPLATE_PACKAGE)), 0);
 }
 
 }  // namespace

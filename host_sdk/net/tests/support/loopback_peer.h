@@ -80,6 +80,9 @@ struct PeerReply {
   std::size_t partBytes = 0;
   // Announces the whole body but sends only this many bytes, then closes.
   std::optional<std::size_t> dropAfter;
+  // A slow peer: the body goes out trickleBytes at a time, trickleStep apart.
+  std::size_t trickleBytes = 0;
+  std::chrono::milliseconds trickleStep{0};
 };
 
 using PeerHandler = std::function<PeerReply(const ReceivedRequest&)>;
@@ -95,6 +98,10 @@ class LoopbackPeer {
   }
 
   ~LoopbackPeer() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
     Release();
     server_->stop();
     if (thread_.joinable()) thread_.join();
@@ -207,7 +214,7 @@ class LoopbackPeer {
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) res.set_header(name, value);
     if (reply.hold == PeerReply::Hold::BeforeReply) Hold();
-    if (reply.hold != PeerReply::Hold::AfterPart && !reply.dropAfter) {
+    if (reply.hold != PeerReply::Hold::AfterPart && !reply.dropAfter && reply.trickleBytes == 0) {
       res.set_content(reply.body, reply.contentType);
       return;
     }
@@ -224,7 +231,14 @@ class LoopbackPeer {
             Hold();
           }
           if (offset >= end) return false;  // the rest is never sent
-          const std::size_t stop = parted && offset < part ? part : end;
+          std::size_t stop = parted && offset < part ? part : end;
+          if (state->trickleBytes > 0) {
+            stop = std::min(stop, offset + state->trickleBytes);
+            if (offset > 0) {
+              std::unique_lock lock(mutex_);
+              if (changed_.wait_for(lock, state->trickleStep, [&] { return stopping_; })) return false;
+            }
+          }
           sink.write(state->body.data() + offset, stop - offset);
           return true;
         });
@@ -286,6 +300,7 @@ class LoopbackPeer {
   std::vector<ReceivedRequest> requests_;
   std::size_t held_ = 0;
   bool released_ = false;
+  bool stopping_ = false;
 };
 
 }  // namespace host_sdk::test

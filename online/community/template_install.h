@@ -1,0 +1,29 @@
+#pragma once
+// Installing an unpacked community template: the template's list file is
+// looked for in the unpacked tree, and the folder that holds it is moved
+// into the downloaded-templates root of its kind (below the downloaded
+// templates base), where the template rooms find it again at every start.
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+#include "library_frame/community_packages.h"
+
+struct TemplateInstallResult {
+  std::filesystem::path folder;  // the installed template's folder; empty on failure
+  CommunityTemplateKind kind = CommunityTemplateKind::kObject;
+  std::string error;
+};
+
+// Unpacks the package into a work folder beside it, finds the template and
+// moves it under the root of its kind below base. wanted says which room the
+// caller offers it to: a title room takes titles only; an object or particle
+// room takes either of the two, by the template's PIPTYPE. The work folder
+// goes in every case.
+TemplateInstallResult InstallTemplatePackage(const std::filesystem::path& package, CommunityTemplateKind wanted,
+                                             const std::filesystem::path& base, const std::atomic<bool>* cancel);
+
+// The folder of the shallowest template list file below root; empty when
+// there is none.
+std::filesystem::path FindTemplateListFolder(const std::filesystem::path& root);
