@@ -275,9 +275,16 @@ struct WorkCore : std::enable_shared_from_this<WorkCore> {
     WaitUntil([&] {
       return std::none_of(running.begin(), running.end(), [](const auto& job) { return job->running; });
     });
-    for (std::thread& thread : threads)
-      if (thread.get_id() != std::this_thread::get_id()) thread.join();
-      else thread.detach();
+    std::vector<std::thread> ending;
+    {
+      std::lock_guard lock(signal.mutex);
+      ending.swap(threads);
+    }
+    for (std::thread& thread : ending)
+      if (thread.get_id() != std::this_thread::get_id())
+        thread.join();
+      else
+        thread.detach();
   }
 };
 
@@ -330,8 +337,14 @@ void JobHandle::Cancel() {
 }
 
 BackgroundWork& BackgroundWork::Shared() {
-  static BackgroundWork pool;
-  return pool;
+  // The pool object outlives every static: an owner destroyed late at exit
+  // may still cancel its jobs. Its threads stop and join at exit, and what is
+  // submitted after that never runs.
+  static BackgroundWork* pool = new BackgroundWork();
+  static struct Stopper {
+    ~Stopper() { pool->core_->Stop(); }
+  } stopper;
+  return *pool;
 }
 
 BackgroundWork::BackgroundWork(unsigned threads) {
