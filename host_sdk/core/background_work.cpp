@@ -26,6 +26,10 @@ struct WorkJob {
   bool dropped = false;    // the owner was cancelled: nothing of the job's runs on the loop
   bool running = false;    // work is on a pool thread
   bool finishing = false;  // finish is running on the loop
+  // What PostToOwner queued and has not run: freed when the owner is
+  // cancelled, so no closure of the owner's outlives CancelOwner (its code
+  // may be unloaded next).
+  std::vector<std::shared_ptr<std::function<void()>>> posts;
 };
 
 namespace {
@@ -56,16 +60,14 @@ struct WorkCore : std::enable_shared_from_this<WorkCore> {
     }
     void Run() {
       ran = true;
+      std::function<void(bool)> finish;
       {
-        std::unique_lock lock(core->signal.mutex);
-        if (job->dropped) {
-          lock.unlock();
-          job->finish = nullptr;
-          return;
-        }
+        std::lock_guard lock(core->signal.mutex);
+        if (job->dropped) return;
         job->finishing = true;
+        finish = std::move(job->finish);
+        job->finish = nullptr;
       }
-      auto finish = std::move(job->finish);
       if (finish) finish(cancelled);
       finish = nullptr;
       core->EndDelivery(*job);
@@ -98,7 +100,8 @@ struct WorkCore : std::enable_shared_from_this<WorkCore> {
 
   // Marks everything of the owner's dropped; returns the job whose work runs.
   // Queued jobs go to `freed` so their closures die outside the lock.
-  std::shared_ptr<WorkJob> DropOwnerLocked(const void* owner, std::vector<std::shared_ptr<WorkJob>>& freed) {
+  std::shared_ptr<WorkJob> DropOwnerLocked(const void* owner, std::vector<std::shared_ptr<WorkJob>>& freed,
+                                            std::vector<std::function<void()>>& closures) {
     auto it = owners.find(owner);
     if (it == owners.end()) return nullptr;
     Owner& rec = it->second;
@@ -118,16 +121,26 @@ struct WorkCore : std::enable_shared_from_this<WorkCore> {
       running->dropped = true;
       running->cancel = true;
       running->cancel.notify_all();
+      TakeClosuresLocked(*running, closures);
     }
-    std::erase_if(rec.delivering, [](const std::shared_ptr<WorkJob>& job) {
+    std::erase_if(rec.delivering, [&](const std::shared_ptr<WorkJob>& job) {
       job->dropped = true;
       if (job->finishing) return false;  // ends by itself once its finish returns
       job->finished = true;
+      TakeClosuresLocked(*job, closures);
       return true;
     });
     EraseIfIdleLocked(owner);
     signal.NotifyLocked();
     return running;
+  }
+
+  static void TakeClosuresLocked(WorkJob& job, std::vector<std::function<void()>>& closures) {
+    for (auto& post : job.posts)
+      if (*post) closures.push_back(std::move(*post));
+    job.posts.clear();
+    if (job.finish) closures.push_back([finish = std::move(job.finish)] {});
+    job.finish = nullptr;
   }
 
   // The closures of dropped jobs die outside the lock: they may own anything.
@@ -210,6 +223,7 @@ struct WorkCore : std::enable_shared_from_this<WorkCore> {
   }
 
   void Delivered(const std::shared_ptr<WorkJob>& job) {
+    std::vector<std::function<void()>> dead;  // freed outside the lock
     bool deliver = false;
     const bool cancelled = job->cancel;
     {
@@ -219,6 +233,9 @@ struct WorkCore : std::enable_shared_from_this<WorkCore> {
       rec.running = nullptr;
       if (job->dropped || stopping) {
         job->finished = true;
+        std::vector<std::function<void()>> unused;
+        TakeClosuresLocked(*job, unused);
+        dead.swap(unused);
         MarkReadyLocked(job->owner, rec);
         EraseIfIdleLocked(job->owner);
       } else {
@@ -230,10 +247,7 @@ struct WorkCore : std::enable_shared_from_this<WorkCore> {
       }
       signal.NotifyLocked();
     }
-    if (!deliver) {
-      job->finish = nullptr;
-      return;
-    }
+    if (!deliver) return;
     {
       auto delivery = std::make_shared<Delivery>();
       delivery->core = shared_from_this();
@@ -261,6 +275,7 @@ struct WorkCore : std::enable_shared_from_this<WorkCore> {
 
   void Stop() {
     std::vector<std::shared_ptr<WorkJob>> freed;
+    std::vector<std::function<void()>> closures;
     std::vector<std::shared_ptr<WorkJob>> running;
     {
       std::lock_guard lock(signal.mutex);
@@ -268,16 +283,24 @@ struct WorkCore : std::enable_shared_from_this<WorkCore> {
       std::vector<const void*> keys;
       for (const auto& [owner, rec] : owners) keys.push_back(owner);
       for (const void* owner : keys)
-        if (auto job = DropOwnerLocked(owner, freed)) running.push_back(std::move(job));
+        if (auto job = DropOwnerLocked(owner, freed, closures)) running.push_back(std::move(job));
       signal.NotifyLocked();
     }
     Free(freed);
+    closures.clear();
     WaitUntil([&] {
       return std::none_of(running.begin(), running.end(), [](const auto& job) { return job->running; });
     });
-    for (std::thread& thread : threads)
-      if (thread.get_id() != std::this_thread::get_id()) thread.join();
-      else thread.detach();
+    std::vector<std::thread> ending;
+    {
+      std::lock_guard lock(signal.mutex);
+      ending.swap(threads);
+    }
+    for (std::thread& thread : ending)
+      if (thread.get_id() != std::this_thread::get_id())
+        thread.join();
+      else
+        thread.detach();
   }
 };
 
@@ -299,8 +322,22 @@ void JobContext::SetProgress(std::int64_t done, std::int64_t total) {
 
 void JobContext::PostToOwner(std::function<void()> fn) {
   if (!fn) return;
-  auto task = [core = core_, job = job_, fn = std::move(fn)] {
-    if (core->Live(*job)) fn();
+  auto held = std::make_shared<std::function<void()>>(std::move(fn));
+  {
+    std::lock_guard lock(core_->signal.mutex);
+    if (job_->dropped) return;  // freed outside the lock, with held
+    job_->posts.push_back(held);
+  }
+  auto task = [core = core_, job = job_, held] {
+    std::function<void()> run;
+    {
+      std::lock_guard lock(core->signal.mutex);
+      if (job->dropped || !*held) return;
+      run = std::move(*held);
+      *held = nullptr;
+      std::erase(job->posts, held);
+    }
+    run();
   };
   if (!job_->loop)
     task();
@@ -330,8 +367,14 @@ void JobHandle::Cancel() {
 }
 
 BackgroundWork& BackgroundWork::Shared() {
-  static BackgroundWork pool;
-  return pool;
+  // The pool object outlives every static: an owner destroyed late at exit
+  // may still cancel its jobs. Its threads stop and join at exit, and what is
+  // submitted after that never runs.
+  static BackgroundWork* pool = new BackgroundWork();
+  static struct Stopper {
+    ~Stopper() { pool->core_->Stop(); }
+  } stopper;
+  return *pool;
 }
 
 BackgroundWork::BackgroundWork(unsigned threads) {
@@ -367,12 +410,14 @@ JobHandle BackgroundWork::Submit(const void* owner, std::function<void(JobContex
 
 void BackgroundWork::CancelOwner(const void* owner, bool wait) {
   std::vector<std::shared_ptr<WorkJob>> freed;
+  std::vector<std::function<void()>> closures;
   std::shared_ptr<WorkJob> running;
   {
     std::lock_guard lock(core_->signal.mutex);
-    running = core_->DropOwnerLocked(owner, freed);
+    running = core_->DropOwnerLocked(owner, freed, closures);
   }
   core_->Free(freed);
+  closures.clear();
   if (!wait || !running || running.get() == detail::t_job) return;
   core_->WaitUntil([&] { return !running->running; });
 }

@@ -11,7 +11,7 @@
 #include "host_sdk/media/conversion_policy.h"
 #include "host_sdk/media/media_name.h"
 
-using host_sdk::detail::BackgroundJobs;
+using host_sdk::detail::KeyedTasks;
 
 namespace {
 
@@ -53,9 +53,9 @@ void ShadowMgr::SetInst(ShadowMgr* mgr) { g_installed.store(mgr); }
 
 ShadowMgr::ShadowMgr(std::shared_ptr<IShadowProducer> producer)
     : producer_(std::move(producer)),
-      jobs_([this](const BackgroundJobs::Job& job,
+      jobs_([this](const KeyedTasks::Task& job,
                    const std::atomic<bool>& cancel) { return Convert(job, cancel); },
-            [this](const BackgroundJobs::Job& job, bool succeeded) { OnFinished(job, succeeded); }) {}
+            [this](const KeyedTasks::Task& job, bool succeeded) { OnFinished(job, succeeded); }) {}
 
 ShadowMgr::~ShadowMgr() {
   ShadowMgr* self = this;
@@ -81,7 +81,7 @@ BOOL ShadowMgr::AddEntry(const CString& mediaName, int /*relation*/, IShadowObse
   auto [it, added] = entries_.try_emplace(mediaName);
   if (observer && std::find(it->second.begin(), it->second.end(), observer) == it->second.end())
     it->second.push_back(observer);
-  if (added) jobs_.Add(BackgroundJobs::Job{mediaName, 0});
+  if (added) jobs_.Add(KeyedTasks::Task{mediaName, 0});
   return TRUE;
 }
 
@@ -112,7 +112,7 @@ int ShadowMgr::GetEntryCount() const {
   return static_cast<int>(entries_.size());
 }
 
-bool ShadowMgr::Convert(const BackgroundJobs::Job& job, const std::atomic<bool>& cancel) {
+bool ShadowMgr::Convert(const KeyedTasks::Task& job, const std::atomic<bool>& cancel) {
   int index = -1;
   const CString source = DecryptMediaName(job.name, &index);
   const CString shadow = ConversionPolicy::GetShadowFilePath(job.name);
@@ -132,7 +132,7 @@ bool ShadowMgr::Convert(const BackgroundJobs::Job& job, const std::atomic<bool>&
   return done;
 }
 
-void ShadowMgr::OnFinished(const BackgroundJobs::Job& job, bool succeeded) {
+void ShadowMgr::OnFinished(const KeyedTasks::Task& job, bool succeeded) {
   std::vector<IShadowObserver*> observers;
   {
     std::lock_guard lock(mutex_);

@@ -1,6 +1,6 @@
 #pragma once
 // The shadow-file manager: makes the shadow files of the videos registered
-// with it, one at a time on a worker, and tells each file's observers when its
+// with it, one at a time as jobs of the background pool, and tells each file's observers when its
 // shadow is finished (or could not be made).
 //
 // The work itself is the producer's (the media engine's transcoder); the
@@ -10,9 +10,9 @@
 //
 // Threads: observers are called through the message loop of the first thread
 // that registered a file while it had one (a hidden window there receives the
-// news), normally the GUI thread; until there is such a loop, on the worker. A detached observer is never
-// called again. Destroy the manager on that GUI thread: it stops and joins
-// the worker first.
+// news), normally the GUI thread; until there is such a loop, on the pool
+// thread. A detached observer is never called again. Destroy the manager on
+// that GUI thread: it stops its conversion and waits for it first.
 
 #include <atomic>
 #include <deque>
@@ -22,13 +22,13 @@
 #include <vector>
 
 #include "host_sdk/core/types.h"
-#include "host_sdk/media/background_jobs.h"
+#include "host_sdk/media/keyed_tasks.h"
 #include "host_sdk/media/shadow_observer.h"
 
 class IShadowProducer {
  public:
   virtual ~IShadowProducer() = default;
-  // Worker thread: writes the shadow of the video at sourcePath (program
+  // Pool thread: writes the shadow of the video at sourcePath (program
   // programIndex, -1 none) to targetPath; true when it is complete. Should
   // return soon once cancel turns true (it is notified then, so a producer
   // waiting for something may wait on it too).
@@ -75,8 +75,8 @@ class ShadowMgr {
     std::vector<IShadowObserver*> observers;
   };
 
-  bool Convert(const host_sdk::detail::BackgroundJobs::Job& job, const std::atomic<bool>& cancel);
-  void OnFinished(const host_sdk::detail::BackgroundJobs::Job& job, bool succeeded);
+  bool Convert(const host_sdk::detail::KeyedTasks::Task& job, const std::atomic<bool>& cancel);
+  void OnFinished(const host_sdk::detail::KeyedTasks::Task& job, bool succeeded);
   void MakeSinkOnThisThread();
   // Queues the report and has it delivered.
   void Publish(Report report);
@@ -88,5 +88,5 @@ class ShadowMgr {
   std::deque<Report> reports_;
   std::unique_ptr<NotifySink> sink_;
   HWND sinkWnd_ = nullptr;
-  host_sdk::detail::BackgroundJobs jobs_;
+  host_sdk::detail::KeyedTasks jobs_;
 };

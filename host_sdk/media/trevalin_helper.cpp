@@ -1,6 +1,6 @@
 #include "host_sdk/media/trevalin_helper.h"
 
-using host_sdk::detail::BackgroundJobs;
+using host_sdk::detail::KeyedTasks;
 
 namespace {
 std::atomic<TrevalinHelper*> g_installed{nullptr};
@@ -15,7 +15,7 @@ TrevalinHelper* TrevalinHelper::Inst() {
 void TrevalinHelper::SetInst(TrevalinHelper* service) { g_installed.store(service); }
 
 TrevalinHelper::TrevalinHelper()
-    : jobs_([this](const BackgroundJobs::Job& job,
+    : jobs_([this](const KeyedTasks::Task& job,
                    const std::atomic<bool>& cancel) { return Run(job, cancel); },
             nullptr) {}
 
@@ -44,7 +44,7 @@ BOOL TrevalinHelper::Queue(const CString& mediaName, int type) {
     if (it == runners_.end() || !it->second) return FALSE;
   }
   // Already queued or running counts as queued.
-  jobs_.Add(BackgroundJobs::Job{mediaName, type});
+  jobs_.Add(KeyedTasks::Task{mediaName, type});
   return TRUE;
 }
 
@@ -54,7 +54,7 @@ BOOL TrevalinHelper::Cancel(const CString& mediaName, int type, BOOL wait) {
 
 int TrevalinHelper::GetTaskCount() const { return static_cast<int>(jobs_.Count()); }
 
-bool TrevalinHelper::Run(const BackgroundJobs::Job& job, const std::atomic<bool>& cancel) {
+bool TrevalinHelper::Run(const KeyedTasks::Task& job, const std::atomic<bool>& cancel) {
   TaskRunner runner;
   {
     std::lock_guard lock(mutex_);

@@ -1,9 +1,10 @@
 #pragma once
 // The host's background task service: work on media files (a stream's index,
 // a conversion) queued by media name and task type and run one at a time on
-// a worker, by the runner the media engine installed for the type. Nothing
-// reports back: a task leaves its result in a file the services look for
-// (ConversionPolicy). The worker is stopped and joined when the service goes.
+// the background pool, by the runner the media engine installed for the
+// type. Nothing reports back: a task leaves its result in a file the services
+// look for (ConversionPolicy). The running task is stopped and waited for when the
+// service goes.
 
 #include <atomic>
 #include <functional>
@@ -11,14 +12,14 @@
 #include <mutex>
 
 #include "host_sdk/core/types.h"
-#include "host_sdk/media/background_jobs.h"
+#include "host_sdk/media/keyed_tasks.h"
 
 inline constexpr int TREVALIN_TASK_STREAM_PARSE = 1;  // build a stream's index
 inline constexpr int TREVALIN_TASK_CONVERSION = 2;    // convert a file for editing
 
 class TrevalinHelper {
  public:
-  // Worker thread: does the task; true when done. Should return soon once
+  // Pool thread: does the task; true when done. Should return soon once
   // cancel turns true (it is notified then, so a runner may wait on it).
   using TaskRunner = std::function<bool(const CString& mediaName, const std::atomic<bool>& cancel)>;
 
@@ -47,9 +48,9 @@ class TrevalinHelper {
   int GetTaskCount() const;
 
  private:
-  bool Run(const host_sdk::detail::BackgroundJobs::Job& job, const std::atomic<bool>& cancel);
+  bool Run(const host_sdk::detail::KeyedTasks::Task& job, const std::atomic<bool>& cancel);
 
   mutable std::mutex mutex_;  // guards runners_
   std::map<int, TaskRunner> runners_;
-  host_sdk::detail::BackgroundJobs jobs_;
+  host_sdk::detail::KeyedTasks jobs_;
 };

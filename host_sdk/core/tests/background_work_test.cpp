@@ -131,17 +131,21 @@ TEST_F(BackgroundWorkerTest, CancelOwnerWaitsForItsWorkAndDropsEverythingStillTo
   int guiCalls = 0;
   std::atomic<bool> sawCancel{false};
   std::latch started(1);
+  // What the owner's closures hold is freed by CancelOwner itself: the code
+  // they belong to may be unloaded right after it.
+  auto held = std::make_shared<int>(0);
   JobHandle running = pool.Submit(
       &ownerA,
       [&](JobContext& ctx) {
-        ctx.PostToOwner([&] { ++guiCalls; });
+        ctx.PostToOwner([&, held] { ++guiCalls; });
         started.count_down();
         WaitForCancel(ctx);
         sawCancel = ctx.Cancelled();
         ctx.PostToOwner([&] { ++guiCalls; });
       },
-      [&](bool) { ++guiCalls; });
-  JobHandle queued = pool.Submit(&ownerA, [&](JobContext&) { ++queuedRuns; }, [&](bool) { ++guiCalls; });
+      [&, held](bool) { ++guiCalls; });
+  JobHandle queued =
+      pool.Submit(&ownerA, [&, held](JobContext&) { ++queuedRuns; }, [&, held](bool) { ++guiCalls; });
   // Another owner's job is not touched.
   bool otherFinished = false;
   JobHandle other = pool.Submit(&ownerB, [](JobContext&) {}, [&](bool c) { otherFinished = !c; });
@@ -149,6 +153,7 @@ TEST_F(BackgroundWorkerTest, CancelOwnerWaitsForItsWorkAndDropsEverythingStillTo
   started.wait();
   pool.CancelOwner(&ownerA, true);
   EXPECT_TRUE(sawCancel) << "CancelOwner(wait) returned before the work did";
+  EXPECT_EQ(held.use_count(), 1) << "a closure of the cancelled owner outlived CancelOwner";
   EXPECT_FALSE(pool.Busy(&ownerA));
   EXPECT_TRUE(running.Finished());
   EXPECT_TRUE(queued.Finished());

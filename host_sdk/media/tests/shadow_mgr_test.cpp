@@ -140,8 +140,11 @@ TEST_F(ShadowMgrTest, AnObserverMayDetachAnotherFromItsCallback) {
   const CString video = folder_.File("trip.mts");
   RecordingObserver first, second;
   first.onHeard = [&] { mgr_->DetachObserver(&second); };
+  // Held until both wait for the same conversion.
+  producer_->Script({Mode::UntilReleased});
   ASSERT_TRUE(mgr_->AddEntry(video, 0, &first));
   ASSERT_TRUE(mgr_->AddEntry(video, 0, &second));
+  producer_->Release();
   RunUntilHeard(first, 1);
   loop_.PumpPending();
   EXPECT_EQ(second.Count(), 0u);
