@@ -22,11 +22,12 @@ inline constexpr float kStep = 10;
 inline constexpr int kPanelW = 1200;
 inline constexpr int kPanelH = 800;
 
-// Answers every question with "no" and counts the messages shown.
+// Answers every question with "no" (or cancels) and counts the messages shown.
 class SilentPrompts : public UserPrompts {
  public:
   void Message(QWidget*, const QString&) override { ++messages; }
   bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
+  SaveAnswer AskSave(QWidget*, const QString&, const QString&) override { return SaveAnswer::Cancel; }
   std::optional<QString> OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
   std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
   std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return {}; }

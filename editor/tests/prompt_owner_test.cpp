@@ -83,7 +83,8 @@ TEST_F(PromptOwnerTest, MessagesGoToTheWindowTheUserWorksIn) {
     Form13->hide();
     c.act();
     ASSERT_FALSE(prompts.messages.empty());
-    EXPECT_EQ(prompts.messages.back(), c.message) << prompts.AllMessages().toStdString();
+    // The output's message goes on with the folders it wrote.
+    EXPECT_TRUE(prompts.messages.back().startsWith(c.message)) << prompts.AllMessages().toStdString();
     EXPECT_EQ(prompts.messageOwners.back(), c.owner());
   }
 }
