@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -11,9 +12,9 @@
 #include "host_sdk/music/melodrith_helper.h"
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/storage/settings.h"
+#include "host/library_host_project.h"
 #include "host_sdk/ui/controls_input.h"
-#include "library_frame/library_panel.h"
-#include "rooms/music/sonavel_page.h"
+#include "library_frame/library_contract.h"
 
 namespace library_host {
 
@@ -23,6 +24,7 @@ constexpr COLORREF kBackground = RGB(0x20, 0x23, 0x29);
 constexpr COLORREF kLogBackground = RGB(0x16, 0x18, 0x1C);
 constexpr COLORREF kLogText = RGB(0xC8, 0xD0, 0xDA);
 constexpr int kLineHeight = 16;
+constexpr UINT kEventDragBegun = 2031;
 
 CString DescribeEvent(const LibraryNotify& notify) {
   CString line;
@@ -47,10 +49,10 @@ bool PluginLibrary::Load(const std::string& path) {
     error_ = reason ? reason : "the plug-in cannot be loaded";
     return false;
   }
-  create_ = reinterpret_cast<CreateFn>(dlsym(handle_, "CreateLibrary"));
-  release_ = reinterpret_cast<ReleaseFn>(dlsym(handle_, "ReleaseLibrary"));
-  createPage_ = reinterpret_cast<CreatePageFn>(dlsym(handle_, "CreateSonavelPage"));
-  releasePage_ = reinterpret_cast<ReleasePageFn>(dlsym(handle_, "ReleaseSonavelPage"));
+  create_ = reinterpret_cast<CreateLibraryFn>(dlsym(handle_, kCreateLibraryExport));
+  release_ = reinterpret_cast<ReleaseLibraryFn>(dlsym(handle_, kReleaseLibraryExport));
+  createPage_ = reinterpret_cast<CreateSonavelPageFn>(dlsym(handle_, kCreateSonavelPageExport));
+  releasePage_ = reinterpret_cast<ReleaseSonavelPageFn>(dlsym(handle_, kReleaseSonavelPageExport));
   if (!create_ || !release_) {
     error_ = path + ": CreateLibrary or ReleaseLibrary is missing";
     return false;
@@ -141,6 +143,8 @@ bool HostMainWnd::LoadPanel(const std::string& pluginPath, CTessellor* layout) {
     return false;
   }
   panel_->SetHostContext(&images_);
+  // The title room lists what the host's title list holds.
+  panel_->SetTitleTemplate(&titles_);
   if (!panel_->Initialize()) {
     error_ = "the panel could not set itself up";
     return false;
@@ -148,7 +152,35 @@ bool HostMainWnd::LoadPanel(const std::string& pluginPath, CTessellor* layout) {
   log_.AddLine(L"panel ready");
   HandOverDspEngine();
   OpenMusicPage(layout);
+  LoadProject();
   return true;
+}
+
+void HostMainWnd::LoadProject() {
+  const std::filesystem::path dataDir = WideToUtf8(WAGetApplicationDataPath().GetString());
+  if (dataDir.empty()) return;
+  std::string error;
+  const int count = LoadMediaProject(panel_, MediaProjectPath(dataDir), &error);
+  if (!error.empty()) log_.AddLine(CString(Utf8ToWide("the project cannot be read: " + error).c_str()));
+  if (count < 0) return;
+  projectLoaded_ = true;
+  log_.AddLine(CString(Utf8ToWide(std::to_string(count) + " media records from the project").c_str()));
+}
+
+void HostMainWnd::SaveProject() {
+  const std::filesystem::path dataDir = WideToUtf8(WAGetApplicationDataPath().GetString());
+  if (!panel_ || dataDir.empty()) return;
+  std::string error;
+  if (!SaveMediaProject(panel_, MediaProjectPath(dataDir), &error))
+    std::fprintf(stderr, "LibraryHost: the project cannot be saved: %s\n", error.c_str());
+}
+
+void HostMainWnd::EndItemDrag(CPoint client) {
+  draggingItems_ = false;
+  if (::GetCapture() == m_hWnd) ReleaseCapture();
+  if (!panel_) return;
+  ClientToScreen(&client);
+  panel_->SetFolderMgrValue(client.x, client.y);
 }
 
 CRect HostMainWnd::MusicRect(const CRect& client) const {
@@ -203,6 +235,7 @@ void HostMainWnd::ReleasePanel() {
     music_.reset();
   }
   if (!panel_) return;
+  SaveProject();
   CLibrary* panel = panel_;
   panel_ = nullptr;
   plugin_.Release(panel);
@@ -228,10 +261,23 @@ LRESULT HostMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (panel_ && header && header->hwndFrom == panel_->m_hWnd)
+      if (panel_ && header && header->hwndFrom == panel_->m_hWnd) {
         log_.AddLine(DescribeEvent(*reinterpret_cast<const LibraryNotify*>(lParam)));
+        // The panel began dragging items: the host follows the mouse to the drop.
+        if (header->code == kEventDragBegun) {
+          draggingItems_ = true;
+          SetCapture(m_hWnd);
+        }
+      }
       return 0;
     }
+    case WM_LBUTTONUP:
+      if (draggingItems_) {
+        EndItemDrag(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        return 0;
+      }
+      return CWnd::WindowProc(message, wParam, lParam);
+
     case CLibrary::kMsgShadowReady: {
       CString line;
       line.Format(L"2053  shadow ready  %s", reinterpret_cast<const wchar_t*>(wParam));

@@ -13,10 +13,9 @@
 #include "host_sdk/dsp/dsp_engine.h"
 #include "host_sdk/gdi/image_mgr.h"
 #include "host_sdk/music/melodrith_helper.h"
+#include "host_sdk/storage/title_template.h"
 #include "host_sdk/ui/skin.h"
-
-class CLibrary;
-class CSonavelPage;
+#include "library_frame/library_contract.h"
 
 namespace library_host {
 
@@ -34,15 +33,11 @@ class PluginLibrary {
   const std::string& Error() const { return error_; }
 
  private:
-  using CreateFn = CLibrary* (*)(CWnd*, CTessellor*, CRect*);
-  using ReleaseFn = void (*)(CLibrary*);
-  using CreatePageFn = CSonavelPage* (*)(CWnd*, CTessellor*, CRect*);
-  using ReleasePageFn = void (*)(CSonavelPage*);
   void* handle_ = nullptr;
-  CreateFn create_ = nullptr;
-  ReleaseFn release_ = nullptr;
-  CreatePageFn createPage_ = nullptr;
-  ReleasePageFn releasePage_ = nullptr;
+  CreateLibraryFn create_ = nullptr;
+  ReleaseLibraryFn release_ = nullptr;
+  CreateSonavelPageFn createPage_ = nullptr;
+  ReleaseSonavelPageFn releasePage_ = nullptr;
   std::string error_;
 };
 
@@ -81,8 +76,11 @@ class HostMainWnd : public CWnd {
   // Loads the plug-in and creates and initialises its panel; false with the
   // reason in Error() when that fails.
   bool LoadPanel(const std::string& pluginPath, CTessellor* layout);
-  // Gives the panel and the music page back to the plug-in (once).
+  // Gives the panel and the music page back to the plug-in (once), after
+  // saving the media room's records into the host's project.
   void ReleasePanel();
+  // Whether LoadPanel found a project of an earlier run and handed it back.
+  bool ProjectLoaded() const { return projectLoaded_; }
 
   CLibrary* Panel() const { return panel_; }
   CSonavelPage* MusicPage() const { return musicPage_; }
@@ -103,9 +101,16 @@ class HostMainWnd : public CWnd {
   // the music page the host shows beside the panel.
   void OpenMusicPage(CTessellor* layout);
   CRect MusicRect(const CRect& client) const;
+  // The media room's records between runs (library_host_project.h).
+  void LoadProject();
+  void SaveProject();
+  // The drop that ends a drag the panel started (event 2031): the folder
+  // under the pointer takes the dragged items.
+  void EndItemDrag(CPoint client);
 
-  // Declared first so it outlives the panel that uses it.
+  // Declared first so they outlive the panel that uses them.
   std::unique_ptr<host_sdk::DspEngine> dspEngine_;
+  CTitleTemplate titles_;
   PluginLibrary plugin_;
   CImageMgr images_;  // the thumbnails the panel keeps for the host; outlives the panel
   CLibrary* panel_ = nullptr;
@@ -113,6 +118,8 @@ class HostMainWnd : public CWnd {
   CSonavelPage* musicPage_ = nullptr;
   EventLogWnd log_;
   std::string error_;
+  bool projectLoaded_ = false;
+  bool draggingItems_ = false;
 };
 
 }  // namespace library_host

@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::filesystem::path media = mediaArgument.toStdString();
-    if (mediaArgument.isEmpty() && screenshot.isEmpty())
+    // The samples only on a first start: afterwards the project holds what the user kept.
+    if (mediaArgument.isEmpty() && screenshot.isEmpty() && !mainWnd.ProjectLoaded())
       media = library_host::EnsureSampleMedia(std::filesystem::path(dataDir.toStdString()));
     if (!media.empty()) {
       const int handed = library_host::HandMediaToPanel(mainWnd.Panel(), media);

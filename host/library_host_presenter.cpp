@@ -1,5 +1,6 @@
 #include "host/library_host_presenter.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -43,6 +44,25 @@ QString Filters(const std::vector<std::pair<CString, CString>>& filter) {
     parts << QStringLiteral("%1 (%2)").arg(name, list);
   }
   return parts.join(QStringLiteral(";;"));
+}
+
+// The filter a file dialog opens on: the one that lets the most kinds of
+// file through (the plug-in's "all media"), not a catch-all "*.*" and not
+// merely the first, which lists only one kind.
+int OpeningFilter(const std::vector<std::pair<CString, CString>>& filter) {
+  int best = 0;
+  qsizetype widest = -1;
+  for (std::size_t i = 0; i < filter.size(); ++i) {
+    const QStringList patterns = Q(filter[i].second).split(';', Qt::SkipEmptyParts);
+    const bool catchAll = std::any_of(patterns.begin(), patterns.end(), [](const QString& p) {
+      return p.trimmed() == QStringLiteral("*") || p.trimmed() == QStringLiteral("*.*");
+    });
+    if (!catchAll && patterns.size() > widest) {
+      widest = patterns.size();
+      best = static_cast<int>(i);
+    }
+  }
+  return best;
 }
 
 void AddItems(QMenu& menu, const std::vector<MenuItemTemplate>& items) {
@@ -147,7 +167,11 @@ ModalAnswer QtModalPresenter::FileDialog(const ModalRequest& request) {
   dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   if (open)
     dialog.setFileMode((request.flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  if (!request.filter.empty()) dialog.setNameFilter(Filters(request.filter));
+  if (!request.filter.empty()) {
+    const QStringList filters = Filters(request.filter).split(QStringLiteral(";;"));
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(OpeningFilter(request.filter)));
+  }
   if (!request.initialFolder.IsEmpty()) dialog.setDirectory(Q(request.initialFolder));
   if (!request.fileName.IsEmpty()) dialog.selectFile(Q(request.fileName));
   if (!request.defaultExt.IsEmpty()) dialog.setDefaultSuffix(Q(request.defaultExt));

@@ -18,8 +18,7 @@ extern "C" {
 }
 
 #include "host_sdk/core/types.h"
-#include "library_frame/library_panel.h"
-#include "rooms/media/media_room_item.h"
+#include "library_frame/library_contract.h"
 
 namespace library_host {
 namespace fs = std::filesystem;

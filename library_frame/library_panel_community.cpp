@@ -54,7 +54,6 @@ void CLibrary_imp::SelectTemplateByKey(int kind, const CString& folder) {
   room->RefreshItems();
 }
 
-ENTITY* CLibrary_imp::GetLastDownload() { return m_pLastDownload; }
 
 LRESULT CLibrary_imp::OnLinkCommunityItems() {
   const int current = GetLibraryCurrentRoom();
@@ -130,5 +129,5 @@ ENTITY* CLibrary_imp::DownloadPVFile(const CString& address, const CString& prog
     SelectTemplateByKey(kind, folder);
   }
   m_pProgressDlg->ShowWindow(SW_HIDE);
-  return m_bDownloadComplete ? m_pLastDownload : nullptr;
+  return m_bDownloadComplete ? GetLastDownload() : nullptr;
 }

@@ -41,7 +41,7 @@
 #include "host_sdk/ui/controls_static.h"
 #include "host_sdk/ui/dialog_wrappers.h"
 #include "host_sdk/ui/menus_dialogs.h"
-#include "library_frame/library_panel.h"
+#include "library_frame/library_contract.h"
 
 namespace {
 
