@@ -15,7 +15,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+
+#include <csignal>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -50,6 +54,27 @@ QSize ParseSize(const QString& text) {
   return QSize(kWidth, kHeight);
 }
 
+// SIGINT and SIGTERM end the program as closing its window does, so the
+// panel is released and the user's project saved; the handler only writes
+// to a pipe that the event loop reads.
+int g_quitPipe[2] = {-1, -1};
+
+void OnQuitSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(g_quitPipe[1], &byte, 1);
+}
+
+void QuitOnSignals(QObject* context) {
+  if (::pipe(g_quitPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(g_quitPipe[0], QSocketNotifier::Read, context);
+  QObject::connect(notifier, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+  struct sigaction action {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
 QString ArgumentAfter(const QStringList& arguments, const QString& name) {
   const qsizetype at = arguments.indexOf(name);
   return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
@@ -63,6 +88,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("LibraryHost"));
+  QuitOnSignals(&app);
   const QString screenshot = ArgumentAfter(app.arguments(), QStringLiteral("--screenshot"));
   const QString pluginArgument = ArgumentAfter(app.arguments(), QStringLiteral("--plugin"));
   const QSize size = ParseSize(ArgumentAfter(app.arguments(), QStringLiteral("--size")));

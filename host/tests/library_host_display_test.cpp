@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include <functional>
@@ -32,6 +33,7 @@
 #include "host/library_host_demo.h"
 #include "host/library_host_loop.h"
 #include "host/library_host_presenter.h"
+#include "host/library_host_samples.h"
 #include "host/library_host_view.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
@@ -304,3 +306,192 @@ TEST_F(QtDialogTest, LoginPageAnswersTheAccount) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The demo host as a user meets it over two runs: every room shows items, the
+// host imports media, an item dragged onto a folder lands in it, and after a
+// restart the items and the folder are still there.
+
+class HostWalkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_sdk::ResetInputState();
+    font.CreatePointFont(90, L"Arial");
+    basic.standardFont = font;
+    basic.layoutManager = &layout;
+    SetIBasicSetting(&basic);
+    SetApplicationDataPath(CString(Utf8ToWide(appData.path().string())) + L"/");
+    // The program's folder: the catalogue and the shipped templates beside it.
+    SetModulePath(CString(Utf8ToWide(QV_SYSTEM_DIR "/../")));
+    view.SetResizeHandler([this](int w, int h) {
+      if (main) main->MoveWindow(0, 0, w, h);
+    });
+    view.resize(1200, 760);
+    view.show();
+  }
+  void TearDown() override {
+    Stop();
+    SetIBasicSetting(nullptr);
+    SetApplicationDataPath(CString());
+    SetModulePath(CString());
+  }
+
+  void Start() {
+    main = std::make_unique<library_host::HostMainWnd>();
+    ASSERT_TRUE(main->CreateMain(CRect(0, 0, 1200, 760)));
+    basic.mainWnd = main.get();
+    ASSERT_TRUE(main->LoadPanel(library_host::DefaultPluginPath(), &layout)) << main->Error();
+    driver.Pump();
+  }
+  void Stop() {
+    if (!main) return;
+    main->ReleasePanel();
+    basic.mainWnd = nullptr;
+    main.reset();
+  }
+  CLibrary* Panel() const { return main->Panel(); }
+
+  CRect RectOf(CWnd* wnd) {
+    CRect rect;
+    if (wnd) wnd->GetWindowRect(&rect);
+    return rect;
+  }
+  QPointF Centre(const CRect& rect) { return QPointF(rect.CenterPoint().x, rect.CenterPoint().y); }
+  void Send(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, at, button, held, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+    driver.Pump();
+  }
+  void Click(QPointF at) {
+    Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  }
+  void Drag(QPointF from, QPointF to) {
+    Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 8; ++step)
+      Send(QEvent::MouseMove, from + (to - from) * step / 8.0, Qt::NoButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  }
+  // Distinct colours of the frame inside a rectangle of the view.
+  int ColoursIn(const CRect& rect) {
+    view.Compose();
+    const QImage& frame = view.Frame();
+    QSet<QRgb> colours;
+    for (int y = std::max(0, static_cast<int>(rect.top)); y < std::min(frame.height(), static_cast<int>(rect.bottom)); ++y)
+      for (int x = std::max(0, static_cast<int>(rect.left)); x < std::min(frame.width(), static_cast<int>(rect.right)); ++x)
+        colours.insert(frame.pixel(x, y) & 0xFFFFFFu);
+    return colours.size();
+  }
+  // The media room's records as the host would keep them.
+  struct Kept {
+    int items = 0;
+    std::vector<std::wstring> folders;
+    std::vector<std::wstring> keysOfItems;
+  };
+  Kept Records() {
+    MediaRoomItemList records;
+    Panel()->CollectMediaEntries(&records);
+    Kept kept;
+    for (MEDIA_ROOM_ITEM* record : records) {
+      if (record->nKind == MEDIA_ROOM_ITEM::kFolder) {
+        kept.folders.push_back(std::wstring(ReadRecordText(record->szName).GetString()));
+      } else {
+        ++kept.items;
+        for (unsigned k = 0; record->pFolderKeys && k < record->nFolderKeyCount; ++k)
+          kept.keysOfItems.push_back(std::wstring(ReadRecordText(record->pFolderKeys[k]).GetString()));
+      }
+      delete record;
+    }
+    return kept;
+  }
+
+  host_sdk::test::TempFolder appData;
+  host_sdk::MessageLoop loop;
+  CTessellor layout{CString(Utf8ToWide(QV_SYSTEM_DIR "/skins/"))};
+  CFont font;
+  IBasicSetting basic;
+  // The host's dialogs would stop the walk: any that opens fails the test.
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scope{&presenter};
+  library_host::HostView view;
+  library_host::LoopDriver driver{loop, view};
+  std::unique_ptr<library_host::HostMainWnd> main;
+};
+
+TEST_F(HostWalkTest, RoomsImportDragIntoAFolderAndRestartKeepTheUsersWork) {
+  Start();
+  // Import: the host hands its media folder to the panel.
+  const std::filesystem::path samples = library_host::EnsureSampleMedia(appData.path());
+  ASSERT_FALSE(samples.empty());
+  const int files = library_host::HandMediaToPanel(Panel(), samples);
+  ASSERT_GT(files, 0);
+  driver.Pump();
+
+  // Each room, by its button, shows items; its first cell is a picture.
+  const struct {
+    UINT button;
+    int room;
+    UINT roomId;
+    int atLeast;
+  } rooms[] = {{1983, 2, 1453, 1}, {1984, 3, 1452, 2}, {1985, 4, 1454, 1},
+               {10557, 5, 10555, 1}, {16262, 8, 16875, 1}, {1982, 0, 1451, files}};
+  for (const auto& r : rooms) {
+    SCOPED_TRACE(r.button);
+    Click(Centre(RectOf(Panel()->GetDlgItem(static_cast<int>(r.button)))));
+    ASSERT_EQ(Panel()->GetCurrentRoom(), r.room);
+    EXPECT_GE(Panel()->GetItemCount(TRUE, r.room), r.atLeast);
+    CWnd* room = Panel()->GetDlgItem(static_cast<int>(r.roomId));
+    ASSERT_NE(room, nullptr);
+    const CRect list = RectOf(room->GetDlgItem(static_cast<int>(r.roomId)));
+    const CRect firstCell(list.left, list.top, list.left + 140, list.top + 120);
+    view.Frame().save(QStringLiteral("library_host_walk_room%1.png").arg(r.room));
+    // The template rooms' cells are checked by the rooms' own display test.
+    if (r.room == 0 || r.room == 2 || r.room == 4)
+      EXPECT_GT(ColoursIn(firstCell), 12) << "the first cell shows no picture";
+  }
+  // The shipped titles, from the host's title list.
+  EXPECT_EQ(Panel()->GetItemCount(TRUE, 3), 2);
+
+  // The folder manager beside the media room, and a new folder in it.
+  CWnd* mediaRoom = Panel()->GetDlgItem(1451);
+  Click(Centre(RectOf(mediaRoom->GetDlgItem(16282))));
+  CWnd* folders = Panel()->GetDlgItem(11531);
+  ASSERT_NE(folders, nullptr);
+  ASSERT_TRUE(folders->IsWindowVisible());
+  // The name edit runs until Enter, which waits in the queue (posted between
+  // press and release, so the press's own pass does not take it).
+  const QPointF add = Centre(RectOf(folders->GetDlgItem(11532)));
+  Send(QEvent::MouseButtonPress, add, Qt::LeftButton, Qt::LeftButton);
+  CWnd* edit = folders->GetDlgItem(12288);
+  ASSERT_NE(edit, nullptr);
+  edit->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+  Send(QEvent::MouseButtonRelease, add, Qt::LeftButton, Qt::NoButton);
+  const Kept before = Records();
+  ASSERT_EQ(before.folders.size(), 1u);
+  EXPECT_TRUE(before.keysOfItems.empty());
+
+  // Drag the first item onto the folder.
+  const CRect list = RectOf(mediaRoom->GetDlgItem(1451));
+  const QPointF item(list.left + 70, list.top + 50);
+  QPointF folderAt;
+  const CRect folderList = RectOf(folders);
+  for (int y = folderList.top; y < folderList.bottom && folderAt.isNull(); y += 3)
+    for (int x = folderList.left + 8; x < folderList.right && folderAt.isNull(); x += 8)
+      if (Panel()->GetFolderAt(x, y, nullptr, nullptr)) folderAt = QPointF(x, y);
+  ASSERT_FALSE(folderAt.isNull()) << "the folder is not on the screen";
+  Drag(item, folderAt);
+  view.Frame().save(QStringLiteral("library_host_walk_dropped.png"));
+  const Kept dropped = Records();
+  ASSERT_EQ(dropped.keysOfItems.size(), 1u) << "the dropped item is not in the folder";
+  EXPECT_EQ(dropped.keysOfItems.front(), dropped.folders.front());
+
+  // Restart: the host keeps the media room's records in its project.
+  Stop();
+  Start();
+  const Kept after = Records();
+  EXPECT_EQ(after.items, files);
+  EXPECT_EQ(after.folders, dropped.folders);
+  EXPECT_EQ(after.keysOfItems, dropped.keysOfItems);
+  EXPECT_EQ(Panel()->GetItemCount(TRUE, 0), files);
+  view.Frame().save(QStringLiteral("library_host_walk_restarted.png"));
+}
