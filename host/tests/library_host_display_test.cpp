@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFile>
 #include <QImage>
 #include <QInputDialog>
@@ -112,6 +113,21 @@ TEST(LibraryHostDisplay, ShowsThePluginsPanelBesideTheEventLogAtTwoSizes) {
 
 // ---------------------------------------------------------------------------
 
+// Runs act on the file dialog once it is the active modal window (a
+// zero-length timer of the dialog's own loop).
+void WhenModalFileDialog(std::function<void(QFileDialog&)> act) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto* modal = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!modal || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(*modal);
+  });
+  timer->start();
+}
+
 class HostInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -192,6 +208,24 @@ TEST_F(HostInputTest, RoomButtonClicksSwitchRoomsAndReachTheLog) {
   main.Log().GetWindowRect(&log);
   EXPECT_EQ(log.left, panel.right);
   EXPECT_EQ(log.Width(), library_host::HostMainWnd::kLogWidth);
+}
+
+// The import command's file dialog opens on the filter that shows every
+// importable file, not on the first (sound files only).
+TEST_F(HostInputTest, ImportDialogOpensOnTheFilterOfEveryImportableFile) {
+  library_host::QtModalPresenter qt(&view);
+  ScopedModalPresenter useQt(&qt);
+  QString shown;
+  QStringList filters;
+  WhenModalFileDialog([&](QFileDialog& d) {
+    shown = d.selectedNameFilter();
+    filters = d.nameFilters();
+    d.reject();
+  });
+  main.Panel()->SendMessage(WM_COMMAND, MAKEWPARAM(1789, BN_CLICKED), 0);
+  ASSERT_GE(filters.size(), 4);
+  EXPECT_NE(shown, filters.front());
+  for (const char* pattern : {"*.mp4", "*.jpg", "*.wav"}) EXPECT_TRUE(shown.contains(pattern)) << pattern;
 }
 
 // ---------------------------------------------------------------------------
