@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/music/melodrith_helper.h"
@@ -28,12 +29,74 @@ constexpr UINT kEventDragBegun = 2031;
 
 CString DescribeEvent(const LibraryNotify& notify) {
   CString line;
-  line.Format(L"%d  room %d  sel %d  \"%s\"  %d %d %d", static_cast<int>(notify.hdr.code), notify.nRoom,
-              notify.nSelCount, notify.strText.GetString(), notify.nParam1, notify.nParam0, notify.nParam2);
+  line.Format(L"%d %s  room %d  sel %d  \"%s\"  %d %d %d", static_cast<int>(notify.hdr.code),
+              EventName(notify.hdr.code), notify.nRoom, notify.nSelCount, notify.strText.GetString(), notify.nParam1,
+              notify.nParam0, notify.nParam2);
   return line;
 }
 
 }  // namespace
+
+const wchar_t* EventName(UINT code) {
+  static const std::map<UINT, const wchar_t*> kNames = {
+      {22, L"items dropped on a folder"},
+      {2025, L"room changed"},
+      {2026, L"selection changed"},
+      {2027, L"category changed"},
+      {2028, L"button menu opening"},
+      {2029, L"room request"},
+      {2030, L"scenes collected"},
+      {2031, L"drag begun"},
+      {2032, L"item count changed"},
+      {2033, L"add to timeline"},
+      {2035, L"command 2617"},
+      {2036, L"command 2619"},
+      {2037, L"command 1841/1843"},
+      {2038, L"command 1818/1823"},
+      {2041, L"media action"},
+      {2042, L"room text"},
+      {2048, L"insert request"},
+      {2050, L"host page shown"},
+      {2051, L"host page opening"},
+      {2052, L"command 5563"},
+      {2054, L"command 7032"},
+      {2056, L"command 10882"},
+      {2057, L"command 10883"},
+      {2058, L"media item"},
+      {2059, L"template command"},
+      {2060, L"title template command"},
+      {2061, L"command 16140"},
+      {2062, L"command 16893"},
+      {2063, L"scene dialog opening"},
+      {2064, L"scene detection ended"},
+      {2066, L"command 16141"},
+      {2067, L"scene dialog open"},
+      {2068, L"file dialog opening"},
+      {2069, L"file dialog closed"},
+      {2070, L"selection refreshed"},
+      {2071, L"command 16894"},
+      {2072, L"stereo mode changed"},
+      {2073, L"video stereo mode changed"},
+      {2108, L"stereo mode changing"},
+      {2114, L"audio mixing"},
+      {2115, L"room buttons reset"},
+      {2116, L"background music"},
+      {2117, L"room buttons reset"},
+      {2118, L"import started"},
+      {2120, L"chapters"},
+      {2121, L"view reset"},
+      {2122, L"room buttons reset"},
+      {2123, L"room buttons reset"},
+      {2124, L"subtitles"},
+      {2125, L"room buttons reset"},
+      {2127, L"room buttons reset"},
+      {2136, L"import files"},
+      {11327, L"object command"},
+  };
+  const auto found = kNames.find(code);
+  if (found != kNames.end()) return found->second;
+  return code >= 2138 && code <= 2150 ? L"command" : L"event";
+}
 
 // ---------------------------------------------------------------------------
 // PluginLibrary
@@ -280,7 +343,7 @@ LRESULT HostMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
     case CLibrary::kMsgShadowReady: {
       CString line;
-      line.Format(L"2053  shadow ready  %s", reinterpret_cast<const wchar_t*>(wParam));
+      line.Format(L"2053 shadow ready  %s", reinterpret_cast<const wchar_t*>(wParam));
       log_.AddLine(line);
       return 0;
     }

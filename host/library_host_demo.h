@@ -51,6 +51,9 @@ std::string DefaultPluginPath();
 // Called before the application object exists.
 void AllowBrowserViewsWithoutSandboxForRoot();
 
+// The name the log gives a panel event code ("event" for one it does not know).
+const wchar_t* EventName(UINT code);
+
 // The log pane: the newest lines at the bottom.
 class EventLogWnd : public CWnd {
  public:

@@ -189,14 +189,14 @@ TEST_F(HostInputTest, RoomButtonClicksSwitchRoomsAndReachTheLog) {
   ASSERT_EQ(main.Panel()->GetCurrentRoom(), 0);
   Click(CentreOf(1984));
   EXPECT_EQ(main.Panel()->GetCurrentRoom(), 3);
-  EXPECT_TRUE(Logged(L"2025  room 3  sel 0"));
-  EXPECT_TRUE(Logged(L"2117  room 3"));
+  EXPECT_TRUE(Logged(L"2025 room changed  room 3"));
+  EXPECT_TRUE(Logged(L"2117 room buttons reset  room 3"));
   EXPECT_TRUE(main.Panel()->GetDlgItem(1452)->IsWindowVisible());
   EXPECT_FALSE(main.Panel()->GetDlgItem(1451)->IsWindowVisible());
 
   Click(CentreOf(1985));
   EXPECT_EQ(main.Panel()->GetCurrentRoom(), 4);
-  EXPECT_TRUE(Logged(L"2025  room 4"));
+  EXPECT_TRUE(Logged(L"2025 room changed  room 4"));
 
   // The host moves the panel when its window changes size; the log keeps its width.
   view.resize(1300, 700);
