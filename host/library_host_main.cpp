@@ -158,8 +158,14 @@ int main(int argc, char** argv) {
     if (mediaArgument.isEmpty() && screenshot.isEmpty() && !mainWnd.ProjectLoaded())
       media = library_host::EnsureSampleMedia(std::filesystem::path(dataDir.toStdString()));
     if (!media.empty()) {
-      const int handed = library_host::HandMediaToPanel(mainWnd.Panel(), media);
-      mainWnd.Log().AddLine(CString(Utf8ToWide(std::to_string(handed) + " media files from " + media.string()).c_str()));
+      const library_host::MediaHandOver handed = library_host::HandMediaToPanel(mainWnd.Panel(), media);
+      mainWnd.Log().AddLine(CString(
+          Utf8ToWide(std::to_string(handed.imported) + " media files from " + media.string()).c_str()));
+      for (const auto& [file, reason] : handed.leftOut) {
+        const std::string line = "not imported: " + file.filename().string() + ": " + reason;
+        std::fprintf(stderr, "LibraryHost: %s\n", line.c_str());
+        mainWnd.Log().AddLine(CString(Utf8ToWide(line).c_str()));
+      }
     }
     view.SetResizeHandler([&mainWnd](int width, int height) { mainWnd.MoveWindow(0, 0, width, height); });
     if (!screenshot.isEmpty()) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include <functional>
@@ -208,6 +209,37 @@ TEST_F(HostInputTest, RoomButtonClicksSwitchRoomsAndReachTheLog) {
   main.Log().GetWindowRect(&log);
   EXPECT_EQ(log.left, panel.right);
   EXPECT_EQ(log.Width(), library_host::HostMainWnd::kLogWidth);
+}
+
+// --media: the host says which files stayed out and why, and the items keep
+// the names the import command gives them (with their extensions).
+TEST_F(HostInputTest, HandedFolderNamesWhatStayedOutAndKeepsExtensions) {
+  const std::filesystem::path folder = library_host::EnsureSampleMedia(appData.path());
+  ASSERT_FALSE(folder.empty());
+  const int samples = static_cast<int>(library_host::MediaFilesIn(folder).size());
+  std::ofstream(folder / "notes.txt") << "not media";
+  std::ofstream(folder / "broken.mp4") << "not a video at all";
+  const library_host::MediaHandOver handed = library_host::HandMediaToPanel(main.Panel(), folder);
+  EXPECT_EQ(handed.handed, samples + 1);
+  EXPECT_EQ(handed.imported, samples);
+  ASSERT_EQ(handed.leftOut.size(), 2u);
+  EXPECT_EQ(handed.leftOut[0].first.filename(), "broken.mp4");
+  EXPECT_NE(handed.leftOut[0].second.find("refused"), std::string::npos);
+  EXPECT_EQ(handed.leftOut[1].first.filename(), "notes.txt");
+  EXPECT_NE(handed.leftOut[1].second.find("not a media file"), std::string::npos);
+
+  MediaRoomItemList records;
+  main.Panel()->CollectMediaEntries(&records);
+  int named = 0;
+  for (MEDIA_ROOM_ITEM* record : records) {
+    if (record->nKind != MEDIA_ROOM_ITEM::kFolder) {
+      const std::filesystem::path file(WideToUtf8(ReadRecordText(record->szFile).GetString()));
+      EXPECT_EQ(WideToUtf8(ReadRecordText(record->szName).GetString()), file.filename().string());
+      ++named;
+    }
+    delete record;
+  }
+  EXPECT_EQ(named, samples);
 }
 
 // The import command's file dialog opens on the filter that shows every
@@ -457,7 +489,7 @@ TEST_F(HostWalkTest, RoomsImportDragIntoAFolderAndRestartKeepTheUsersWork) {
   // Import: the host hands its media folder to the panel.
   const std::filesystem::path samples = library_host::EnsureSampleMedia(appData.path());
   ASSERT_FALSE(samples.empty());
-  const int files = library_host::HandMediaToPanel(Panel(), samples);
+  const int files = library_host::HandMediaToPanel(Panel(), samples).imported;
   ASSERT_GT(files, 0);
   driver.Pump();
 
