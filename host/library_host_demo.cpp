@@ -238,6 +238,99 @@ void HostMainWnd::SaveProject() {
     std::fprintf(stderr, "LibraryHost: the project cannot be saved: %s\n", error.c_str());
 }
 
+namespace {
+
+// The host's rooms the panel has buttons for: the page's control id (the
+// panel looks for it among its children), the event that opens it, its texts.
+struct HostRoom {
+  UINT pageId;
+  UINT openEvent;
+  const wchar_t* title;
+  const wchar_t* text;
+};
+const HostRoom kHostRooms[] = {
+    {45, 2114, L"Audio mixing",
+     L"This demo host has no audio mixer. In a video editor this page holds the mixer of the project's "
+     L"audio tracks: the volume, balance and fades of each track."},
+    {46, 2116, L"Background music",
+     L"This demo host's background music is the music composer at the top right: choose a style and a song, "
+     L"set the duration and add a variation to the music track."},
+    {3772, 2120, L"Chapters",
+     L"This demo host keeps no chapter list. In a video editor this page lists the chapter marks of the "
+     L"production that a disc menu offers."},
+    {4878, 2124, L"Subtitles",
+     L"This demo host keeps no subtitles. In a video editor this page lists the subtitle lines of the "
+     L"project with their start and end times."},
+};
+// ResetRoomButtons: the host closes its room pages.
+constexpr UINT kResetEvents[] = {2115, 2117, 2122, 2123, 2125, 2127};
+constexpr COLORREF kPageBackground = RGB(0x25, 0x29, 0x30);
+constexpr COLORREF kPageTitle = RGB(0xF0, 0xF2, 0xF5);
+
+}  // namespace
+
+void HostRoomPage::OnPaint(CDC& dc) {
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, kPageBackground);
+  if (HFONT font = GetIBasicSetting()->GetStandardFont()) dc.SelectObject(static_cast<HGDIOBJ>(font));
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(kPageTitle);
+  CRect title(client.left + 24, client.top + 24, client.right - 24, client.top + 48);
+  dc.DrawText(title_, &title, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+  dc.SetTextColor(kLogText);
+  CRect text(client.left + 24, client.top + 60, client.right - 24, client.bottom - 24);
+  dc.DrawText(text_, &text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+}
+
+void HostMainWnd::OnPanelEvent(UINT code) {
+  if (std::find(std::begin(kResetEvents), std::end(kResetEvents), code) != std::end(kResetEvents)) {
+    HideRoomPages();
+    return;
+  }
+  for (std::size_t i = 0; i < std::size(kHostRooms); ++i)
+    if (kHostRooms[i].openEvent == code) ShowRoomPage(i);
+}
+
+void HostMainWnd::ShowRoomPage(std::size_t page) {
+  if (!panel_ || page >= roomPages_.size()) return;
+  // Over the room area: right of the room buttons, below the toolbar.
+  CRect client;
+  panel_->GetClientRect(&client);
+  CRect area = client;
+  if (CWnd* buttons = panel_->GetDlgItem(1982)) {
+    CRect button;
+    buttons->GetWindowRect(&button);
+    panel_->ScreenToClient(&button);
+    area.left = button.right + 2;
+    area.top = button.top;
+  }
+  std::unique_ptr<HostRoomPage>& wnd = roomPages_[page];
+  if (!wnd) {
+    const HostRoom& room = kHostRooms[page];
+    wnd = std::make_unique<HostRoomPage>(room.title, room.text);
+    if (!wnd->Create(L"HostRoomPage", room.title, WS_CHILD, area, panel_, room.pageId)) {
+      wnd.reset();
+      return;
+    }
+  }
+  wnd->MoveWindow(area, FALSE);
+  wnd->ShowWindow(SW_SHOW);
+  wnd->Invalidate(TRUE);
+}
+
+void HostMainWnd::HideRoomPages() {
+  for (std::unique_ptr<HostRoomPage>& page : roomPages_)
+    if (page && page->m_hWnd) page->ShowWindow(SW_HIDE);
+}
+
+void HostMainWnd::DestroyRoomPages() {
+  for (std::unique_ptr<HostRoomPage>& page : roomPages_) {
+    if (page && page->m_hWnd) page->DestroyWindow();
+    page.reset();
+  }
+}
+
 void HostMainWnd::EndItemDrag(CPoint client) {
   draggingItems_ = false;
   if (::GetCapture() == m_hWnd) ReleaseCapture();
@@ -299,6 +392,8 @@ void HostMainWnd::ReleasePanel() {
   }
   if (!panel_) return;
   SaveProject();
+  // The pages are the host's windows inside the panel: gone before it.
+  DestroyRoomPages();
   CLibrary* panel = panel_;
   panel_ = nullptr;
   plugin_.Release(panel);
@@ -326,6 +421,7 @@ LRESULT HostMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (panel_ && header && header->hwndFrom == panel_->m_hWnd) {
         log_.AddLine(DescribeEvent(*reinterpret_cast<const LibraryNotify*>(lParam)));
+        OnPanelEvent(header->code);
         // The panel began dragging items: the host follows the mouse to the drop.
         if (header->code == kEventDragBegun) {
           draggingItems_ = true;

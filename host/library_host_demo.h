@@ -5,6 +5,7 @@
 // sends in a log pane beside it. Everything in the panel's area is what the
 // plug-in draws; closing releases the panel with ReleaseLibrary.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,20 @@ class EventLogWnd : public CWnd {
   std::vector<CString> lines_;
 };
 
+// A page of the host's own rooms (audio mixing, background music, chapters,
+// subtitles) shown over the panel's room area when its room button is
+// pressed: this host has no such room, so the page says what it would hold.
+class HostRoomPage : public CWnd {
+ public:
+  HostRoomPage(CString title, CString text) : title_(std::move(title)), text_(std::move(text)) {}
+  const CString& Title() const { return title_; }
+  void OnPaint(CDC& dc) override;
+
+ private:
+  CString title_;
+  CString text_;
+};
+
 class HostMainWnd : public CWnd {
  public:
   // Wide enough for the music page's widest row (style, duration, catalogue button).
@@ -110,6 +125,12 @@ class HostMainWnd : public CWnd {
   // The drop that ends a drag the panel started (event 2031): the folder
   // under the pointer takes the dragged items.
   void EndItemDrag(CPoint client);
+  // The host's room pages: shown on the panel's event for their button,
+  // hidden when the panel resets its room buttons.
+  void OnPanelEvent(UINT code);
+  void ShowRoomPage(std::size_t page);
+  void HideRoomPages();
+  void DestroyRoomPages();
 
   // Declared first so they outlive the panel that uses them.
   std::unique_ptr<host_sdk::DspEngine> dspEngine_;
@@ -121,6 +142,7 @@ class HostMainWnd : public CWnd {
   CSonavelPage* musicPage_ = nullptr;
   EventLogWnd log_;
   std::string error_;
+  std::array<std::unique_ptr<HostRoomPage>, 4> roomPages_;
   bool projectLoaded_ = false;
   bool draggingItems_ = false;
 };

@@ -211,6 +211,40 @@ TEST_F(HostInputTest, RoomButtonClicksSwitchRoomsAndReachTheLog) {
   EXPECT_EQ(log.Width(), library_host::HostMainWnd::kLogWidth);
 }
 
+// The host's own rooms: each button opens a page over the room area that says
+// what the room would hold; a library room's button closes it again.
+TEST_F(HostInputTest, HostRoomButtonsOpenAPageThatSaysWhatTheRoomHolds) {
+  const struct {
+    UINT button;
+    UINT page;
+  } rooms[] = {{2017, 45}, {2019, 46}, {3771, 3772}, {3766, 4878}};
+  for (const auto& r : rooms) {
+    SCOPED_TRACE(r.button);
+    Click(CentreOf(r.button));
+    driver.Pump();
+    CWnd* page = main.Panel()->GetDlgItem(static_cast<int>(r.page));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->IsWindowVisible());
+    EXPECT_EQ(main.Panel()->GetVisiblePopupId(), static_cast<int>(r.page));
+    // The page is drawn over the room: its title in light text on its own face.
+    CRect rect;
+    page->GetWindowRect(&rect);
+    view.Compose();
+    const QImage& frame = view.Frame();
+    QSet<QRgb> colours;
+    for (int y = rect.top + 20; y < rect.top + 120; ++y)
+      for (int x = rect.left + 20; x < rect.left + 400; ++x) colours.insert(frame.pixel(x, y) & 0xFFFFFFu);
+    frame.save(QStringLiteral("library_host_page_%1.png").arg(r.page));
+    EXPECT_TRUE(colours.contains(0x252930u));
+    EXPECT_GT(colours.size(), 8) << "no text on the page";
+    Click(CentreOf(1982));
+    driver.Pump();
+    EXPECT_FALSE(page->IsWindowVisible());
+    EXPECT_EQ(main.Panel()->GetVisiblePopupId(), 0);
+    EXPECT_TRUE(main.Panel()->GetDlgItem(1451)->IsWindowVisible());
+  }
+}
+
 // --media: the host says which files stayed out and why, and the items keep
 // the names the import command gives them (with their extensions).
 TEST_F(HostInputTest, HandedFolderNamesWhatStayedOutAndKeepsExtensions) {
