@@ -1,6 +1,8 @@
 #include "host/library_host_presenter.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -17,9 +19,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "host/library_host_scenes.h"
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/window.h"
 
 namespace library_host {
@@ -249,6 +254,9 @@ ModalAnswer QtModalPresenter::ColorDialog(const ModalRequest& request) {
                                       static_cast<BYTE>(chosen.blue())));
 }
 
+// The scene score above which a frame starts a new scene.
+constexpr double kSceneThreshold = 0.3;
+
 // Scenes as an editable table: names, first and last frames within the video.
 ModalAnswer QtModalPresenter::SceneDialog(const ModalRequest& request) {
   const std::int64_t first = request.values.size() > 0 ? request.values[0] : 0;
@@ -277,7 +285,50 @@ ModalAnswer QtModalPresenter::SceneDialog(const ModalRequest& request) {
   QObject::connect(remove, &QPushButton::clicked, [table] {
     if (table->currentRow() >= 0) table->removeRow(table->currentRow());
   });
+  // Detection decodes the whole clip: a background job, its rows replace the
+  // table's when it ends, and closing the dialog cancels it.
+  auto* detect = new QPushButton(QStringLiteral("Detect scenes"), &dialog);
+  auto* status = new QLabel(&dialog);
+  status->setObjectName(QStringLiteral("status"));
+  auto* progressTimer = new QTimer(&dialog);
+  host_sdk::JobHandle job;
+  const std::filesystem::path video =
+      request.texts.empty() ? std::filesystem::path() : std::filesystem::path(WideToUtf8(request.texts[0].GetString()));
+  QObject::connect(progressTimer, &QTimer::timeout, [&] {
+    const auto [done, total] = job.Progress();
+    status->setText(total > 0 ? QStringLiteral("Detecting scenes... %1%").arg(done * 100 / total)
+                              : QStringLiteral("Detecting scenes... %1 frames").arg(done));
+  });
+  QObject::connect(detect, &QPushButton::clicked, [&] {
+    detect->setEnabled(false);
+    status->setText(QStringLiteral("Detecting scenes..."));
+    progressTimer->start(200);
+    auto cuts = std::make_shared<SceneCuts>();
+    job = host_sdk::BackgroundWork::Shared().Submit(
+        &dialog,
+        [video, cuts](host_sdk::JobContext& context) {
+          *cuts = DetectSceneCuts(video, kSceneThreshold, context.CancelFlag(),
+                                  [&context](std::int64_t done, std::int64_t total) { context.SetProgress(done, total); });
+        },
+        [&, cuts](bool cancelled) {
+          progressTimer->stop();
+          detect->setEnabled(true);
+          if (cancelled) return;
+          if (!cuts->error.empty()) {
+            status->setText(QString::fromStdString(cuts->error));
+            return;
+          }
+          std::vector<std::int64_t> bounds = {first};
+          for (std::int64_t start : cuts->starts)
+            if (first + start > bounds.back() && first + start <= last) bounds.push_back(first + start);
+          table->setRowCount(0);
+          for (std::size_t i = 0; i < bounds.size(); ++i)
+            addRow(QStringLiteral("Scene %1").arg(i + 1), bounds[i], i + 1 < bounds.size() ? bounds[i + 1] - 1 : last);
+          status->setText(QStringLiteral("%1 scenes found").arg(bounds.size()));
+        });
+  });
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->addButton(detect, QDialogButtonBox::ActionRole);
   buttons->addButton(add, QDialogButtonBox::ActionRole);
   buttons->addButton(remove, QDialogButtonBox::ActionRole);
   std::vector<SCENCE_CLIP> scenes;
@@ -308,8 +359,12 @@ ModalAnswer QtModalPresenter::SceneDialog(const ModalRequest& request) {
   });
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(table);
+  layout->addWidget(status);
   layout->addWidget(buttons);
-  if (dialog.exec() != QDialog::Accepted) return ModalAnswer::Result(IDCANCEL);
+  const int result = dialog.exec();
+  // Nothing of the job runs after the dialog and what its finish reaches.
+  host_sdk::BackgroundWork::Shared().CancelOwner(&dialog, true);
+  if (result != QDialog::Accepted) return ModalAnswer::Result(IDCANCEL);
   return CSceneDetectDlgWrapper::MakeAnswer(IDOK, scenes);
 }
 

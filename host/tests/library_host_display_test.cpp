@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <memory>
 
 #include <functional>
@@ -36,6 +37,7 @@
 #include "host/library_host_loop.h"
 #include "host/library_host_presenter.h"
 #include "host/library_host_samples.h"
+#include "host/library_host_scenes.h"
 #include "host/library_host_view.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
@@ -376,6 +378,66 @@ TEST_F(QtDialogTest, SceneDialogEditsTheScenesAndRefusesBadFrames) {
   WhenModal<QDialog>([](QDialog& d) { d.reject(); });
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   EXPECT_EQ(scenes.size(), 3u);
+}
+
+// The sample clips open on a black lead-in of 8 frames, then a colour wash:
+// two scenes, the second from frame 8.
+TEST(HostSceneDetection, FindsTheCutOfTheSampleClip) {
+  host_sdk::test::TempFolder data;
+  const std::filesystem::path samples = library_host::EnsureSampleMedia(data.path());
+  ASSERT_FALSE(samples.empty());
+  std::atomic<bool> cancel{false};
+  const library_host::SceneCuts cuts = library_host::DetectSceneCuts(samples / "harbour.mp4", 0.3, cancel);
+  EXPECT_TRUE(cuts.error.empty()) << cuts.error;
+  EXPECT_EQ(cuts.starts, std::vector<std::int64_t>{8});
+  EXPECT_GT(cuts.frames, 8);
+  EXPECT_FALSE(library_host::DetectSceneCuts(samples / "missing.mp4", 0.3, cancel).error.empty());
+}
+
+// The scene dialog detects the clip's scenes on a background job (its finish
+// comes back through the host's loop) and lists them for the user to keep.
+TEST(HostSceneDetection, SceneDialogListsTheDetectedScenes) {
+  host_sdk::test::TempFolder data;
+  const std::filesystem::path samples = library_host::EnsureSampleMedia(data.path());
+  ASSERT_FALSE(samples.empty());
+  const std::filesystem::path clip = samples / "harbour.mp4";
+  std::atomic<bool> cancel{false};
+  const std::int64_t last = library_host::DetectSceneCuts(clip, 0.3, cancel).frames - 1;
+
+  host_sdk::MessageLoop loop;
+  library_host::HostView view;
+  library_host::LoopDriver driver{loop, view};
+  library_host::QtModalPresenter presenter{nullptr};
+  ScopedModalPresenter scope{&presenter};
+  std::vector<SCENCE_CLIP> scenes;
+  CSceneDetectDlgWrapper dialog(CString(Utf8ToWide(clip.string()).c_str()), 0, last, 0, 0, 0, 0, scenes, nullptr, 1,
+                                nullptr, nullptr, L"skin_SceneDetection.xml");
+  int rows = -1;
+  WhenModal<QDialog>([&](QDialog& d) {
+    auto* table = d.findChild<QTableWidget*>(QStringLiteral("scenes"));
+    auto* status = d.findChild<QLabel*>(QStringLiteral("status"));
+    auto* buttons = d.findChild<QDialogButtonBox*>();
+    if (!table || !status || !buttons) {
+      ADD_FAILURE() << "not the scene dialog";
+      d.reject();
+      return;
+    }
+    for (QAbstractButton* b : buttons->buttons())
+      if (b->text() == QStringLiteral("Detect scenes")) b->click();
+    // Polled from the dialog's own loop until the job's finish has run.
+    auto* poll = new QTimer(&d);
+    poll->setInterval(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, status, table, buttons, &rows] {
+      if (!status->text().endsWith(QStringLiteral("found"))) return;
+      poll->stop();
+      rows = table->rowCount();
+      buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    poll->start();
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(scenes, (std::vector<SCENCE_CLIP>{{L"Scene 1", 0, 7}, {L"Scene 2", 8, last}}));
 }
 
 TEST_F(QtDialogTest, PropertiesShowEachSectionWithoutCarriageReturns) {
