@@ -1,6 +1,7 @@
 #include "host/library_host_presenter.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <filesystem>
 #include <memory>
 #include <QApplication>
@@ -18,6 +19,10 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QDir>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
@@ -216,6 +221,7 @@ ModalAnswer QtModalPresenter::HostDialog(const ModalRequest& request) {
   if (request.name == L"CSceneDetectDlgWrapper") return SceneDialog(request);
   if (request.name == L"CFilePropertyDlgWrapper") return PropertiesDialog(request);
   if (request.name == L"CPlaventaLoginPage") return LoginDialog(request);
+  if (request.name == L"CSearchMediaDlgWrapper") return SearchDialog(request);
   if (request.name == L"CUploadWizardWrapper" && !request.texts.empty()) {
     const int chosen = QMessageBox::question(
         surface_, QStringLiteral("Upload template"),
@@ -239,6 +245,66 @@ ModalAnswer QtModalPresenter::HostDialog(const ModalRequest& request) {
   const QString title = request.title.IsEmpty() ? Q(request.name) : Q(request.title);
   const int chosen = QMessageBox::information(surface_, title, lines.join('\n'), QMessageBox::Ok | QMessageBox::Cancel);
   return ModalAnswer::Result(chosen == QMessageBox::Ok ? IDOK : IDCANCEL);
+}
+
+// Searches a folder and its sub-folders for files whose name holds the text
+// (the selected item's name to start with); the walk is a background job.
+ModalAnswer QtModalPresenter::SearchDialog(const ModalRequest& request) {
+  QDialog dialog(surface_);
+  dialog.setWindowTitle(QStringLiteral("Search for media"));
+  auto* text = new QLineEdit(request.texts.empty() ? QString() : Q(request.texts[0]), &dialog);
+  text->setObjectName(QStringLiteral("text"));
+  auto* folder = new QLineEdit(QDir::homePath(), &dialog);
+  folder->setObjectName(QStringLiteral("folder"));
+  auto* results = new QListWidget(&dialog);
+  results->setObjectName(QStringLiteral("results"));
+  auto* status = new QLabel(&dialog);
+  status->setObjectName(QStringLiteral("status"));
+  auto* search = new QPushButton(QStringLiteral("Search"), &dialog);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+  buttons->addButton(search, QDialogButtonBox::ActionRole);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(search, &QPushButton::clicked, [&] {
+    const std::wstring wanted = text->text().trimmed().toLower().toStdWString();
+    if (wanted.empty()) return;
+    search->setEnabled(false);
+    results->clear();
+    status->setText(QStringLiteral("Searching..."));
+    auto found = std::make_shared<std::vector<std::filesystem::path>>();
+    const std::filesystem::path root = folder->text().toStdString();
+    host_sdk::BackgroundWork::Shared().Submit(
+        &dialog,
+        [root, wanted, found](host_sdk::JobContext& context) {
+          constexpr std::size_t kMaxResults = 500;
+          std::error_code error;
+          std::filesystem::recursive_directory_iterator it(
+              root, std::filesystem::directory_options::skip_permission_denied, error);
+          for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            if (context.Cancelled() || found->size() >= kMaxResults) return;
+            std::wstring name = it->path().filename().wstring();
+            std::transform(name.begin(), name.end(), name.begin(), ::towlower);
+            if (it->is_regular_file(error) && name.find(wanted) != std::wstring::npos) found->push_back(it->path());
+          }
+        },
+        [&, found](bool cancelled) {
+          search->setEnabled(true);
+          if (cancelled) return;
+          for (const std::filesystem::path& path : *found) results->addItem(QString::fromStdString(path.string()));
+          status->setText(QStringLiteral("%1 files found").arg(found->size()));
+        });
+  });
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Name holds:"), text);
+  form->addRow(QStringLiteral("In folder:"), folder);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addLayout(form);
+  layout->addWidget(results);
+  layout->addWidget(status);
+  layout->addWidget(buttons);
+  dialog.resize(560, 400);
+  dialog.exec();
+  host_sdk::BackgroundWork::Shared().CancelOwner(&dialog, true);
+  return ModalAnswer::Result(IDOK);
 }
 
 ModalAnswer QtModalPresenter::ColorDialog(const ModalRequest& request) {

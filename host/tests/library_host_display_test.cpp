@@ -23,7 +23,10 @@
 #include <QImage>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
@@ -438,6 +441,48 @@ TEST(HostSceneDetection, SceneDialogListsTheDetectedScenes) {
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(rows, 2);
   EXPECT_EQ(scenes, (std::vector<SCENCE_CLIP>{{L"Scene 1", 0, 7}, {L"Scene 2", 8, last}}));
+}
+
+// The search dialog searches: files under the folder whose name holds the
+// text, found by a background job.
+TEST(HostSearchDialog, FindsTheFilesWhoseNameHoldsTheText) {
+  host_sdk::test::TempFolder data;
+  std::filesystem::create_directories(data.path() / "trip" / "day2");
+  for (const char* name : {"trip/Beach.mp4", "trip/day2/beach_sunset.jpg", "trip/forest.mp4"})
+    std::ofstream(data.path() / name) << "x";
+  host_sdk::MessageLoop loop;
+  library_host::HostView view;
+  library_host::LoopDriver driver{loop, view};
+  library_host::QtModalPresenter presenter{nullptr};
+  ScopedModalPresenter scope{&presenter};
+  CSearchMediaDlgWrapper dialog(nullptr, L"beach", nullptr, 0);
+  QStringList found;
+  WhenModal<QDialog>([&](QDialog& d) {
+    auto* folder = d.findChild<QLineEdit*>(QStringLiteral("folder"));
+    auto* results = d.findChild<QListWidget*>(QStringLiteral("results"));
+    auto* status = d.findChild<QLabel*>(QStringLiteral("status"));
+    auto* buttons = d.findChild<QDialogButtonBox*>();
+    if (!folder || !results || !status || !buttons) {
+      ADD_FAILURE() << "not the search dialog";
+      d.reject();
+      return;
+    }
+    folder->setText(QString::fromStdString(data.path().string()));
+    for (QAbstractButton* b : buttons->buttons())
+      if (b->text() == QStringLiteral("Search")) b->click();
+    auto* poll = new QTimer(&d);
+    poll->setInterval(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, status, results, &found, &d] {
+      if (!status->text().endsWith(QStringLiteral("found"))) return;
+      poll->stop();
+      for (int i = 0; i < results->count(); ++i) found << QFileInfo(results->item(i)->text()).fileName();
+      d.reject();
+    });
+    poll->start();
+  });
+  dialog.DoModal();
+  found.sort();
+  EXPECT_EQ(found, (QStringList{QStringLiteral("Beach.mp4"), QStringLiteral("beach_sunset.jpg")}));
 }
 
 TEST_F(QtDialogTest, PropertiesShowEachSectionWithoutCarriageReturns) {
