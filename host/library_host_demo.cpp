@@ -4,16 +4,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/music/melodrith_helper.h"
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/storage/settings.h"
+#include "host/library_host_project.h"
 #include "host_sdk/ui/controls_input.h"
-#include "library_frame/library_panel.h"
-#include "rooms/music/sonavel_page.h"
+#include "library_frame/library_contract.h"
 
 namespace library_host {
 
@@ -23,15 +25,78 @@ constexpr COLORREF kBackground = RGB(0x20, 0x23, 0x29);
 constexpr COLORREF kLogBackground = RGB(0x16, 0x18, 0x1C);
 constexpr COLORREF kLogText = RGB(0xC8, 0xD0, 0xDA);
 constexpr int kLineHeight = 16;
+constexpr UINT kEventDragBegun = 2031;
 
 CString DescribeEvent(const LibraryNotify& notify) {
   CString line;
-  line.Format(L"%d  room %d  sel %d  \"%s\"  %d %d %d", static_cast<int>(notify.hdr.code), notify.nRoom,
-              notify.nSelCount, notify.strText.GetString(), notify.nParam1, notify.nParam0, notify.nParam2);
+  line.Format(L"%d %s  room %d  sel %d  \"%s\"  %d %d %d", static_cast<int>(notify.hdr.code),
+              EventName(notify.hdr.code), notify.nRoom, notify.nSelCount, notify.strText.GetString(), notify.nParam1,
+              notify.nParam0, notify.nParam2);
   return line;
 }
 
 }  // namespace
+
+const wchar_t* EventName(UINT code) {
+  static const std::map<UINT, const wchar_t*> kNames = {
+      {22, L"items dropped on a folder"},
+      {2025, L"room changed"},
+      {2026, L"selection changed"},
+      {2027, L"category changed"},
+      {2028, L"button menu opening"},
+      {2029, L"room request"},
+      {2030, L"scenes collected"},
+      {2031, L"drag begun"},
+      {2032, L"item count changed"},
+      {2033, L"add to timeline"},
+      {2035, L"command 2617"},
+      {2036, L"command 2619"},
+      {2037, L"command 1841/1843"},
+      {2038, L"command 1818/1823"},
+      {2041, L"media action"},
+      {2042, L"room text"},
+      {2048, L"insert request"},
+      {2050, L"host page shown"},
+      {2051, L"host page opening"},
+      {2052, L"command 5563"},
+      {2054, L"command 7032"},
+      {2056, L"command 10882"},
+      {2057, L"command 10883"},
+      {2058, L"media item"},
+      {2059, L"template command"},
+      {2060, L"title template command"},
+      {2061, L"command 16140"},
+      {2062, L"command 16893"},
+      {2063, L"scene dialog opening"},
+      {2064, L"scene detection ended"},
+      {2066, L"command 16141"},
+      {2067, L"scene dialog open"},
+      {2068, L"file dialog opening"},
+      {2069, L"file dialog closed"},
+      {2070, L"selection refreshed"},
+      {2071, L"command 16894"},
+      {2072, L"stereo mode changed"},
+      {2073, L"video stereo mode changed"},
+      {2108, L"stereo mode changing"},
+      {2114, L"audio mixing"},
+      {2115, L"room buttons reset"},
+      {2116, L"background music"},
+      {2117, L"room buttons reset"},
+      {2118, L"import started"},
+      {2120, L"chapters"},
+      {2121, L"view reset"},
+      {2122, L"room buttons reset"},
+      {2123, L"room buttons reset"},
+      {2124, L"subtitles"},
+      {2125, L"room buttons reset"},
+      {2127, L"room buttons reset"},
+      {2136, L"import files"},
+      {11327, L"object command"},
+  };
+  const auto found = kNames.find(code);
+  if (found != kNames.end()) return found->second;
+  return code >= 2138 && code <= 2150 ? L"command" : L"event";
+}
 
 // ---------------------------------------------------------------------------
 // PluginLibrary
@@ -47,10 +112,10 @@ bool PluginLibrary::Load(const std::string& path) {
     error_ = reason ? reason : "the plug-in cannot be loaded";
     return false;
   }
-  create_ = reinterpret_cast<CreateFn>(dlsym(handle_, "CreateLibrary"));
-  release_ = reinterpret_cast<ReleaseFn>(dlsym(handle_, "ReleaseLibrary"));
-  createPage_ = reinterpret_cast<CreatePageFn>(dlsym(handle_, "CreateSonavelPage"));
-  releasePage_ = reinterpret_cast<ReleasePageFn>(dlsym(handle_, "ReleaseSonavelPage"));
+  create_ = reinterpret_cast<CreateLibraryFn>(dlsym(handle_, kCreateLibraryExport));
+  release_ = reinterpret_cast<ReleaseLibraryFn>(dlsym(handle_, kReleaseLibraryExport));
+  createPage_ = reinterpret_cast<CreateSonavelPageFn>(dlsym(handle_, kCreateSonavelPageExport));
+  releasePage_ = reinterpret_cast<ReleaseSonavelPageFn>(dlsym(handle_, kReleaseSonavelPageExport));
   if (!create_ || !release_) {
     error_ = path + ": CreateLibrary or ReleaseLibrary is missing";
     return false;
@@ -141,6 +206,8 @@ bool HostMainWnd::LoadPanel(const std::string& pluginPath, CTessellor* layout) {
     return false;
   }
   panel_->SetHostContext(&images_);
+  // The title room lists what the host's title list holds.
+  panel_->SetTitleTemplate(&titles_);
   if (!panel_->Initialize()) {
     error_ = "the panel could not set itself up";
     return false;
@@ -148,7 +215,128 @@ bool HostMainWnd::LoadPanel(const std::string& pluginPath, CTessellor* layout) {
   log_.AddLine(L"panel ready");
   HandOverDspEngine();
   OpenMusicPage(layout);
+  LoadProject();
   return true;
+}
+
+void HostMainWnd::LoadProject() {
+  const std::filesystem::path dataDir = WideToUtf8(WAGetApplicationDataPath().GetString());
+  if (dataDir.empty()) return;
+  std::string error;
+  const int count = LoadMediaProject(panel_, MediaProjectPath(dataDir), &error);
+  if (!error.empty()) log_.AddLine(CString(Utf8ToWide("the project cannot be read: " + error).c_str()));
+  if (count < 0) return;
+  projectLoaded_ = true;
+  log_.AddLine(CString(Utf8ToWide(std::to_string(count) + " media records from the project").c_str()));
+}
+
+void HostMainWnd::SaveProject() {
+  const std::filesystem::path dataDir = WideToUtf8(WAGetApplicationDataPath().GetString());
+  if (!panel_ || dataDir.empty()) return;
+  std::string error;
+  if (!SaveMediaProject(panel_, MediaProjectPath(dataDir), &error))
+    std::fprintf(stderr, "LibraryHost: the project cannot be saved: %s\n", error.c_str());
+}
+
+namespace {
+
+// The host's rooms the panel has buttons for: the page's control id (the
+// panel looks for it among its children), the event that opens it, its texts.
+struct HostRoom {
+  UINT pageId;
+  UINT openEvent;
+  const wchar_t* title;
+  const wchar_t* text;
+};
+const HostRoom kHostRooms[] = {
+    {45, 2114, L"Audio mixing",
+     L"This demo host has no audio mixer. In a video editor this page holds the mixer of the project's "
+     L"audio tracks: the volume, balance and fades of each track."},
+    {46, 2116, L"Background music",
+     L"This demo host's background music is the music composer at the top right: choose a style and a song, "
+     L"set the duration and add a variation to the music track."},
+    {3772, 2120, L"Chapters",
+     L"This demo host keeps no chapter list. In a video editor this page lists the chapter marks of the "
+     L"production that a disc menu offers."},
+    {4878, 2124, L"Subtitles",
+     L"This demo host keeps no subtitles. In a video editor this page lists the subtitle lines of the "
+     L"project with their start and end times."},
+};
+// ResetRoomButtons: the host closes its room pages.
+constexpr UINT kResetEvents[] = {2115, 2117, 2122, 2123, 2125, 2127};
+constexpr COLORREF kPageBackground = RGB(0x25, 0x29, 0x30);
+constexpr COLORREF kPageTitle = RGB(0xF0, 0xF2, 0xF5);
+
+}  // namespace
+
+void HostRoomPage::OnPaint(CDC& dc) {
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, kPageBackground);
+  if (HFONT font = GetIBasicSetting()->GetStandardFont()) dc.SelectObject(static_cast<HGDIOBJ>(font));
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(kPageTitle);
+  CRect title(client.left + 24, client.top + 24, client.right - 24, client.top + 48);
+  dc.DrawText(title_, &title, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+  dc.SetTextColor(kLogText);
+  CRect text(client.left + 24, client.top + 60, client.right - 24, client.bottom - 24);
+  dc.DrawText(text_, &text, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+}
+
+void HostMainWnd::OnPanelEvent(UINT code) {
+  if (std::find(std::begin(kResetEvents), std::end(kResetEvents), code) != std::end(kResetEvents)) {
+    HideRoomPages();
+    return;
+  }
+  for (std::size_t i = 0; i < std::size(kHostRooms); ++i)
+    if (kHostRooms[i].openEvent == code) ShowRoomPage(i);
+}
+
+void HostMainWnd::ShowRoomPage(std::size_t page) {
+  if (!panel_ || page >= roomPages_.size()) return;
+  // Over the room area: right of the room buttons, below the toolbar.
+  CRect client;
+  panel_->GetClientRect(&client);
+  CRect area = client;
+  if (CWnd* buttons = panel_->GetDlgItem(1982)) {
+    CRect button;
+    buttons->GetWindowRect(&button);
+    panel_->ScreenToClient(&button);
+    area.left = button.right + 2;
+    area.top = button.top;
+  }
+  std::unique_ptr<HostRoomPage>& wnd = roomPages_[page];
+  if (!wnd) {
+    const HostRoom& room = kHostRooms[page];
+    wnd = std::make_unique<HostRoomPage>(room.title, room.text);
+    if (!wnd->Create(L"HostRoomPage", room.title, WS_CHILD, area, panel_, room.pageId)) {
+      wnd.reset();
+      return;
+    }
+  }
+  wnd->MoveWindow(area, FALSE);
+  wnd->ShowWindow(SW_SHOW);
+  wnd->Invalidate(TRUE);
+}
+
+void HostMainWnd::HideRoomPages() {
+  for (std::unique_ptr<HostRoomPage>& page : roomPages_)
+    if (page && page->m_hWnd) page->ShowWindow(SW_HIDE);
+}
+
+void HostMainWnd::DestroyRoomPages() {
+  for (std::unique_ptr<HostRoomPage>& page : roomPages_) {
+    if (page && page->m_hWnd) page->DestroyWindow();
+    page.reset();
+  }
+}
+
+void HostMainWnd::EndItemDrag(CPoint client) {
+  draggingItems_ = false;
+  if (::GetCapture() == m_hWnd) ReleaseCapture();
+  if (!panel_) return;
+  ClientToScreen(&client);
+  panel_->SetFolderMgrValue(client.x, client.y);
 }
 
 CRect HostMainWnd::MusicRect(const CRect& client) const {
@@ -203,6 +391,9 @@ void HostMainWnd::ReleasePanel() {
     music_.reset();
   }
   if (!panel_) return;
+  SaveProject();
+  // The pages are the host's windows inside the panel: gone before it.
+  DestroyRoomPages();
   CLibrary* panel = panel_;
   panel_ = nullptr;
   plugin_.Release(panel);
@@ -228,13 +419,27 @@ LRESULT HostMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (panel_ && header && header->hwndFrom == panel_->m_hWnd)
+      if (panel_ && header && header->hwndFrom == panel_->m_hWnd) {
         log_.AddLine(DescribeEvent(*reinterpret_cast<const LibraryNotify*>(lParam)));
+        OnPanelEvent(header->code);
+        // The panel began dragging items: the host follows the mouse to the drop.
+        if (header->code == kEventDragBegun) {
+          draggingItems_ = true;
+          SetCapture(m_hWnd);
+        }
+      }
       return 0;
     }
+    case WM_LBUTTONUP:
+      if (draggingItems_) {
+        EndItemDrag(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        return 0;
+      }
+      return CWnd::WindowProc(message, wParam, lParam);
+
     case CLibrary::kMsgShadowReady: {
       CString line;
-      line.Format(L"2053  shadow ready  %s", reinterpret_cast<const wchar_t*>(wParam));
+      line.Format(L"2053 shadow ready  %s", reinterpret_cast<const wchar_t*>(wParam));
       log_.AddLine(line);
       return 0;
     }

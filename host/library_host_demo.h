@@ -5,6 +5,7 @@
 // sends in a log pane beside it. Everything in the panel's area is what the
 // plug-in draws; closing releases the panel with ReleaseLibrary.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,10 +14,9 @@
 #include "host_sdk/dsp/dsp_engine.h"
 #include "host_sdk/gdi/image_mgr.h"
 #include "host_sdk/music/melodrith_helper.h"
+#include "host_sdk/storage/title_template.h"
 #include "host_sdk/ui/skin.h"
-
-class CLibrary;
-class CSonavelPage;
+#include "library_frame/library_contract.h"
 
 namespace library_host {
 
@@ -34,15 +34,11 @@ class PluginLibrary {
   const std::string& Error() const { return error_; }
 
  private:
-  using CreateFn = CLibrary* (*)(CWnd*, CTessellor*, CRect*);
-  using ReleaseFn = void (*)(CLibrary*);
-  using CreatePageFn = CSonavelPage* (*)(CWnd*, CTessellor*, CRect*);
-  using ReleasePageFn = void (*)(CSonavelPage*);
   void* handle_ = nullptr;
-  CreateFn create_ = nullptr;
-  ReleaseFn release_ = nullptr;
-  CreatePageFn createPage_ = nullptr;
-  ReleasePageFn releasePage_ = nullptr;
+  CreateLibraryFn create_ = nullptr;
+  ReleaseLibraryFn release_ = nullptr;
+  CreateSonavelPageFn createPage_ = nullptr;
+  ReleaseSonavelPageFn releasePage_ = nullptr;
   std::string error_;
 };
 
@@ -56,6 +52,9 @@ std::string DefaultPluginPath();
 // Called before the application object exists.
 void AllowBrowserViewsWithoutSandboxForRoot();
 
+// The name the log gives a panel event code ("event" for one it does not know).
+const wchar_t* EventName(UINT code);
+
 // The log pane: the newest lines at the bottom.
 class EventLogWnd : public CWnd {
  public:
@@ -66,6 +65,20 @@ class EventLogWnd : public CWnd {
 
  private:
   std::vector<CString> lines_;
+};
+
+// A page of the host's own rooms (audio mixing, background music, chapters,
+// subtitles) shown over the panel's room area when its room button is
+// pressed: this host has no such room, so the page says what it would hold.
+class HostRoomPage : public CWnd {
+ public:
+  HostRoomPage(CString title, CString text) : title_(std::move(title)), text_(std::move(text)) {}
+  const CString& Title() const { return title_; }
+  void OnPaint(CDC& dc) override;
+
+ private:
+  CString title_;
+  CString text_;
 };
 
 class HostMainWnd : public CWnd {
@@ -81,8 +94,11 @@ class HostMainWnd : public CWnd {
   // Loads the plug-in and creates and initialises its panel; false with the
   // reason in Error() when that fails.
   bool LoadPanel(const std::string& pluginPath, CTessellor* layout);
-  // Gives the panel and the music page back to the plug-in (once).
+  // Gives the panel and the music page back to the plug-in (once), after
+  // saving the media room's records into the host's project.
   void ReleasePanel();
+  // Whether LoadPanel found a project of an earlier run and handed it back.
+  bool ProjectLoaded() const { return projectLoaded_; }
 
   CLibrary* Panel() const { return panel_; }
   CSonavelPage* MusicPage() const { return musicPage_; }
@@ -103,9 +119,22 @@ class HostMainWnd : public CWnd {
   // the music page the host shows beside the panel.
   void OpenMusicPage(CTessellor* layout);
   CRect MusicRect(const CRect& client) const;
+  // The media room's records between runs (library_host_project.h).
+  void LoadProject();
+  void SaveProject();
+  // The drop that ends a drag the panel started (event 2031): the folder
+  // under the pointer takes the dragged items.
+  void EndItemDrag(CPoint client);
+  // The host's room pages: shown on the panel's event for their button,
+  // hidden when the panel resets its room buttons.
+  void OnPanelEvent(UINT code);
+  void ShowRoomPage(std::size_t page);
+  void HideRoomPages();
+  void DestroyRoomPages();
 
-  // Declared first so it outlives the panel that uses it.
+  // Declared first so they outlive the panel that uses them.
   std::unique_ptr<host_sdk::DspEngine> dspEngine_;
+  CTitleTemplate titles_;
   PluginLibrary plugin_;
   CImageMgr images_;  // the thumbnails the panel keeps for the host; outlives the panel
   CLibrary* panel_ = nullptr;
@@ -113,6 +142,9 @@ class HostMainWnd : public CWnd {
   CSonavelPage* musicPage_ = nullptr;
   EventLogWnd log_;
   std::string error_;
+  std::array<std::unique_ptr<HostRoomPage>, 4> roomPages_;
+  bool projectLoaded_ = false;
+  bool draggingItems_ = false;
 };
 
 }  // namespace library_host

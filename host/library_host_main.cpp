@@ -15,7 +15,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+
+#include <csignal>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -50,6 +54,27 @@ QSize ParseSize(const QString& text) {
   return QSize(kWidth, kHeight);
 }
 
+// SIGINT and SIGTERM end the program as closing its window does, so the
+// panel is released and the user's project saved; the handler only writes
+// to a pipe that the event loop reads.
+int g_quitPipe[2] = {-1, -1};
+
+void OnQuitSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(g_quitPipe[1], &byte, 1);
+}
+
+void QuitOnSignals(QObject* context) {
+  if (::pipe(g_quitPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(g_quitPipe[0], QSocketNotifier::Read, context);
+  QObject::connect(notifier, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+  struct sigaction action {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
 QString ArgumentAfter(const QStringList& arguments, const QString& name) {
   const qsizetype at = arguments.indexOf(name);
   return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
@@ -63,6 +88,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("LibraryHost"));
+  QuitOnSignals(&app);
   const QString screenshot = ArgumentAfter(app.arguments(), QStringLiteral("--screenshot"));
   const QString pluginArgument = ArgumentAfter(app.arguments(), QStringLiteral("--plugin"));
   const QSize size = ParseSize(ArgumentAfter(app.arguments(), QStringLiteral("--size")));
@@ -128,11 +154,18 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::filesystem::path media = mediaArgument.toStdString();
-    if (mediaArgument.isEmpty() && screenshot.isEmpty())
+    // The samples only on a first start: afterwards the project holds what the user kept.
+    if (mediaArgument.isEmpty() && screenshot.isEmpty() && !mainWnd.ProjectLoaded())
       media = library_host::EnsureSampleMedia(std::filesystem::path(dataDir.toStdString()));
     if (!media.empty()) {
-      const int handed = library_host::HandMediaToPanel(mainWnd.Panel(), media);
-      mainWnd.Log().AddLine(CString(Utf8ToWide(std::to_string(handed) + " media files from " + media.string()).c_str()));
+      const library_host::MediaHandOver handed = library_host::HandMediaToPanel(mainWnd.Panel(), media);
+      mainWnd.Log().AddLine(CString(
+          Utf8ToWide(std::to_string(handed.imported) + " media files from " + media.string()).c_str()));
+      for (const auto& [file, reason] : handed.leftOut) {
+        const std::string line = "not imported: " + file.filename().string() + ": " + reason;
+        std::fprintf(stderr, "LibraryHost: %s\n", line.c_str());
+        mainWnd.Log().AddLine(CString(Utf8ToWide(line).c_str()));
+      }
     }
     view.SetResizeHandler([&mainWnd](int width, int height) { mainWnd.MoveWindow(0, 0, width, height); });
     if (!screenshot.isEmpty()) {

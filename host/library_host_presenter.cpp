@@ -1,5 +1,9 @@
 #include "host/library_host_presenter.h"
 
+#include <algorithm>
+#include <cwctype>
+#include <filesystem>
+#include <memory>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -15,10 +19,17 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QDir>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "host/library_host_scenes.h"
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/window.h"
 
 namespace library_host {
@@ -43,6 +54,25 @@ QString Filters(const std::vector<std::pair<CString, CString>>& filter) {
     parts << QStringLiteral("%1 (%2)").arg(name, list);
   }
   return parts.join(QStringLiteral(";;"));
+}
+
+// The filter a file dialog opens on: the one that lets the most kinds of
+// file through (the plug-in's "all media"), not a catch-all "*.*" and not
+// merely the first, which lists only one kind.
+int OpeningFilter(const std::vector<std::pair<CString, CString>>& filter) {
+  int best = 0;
+  qsizetype widest = -1;
+  for (std::size_t i = 0; i < filter.size(); ++i) {
+    const QStringList patterns = Q(filter[i].second).split(';', Qt::SkipEmptyParts);
+    const bool catchAll = std::any_of(patterns.begin(), patterns.end(), [](const QString& p) {
+      return p.trimmed() == QStringLiteral("*") || p.trimmed() == QStringLiteral("*.*");
+    });
+    if (!catchAll && patterns.size() > widest) {
+      widest = patterns.size();
+      best = static_cast<int>(i);
+    }
+  }
+  return best;
 }
 
 void AddItems(QMenu& menu, const std::vector<MenuItemTemplate>& items) {
@@ -147,7 +177,11 @@ ModalAnswer QtModalPresenter::FileDialog(const ModalRequest& request) {
   dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   if (open)
     dialog.setFileMode((request.flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  if (!request.filter.empty()) dialog.setNameFilter(Filters(request.filter));
+  if (!request.filter.empty()) {
+    const QStringList filters = Filters(request.filter).split(QStringLiteral(";;"));
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(OpeningFilter(request.filter)));
+  }
   if (!request.initialFolder.IsEmpty()) dialog.setDirectory(Q(request.initialFolder));
   if (!request.fileName.IsEmpty()) dialog.selectFile(Q(request.fileName));
   if (!request.defaultExt.IsEmpty()) dialog.setDefaultSuffix(Q(request.defaultExt));
@@ -187,6 +221,7 @@ ModalAnswer QtModalPresenter::HostDialog(const ModalRequest& request) {
   if (request.name == L"CSceneDetectDlgWrapper") return SceneDialog(request);
   if (request.name == L"CFilePropertyDlgWrapper") return PropertiesDialog(request);
   if (request.name == L"CPlaventaLoginPage") return LoginDialog(request);
+  if (request.name == L"CSearchMediaDlgWrapper") return SearchDialog(request);
   if (request.name == L"CUploadWizardWrapper" && !request.texts.empty()) {
     const int chosen = QMessageBox::question(
         surface_, QStringLiteral("Upload template"),
@@ -212,6 +247,66 @@ ModalAnswer QtModalPresenter::HostDialog(const ModalRequest& request) {
   return ModalAnswer::Result(chosen == QMessageBox::Ok ? IDOK : IDCANCEL);
 }
 
+// Searches a folder and its sub-folders for files whose name holds the text
+// (the selected item's name to start with); the walk is a background job.
+ModalAnswer QtModalPresenter::SearchDialog(const ModalRequest& request) {
+  QDialog dialog(surface_);
+  dialog.setWindowTitle(QStringLiteral("Search for media"));
+  auto* text = new QLineEdit(request.texts.empty() ? QString() : Q(request.texts[0]), &dialog);
+  text->setObjectName(QStringLiteral("text"));
+  auto* folder = new QLineEdit(QDir::homePath(), &dialog);
+  folder->setObjectName(QStringLiteral("folder"));
+  auto* results = new QListWidget(&dialog);
+  results->setObjectName(QStringLiteral("results"));
+  auto* status = new QLabel(&dialog);
+  status->setObjectName(QStringLiteral("status"));
+  auto* search = new QPushButton(QStringLiteral("Search"), &dialog);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+  buttons->addButton(search, QDialogButtonBox::ActionRole);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(search, &QPushButton::clicked, [&] {
+    const std::wstring wanted = text->text().trimmed().toLower().toStdWString();
+    if (wanted.empty()) return;
+    search->setEnabled(false);
+    results->clear();
+    status->setText(QStringLiteral("Searching..."));
+    auto found = std::make_shared<std::vector<std::filesystem::path>>();
+    const std::filesystem::path root = folder->text().toStdString();
+    host_sdk::BackgroundWork::Shared().Submit(
+        &dialog,
+        [root, wanted, found](host_sdk::JobContext& context) {
+          constexpr std::size_t kMaxResults = 500;
+          std::error_code error;
+          std::filesystem::recursive_directory_iterator it(
+              root, std::filesystem::directory_options::skip_permission_denied, error);
+          for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            if (context.Cancelled() || found->size() >= kMaxResults) return;
+            std::wstring name = it->path().filename().wstring();
+            std::transform(name.begin(), name.end(), name.begin(), ::towlower);
+            if (it->is_regular_file(error) && name.find(wanted) != std::wstring::npos) found->push_back(it->path());
+          }
+        },
+        [&, found](bool cancelled) {
+          search->setEnabled(true);
+          if (cancelled) return;
+          for (const std::filesystem::path& path : *found) results->addItem(QString::fromStdString(path.string()));
+          status->setText(QStringLiteral("%1 files found").arg(found->size()));
+        });
+  });
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Name holds:"), text);
+  form->addRow(QStringLiteral("In folder:"), folder);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addLayout(form);
+  layout->addWidget(results);
+  layout->addWidget(status);
+  layout->addWidget(buttons);
+  dialog.resize(560, 400);
+  dialog.exec();
+  host_sdk::BackgroundWork::Shared().CancelOwner(&dialog, true);
+  return ModalAnswer::Result(IDOK);
+}
+
 ModalAnswer QtModalPresenter::ColorDialog(const ModalRequest& request) {
   const COLORREF initial = request.values.size() >= 2 && (request.values[1] & CC_RGBINIT)
                                ? static_cast<COLORREF>(request.values[0])
@@ -224,6 +319,9 @@ ModalAnswer QtModalPresenter::ColorDialog(const ModalRequest& request) {
                                   RGB(static_cast<BYTE>(chosen.red()), static_cast<BYTE>(chosen.green()),
                                       static_cast<BYTE>(chosen.blue())));
 }
+
+// The scene score above which a frame starts a new scene.
+constexpr double kSceneThreshold = 0.3;
 
 // Scenes as an editable table: names, first and last frames within the video.
 ModalAnswer QtModalPresenter::SceneDialog(const ModalRequest& request) {
@@ -253,7 +351,50 @@ ModalAnswer QtModalPresenter::SceneDialog(const ModalRequest& request) {
   QObject::connect(remove, &QPushButton::clicked, [table] {
     if (table->currentRow() >= 0) table->removeRow(table->currentRow());
   });
+  // Detection decodes the whole clip: a background job, its rows replace the
+  // table's when it ends, and closing the dialog cancels it.
+  auto* detect = new QPushButton(QStringLiteral("Detect scenes"), &dialog);
+  auto* status = new QLabel(&dialog);
+  status->setObjectName(QStringLiteral("status"));
+  auto* progressTimer = new QTimer(&dialog);
+  host_sdk::JobHandle job;
+  const std::filesystem::path video =
+      request.texts.empty() ? std::filesystem::path() : std::filesystem::path(WideToUtf8(request.texts[0].GetString()));
+  QObject::connect(progressTimer, &QTimer::timeout, [&] {
+    const auto [done, total] = job.Progress();
+    status->setText(total > 0 ? QStringLiteral("Detecting scenes... %1%").arg(done * 100 / total)
+                              : QStringLiteral("Detecting scenes... %1 frames").arg(done));
+  });
+  QObject::connect(detect, &QPushButton::clicked, [&] {
+    detect->setEnabled(false);
+    status->setText(QStringLiteral("Detecting scenes..."));
+    progressTimer->start(200);
+    auto cuts = std::make_shared<SceneCuts>();
+    job = host_sdk::BackgroundWork::Shared().Submit(
+        &dialog,
+        [video, cuts](host_sdk::JobContext& context) {
+          *cuts = DetectSceneCuts(video, kSceneThreshold, context.CancelFlag(),
+                                  [&context](std::int64_t done, std::int64_t total) { context.SetProgress(done, total); });
+        },
+        [&, cuts](bool cancelled) {
+          progressTimer->stop();
+          detect->setEnabled(true);
+          if (cancelled) return;
+          if (!cuts->error.empty()) {
+            status->setText(QString::fromStdString(cuts->error));
+            return;
+          }
+          std::vector<std::int64_t> bounds = {first};
+          for (std::int64_t start : cuts->starts)
+            if (first + start > bounds.back() && first + start <= last) bounds.push_back(first + start);
+          table->setRowCount(0);
+          for (std::size_t i = 0; i < bounds.size(); ++i)
+            addRow(QStringLiteral("Scene %1").arg(i + 1), bounds[i], i + 1 < bounds.size() ? bounds[i + 1] - 1 : last);
+          status->setText(QStringLiteral("%1 scenes found").arg(bounds.size()));
+        });
+  });
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->addButton(detect, QDialogButtonBox::ActionRole);
   buttons->addButton(add, QDialogButtonBox::ActionRole);
   buttons->addButton(remove, QDialogButtonBox::ActionRole);
   std::vector<SCENCE_CLIP> scenes;
@@ -284,8 +425,12 @@ ModalAnswer QtModalPresenter::SceneDialog(const ModalRequest& request) {
   });
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(table);
+  layout->addWidget(status);
   layout->addWidget(buttons);
-  if (dialog.exec() != QDialog::Accepted) return ModalAnswer::Result(IDCANCEL);
+  const int result = dialog.exec();
+  // Nothing of the job runs after the dialog and what its finish reaches.
+  host_sdk::BackgroundWork::Shared().CancelOwner(&dialog, true);
+  if (result != QDialog::Accepted) return ModalAnswer::Result(IDCANCEL);
   return CSceneDetectDlgWrapper::MakeAnswer(IDOK, scenes);
 }
 

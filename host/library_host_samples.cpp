@@ -18,8 +18,7 @@ extern "C" {
 }
 
 #include "host_sdk/core/types.h"
-#include "library_frame/library_panel.h"
-#include "rooms/media/media_room_item.h"
+#include "library_frame/library_contract.h"
 
 namespace library_host {
 namespace fs = std::filesystem;
@@ -207,22 +206,48 @@ fs::path EnsureSampleMedia(const fs::path& dataDir) {
   return MediaFilesIn(folder).empty() ? fs::path() : folder;
 }
 
-int HandMediaToPanel(CLibrary* panel, const fs::path& folder) {
-  if (!panel || folder.empty()) return 0;
+MediaHandOver HandMediaToPanel(CLibrary* panel, const fs::path& folder) {
+  MediaHandOver result;
+  if (!panel || folder.empty()) return result;
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) {
+    result.leftOut.emplace_back(folder, "not a folder");
+    return result;
+  }
+  std::vector<fs::path> others;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    if (entry.is_regular_file(error) && !HasExtension(entry.path(), kVideoExtensions) &&
+        !HasExtension(entry.path(), kPhotoExtensions) && !HasExtension(entry.path(), kAudioExtensions))
+      others.push_back(entry.path());
+  std::sort(others.begin(), others.end());
+  const std::vector<fs::path> files = MediaFilesIn(folder);
   MediaRoomItemList records;
-  for (const fs::path& file : MediaFilesIn(folder)) {
+  for (const fs::path& file : files) {
     auto* record = new MEDIA_ROOM_ITEM();
     record->nKind = HasExtension(file, kPhotoExtensions)   ? MEDIA_ROOM_ITEM::kPhoto
                     : HasExtension(file, kAudioExtensions) ? MEDIA_ROOM_ITEM::kAudio
                                                            : MEDIA_ROOM_ITEM::kVideo;
     WriteRecordText(record->szFile, CString(Utf8ToWide(file.string()).c_str()));
-    WriteRecordText(record->szName, CString(Utf8ToWide(file.stem().string()).c_str()), 79);
+    WriteRecordText(record->szName, CString(Utf8ToWide(file.filename().string()).c_str()), 79);
     records.push_back(record);
   }
-  const int count = static_cast<int>(records.size());
+  result.handed = static_cast<int>(records.size());
   panel->ReloadMediaRoom(&records);
   for (MEDIA_ROOM_ITEM* record : records) delete record;
-  return count;
+  for (const fs::path& file : files) {
+    if (panel->FindMediaByName(CString(Utf8ToWide(file.string()).c_str())) >= 0) {
+      ++result.imported;
+      continue;
+    }
+    std::ifstream readable(file, std::ios::binary);
+    char first = 0;
+    const bool read = readable && readable.read(&first, 1);
+    result.leftOut.emplace_back(file, !read ? "it cannot be read"
+                                            : "the media room refused it (damaged, or a format it does not take)");
+  }
+  for (const fs::path& file : others) result.leftOut.emplace_back(file, "not a media file by its extension");
+  std::sort(result.leftOut.begin(), result.leftOut.end());
+  return result;
 }
 
 }  // namespace library_host

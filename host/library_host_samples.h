@@ -4,6 +4,8 @@
 // their own, and handed to the plug-in's media room as host records.
 
 #include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
 
 class CLibrary;
@@ -15,7 +17,16 @@ namespace library_host {
 std::filesystem::path EnsureSampleMedia(const std::filesystem::path& dataDir);
 // The media files of a folder (not its subfolders), by name.
 std::vector<std::filesystem::path> MediaFilesIn(const std::filesystem::path& folder);
-// Hands the folder's media files to the panel's media room; the number handed.
-int HandMediaToPanel(CLibrary* panel, const std::filesystem::path& folder);
+// What became of a folder handed to the panel.
+struct MediaHandOver {
+  int handed = 0;    // media files handed to the media room
+  int imported = 0;  // of them, those the media room holds now
+  // Each file left out, with the reason, in name order.
+  std::vector<std::pair<std::filesystem::path, std::string>> leftOut;
+};
+
+// Hands the folder's media files to the panel's media room, named as the
+// import command names them (the file name with its extension).
+MediaHandOver HandMediaToPanel(CLibrary* panel, const std::filesystem::path& folder);
 
 }  // namespace library_host

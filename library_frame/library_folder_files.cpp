@@ -142,6 +142,7 @@ int CLibrary_imp::LoadRoomFolders(int index) {
   if (index == kRoomPiPObjects || index == kRoomParticles)
     if (CVirtualRoom* room = RoomAt(index)) room->SetShowAll(chosen == kSelectNone ? TRUE : FALSE);
   if (slot.SELECTIDX == kSelectColourBoards) {
+    ApplyButtonBar(kRoomColorBoards);
     SelectRange(-1, -1, FALSE, kRoomCurrent, TRUE);
     SetLibraryCurrentRoom(kRoomColorBoards);
     if (CVirtualRoom* mediaRoom = RoomAt(kRoomMedia)) mediaRoom->ShowWindow(SW_HIDE);
@@ -277,6 +278,8 @@ void CLibrary_imp::ShowBackgroundsFolder() {
     media->EnsureVisible(first);
   }
   CheckSelectionChange(TRUE, TRUE);
+  // The backgrounds are pictures to place, not media to import or filter.
+  ApplyButtonBar(kRoomColorBoards);
   if (m_pFolderCombo) m_pFolderCombo->SetCurSel(2);
   m_pFolderMgr->SetSelectionState(kSelectBackgrounds);
 }

@@ -60,7 +60,6 @@ void CLibrary_imp::SelectTemplateByKey(int kind, const CString& folder) {
   room->RefreshItems();
 }
 
-ENTITY* CLibrary_imp::GetLastDownload() { return m_pLastDownload; }
 
 LRESULT CLibrary_imp::OnLinkCommunityItems() {
   const int current = GetLibraryCurrentRoom();

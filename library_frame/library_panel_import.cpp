@@ -353,6 +353,7 @@ void CLibrary_imp::FinishClipImport() {
     CAutoLock lock(m_csImport);
     m_bImportIdle = 1;
   }
+  StartQueuedDownloads();
   if (GetIBasicSetting()->IsAutoTest()) {
     DwordReg result(HKEY_CURRENT_USER, KEY_AUTOTESTINGROOT(), L"ResultDWORD", 0);
     result = 0;

@@ -23,10 +23,5 @@ void CLibrary_imp::RunDownloadDialog(UINT id) {
   if (!dialog) return;
   std::vector<CString> downloaded;
   if (dialog(m_pLayoutMgr, this, &downloaded) != IDOK) return;
-  // The worker reads the pending list: a running import keeps its own.
-  if (IsImportRunning()) return;
-  m_pendingPaths.RemoveAll();
-  for (const CString& path : downloaded) m_pendingPaths.Add(path);
-  m_nChosenFiles = 0;
-  if (!m_pendingPaths.IsEmpty()) StartClipImport();
+  ImportDownloadedFiles(downloaded);
 }

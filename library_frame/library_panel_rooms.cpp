@@ -440,6 +440,11 @@ int CLibrary_imp::FindTransitionIndex(const wchar_t* id, BOOL listFlag, int room
   return As<CTransitionRoom>(m_pTransitionRoom)->FindById(NarrowId(id).GetString(), listFlag);
 }
 
+int CLibrary_imp::FindMediaByName(const wchar_t* path) {
+  if (!m_pMediaRoom || !path) return 0;
+  return As<CMediaRoom>(m_pMediaRoom)->FindEntityIndexByFile(path, FALSE);
+}
+
 BYTE* CLibrary_imp::SelectDspById(const wchar_t* id, int* width, int* height, BOOL flag1, BOOL flag2,
                                   int room) {
   const int index = ResolveRoom(room);

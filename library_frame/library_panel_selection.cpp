@@ -188,16 +188,23 @@ int CLibrary_imp::SetCategory(int category, int room) {
   if (!target) return -1;
   const int previous = target->SetCategory(category);
   if (MediaViewKind() == 2) MediaShowFileList();
+  if (index == GetCurrentRoom())
+    ReselectFilterCombo(FALSE);
+  else
+    RefillFilterCombo();
   NotifyHost(kEventCategoryChanged);
   CheckSelectionChange(TRUE, FALSE);
   return previous;
 }
 
 int CLibrary_imp::RunRoomDefault() {
-  // The favourites actions of the effect and transition rooms come with the
-  // item commands; the result is as the host expects it.
+  // The default of the effect and transition rooms is their add-to-favourites
+  // command for the selection.
   const int current = GetCurrentRoom();
-  if (current == kRoomEffects || current == kRoomTransitions) return 0;
+  if (current == kRoomEffects || current == kRoomTransitions) {
+    RunItemCommand(current == kRoomEffects ? 1842 : 1846);
+    return 0;
+  }
   return current - 4;
 }
 
@@ -223,4 +230,27 @@ void CLibrary_imp::CollectSelectedFolderKeys() {
   ENTITY* entity = nullptr;
   if (GetNextSelected(-1, &entity, kRoomCurrent) < 0 || !entity) return;
   m_folderKeys = entity->m_lstFolderKeys;
+}
+
+BOOL CLibrary_imp::IsEntityInRooms(const ENTITY* entity) {
+  if (!entity) return FALSE;
+  for (const LibraryRoomSlot& slot : m_rooms) {
+    if (!slot.room) continue;
+    const int count = slot.room->GetItemCount(FALSE);
+    for (int i = 0; i < count; ++i) {
+      ENTITY* held = nullptr;
+      if (slot.room->GetEntity(i, &held, FALSE) && held == entity) return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+void CLibrary_imp::DropGoneEntities() {
+  if (m_pLastDownload && !IsEntityInRooms(m_pLastDownload)) m_pLastDownload = nullptr;
+  if (m_pTipEntity && !IsEntityInRooms(m_pTipEntity)) m_pTipEntity = nullptr;
+}
+
+ENTITY* CLibrary_imp::GetLastDownload() {
+  DropGoneEntities();
+  return m_pLastDownload;
 }

@@ -211,12 +211,18 @@ int CLibrary_imp::ShowRoom(int room) {
   }
   if (room >= 0 && room < kRoomCount) {
     RecountFolders();
-    ApplyButtonBar(room);
+    // The room now current: a saved colour-board choice made it index 1.
+    ApplyButtonBar(g_nCurrentRoom);
   }
   for (const LibraryRoomSlot& slot : m_rooms)
     if (slot.room) slot.room->ShowWindow(SW_HIDE);
   if (shown) shown->ShowWindow(SW_SHOW);
 
+  HideTips();
+  RefillFilterCombo();
+  // The first item is picked before the check, so the host hears the
+  // selection the room ends with, not the empty one between.
+  SelectFirstItem(shown);
   if (oldIndex != kRoomNone) CheckSelectionChange(TRUE, FALSE);
   if (shown) shown->OnRoomShown();
   Invalidate(TRUE);

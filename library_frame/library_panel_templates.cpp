@@ -91,8 +91,10 @@ void CLibrary_imp::RefreshTemplateRooms() {
 }
 
 void CLibrary_imp::OnTitleListTimer() {
-  if (!m_pTitleTemplate || !m_pTitleTemplate->IsTemplateListReady()) return;
+  // Without the host's title list there is nothing to wait for.
+  if (m_pTitleTemplate && !m_pTitleTemplate->IsTemplateListReady()) return;
   KillTimer(kTitleListTimerId);
+  if (!m_pTitleTemplate) return;
   CVirtualRoom* titles = RoomAt(kRoomTitles);
   if (GetCurrentRoom() != kRoomTitles || !titles) return;
   titles->InitCategories();

@@ -106,6 +106,7 @@ void CLibrary_imp::OnTipTimer() {
     m_pTipEntity = nullptr;
     return;
   }
+  DropGoneEntities();
   ENTITY* entity = nullptr;
   if (room->GetEntity(room->GetHotItem(), &entity, TRUE) && entity && entity != m_pTipEntity)
     m_pTipEntity = entity;

@@ -13,12 +13,10 @@
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/tests/support/temp_folder.h"
 #include "host_sdk/ui/skin.h"
-#include "library_frame/library_panel.h"
+#include "library_frame/library_contract.h"
 
 namespace {
 
-using CreateLibraryFn = CLibrary* (*)(CWnd*, CTessellor*, CRect*);
-using ReleaseLibraryFn = void (*)(CLibrary*);
 
 class LibraryBoundaryTest : public testing::Test {
  protected:

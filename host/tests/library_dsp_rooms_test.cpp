@@ -143,5 +143,39 @@ TEST_F(LibraryDspRoomsTest, FavouriteCommandsFromTheRoomMenuAddAndRemoveTheSelec
   Release();
 }
 
+// The host's "room default" in the effect and transition rooms adds the
+// selected DSP to the favourites (category 99), as the menu command does.
+TEST_F(LibraryDspRoomsTest, RoomDefaultAddsTheSelectionToTheFavourites) {
+  const struct {
+    const char* name;
+    int room;
+    const char* id;
+  } cases[] = {{"effect room", kRoomEffects, "FX"}, {"transition room", kRoomTransitions, "TR"}};
+  CLibrary* library = CreateInitialized();
+  ASSERT_NE(library, nullptr);
+  library->SetDspRoomContext(engine_.get());
+  library->StartBackgroundLoading();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    library->ShowRoom(c.room);
+    const int at = ListPositionOf(library, c.room, c.id);
+    ASSERT_GE(at, 0);
+    library->SelectRange(at, at, FALSE, c.room, FALSE);
+    host_.MainWindow().Clear();
+    EXPECT_EQ(library->RunRoomDefault(), 0);
+    if (c.room == kRoomTransitions) {
+      EXPECT_TRUE(library->FindTransitionById(c.id));
+    } else {
+      library->SetCategory(99, c.room);
+      EXPECT_EQ(library->GetItemCount(TRUE, c.room), 1);
+      EXPECT_EQ(ListPositionOf(library, c.room, c.id), 0);
+    }
+  }
+  // Elsewhere the default does nothing and answers the index minus 4.
+  library->ShowRoom(kRoomMedia);
+  EXPECT_EQ(library->RunRoomDefault(), -4);
+  Release();
+}
+
 }  // namespace
 }  // namespace library_test

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <atomic>
 #include <memory>
 
 #include <functional>
@@ -15,11 +18,15 @@
 #include <QColor>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFile>
 #include <QImage>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
@@ -32,6 +39,8 @@
 #include "host/library_host_demo.h"
 #include "host/library_host_loop.h"
 #include "host/library_host_presenter.h"
+#include "host/library_host_samples.h"
+#include "host/library_host_scenes.h"
 #include "host/library_host_view.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
@@ -41,7 +50,7 @@
 #include "host_sdk/ui/controls_static.h"
 #include "host_sdk/ui/dialog_wrappers.h"
 #include "host_sdk/ui/menus_dialogs.h"
-#include "library_frame/library_panel.h"
+#include "library_frame/library_contract.h"
 
 namespace {
 
@@ -110,6 +119,21 @@ TEST(LibraryHostDisplay, ShowsThePluginsPanelBesideTheEventLogAtTwoSizes) {
 
 // ---------------------------------------------------------------------------
 
+// Runs act on the file dialog once it is the active modal window (a
+// zero-length timer of the dialog's own loop).
+void WhenModalFileDialog(std::function<void(QFileDialog&)> act) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto* modal = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!modal || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(*modal);
+  });
+  timer->start();
+}
+
 class HostInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -171,14 +195,14 @@ TEST_F(HostInputTest, RoomButtonClicksSwitchRoomsAndReachTheLog) {
   ASSERT_EQ(main.Panel()->GetCurrentRoom(), 0);
   Click(CentreOf(1984));
   EXPECT_EQ(main.Panel()->GetCurrentRoom(), 3);
-  EXPECT_TRUE(Logged(L"2025  room 3  sel 0"));
-  EXPECT_TRUE(Logged(L"2117  room 3"));
+  EXPECT_TRUE(Logged(L"2025 room changed  room 3"));
+  EXPECT_TRUE(Logged(L"2117 room buttons reset  room 3"));
   EXPECT_TRUE(main.Panel()->GetDlgItem(1452)->IsWindowVisible());
   EXPECT_FALSE(main.Panel()->GetDlgItem(1451)->IsWindowVisible());
 
   Click(CentreOf(1985));
   EXPECT_EQ(main.Panel()->GetCurrentRoom(), 4);
-  EXPECT_TRUE(Logged(L"2025  room 4"));
+  EXPECT_TRUE(Logged(L"2025 room changed  room 4"));
 
   // The host moves the panel when its window changes size; the log keeps its width.
   view.resize(1300, 700);
@@ -190,6 +214,89 @@ TEST_F(HostInputTest, RoomButtonClicksSwitchRoomsAndReachTheLog) {
   main.Log().GetWindowRect(&log);
   EXPECT_EQ(log.left, panel.right);
   EXPECT_EQ(log.Width(), library_host::HostMainWnd::kLogWidth);
+}
+
+// The host's own rooms: each button opens a page over the room area that says
+// what the room would hold; a library room's button closes it again.
+TEST_F(HostInputTest, HostRoomButtonsOpenAPageThatSaysWhatTheRoomHolds) {
+  const struct {
+    UINT button;
+    UINT page;
+  } rooms[] = {{2017, 45}, {2019, 46}, {3771, 3772}, {3766, 4878}};
+  for (const auto& r : rooms) {
+    SCOPED_TRACE(r.button);
+    Click(CentreOf(r.button));
+    driver.Pump();
+    CWnd* page = main.Panel()->GetDlgItem(static_cast<int>(r.page));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->IsWindowVisible());
+    EXPECT_EQ(main.Panel()->GetVisiblePopupId(), static_cast<int>(r.page));
+    // The page is drawn over the room: its title in light text on its own face.
+    CRect rect;
+    page->GetWindowRect(&rect);
+    view.Compose();
+    const QImage& frame = view.Frame();
+    QSet<QRgb> colours;
+    for (int y = rect.top + 20; y < rect.top + 120; ++y)
+      for (int x = rect.left + 20; x < rect.left + 400; ++x) colours.insert(frame.pixel(x, y) & 0xFFFFFFu);
+    frame.save(QStringLiteral("library_host_page_%1.png").arg(r.page));
+    EXPECT_TRUE(colours.contains(0x252930u));
+    EXPECT_GT(colours.size(), 8) << "no text on the page";
+    Click(CentreOf(1982));
+    driver.Pump();
+    EXPECT_FALSE(page->IsWindowVisible());
+    EXPECT_EQ(main.Panel()->GetVisiblePopupId(), 0);
+    EXPECT_TRUE(main.Panel()->GetDlgItem(1451)->IsWindowVisible());
+  }
+}
+
+// --media: the host says which files stayed out and why, and the items keep
+// the names the import command gives them (with their extensions).
+TEST_F(HostInputTest, HandedFolderNamesWhatStayedOutAndKeepsExtensions) {
+  const std::filesystem::path folder = library_host::EnsureSampleMedia(appData.path());
+  ASSERT_FALSE(folder.empty());
+  const int samples = static_cast<int>(library_host::MediaFilesIn(folder).size());
+  std::ofstream(folder / "notes.txt") << "not media";
+  std::ofstream(folder / "broken.mp4") << "not a video at all";
+  const library_host::MediaHandOver handed = library_host::HandMediaToPanel(main.Panel(), folder);
+  EXPECT_EQ(handed.handed, samples + 1);
+  EXPECT_EQ(handed.imported, samples);
+  ASSERT_EQ(handed.leftOut.size(), 2u);
+  EXPECT_EQ(handed.leftOut[0].first.filename(), "broken.mp4");
+  EXPECT_NE(handed.leftOut[0].second.find("refused"), std::string::npos);
+  EXPECT_EQ(handed.leftOut[1].first.filename(), "notes.txt");
+  EXPECT_NE(handed.leftOut[1].second.find("not a media file"), std::string::npos);
+
+  MediaRoomItemList records;
+  main.Panel()->CollectMediaEntries(&records);
+  int named = 0;
+  for (MEDIA_ROOM_ITEM* record : records) {
+    if (record->nKind != MEDIA_ROOM_ITEM::kFolder) {
+      const std::filesystem::path file(WideToUtf8(ReadRecordText(record->szFile).GetString()));
+      EXPECT_EQ(WideToUtf8(ReadRecordText(record->szName).GetString()), file.filename().string());
+      ++named;
+    }
+    delete record;
+  }
+  EXPECT_EQ(named, samples);
+}
+
+// The import command's file dialog opens on the filter that shows every
+// importable file, not on the first (sound files only).
+TEST_F(HostInputTest, ImportDialogOpensOnTheFilterOfEveryImportableFile) {
+  library_host::QtModalPresenter qt(&view);
+  ScopedModalPresenter useQt(&qt);
+  QString shown;
+  QStringList filters;
+  WhenModalFileDialog([&](QFileDialog& d) {
+    shown = d.selectedNameFilter();
+    filters = d.nameFilters();
+    d.reject();
+  });
+  main.Panel()->SendMessage(WM_COMMAND, MAKEWPARAM(1789, BN_CLICKED), 0);
+  ASSERT_GE(filters.size(), 4);
+  EXPECT_NE(shown, filters.front());
+  for (const char* pattern : {"*.mp4", "*.jpg", "*.wav"}) EXPECT_TRUE(shown.contains(pattern)) << pattern;
 }
 
 // ---------------------------------------------------------------------------
@@ -276,6 +383,108 @@ TEST_F(QtDialogTest, SceneDialogEditsTheScenesAndRefusesBadFrames) {
   EXPECT_EQ(scenes.size(), 3u);
 }
 
+// The sample clips open on a black lead-in of 8 frames, then a colour wash:
+// two scenes, the second from frame 8.
+TEST(HostSceneDetection, FindsTheCutOfTheSampleClip) {
+  host_sdk::test::TempFolder data;
+  const std::filesystem::path samples = library_host::EnsureSampleMedia(data.path());
+  ASSERT_FALSE(samples.empty());
+  std::atomic<bool> cancel{false};
+  const library_host::SceneCuts cuts = library_host::DetectSceneCuts(samples / "harbour.mp4", 0.3, cancel);
+  EXPECT_TRUE(cuts.error.empty()) << cuts.error;
+  EXPECT_EQ(cuts.starts, std::vector<std::int64_t>{8});
+  EXPECT_GT(cuts.frames, 8);
+  EXPECT_FALSE(library_host::DetectSceneCuts(samples / "missing.mp4", 0.3, cancel).error.empty());
+}
+
+// The scene dialog detects the clip's scenes on a background job (its finish
+// comes back through the host's loop) and lists them for the user to keep.
+TEST(HostSceneDetection, SceneDialogListsTheDetectedScenes) {
+  host_sdk::test::TempFolder data;
+  const std::filesystem::path samples = library_host::EnsureSampleMedia(data.path());
+  ASSERT_FALSE(samples.empty());
+  const std::filesystem::path clip = samples / "harbour.mp4";
+  std::atomic<bool> cancel{false};
+  const std::int64_t last = library_host::DetectSceneCuts(clip, 0.3, cancel).frames - 1;
+
+  host_sdk::MessageLoop loop;
+  library_host::HostView view;
+  library_host::LoopDriver driver{loop, view};
+  library_host::QtModalPresenter presenter{nullptr};
+  ScopedModalPresenter scope{&presenter};
+  std::vector<SCENCE_CLIP> scenes;
+  CSceneDetectDlgWrapper dialog(CString(Utf8ToWide(clip.string()).c_str()), 0, last, 0, 0, 0, 0, scenes, nullptr, 1,
+                                nullptr, nullptr, L"skin_SceneDetection.xml");
+  int rows = -1;
+  WhenModal<QDialog>([&](QDialog& d) {
+    auto* table = d.findChild<QTableWidget*>(QStringLiteral("scenes"));
+    auto* status = d.findChild<QLabel*>(QStringLiteral("status"));
+    auto* buttons = d.findChild<QDialogButtonBox*>();
+    if (!table || !status || !buttons) {
+      ADD_FAILURE() << "not the scene dialog";
+      d.reject();
+      return;
+    }
+    for (QAbstractButton* b : buttons->buttons())
+      if (b->text() == QStringLiteral("Detect scenes")) b->click();
+    // Polled from the dialog's own loop until the job's finish has run.
+    auto* poll = new QTimer(&d);
+    poll->setInterval(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, status, table, buttons, &rows] {
+      if (!status->text().endsWith(QStringLiteral("found"))) return;
+      poll->stop();
+      rows = table->rowCount();
+      buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    poll->start();
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(scenes, (std::vector<SCENCE_CLIP>{{L"Scene 1", 0, 7}, {L"Scene 2", 8, last}}));
+}
+
+// The search dialog searches: files under the folder whose name holds the
+// text, found by a background job.
+TEST(HostSearchDialog, FindsTheFilesWhoseNameHoldsTheText) {
+  host_sdk::test::TempFolder data;
+  std::filesystem::create_directories(data.path() / "trip" / "day2");
+  for (const char* name : {"trip/Beach.mp4", "trip/day2/beach_sunset.jpg", "trip/forest.mp4"})
+    std::ofstream(data.path() / name) << "x";
+  host_sdk::MessageLoop loop;
+  library_host::HostView view;
+  library_host::LoopDriver driver{loop, view};
+  library_host::QtModalPresenter presenter{nullptr};
+  ScopedModalPresenter scope{&presenter};
+  CSearchMediaDlgWrapper dialog(nullptr, L"beach", nullptr, 0);
+  QStringList found;
+  WhenModal<QDialog>([&](QDialog& d) {
+    auto* folder = d.findChild<QLineEdit*>(QStringLiteral("folder"));
+    auto* results = d.findChild<QListWidget*>(QStringLiteral("results"));
+    auto* status = d.findChild<QLabel*>(QStringLiteral("status"));
+    auto* buttons = d.findChild<QDialogButtonBox*>();
+    if (!folder || !results || !status || !buttons) {
+      ADD_FAILURE() << "not the search dialog";
+      d.reject();
+      return;
+    }
+    folder->setText(QString::fromStdString(data.path().string()));
+    for (QAbstractButton* b : buttons->buttons())
+      if (b->text() == QStringLiteral("Search")) b->click();
+    auto* poll = new QTimer(&d);
+    poll->setInterval(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, status, results, &found, &d] {
+      if (!status->text().endsWith(QStringLiteral("found"))) return;
+      poll->stop();
+      for (int i = 0; i < results->count(); ++i) found << QFileInfo(results->item(i)->text()).fileName();
+      d.reject();
+    });
+    poll->start();
+  });
+  dialog.DoModal();
+  found.sort();
+  EXPECT_EQ(found, (QStringList{QStringLiteral("Beach.mp4"), QStringLiteral("beach_sunset.jpg")}));
+}
+
 TEST_F(QtDialogTest, PropertiesShowEachSectionWithoutCarriageReturns) {
   CFilePropertyDlgWrapper dialog(L"General", L"Path: /v/a.mp4\r\nSize: 2.00 MB\r\n", L"Video",
                                  L"Codec: H.264\r\n", L"", L"", nullptr, nullptr);
@@ -304,3 +513,192 @@ TEST_F(QtDialogTest, LoginPageAnswersTheAccount) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The demo host as a user meets it over two runs: every room shows items, the
+// host imports media, an item dragged onto a folder lands in it, and after a
+// restart the items and the folder are still there.
+
+class HostWalkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_sdk::ResetInputState();
+    font.CreatePointFont(90, L"Arial");
+    basic.standardFont = font;
+    basic.layoutManager = &layout;
+    SetIBasicSetting(&basic);
+    SetApplicationDataPath(CString(Utf8ToWide(appData.path().string())) + L"/");
+    // The program's folder: the catalogue and the shipped templates beside it.
+    SetModulePath(CString(Utf8ToWide(QV_SYSTEM_DIR "/../")));
+    view.SetResizeHandler([this](int w, int h) {
+      if (main) main->MoveWindow(0, 0, w, h);
+    });
+    view.resize(1200, 760);
+    view.show();
+  }
+  void TearDown() override {
+    Stop();
+    SetIBasicSetting(nullptr);
+    SetApplicationDataPath(CString());
+    SetModulePath(CString());
+  }
+
+  void Start() {
+    main = std::make_unique<library_host::HostMainWnd>();
+    ASSERT_TRUE(main->CreateMain(CRect(0, 0, 1200, 760)));
+    basic.mainWnd = main.get();
+    ASSERT_TRUE(main->LoadPanel(library_host::DefaultPluginPath(), &layout)) << main->Error();
+    driver.Pump();
+  }
+  void Stop() {
+    if (!main) return;
+    main->ReleasePanel();
+    basic.mainWnd = nullptr;
+    main.reset();
+  }
+  CLibrary* Panel() const { return main->Panel(); }
+
+  CRect RectOf(CWnd* wnd) {
+    CRect rect;
+    if (wnd) wnd->GetWindowRect(&rect);
+    return rect;
+  }
+  QPointF Centre(const CRect& rect) { return QPointF(rect.CenterPoint().x, rect.CenterPoint().y); }
+  void Send(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, at, button, held, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+    driver.Pump();
+  }
+  void Click(QPointF at) {
+    Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  }
+  void Drag(QPointF from, QPointF to) {
+    Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 8; ++step)
+      Send(QEvent::MouseMove, from + (to - from) * step / 8.0, Qt::NoButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  }
+  // Distinct colours of the frame inside a rectangle of the view.
+  int ColoursIn(const CRect& rect) {
+    view.Compose();
+    const QImage& frame = view.Frame();
+    QSet<QRgb> colours;
+    for (int y = std::max(0, static_cast<int>(rect.top)); y < std::min(frame.height(), static_cast<int>(rect.bottom)); ++y)
+      for (int x = std::max(0, static_cast<int>(rect.left)); x < std::min(frame.width(), static_cast<int>(rect.right)); ++x)
+        colours.insert(frame.pixel(x, y) & 0xFFFFFFu);
+    return colours.size();
+  }
+  // The media room's records as the host would keep them.
+  struct Kept {
+    int items = 0;
+    std::vector<std::wstring> folders;
+    std::vector<std::wstring> keysOfItems;
+  };
+  Kept Records() {
+    MediaRoomItemList records;
+    Panel()->CollectMediaEntries(&records);
+    Kept kept;
+    for (MEDIA_ROOM_ITEM* record : records) {
+      if (record->nKind == MEDIA_ROOM_ITEM::kFolder) {
+        kept.folders.push_back(std::wstring(ReadRecordText(record->szName).GetString()));
+      } else {
+        ++kept.items;
+        for (unsigned k = 0; record->pFolderKeys && k < record->nFolderKeyCount; ++k)
+          kept.keysOfItems.push_back(std::wstring(ReadRecordText(record->pFolderKeys[k]).GetString()));
+      }
+      delete record;
+    }
+    return kept;
+  }
+
+  host_sdk::test::TempFolder appData;
+  host_sdk::MessageLoop loop;
+  CTessellor layout{CString(Utf8ToWide(QV_SYSTEM_DIR "/skins/"))};
+  CFont font;
+  IBasicSetting basic;
+  // The host's dialogs would stop the walk: any that opens fails the test.
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scope{&presenter};
+  library_host::HostView view;
+  library_host::LoopDriver driver{loop, view};
+  std::unique_ptr<library_host::HostMainWnd> main;
+};
+
+TEST_F(HostWalkTest, RoomsImportDragIntoAFolderAndRestartKeepTheUsersWork) {
+  Start();
+  // Import: the host hands its media folder to the panel.
+  const std::filesystem::path samples = library_host::EnsureSampleMedia(appData.path());
+  ASSERT_FALSE(samples.empty());
+  const int files = library_host::HandMediaToPanel(Panel(), samples).imported;
+  ASSERT_GT(files, 0);
+  driver.Pump();
+
+  // Each room, by its button, shows items; its first cell is a picture.
+  const struct {
+    UINT button;
+    int room;
+    UINT roomId;
+    int atLeast;
+  } rooms[] = {{1983, 2, 1453, 1}, {1984, 3, 1452, 2}, {1985, 4, 1454, 1},
+               {10557, 5, 10555, 1}, {16262, 8, 16875, 1}, {1982, 0, 1451, files}};
+  for (const auto& r : rooms) {
+    SCOPED_TRACE(r.button);
+    Click(Centre(RectOf(Panel()->GetDlgItem(static_cast<int>(r.button)))));
+    ASSERT_EQ(Panel()->GetCurrentRoom(), r.room);
+    EXPECT_GE(Panel()->GetItemCount(TRUE, r.room), r.atLeast);
+    CWnd* room = Panel()->GetDlgItem(static_cast<int>(r.roomId));
+    ASSERT_NE(room, nullptr);
+    const CRect list = RectOf(room->GetDlgItem(static_cast<int>(r.roomId)));
+    const CRect firstCell(list.left, list.top, list.left + 140, list.top + 120);
+    view.Frame().save(QStringLiteral("library_host_walk_room%1.png").arg(r.room));
+    // The template rooms' cells are checked by the rooms' own display test.
+    if (r.room == 0 || r.room == 2 || r.room == 4)
+      EXPECT_GT(ColoursIn(firstCell), 12) << "the first cell shows no picture";
+  }
+  // The shipped titles, from the host's title list.
+  EXPECT_EQ(Panel()->GetItemCount(TRUE, 3), 2);
+
+  // The folder manager beside the media room, and a new folder in it.
+  CWnd* mediaRoom = Panel()->GetDlgItem(1451);
+  Click(Centre(RectOf(mediaRoom->GetDlgItem(16282))));
+  CWnd* folders = Panel()->GetDlgItem(11531);
+  ASSERT_NE(folders, nullptr);
+  ASSERT_TRUE(folders->IsWindowVisible());
+  // The name edit runs until Enter, which waits in the queue (posted between
+  // press and release, so the press's own pass does not take it).
+  const QPointF add = Centre(RectOf(folders->GetDlgItem(11532)));
+  Send(QEvent::MouseButtonPress, add, Qt::LeftButton, Qt::LeftButton);
+  CWnd* edit = folders->GetDlgItem(12288);
+  ASSERT_NE(edit, nullptr);
+  edit->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+  Send(QEvent::MouseButtonRelease, add, Qt::LeftButton, Qt::NoButton);
+  const Kept before = Records();
+  ASSERT_EQ(before.folders.size(), 1u);
+  EXPECT_TRUE(before.keysOfItems.empty());
+
+  // Drag the first item onto the folder.
+  const CRect list = RectOf(mediaRoom->GetDlgItem(1451));
+  const QPointF item(list.left + 70, list.top + 50);
+  QPointF folderAt;
+  const CRect folderList = RectOf(folders);
+  for (int y = folderList.top; y < folderList.bottom && folderAt.isNull(); y += 3)
+    for (int x = folderList.left + 8; x < folderList.right && folderAt.isNull(); x += 8)
+      if (Panel()->GetFolderAt(x, y, nullptr, nullptr)) folderAt = QPointF(x, y);
+  ASSERT_FALSE(folderAt.isNull()) << "the folder is not on the screen";
+  Drag(item, folderAt);
+  view.Frame().save(QStringLiteral("library_host_walk_dropped.png"));
+  const Kept dropped = Records();
+  ASSERT_EQ(dropped.keysOfItems.size(), 1u) << "the dropped item is not in the folder";
+  EXPECT_EQ(dropped.keysOfItems.front(), dropped.folders.front());
+
+  // Restart: the host keeps the media room's records in its project.
+  Stop();
+  Start();
+  const Kept after = Records();
+  EXPECT_EQ(after.items, files);
+  EXPECT_EQ(after.folders, dropped.folders);
+  EXPECT_EQ(after.keysOfItems, dropped.keysOfItems);
+  EXPECT_EQ(Panel()->GetItemCount(TRUE, 0), files);
+  view.Frame().save(QStringLiteral("library_host_walk_restarted.png"));
+}

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "host/tests/library_panel_fixture.h"
+#include "host_sdk/media/tests/support/media_fixtures.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/storage/settings.h"
@@ -347,6 +348,32 @@ TEST_F(ImportWorkerTest, DownloadDialogsImportWhatTheyDownloaded) {
     // Downloads are not files the user chose: no files event.
     EXPECT_EQ(CountOf(2136), 0);
   }
+}
+
+// Files downloaded while the host's own import runs are not dropped: they
+// wait for it and are imported after it.
+TEST_F(ImportWorkerTest, DownloadsDuringAnImportAreImportedAfterIt) {
+  auto clip = [this](const wchar_t* name, unsigned rgb) {
+    const std::filesystem::path path = media_.path() / name;
+    host_sdk_media_test::WriteClip(path, host_sdk_media_test::SolidClip(rgb, 4));
+    return CString(path.wstring().c_str());
+  };
+  CStringArray hostFiles;
+  hostFiles.Add(clip(L"host.mp4", 0x204060));
+  const std::vector<CString> downloaded = {clip(L"down1.mp4", 0x406020), clip(L"down2.mp4", 0x602040)};
+
+  library_->ImportFiles(hostFiles, 0, 0);
+  ASSERT_EQ(library_->GetImportCount(), 0) << "the host's import runs";
+  host_sdk::SetModalDialogHook([&](CGBaseDlg& dialog) {
+    static_cast<FreeSoundDlg&>(dialog).m_listDownloaded = downloaded;
+    dialog.EndDialog(IDOK);
+  });
+  library_->SendMessage(WM_COMMAND, MAKEWPARAM(10761, 0), 0);
+  host_sdk::SetModalDialogHook(nullptr);
+  RunImportToEnd();
+
+  EXPECT_EQ(library_->GetItemCount(TRUE, kRoomMedia), 3);
+  for (const CString& path : downloaded) EXPECT_GE(library_->FindMediaByName(path), 0) << path.GetString();
 }
 
 }  // namespace

@@ -219,5 +219,26 @@ TEST_F(PanelTest, ReleaseStopsEveryWorkerBeforeTheRooms) {
   EXPECT_EQ(library_->GetCurrentRoom(), kRoomMedia);
 }
 
+// Idle, the panel keeps no timer running: the wait for the title list ends
+// once the list is read, or at once when the host has none.
+TEST_F(PanelTest, BackgroundLoadingLeavesNoTimerRunningOnceThereIsNothingToWaitFor) {
+  for (const bool withTitles : {false, true}) {
+    SCOPED_TRACE(withTitles ? "with a title list" : "without a title list");
+    CTitleTemplate titles;
+    ASSERT_NE(Create(), nullptr);
+    if (withTitles) library_->SetTitleTemplate(&titles);
+    ASSERT_EQ(library_->Initialize(), 1);
+    library_->StartBackgroundLoading();
+    // The loaders end on their own; each tick lets the panel look again.
+    for (int tick = 0; tick < 100'000 && host_.Loop().NextDeadline(); ++tick) {
+      host_.Advance(100);
+      host_.Pump();
+      std::this_thread::yield();
+    }
+    EXPECT_FALSE(host_.Loop().NextDeadline()) << "a timer still polls";
+    Release();
+  }
+}
+
 }  // namespace
 }  // namespace library_test

@@ -17,13 +17,12 @@
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/tests/support/temp_folder.h"
 #include "host_sdk/ui/skin.h"
-#include "library_frame/library_panel.h"
+#include "library_frame/folder_manager.h"
+#include "library_frame/library_contract.h"
 #include "library_frame/room_base.h"
 
 namespace library_test {
 
-using CreateLibraryFn = CLibrary* (*)(CWnd*, CTessellor*, CRect*);
-using ReleaseLibraryFn = void (*)(CLibrary*);
 
 // One event as the host saw it during the send.
 struct Event {
@@ -44,8 +43,8 @@ class PanelTest : public testing::Test {
   void SetUp() override {
     handle_ = dlopen(QV_LIBRARY_SO, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle_, nullptr) << dlerror();
-    create_ = reinterpret_cast<CreateLibraryFn>(dlsym(handle_, "CreateLibrary"));
-    release_ = reinterpret_cast<ReleaseLibraryFn>(dlsym(handle_, "ReleaseLibrary"));
+    create_ = reinterpret_cast<CreateLibraryFn>(dlsym(handle_, kCreateLibraryExport));
+    release_ = reinterpret_cast<ReleaseLibraryFn>(dlsym(handle_, kReleaseLibraryExport));
     ASSERT_NE(create_, nullptr);
     ASSERT_NE(release_, nullptr);
     SetSkinFolder(CString(QV_SYSTEM_DIR) + L"/skins/");

@@ -125,7 +125,8 @@ TEST_F(FolderTest, FolderManagerMessagesAndWhatTheyDo) {
   };
   const Case cases[] = {
       // The room switch runs the selection check: the item count changes.
-      {"ColourBoardsChoice", kRoomMedia, WM_FOLDER_RADIO2, 0, kRoomColorBoards, 1, {2032, 2025}, {}},
+      // The colour boards show with their first board selected.
+      {"ColourBoardsChoice", kRoomMedia, WM_FOLDER_RADIO2, 0, kRoomColorBoards, 1, {2026, 2032, 2025}, {}},
       {"AllItemsFromColourBoards", kRoomColorBoards, WM_FOLDER_RADIO1, 0, kRoomMedia, 0, {2032}, {}},
       {"AllItemsInTitles", kRoomTitles, WM_FOLDER_RADIO1, 0, kRoomTitles, 0, {}, {}},
       {"SelectSecondFolder", kRoomTitles, WM_FOLDER_MOVED, 1, kRoomTitles, 2, {}, {}},

@@ -134,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         // and that reports the selection (2070).
         ButtonCase{"TitleButton", 0, 1984, 3, 1984, Join({2070}, Join(kResetEvents, {2025}))},
         // The transition room lists its two audio transitions even without an engine.
-        ButtonCase{"TransitionButton", 0, 1985, 4, 1985, Join({2032}, Join(kResetEvents, {2025}))},
+        // The room shows with its first transition selected.
+        ButtonCase{"TransitionButton", 0, 1985, 4, 1985, Join({2032, 2026}, Join(kResetEvents, {2025}))},
         ButtonCase{"PiPButton", 0, 10557, 5, 10557, Join({2070}, Join(kResetEvents, {2025}))},
         ButtonCase{"ParticleButton", 0, 16262, 8, 16262, Join({2070}, Join(kResetEvents, {2025}))},
         ButtonCase{"MediaButtonFromTitles", 3, 1982, 0, 1982, Join(kResetEvents, {2025})},
@@ -142,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonCase{"CurrentTitleButtonDoesNothing", 3, 1984, 3, 1984, {}},
         // The media button tests for index 0, so from the colour boards it
         // shows the colour boards again, as the media room last said.
-        ButtonCase{"MediaButtonFromColourBoards", 1, 1982, 1, 1982, Join(kResetEvents, {2025})},
+        // Shown again: the quiet deselection, then the first board selected anew.
+        ButtonCase{"MediaButtonFromColourBoards", 1, 1982, 1, 1982, Join({2026}, Join(kResetEvents, {2025}))},
         ButtonCase{"ExtraButton2017", 0, 2017, 0, 2017, Join(kResetEvents, {2114, 2025})},
         ButtonCase{"ExtraButton2019", 0, 2019, 0, 2019, Join(kResetEvents, {2116, 2025})},
         ButtonCase{"ExtraButton3771", 0, 3771, 0, 3771, Join(Join({2051}, kResetEvents), {2120, 2050, 2025})},
@@ -282,6 +284,8 @@ class SelectionTest : public PanelTest {
     library_->ShowRoom(kRoomColorBoards);
     boards_ = Room(1455);
     ASSERT_NE(boards_, nullptr);
+    // The room came with its first board selected; the steps start from none.
+    library_->SelectRange(-1, -1, FALSE, kRoomCurrent, TRUE);
     host_.MainWindow().Clear();
   }
   CVirtualRoom* boards_ = nullptr;
@@ -368,7 +372,7 @@ TEST_F(SelectionTest, MediaPreActionsReachTheHostOnlyFromTheMediaRoom) {
   for (const PreAction& c : cases) {
     library_->ShowRoom(c.room);
     host_.MainWindow().Clear();
-    library_->SendMessage(CLibrary_imp::kMsgPreAction, c.action, 1);
+    library_->SendMessage(2040, c.action, 1);  // the panel's pre-action message
     EXPECT_EQ(host_.MainWindow().CountNotify(2041), c.heard ? 1 : 0) << c.room << "/" << c.action;
   }
 }

@@ -147,8 +147,8 @@ MenuTemplate MediaRoomMenu() {
 
 MenuTemplate ColorBoardRoomMenu() {
   return MenuTemplate{
-      {Popup(L"Color Board", {Command(1838, L"Add to Timeline"), Separator(), Command(1840, L"Rename"),
-                              Command(2676, L"Name by Color"), Command(1839, L"Delete")})}};
+      {Popup(L"Colour Board", {Command(1838, L"Add to Timeline"), Separator(), Command(1840, L"Rename"),
+                              Command(2676, L"Name by Colour"), Command(1839, L"Delete")})}};
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ void AddEffectStrings(ResourceTable& table) {
 void AddCategoryNames(ResourceTable& table) {
   table.AddStrings({
       {IDS_CATEGORY_BASIC, L"Basic"},
-      {IDS_CATEGORY_COLOR, L"Color"},
+      {IDS_CATEGORY_COLOR, L"Colour"},
       {IDS_CATEGORY_ARTISTIC, L"Artistic"},
       {IDS_CATEGORY_DISTORTION, L"Distortion"},
       {IDS_CATEGORY_LIGHTING, L"Lighting"},

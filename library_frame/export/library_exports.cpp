@@ -1,6 +1,7 @@
 // The two functions through which the host gets the panel and gives it back.
 
 #include <exception>
+#include <type_traits>
 
 #include "host_sdk/core/trace.h"
 #include "library_frame/library_export.h"
@@ -25,3 +26,6 @@ LIBRARY_API void ReleaseLibrary(CLibrary* library) {
 }
 
 }  // extern "C"
+
+static_assert(std::is_same_v<decltype(&CreateLibrary), CreateLibraryFn>);
+static_assert(std::is_same_v<decltype(&ReleaseLibrary), ReleaseLibraryFn>);

@@ -107,7 +107,7 @@ TEST_F(FolderMgrTest, ConstructionChoosesAllItemsAndTellsTheOwner) {
   EXPECT_FALSE(mgr_->GetCtrl(11533)->IsWindowEnabled());
   CString caption;
   mgr_->GetCtrl(11536)->GetWindowTextW(caption);
-  EXPECT_EQ(caption, L"Color Boards");
+  EXPECT_EQ(caption, L"Colour Boards");
   ASSERT_NE(mgr_->GetList(), nullptr);
   EXPECT_EQ(mgr_->GetList()->GetDlgCtrlID(), static_cast<int>(kFolderListId));
 }

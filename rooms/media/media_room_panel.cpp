@@ -90,7 +90,8 @@ void MediaRoomAppendFolderRecord(std::vector<MEDIA_ROOM_ITEM*>* records, const C
 
 BOOL MediaRoomRecordFolderName(const MEDIA_ROOM_ITEM* record, CString* name) {
   if (!record || record->nKind != MEDIA_ROOM_ITEM::kFolder || !name) return FALSE;
-  *name = CString(record->szName).Left(kMediaRoomRecordText);
+  // The host's field need not end within itself.
+  *name = ReadRecordText(record->szName);
   return TRUE;
 }
 

@@ -5,7 +5,7 @@
 namespace {
 
 TEST(ResourcesTest, StringsAndMenusByIdentifier) {
-  EXPECT_EQ(LoadResString(743), L"Color Boards");
+  EXPECT_EQ(LoadResString(743), L"Colour Boards");
   CString text(L"stale");
   EXPECT_FALSE(LoadResString(99999, text));
   EXPECT_TRUE(text.IsEmpty());
