@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "host/tests/library_panel_fixture.h"
@@ -109,6 +110,33 @@ TEST_F(LibraryMediaImportTest, AnImportWhileTheBackgroundsFolderIsOpenStaysAnOrd
   const int count = library_->GetMediaClipCount();
   ImportFilesToEnd({media_.path() / "second.png"});
   EXPECT_EQ(library_->GetMediaClipCount(), count);
+}
+
+// The host reloads its records (a project opened) while a menu-started import
+// runs, again and again: the import goes on to its end, each file once.
+TEST_F(LibraryMediaImportTest, ReloadingTheRecordsDuringAnImportKeepsEachFileOnce) {
+  std::vector<fs::path> clips;
+  for (int i = 0; i < 3; ++i) {
+    clips.push_back(media_.path() / ("clip" + std::to_string(i) + ".mp4"));
+    WriteClip(clips.back(), ClipSpec{});
+  }
+  ImportFilesToEnd({clips[0]});
+  std::vector<MEDIA_ROOM_ITEM*> records;
+  ASSERT_EQ(library_->CollectMediaEntries(&records), 1);
+
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    CStringArray paths;
+    for (const fs::path& clip : clips) paths.Add(CString(clip.wstring().c_str()));
+    library_->ImportFiles(paths, 0, 1);
+    ASSERT_EQ(library_->GetImportCount(), 0) << "the import runs";
+    EXPECT_EQ(library_->ReloadMediaRoom(&records), 1);
+    host_.Advance(10);
+    EXPECT_EQ(library_->ReloadMediaRoom(&records), 1);
+    RunImportToEnd();
+    EXPECT_EQ(library_->GetMediaClipCount(), 3);
+  }
+  for (MEDIA_ROOM_ITEM* record : records) delete record;
 }
 
 }  // namespace
