@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/threads.h"
 #include "host_sdk/core/types.h"
 #include "host_sdk/core/window.h"
@@ -18,6 +19,7 @@
 #include "library_frame/folder_manager.h"
 #include "library_frame/library_contract.h"
 #include "library_frame/library_observers.h"
+#include "library_frame/room_calls.h"
 
 class CGButton;
 class CGMenu;
@@ -436,7 +438,6 @@ class CLibrary_imp : public CLibrary {
   int m_bSelectImported = 1;
   int m_bImportIdle = 1;
   CTitleTemplate* m_pTitleTemplate = nullptr;
-  CCriticalSection m_csWorker;
   CCriticalSection m_csImport;
   CTessellor* m_pLayoutMgr = nullptr;
   CString m_strSelectName;
@@ -462,12 +463,24 @@ class CLibrary_imp : public CLibrary {
   CString m_strHostText;
   ENTITY* m_pLastDownload = nullptr;
 
-  // --- import workers (library_panel_import.cpp)
-  static UINT ThreadImportClip(LPVOID panel);
-  static UINT ThreadImportScene(LPVOID panel);
-  UINT RunClipImport();
-  UINT RunSceneImport();
-  // TRUE while a clip or scene worker runs; a second start is refused then.
+  // --- import jobs (library_panel_import.cpp)
+  struct ClipImportPlan {
+    std::vector<CString> paths;
+    int limit = -1;     // the media room's item limit; -1 none
+    int existing = 0;   // its items when the import began
+    IMediaImportRun* run = nullptr;
+    CVirtualRoom* media = nullptr;  // only to make an engine object of the job's thread
+  };
+  const void* ImportOwner() const { return &m_importJob; }
+  void RunClipImport(host_sdk::JobContext& job, const ClipImportPlan& plan);
+  void ShowImportStep(const CString& path, int at, int next);
+  void CancelImportJob();
+  void BeginImportState();
+  void EndImportJob();
+  void StartSceneImport();
+  void BeginSceneImportOnGui(int count);
+  void AddImportedScene(const CString& video, const SCENCE_CLIP& scene, int at);
+  // TRUE while a clip or scene import runs; a second start is refused then.
   BOOL IsImportRunning() const;
   void PrepareProgressDialog(const CString& title, const CString& firstMessage, BOOL showCancel);
   BOOL StartClipImport();
@@ -524,15 +537,17 @@ class CLibrary_imp : public CLibrary {
   void OnPanelKeyDown(WPARAM key);
   int RoomListsFiles() const;
 
-  // Import state: the worker, its timers and what it shares with the GUI
-  // thread (the progress members and the idle flag under m_csImport).
-  std::unique_ptr<CWinThread> m_pImportThread;
+  // Import state, all of it the GUI thread's but the idle flag (under
+  // m_csImport): the job, the room's side of a clip import, and the step the
+  // progress dialog shows.
+  host_sdk::JobHandle m_importJob;
+  std::unique_ptr<IMediaImportRun> m_pImportRun;
+  bool m_bImportRunning = false;
+  bool m_bImportCancelled = false;
+  int m_nImportStepAt = 0;
+  int m_nImportStepEnd = 100;
   UINT_PTR m_nClipTimer = 0;
   UINT_PTR m_nSceneTimer = 0;
-  CString m_strProgress;
-  CString m_strProgressShown;
-  int m_nProgress = 0;
-  std::atomic<bool> m_bStopImport{false};
   std::vector<CString> m_shadowPending;
   std::vector<CString> m_mediaClips;  // names the clip import added
   std::vector<SCENCE_CLIP> m_sceneList;

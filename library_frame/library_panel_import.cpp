@@ -1,16 +1,18 @@
-// Media import: the clip-import and scene-import workers, their start and
-// end, the timers that poll them, and the operations that hand media records
-// to and from the host.
+// Media import: the clip and scene imports as jobs of the background pool,
+// their start and end, and the operations that hand media records to and
+// from the host.
 //
-// One worker at a time: every start path refuses while a worker runs. The
-// workers call into the media room directly but never touch a window: what
-// concerns windows (enabling, refreshing, message boxes, host events) is sent
-// to the panel and done on the GUI thread.
+// One import at a time: every start path refuses while one runs. The jobs
+// touch no window and no entity: what concerns them comes back to the GUI
+// thread in one hop per file (or scene), and the import's end is the job's
+// finish there.
 
 #include <algorithm>
 #include <cwchar>
 
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/files.h"
+#include "host_sdk/core/message_loop.h"
 #include "host_sdk/core/os_version.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
@@ -30,7 +32,8 @@ namespace {
 
 constexpr UINT_PTR kClipTimerId = 1;
 constexpr UINT_PTR kSceneTimerId = 2;
-constexpr UINT kPollMs = 10;
+// How often the dialog follows a long load's progress.
+constexpr UINT kProgressMs = 100;
 
 constexpr UINT kMsgHDVideoConfirm = 2144;
 
@@ -62,7 +65,7 @@ CString FolderOf(const CString& path) {
 
 // --- start ------------------------------------------------------------------
 
-BOOL CLibrary_imp::IsImportRunning() const { return m_pImportThread != nullptr; }
+BOOL CLibrary_imp::IsImportRunning() const { return m_bImportRunning; }
 
 void CLibrary_imp::PrepareProgressDialog(const CString& title, const CString& firstMessage, BOOL showCancel) {
   if (!m_pProgressDlg) return;
@@ -76,16 +79,38 @@ void CLibrary_imp::PrepareProgressDialog(const CString& title, const CString& fi
   m_pProgressDlg->ShowWindow(SW_SHOW);
 }
 
-BOOL CLibrary_imp::StartClipImport() {
-  if (IsImportRunning() || m_pendingPaths.IsEmpty()) return FALSE;
-  PrepareProgressDialog(LoadResString(IDS_IMPORT_MEDIA_TITLE), m_pendingPaths[0], m_pendingPaths.GetSize() > 1);
+void CLibrary_imp::BeginImportState() {
   {
     CAutoLock lock(m_csImport);
     m_bImportIdle = 0;
   }
-  m_bStopImport = false;
-  m_pImportThread = BeginThread(&CLibrary_imp::ThreadImportClip, this);
-  m_nClipTimer = SetTimer(kClipTimerId, kPollMs);
+  m_bImportRunning = true;
+  m_bImportCancelled = false;
+  m_nImportStepAt = 0;
+  m_nImportStepEnd = 100;
+}
+
+BOOL CLibrary_imp::StartClipImport() {
+  if (IsImportRunning() || m_pendingPaths.IsEmpty()) return FALSE;
+  PrepareProgressDialog(LoadResString(IDS_IMPORT_MEDIA_TITLE), m_pendingPaths[0], m_pendingPaths.GetSize() > 1);
+  BeginImportState();
+  m_mediaClips.clear();
+  {
+    CAutoLock lock(m_csImport);
+    m_strSelectName.Empty();
+  }
+  CVirtualRoom* media = RoomAt(kRoomMedia);
+  m_pImportRun = MediaRoomBeginImport(media, GetDefaultSetting()->UseHostFileDialog());
+  ClipImportPlan plan;
+  for (const CString& path : m_pendingPaths) plan.paths.push_back(path);
+  plan.limit = media ? MediaRoomGetItemLimit(media) : -1;
+  plan.existing = GetMediaClipCount();
+  plan.run = m_pImportRun.get();
+  plan.media = media;
+  m_importJob = host_sdk::BackgroundWork::Shared().Submit(
+      ImportOwner(), [this, plan](host_sdk::JobContext& job) { RunClipImport(job, plan); },
+      [this](bool) { FinishClipImport(); });
+  m_nClipTimer = SetTimer(kClipTimerId, kProgressMs);
   return TRUE;
 }
 
@@ -131,139 +156,142 @@ void CLibrary_imp::MediaHandOver(CVirtualRoom* room, CStringArray* paths, void* 
   panel->StartClipImport();
 }
 
-// --- the clip-import worker ---------------------------------------------------
+// --- the clip import's job ------------------------------------------------------
+// It opens and probes the files and builds their entities; everything of the
+// panel's and the room's happens in the hops it posts, in order, on the GUI
+// thread. A hop after the user cancelled is dropped there.
 
-UINT CLibrary_imp::ThreadImportClip(LPVOID panel) { return static_cast<CLibrary_imp*>(panel)->RunClipImport(); }
-
-UINT CLibrary_imp::RunClipImport() {
+void CLibrary_imp::RunClipImport(host_sdk::JobContext& job, const ClipImportPlan& plan) {
   CAutoSectionDump dump(L"CLibrary::ThreadImportClip()");
-  CAutoLock workerLock(m_csWorker);
-  {
-    CAutoLock lock(m_csImport);
-    m_strProgress.Empty();
-    m_strProgressShown.Empty();
-    m_nProgress = 0;
-  }
-  SendMessage(kMsgImportBegin);
-
-  m_mediaClips.clear();
-  CVirtualRoom* media = RoomAt(kRoomMedia);
-  const int count = static_cast<int>(m_pendingPaths.GetSize());
-  const BOOL defaultYes = GetDefaultSetting()->UseHostFileDialog();
-  {
-    CAutoLock lock(m_csImport);
-    m_strSelectName.Empty();
-  }
-  CGProgressDlg* progress = m_pProgressDlg.get();
-  std::unique_ptr<IMediaProbe> ownProbe;
+  job.PostToOwner([this] {
+    EnableWindow(FALSE);
+    NotifyHost(kEventImportBegin);
+  });
+  const int count = static_cast<int>(plan.paths.size());
+  const BOOL shadowFiles = GetIBasicSetting()->GetSettingRecord().bShadowFiles == 1;
+  int added = 0;
+  std::unique_ptr<IMediaProbe> probe;
   for (int i = 0; i < count; ++i) {
-    if (m_bStopImport || SendMessage(kMsgImportCapacity)) break;
-    const CString path = m_pendingPaths[i];
-    const int at = (i * 100) / count;
-    MediaRoomSetProgressRange(media, at, ((i + 1) * 100) / count);
-    if (progress) {
-      {
-        CAutoLock lock(m_csImport);
-        m_nProgress = at;
-        m_strProgress = path;
-      }
-      progress->SetPos(at);
-      if (progress->IsCanceled()) break;
+    if (job.Cancelled()) break;
+    if (plan.limit >= 0 && plan.existing + added >= plan.limit) {
+      job.PostToOwner([this] {
+        if (!m_bImportCancelled) IsMediaRoomFull();
+      });
+      break;
     }
-    if (m_bStopImport) break;
+    const CString path = plan.paths[static_cast<std::size_t>(i)];
+    const int at = (i * 100) / count;
+    const int next = ((i + 1) * 100) / count;
+    job.SetProgress(at, 100);
+    job.PostToOwner([this, path, at, next] { ShowImportStep(path, at, next); });
 
     const CString name = EncryptMediaName(path, -1);
-    {
-      CAutoLock lock(m_csImport);
-      m_strSelectName = name;
-    }
-    const BOOL added = MediaRoomImport(media, name, m_nImportValue, progress, defaultYes);
+    std::shared_ptr<MediaImportBatch> batch;
+    const BOOL imported = plan.run && plan.run->ImportFile(name, job, at, next, &batch);
+    if (job.Cancelled()) break;
 
-    DwordReg confirmCount(HKEY_CURRENT_USER, QNV_REG_PATH(), L"ConfirmShadowCount", 1);
-    if (!confirmCount.Load()) confirmCount = 1;
-    if (added && !IsMP3File(path) && !IsAudioFile(path) && !IsImageFile(path)) {
-      // The room's engine object refuses this thread: the worker reads with its own.
-      if (!ownProbe) ownProbe = MediaRoomMakeProbe(media);
-      IMediaProbe* probe = ownProbe.get();
-      const BOOL hdVideo = ConversionPolicy::IsHDVideoFile(name, probe);
-      if (GetIBasicSetting()->GetSettingRecord().bShadowFiles == 1) {
+    bool hdVideo = false;
+    bool askHD = false;
+    if (imported && !IsMP3File(path) && !IsAudioFile(path) && !IsImageFile(path)) {
+      if (!probe) probe = MediaRoomMakeProbe(plan.media);
+      hdVideo = ConversionPolicy::IsHDVideoFile(name, probe.get()) != FALSE;
+      DwordReg confirmCount(HKEY_CURRENT_USER, QNV_REG_PATH(), L"ConfirmShadowCount", 1);
+      if (!confirmCount.Load()) confirmCount = 1;
+      if (shadowFiles) {
         DwordReg enableEdit(HKEY_CURRENT_USER, QNV_REG_PATH(), L"EnableShadowEdit", 0);
         if (!enableEdit.Load()) enableEdit = 0;
-        if (static_cast<DWORD>(enableEdit) == 0 && static_cast<DWORD>(confirmCount) == 1 && hdVideo)
-          SendMessage(kMsgHDVideoConfirm, 0, 0);
+        askHD = static_cast<DWORD>(enableEdit) == 0 && static_cast<DWORD>(confirmCount) == 1 && hdVideo;
       }
-      if (ConversionPolicy::IsStreamParseNeeded(name, probe)) {
+      if (ConversionPolicy::IsStreamParseNeeded(name, probe.get())) {
         ConversionPolicy::GenerateSplitterPath(name);
         TrevalinHelper::AddTask(name, 1);
       }
-      if (hdVideo && !ConversionPolicy::IsShadowFileReady(name)) m_shadowPending.push_back(name);
     }
-    if (added) m_mediaClips.push_back(name);
+    if (askHD) job.CallOwner([this] { return SendMessage(kMsgHDVideoConfirm, 0, 0); });
+    const bool shadowPending = hdVideo && !ConversionPolicy::IsShadowFileReady(name);
+    added += IMediaImportRun::BatchSize(batch.get());
+    job.PostToOwner([this, batch, name, imported, shadowPending] {
+      if (m_bImportCancelled) return;
+      {
+        CAutoLock lock(m_csImport);
+        m_strSelectName = name;
+      }
+      if (m_pImportRun) m_pImportRun->Adopt(batch);
+      if (shadowPending) m_shadowPending.push_back(name);
+      if (imported) m_mediaClips.push_back(name);
+    });
   }
-  {
-    CAutoLock lock(m_csImport);
-    m_nProgress = 100;
-  }
-  if (progress) progress->SetPos(100);
-  MediaRoomSetProgressRange(media, 0, 100);
-  return 0;
 }
 
-// --- the scene-import worker ----------------------------------------------------
-
-UINT CLibrary_imp::ThreadImportScene(LPVOID panel) {
-  return static_cast<CLibrary_imp*>(panel)->RunSceneImport();
+// One file's step in the progress dialog: its name, and the bar at its start.
+void CLibrary_imp::ShowImportStep(const CString& path, int at, int next) {
+  if (m_bImportCancelled || !m_pProgressDlg) return;
+  m_nImportStepAt = at;
+  m_nImportStepEnd = next;
+  m_pProgressDlg->SetMessageText(path);
+  m_pProgressDlg->SetPos(at);
+  if (m_pProgressDlg->IsCanceled()) CancelImportJob();
 }
 
-UINT CLibrary_imp::RunSceneImport() {
-  CAutoSectionDump dump(L"CLibrary::ThreadImportScene()");
-  if (m_strSceneVideo.IsEmpty()) return 0;
-  SendMessage(kMsgImportBegin);
-  const CString title = LoadResString(IDS_IMPORT_SCENES_TITLE);
+void CLibrary_imp::CancelImportJob() {
+  m_bImportCancelled = true;
+  m_importJob.Cancel();
+}
+
+// --- the scene import's job ------------------------------------------------------
+// Adding a scene is the room's work: the job only paces the list, one hop per
+// scene, so the dialog moves and a cancel is seen between scenes.
+
+void CLibrary_imp::StartSceneImport() {
+  BeginImportState();
+  m_sceneClips.clear();
+  const std::vector<SCENCE_CLIP> scenes = m_sceneList;
+  const CString video = m_strSceneVideo;
+  m_importJob = host_sdk::BackgroundWork::Shared().Submit(
+      ImportOwner(),
+      [this, scenes, video](host_sdk::JobContext& job) {
+        CAutoSectionDump dump(L"CLibrary::ThreadImportScene()");
+        const int count = static_cast<int>(scenes.size());
+        job.PostToOwner([this, count] { BeginSceneImportOnGui(count); });
+        for (int i = 0; i < count && !job.Cancelled(); ++i) {
+          job.SetProgress((i * 100) / count, 100);
+          job.PostToOwner([this, scene = scenes[static_cast<std::size_t>(i)], video, at = (i * 100) / count] {
+            AddImportedScene(video, scene, at);
+          });
+        }
+      },
+      [this](bool) { FinishSceneImport(); });
+  m_nSceneTimer = SetTimer(kSceneTimerId, kProgressMs);
+}
+
+void CLibrary_imp::BeginSceneImportOnGui(int count) {
+  EnableWindow(FALSE);
+  NotifyHost(kEventImportBegin);
   CGProgressDlg* progress = m_pProgressDlg.get();
   if (progress) {
-    {
-      CAutoLock lock(m_csImport);
-      m_strProgress.Empty();
-      m_strProgressShown.Empty();
-      m_nProgress = 0;
-    }
     progress->SetRange(0, 100);
     progress->SetStep(1);
     progress->SetPos(0);
-    progress->SetTitleLabel(title);
+    progress->SetTitleLabel(LoadResString(IDS_IMPORT_SCENES_TITLE));
     progress->SetCanceled(FALSE);
   }
-  m_sceneClips.clear();
-  const int count = static_cast<int>(m_sceneList.size());
   if (count > 0) SendMessage(kMsgPreAction, 7, 1);
   if (progress && count > 0) progress->ShowWindow(SW_SHOW);
-  for (int i = 0; i < count; ++i) {
-    const SCENCE_CLIP& scene = m_sceneList[static_cast<std::size_t>(i)];
-    if (progress) {
-      {
-        CAutoLock lock(m_csImport);
-        m_nProgress = (i * 100) / count;
-        m_strProgress = scene.strName;
-      }
-      if (progress->IsCanceled()) break;
+}
+
+void CLibrary_imp::AddImportedScene(const CString& video, const SCENCE_CLIP& scene, int at) {
+  if (m_bImportCancelled) return;
+  if (m_pProgressDlg) {
+    m_pProgressDlg->SetMessageText(scene.strName);
+    m_pProgressDlg->SetPos(at);
+    if (m_pProgressDlg->IsCanceled()) {
+      CancelImportJob();
+      return;
     }
-    if (m_bStopImport) break;
-    const int lineBreak = scene.strName.FindOneOf(L"\r\n");
-    const CString name = lineBreak < 0 ? scene.strName : scene.strName.Left(lineBreak);
-    SceneToAdd request{m_strSceneVideo, scene.llStart, scene.llEnd, name};
-    const BOOL added = SendMessage(kMsgAddScene, 0, reinterpret_cast<LPARAM>(&request)) != 0;
-    Sleep(10);
-    if (added) m_sceneClips.push_back(scene);
   }
-  if (progress) {
-    {
-      CAutoLock lock(m_csImport);
-      m_nProgress = 100;
-    }
-    progress->SetPos(100);
-  }
-  return 0;
+  const int lineBreak = scene.strName.FindOneOf(L"\r\n");
+  const CString name = lineBreak < 0 ? scene.strName : scene.strName.Left(lineBreak);
+  if (MediaRoomAddScene(RoomAt(kRoomMedia), video, scene.llStart, scene.llEnd, name)) m_sceneClips.push_back(scene);
 }
 
 // --- GUI side -----------------------------------------------------------------
@@ -297,51 +325,55 @@ BOOL CLibrary_imp::IsMediaRoomFull() {
 }
 
 void CLibrary_imp::OnTimer(UINT_PTR id) {
-  if (id != 0 && id == m_nClipTimer) {
-    DWORD code = 0;
-    if (m_pImportThread && GetExitCodeThread(m_pImportThread.get(), &code) && code != STILL_ACTIVE)
-      FinishClipImport();
-    else
-      MirrorProgress();
+  if (id != 0 && (id == m_nClipTimer || id == m_nSceneTimer)) {
+    MirrorProgress();
   } else if (id == 3) {
     OnTitleListTimer();
-  } else if (id != 0 && id == m_nSceneTimer) {
-    DWORD code = 0;
-    if (m_pImportThread && GetExitCodeThread(m_pImportThread.get(), &code) && code != STILL_ACTIVE)
-      FinishSceneImport();
-    else
-      MirrorProgress();
   }
 }
 
 void CLibrary_imp::MirrorProgress() {
-  if (!m_pProgressDlg) return;
-  CAutoLock lock(m_csImport);
-  if (m_strProgress == m_strProgressShown) return;
-  m_pProgressDlg->SetMessageText(m_strProgress);
-  // The clip worker moves the bar itself, within each file's load too: the
-  // position its file started at would put the bar back. The scene worker
-  // leaves the bar to this.
-  if (m_nSceneTimer) m_pProgressDlg->SetPos(m_nProgress);
-  m_strProgressShown = m_strProgress;
+  // The dialog's one writer is this thread: a long load moves the job's value
+  // within its file's step, and the bar follows it there, never back.
+  if (!m_pProgressDlg || !m_importJob.Valid() || m_bImportCancelled) return;
+  if (m_pProgressDlg->IsCanceled()) {
+    CancelImportJob();
+    return;
+  }
+  const auto [done, total] = m_importJob.Progress();
+  if (total != 100 || done <= m_pProgressDlg->GetPos() || done < m_nImportStepAt || done >= m_nImportStepEnd) return;
+  m_pProgressDlg->SetPos(static_cast<int>(done));
 }
 
 int CLibrary_imp::FinishImportThread() {
-  if (m_pImportThread) WaitThreadTerminated(m_pImportThread, nullptr, TRUE, FALSE, 10);
-  m_pImportThread.reset();
+  // The import ends with its finish on this thread: the loop runs until then.
+  if (m_bImportRunning) {
+    if (host_sdk::MessageLoop* loop = host_sdk::MessageLoop::Current())
+      loop->RunUntil([this] { return !m_bImportRunning; });
+  }
   if (m_pProgressDlg) m_pProgressDlg->ShowWindow(SW_HIDE);
-  CAutoLock lock(m_csImport);
-  m_strProgress.Empty();
-  m_strProgressShown.Empty();
-  m_nProgress = 0;
   return 1;
 }
 
-void CLibrary_imp::FinishClipImport() {
-  KillTimer(m_nClipTimer);
+void CLibrary_imp::EndImportJob() {
+  if (m_nClipTimer) KillTimer(m_nClipTimer);
+  if (m_nSceneTimer) KillTimer(m_nSceneTimer);
   m_nClipTimer = 0;
-  FinishImportThread();
+  m_nSceneTimer = 0;
+  m_bImportRunning = false;
+  if (m_pProgressDlg) {
+    m_pProgressDlg->SetPos(100);
+    m_pProgressDlg->ShowWindow(SW_HIDE);
+  }
+}
+
+void CLibrary_imp::FinishClipImport() {
+  EndImportJob();
   CVirtualRoom* media = RoomAt(kRoomMedia);
+  MediaRoomSetProgressRange(media, 0, 100);
+  // One refresh and one start of the thumbnails for the whole import.
+  if (m_pImportRun) m_pImportRun->End();
+  m_pImportRun.reset();
   MediaRoomFinishImport(media);
   if (media) media->RefreshItems();
   AfterClipImport();
@@ -361,9 +393,7 @@ void CLibrary_imp::FinishClipImport() {
 }
 
 void CLibrary_imp::FinishSceneImport() {
-  KillTimer(m_nSceneTimer);
-  m_nSceneTimer = 0;
-  FinishImportThread();
+  EndImportJob();
   if (CVirtualRoom* media = RoomAt(kRoomMedia)) {
     media->RefreshItems();
     media->SortByColumn(media->GetSortColumn(), media->IsSortAscending());
@@ -382,7 +412,7 @@ void CLibrary_imp::FinishSceneImport() {
 void CLibrary_imp::AfterClipImport() {
   if (ShadowMgr* shadows = ShadowMgr::Inst())
     for (const CString& name : m_shadowPending) shadows->AddEntry(name, 0, this);
-  // The worker disabled the panel; nothing else enables it again.
+  // The import disabled the panel; nothing else enables it again.
   EnableWindow(TRUE);
   CVirtualRoom* media = RoomAt(kRoomMedia);
   if (media) media->SetFocus();
@@ -393,17 +423,15 @@ void CLibrary_imp::AfterClipImport() {
 }
 
 void CLibrary_imp::StopImportWorker() {
-  if (!m_pImportThread) return;
-  m_bStopImport = true;
+  if (!m_bImportRunning) return;
+  m_bImportCancelled = true;
   if (m_pProgressDlg) m_pProgressDlg->SetCanceled(TRUE);
-  if (m_nClipTimer) KillTimer(m_nClipTimer);
-  if (m_nSceneTimer) KillTimer(m_nSceneTimer);
-  m_nClipTimer = 0;
-  m_nSceneTimer = 0;
-  // What the worker sends meanwhile is handled by the wait.
-  WaitThreadTerminated(m_pImportThread, nullptr, TRUE, FALSE, 10);
-  m_pImportThread.reset();
-  if (m_pProgressDlg) m_pProgressDlg->ShowWindow(SW_HIDE);
+  // Waits for the job; what it posted and its finish are dropped, and a
+  // question it asks meanwhile is answered with nothing.
+  host_sdk::BackgroundWork::Shared().CancelOwner(ImportOwner(), true);
+  m_importJob = host_sdk::JobHandle();
+  m_pImportRun.reset();
+  EndImportJob();
   CAutoLock lock(m_csImport);
   m_bImportIdle = 1;
 }
@@ -515,13 +543,7 @@ void CLibrary_imp::StartSceneDetection() {
     if (!m_sceneList.empty()) {
       m_strSceneVideo = video->m_strFileName;
       SetImportOption(1);
-      {
-        CAutoLock lock(m_csImport);
-        m_bImportIdle = 0;
-      }
-      m_bStopImport = false;
-      m_pImportThread = BeginThread(&CLibrary_imp::ThreadImportScene, this);
-      m_nSceneTimer = SetTimer(kSceneTimerId, kPollMs);
+      StartSceneImport();
     } else {
       NotifyHost(kEventSceneDialogEnd);
       m_bInsertRequest = 0;

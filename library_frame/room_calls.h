@@ -17,8 +17,32 @@ class ENTITY;
 class IMediaProbe;
 class VIDEOENTITY;
 struct MEDIA_ROOM_ITEM;
+struct MediaImportBatch;
+namespace host_sdk {
+class JobContext;
+}
+
+// An import of files into the media room: ImportFile runs on the import's
+// pool thread and builds a file's entities into a batch without touching the
+// room; Adopt and End run on the room's thread.
+class IMediaImportRun {
+ public:
+  virtual ~IMediaImportRun() = default;
+  // Pool thread: TRUE when the file is imported (or was there already). The
+  // file's load moves the job's progress value within [rangeStart, rangeEnd).
+  virtual BOOL ImportFile(const CString& mediaName, host_sdk::JobContext& job, int rangeStart, int rangeEnd,
+                          std::shared_ptr<MediaImportBatch>* batch) = 0;
+  // The room takes the batch's entities (a file it has meanwhile is skipped).
+  virtual void Adopt(const std::shared_ptr<MediaImportBatch>& batch) = 0;
+  // Once at the end: the list is refreshed and the thumbnails start.
+  virtual void End() = 0;
+  // The entities in a batch.
+  static int BatchSize(const MediaImportBatch* batch);
+};
 
 // --- the media room (rooms/media/media_room_panel.cpp)
+// Begins an import into the media room (GUI thread); null for another room.
+std::unique_ptr<IMediaImportRun> MediaRoomBeginImport(CVirtualRoom* room, BOOL withScenes);
 // Imports one media name; TRUE when an item was added.
 BOOL MediaRoomImport(CVirtualRoom* room, const CString& mediaName, int importValue, CGProgressDlg* progress,
                      BOOL defaultYes);

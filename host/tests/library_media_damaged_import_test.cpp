@@ -66,7 +66,7 @@ TEST_F(LibraryMediaDamagedImportTest, EachRefusedFileIsToldOnceByItsOwnMessage) 
   struct Case {
     const char* name;
     const char* file;
-    enum { kRandomBytes, kEmpty, kProtected, kRawWithoutRoom } made;
+    enum { kRandomBytes, kEmpty, kProtected, kRawWithoutRoom, kVanished } made;
     CString text;  // empty: the failed-import text with the file's path
     UINT flags;    // of the failed-import message only
   };
@@ -78,6 +78,7 @@ TEST_F(LibraryMediaDamagedImportTest, EachRefusedFileIsToldOnceByItsOwnMessage) 
       {"a copy-protected clip", "locked.mp4", Case::kProtected, protectedText, 0},
       {"a raw photo without room for its JPEG", "IMG_9.CR2", Case::kRawWithoutRoom,
        LoadResString(IDS_RAW_CONVERT_NO_SPACE), 0},
+      {"a file gone before its import", "gone.mp4", Case::kVanished, CString(), 0x10000},
   };
   const std::thread::id gui = std::this_thread::get_id();
   for (const Case& c : cases) {
@@ -102,6 +103,10 @@ TEST_F(LibraryMediaDamagedImportTest, EachRefusedFileIsToldOnceByItsOwnMessage) 
           *out = 8191;
           return TRUE;
         });
+        break;
+      case Case::kVanished:
+        TempFolder::Write(path, "");
+        fs::remove(path);  // chosen, then deleted before the import reached it
         break;
     }
     presenter.Reset();

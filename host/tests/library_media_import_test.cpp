@@ -5,11 +5,15 @@
 #include <QImage>
 
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "host/tests/library_panel_fixture.h"
 #include "host_sdk/media/tests/support/media_fixtures.h"
+#include "host_sdk/media/media_name.h"
+#include "host_sdk/ui/controls_combo.h"
 #include "host_sdk/ui/menus_dialogs.h"
+#include "rooms/media/media_room_item.h"
 
 namespace library_test {
 namespace {
@@ -54,6 +58,85 @@ TEST_F(LibraryMediaImportTest, ImportsStreamsByProgramAndEachFileOnceOnTheImport
   library_->ImportFiles(again, 0, 1);
   RunImportToEnd();
   EXPECT_EQ(library_->GetMediaClipCount(), 5);
+}
+
+// With the hidden folder of background pictures open once they are in
+// (folder-tag mode 2), an ordinary import stays an ordinary item: listed under
+// all items and handed to the host's records.
+TEST_F(LibraryMediaImportTest, AnImportWhileTheBackgroundsFolderIsOpenStaysAnOrdinaryItem) {
+  auto photo = [this](const char* name) {
+    const fs::path path = media_.path() / name;
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    EXPECT_TRUE(picture.save(QString::fromStdString(path.string())));
+    return path;
+  };
+  auto combo = [this](int entry) {
+    auto* folders = dynamic_cast<CGComboBox*>(library_->GetDlgItem(16226));
+    ASSERT_NE(folders, nullptr);
+    folders->SetCurSel(entry);
+    library_->SendMessage(WM_COMMAND, MAKEWPARAM(16226, CBN_SELCHANGE), 0);
+  };
+  auto listed = [this](const fs::path& file) {
+    const CString wanted(file.wstring().c_str());
+    for (int i = 0; i < library_->GetItemCount(TRUE, kRoomMedia); ++i) {
+      ENTITY* entity = nullptr;
+      if (!library_->GetEntity(i, &entity, kRoomMedia, TRUE) || !entity || entity->m_nRoomKind != ROOM_KIND_MEDIA)
+        continue;
+      if (DecryptMediaName(static_cast<MEDIAENTITY*>(entity)->m_strFileName) == wanted) return true;
+    }
+    return false;
+  };
+  auto inRecords = [this](const fs::path& file) {
+    std::vector<MEDIA_ROOM_ITEM*> out;
+    EXPECT_EQ(library_->CollectMediaEntries(&out), 1);
+    bool found = false;
+    for (const MEDIA_ROOM_ITEM* record : out)
+      if (record->nKind != MEDIA_ROOM_ITEM::kFolder && std::wstring(record->szFile) == file.wstring()) found = true;
+    for (MEDIA_ROOM_ITEM* record : out) delete record;  // the record owns its arrays
+    return found;
+  };
+
+  library_->ShowRoom(kRoomMedia);
+  combo(2);  // the background pictures' folder: its first opening brings them in (mode 1)
+  RunImportToEnd();
+  ImportFilesToEnd({photo("first.png")});  // the import that ends mode 1
+  ImportFilesToEnd({photo("second.png")});  // an ordinary import in mode 2
+
+  combo(0);  // all items
+  EXPECT_TRUE(listed(media_.path() / "second.png"));
+  EXPECT_TRUE(inRecords(media_.path() / "second.png"));
+  // Imported again: already there, nothing added.
+  const int count = library_->GetMediaClipCount();
+  ImportFilesToEnd({media_.path() / "second.png"});
+  EXPECT_EQ(library_->GetMediaClipCount(), count);
+}
+
+// The host reloads its records (a project opened) while a menu-started import
+// runs, again and again: the import goes on to its end, each file once.
+TEST_F(LibraryMediaImportTest, ReloadingTheRecordsDuringAnImportKeepsEachFileOnce) {
+  std::vector<fs::path> clips;
+  for (int i = 0; i < 3; ++i) {
+    clips.push_back(media_.path() / ("clip" + std::to_string(i) + ".mp4"));
+    WriteClip(clips.back(), ClipSpec{});
+  }
+  ImportFilesToEnd({clips[0]});
+  std::vector<MEDIA_ROOM_ITEM*> records;
+  ASSERT_EQ(library_->CollectMediaEntries(&records), 1);
+
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    CStringArray paths;
+    for (const fs::path& clip : clips) paths.Add(CString(clip.wstring().c_str()));
+    library_->ImportFiles(paths, 0, 1);
+    ASSERT_EQ(library_->GetImportCount(), 0) << "the import runs";
+    EXPECT_EQ(library_->ReloadMediaRoom(&records), 1);
+    host_.Advance(10);
+    EXPECT_EQ(library_->ReloadMediaRoom(&records), 1);
+    RunImportToEnd();
+    EXPECT_EQ(library_->GetMediaClipCount(), 3);
+  }
+  for (MEDIA_ROOM_ITEM* record : records) delete record;
 }
 
 }  // namespace

@@ -346,7 +346,11 @@ BOOL ImportMediaFile(IMediaImportTarget& target, IMediaObject& engine, const CSt
   if (mediaName.IsEmpty()) return FALSE;
   int index = -1;
   const CString path = ExpandShortcut(DecryptMediaName(mediaName, &index));
-  if (!ExistingFile(path)) return FALSE;
+  if (!ExistingFile(path)) {
+    // Gone since it was chosen: told like a file that cannot be read.
+    target.ShowMessage(ImportFailedMessage(DecryptMediaName(mediaName), 0), kImportFailedBoxFlags);
+    return FALSE;
+  }
   const CString name = index >= 0 ? EncryptMediaName(path, index) : path;
   switch (GetMediaImportRoute(path)) {
     case MediaImportRoute::kDvdVr: {

@@ -330,6 +330,7 @@ class CMediaRoom : public CVirtualRoom {
   // (media_host_ops.cpp, media_room_actions.cpp, media_room_import.cpp)
  public:
   friend class CMediaRoomImportTarget;
+  friend class CMediaRoomImportRun;
   // The job writing a wave file; null when none runs.
   const host_sdk::WaveExtractJob* GetExtractJob() const { return m_pExtractJob.get(); }
   // The entity's reference on its file (m_bHoldsFileRef): taken at most

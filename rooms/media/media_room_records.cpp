@@ -225,6 +225,12 @@ void CMediaRoom::ImportEntityRecords(MediaRoomItemList* list) {
       m_pfnImportProgress(m_nImportProgressScale * static_cast<int>(taken) / counted,
                           ReadRecordText(record->szFile).GetString(), m_nImportProgressContext);
     if (!media) continue;
+    // A file the room has already (or the same record twice) is one item.
+    if (FindEntityIndexByFile(media->m_strFileName, TRUE) >= 0) {
+      ReleaseFileReference(media);
+      delete media;
+      continue;
+    }
     m_lstExtraFolderKeys.clear();
     if (record->pFolderKeys)
       for (unsigned i = 0; i < record->nFolderKeyCount; ++i)

@@ -178,7 +178,14 @@ TEST_F(MediaRoomVroWorkerTest, WhatAnImportOfARecordingAdds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(room->ClearMedia(FALSE));
+    // A file that is gone is told of, as one that cannot be read.
+    ScriptedModalPresenter presenter;
+    ScopedModalPresenter scoped{&presenter};
+    const bool gone = c.mediaName == files["gone.VRO"];
+    if (gone) presenter.ExpectMessageBox(IDOK);
     EXPECT_EQ(room->ImportVroFile(c.mediaName.GetString(), nullptr, 0, nullptr, FALSE), c.result);
+    EXPECT_TRUE(presenter.Failures().empty());
+    EXPECT_EQ(presenter.Seen().size(), gone ? 1u : 0u);
     std::vector<CString> added;
     for (VIDEOENTITY* video : Videos()) added.push_back(video->m_strFileName);
     EXPECT_EQ(added, c.added);

@@ -1,0 +1,174 @@
+// The media room's import in two halves: a pool thread opens and probes each
+// file and builds its entities, and the room adopts them on its own thread in
+// one hop per file. The pool thread touches neither the room nor a window:
+// it reads what it needs from a snapshot taken when the run began, and what
+// it asks or tells the user goes to the room's thread through the job.
+
+#include <dlfcn.h>
+
+#include <filesystem>
+
+#include "host_sdk/core/background_work.h"
+#include "host_sdk/core/files.h"
+#include "host_sdk/core/trace.h"
+#include "host_sdk/media/media_name.h"
+#include "host_sdk/media/media_object.h"
+#include "host_sdk/storage/settings.h"
+#include "library_frame/library_strings.h"
+#include "library_frame/room_calls.h"
+#include "rooms/media/load_progress.h"
+#include "rooms/media/media_host_ops.h"
+#include "rooms/media/media_import.h"
+#include "rooms/media/media_room.h"
+
+namespace {
+
+CString PluginFolderOf() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<const void*>(&PluginFolderOf), &info) || !info.dli_fname) return CString();
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::absolute(info.dli_fname, ec);
+  return ec ? CString() : FromPath(self.parent_path());
+}
+
+}  // namespace
+
+struct MediaImportBatch {
+  struct Item {
+    std::unique_ptr<MEDIAENTITY> entity;
+    bool ordinaryFile = true;
+  };
+  std::vector<Item> items;
+};
+
+int IMediaImportRun::BatchSize(const MediaImportBatch* batch) {
+  return batch ? static_cast<int>(batch->items.size()) : 0;
+}
+
+class CMediaRoomImportRun final : public IMediaImportRun {
+ public:
+  CMediaRoomImportRun(CMediaRoom& room, BOOL withScenes) : room_(room), withScenes_(withScenes) {
+    room.m_pLastImported = nullptr;
+    room.SetMediaView(CMediaRoom::kFileView, nullptr);
+    for (ENTITY* entity : room.m_arrEntity)
+      if (auto* media = dynamic_cast<MEDIAENTITY*>(entity)) known_.push_back(media->m_strFileName);
+    // Once the background pictures are in (mode 2), an ordinary import never
+    // goes into their hidden folder, though it is still the open one.
+    const CString& folder = room.m_strCurrentFolder;
+    if (!folder.IsEmpty() && !(folder == MARKER_FOLDER_KEY && room.m_nFolderTagMode == 2)) folder_ = folder;
+    services_.tvConverter = host_sdk::TvConverterLibrary::Get(PluginFolderOf());
+    services_.tvConverterSetting = GetIBasicSetting()->GetRecordedTvConverterOption();
+    services_.defaultFolder = GetDefaultSetting()->GetDefaultFolder();
+    services_.rawAnswer = room.m_nRawConvertAnswer;
+  }
+
+  BOOL ImportFile(const CString& mediaName, host_sdk::JobContext& job, int rangeStart, int rangeEnd,
+                  std::shared_ptr<MediaImportBatch>* batch) override {
+    auto made = std::make_shared<MediaImportBatch>();
+    *batch = made;
+    if (mediaName.IsEmpty()) return FALSE;
+    ddumpf(L"CMediaRoom::ImportEntity %s", mediaName.GetString());
+    CMediaRoom* room = &room_;
+    services_.askRawConversion = [&job, room](const CString& rawPath, const CString& jpegPath) {
+      return static_cast<int>(job.CallOwner([&] { return LRESULT{room->AskRawConversion(rawPath, jpegPath)}; }));
+    };
+    // The file is read with an engine object of this thread; its load
+    // events move the job's progress value, which the GUI thread shows.
+    std::unique_ptr<IMediaObject> engine = CMediaRoom::MakeMediaObject();
+    struct Load {
+      LoadProgress stages;
+      host_sdk::JobContext* job;
+      IMediaObject* engine;
+    } load{{}, &job, engine.get()};
+    load.stages.SetRange(rangeStart, rangeEnd);
+    engine->SetEventCB(
+        [](int event, int value, void* user) -> BOOL {
+          auto* l = static_cast<Load*>(user);
+          int position = 0;
+          LoadProgressAction action = LoadProgressAction::kNone;
+          if (!l->stages.OnEvent(event, value, l->job->Cancelled(), &position, &action)) return FALSE;
+          if (action == LoadProgressAction::kStopLoad && l->engine) l->engine->ClipStop();
+          if (action == LoadProgressAction::kSetPosition || action == LoadProgressAction::kStopLoad)
+            l->job->SetProgress(position, 100);
+          return TRUE;
+        },
+        &load);
+    Target target(*this, job, *made);
+    UINT reason = 0;
+    const BOOL imported =
+        ImportMediaFile(target, *engine, mediaName, CString(), withScenes_, services_, &reason);
+    engine->SetEventCB(nullptr, nullptr);
+    services_.askRawConversion = nullptr;
+    return imported;
+  }
+
+  void Adopt(const std::shared_ptr<MediaImportBatch>& batch) override {
+    if (!batch) return;
+    for (MediaImportBatch::Item& item : batch->items) {
+      // Something else may have brought the same file in meanwhile.
+      if (room_.FindEntityIndexByFile(item.entity->m_strFileName, TRUE) >= 0) continue;
+      MEDIAENTITY* added = item.entity.release();
+      if (item.ordinaryFile) {
+        room_.AttachEntity(added);
+        room_.AdoptEntity(added);
+      } else {
+        room_.AdoptEntity(added);
+        if (room_.MatchesCategory(added)) CMediaRoom::TakeFileReference(added);
+      }
+    }
+    batch->items.clear();
+  }
+
+  void End() override {
+    room_.m_nRawConvertAnswer = services_.rawAnswer;
+    room_.RefreshItems();
+    room_.StartThumbnailThread();
+  }
+
+ private:
+  // The import's view of the room from the pool thread.
+  class Target final : public IMediaImportTarget {
+   public:
+    Target(CMediaRoomImportRun& run, host_sdk::JobContext& job, MediaImportBatch& batch)
+        : run_(run), job_(job), batch_(batch) {}
+    bool IsImported(const CString& mediaName) override {
+      for (const CString& name : run_.known_)
+        if (MediaNameMatches(name, mediaName)) return true;
+      return false;
+    }
+    std::vector<CString> FolderKeysFor(bool) override {
+      if (run_.folder_.IsEmpty()) return {};
+      return {run_.folder_};
+    }
+    void Add(std::unique_ptr<MEDIAENTITY> entity) override { Keep(std::move(entity), true); }
+    void AddProgramOrSegment(std::unique_ptr<MEDIAENTITY> entity) override { Keep(std::move(entity), false); }
+    void ShowMessage(const CString& text, UINT flags) override {
+      job_.PostToOwner([text, flags] { DumpMessageBox(text.GetString(), flags, nullptr); });
+    }
+    void Notify(UINT message, const CString& text) override {
+      CMediaRoom* room = &run_.room_;
+      job_.PostToOwner([room, message, text] { room->NotifyParent(message, reinterpret_cast<LPARAM>(text.GetString())); });
+    }
+
+   private:
+    void Keep(std::unique_ptr<MEDIAENTITY> entity, bool ordinaryFile) {
+      run_.known_.push_back(entity->m_strFileName);
+      batch_.items.push_back({std::move(entity), ordinaryFile});
+    }
+    CMediaRoomImportRun& run_;
+    host_sdk::JobContext& job_;
+    MediaImportBatch& batch_;
+  };
+
+  CMediaRoom& room_;
+  const BOOL withScenes_;
+  std::vector<CString> known_;  // the room's files when the run began, and what the run made
+  CString folder_;
+  MediaImportServices services_;
+};
+
+std::unique_ptr<IMediaImportRun> MediaRoomBeginImport(CVirtualRoom* room, BOOL withScenes) {
+  auto* media = dynamic_cast<CMediaRoom*>(room);
+  if (!media) return nullptr;
+  return std::make_unique<CMediaRoomImportRun>(*media, withScenes);
+}
