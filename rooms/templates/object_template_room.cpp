@@ -273,7 +273,6 @@ LRESULT CObjectTemplateRoom::RefreshItems() {
       m_pLoadingPage = std::make_unique<CLibraryLoadingPage>(this, m_pLayout, client);
       m_pLoadingPage->ShowWindow(SW_SHOW);
     }
-    StartLoadThread();
     return 0;
   }
   TakeLoadedTemplates();
