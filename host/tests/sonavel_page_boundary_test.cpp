@@ -68,7 +68,8 @@ class SonavelPageBoundaryTest : public testing::Test {
     CSonavelPage* page = Make();
     EXPECT_NE(page, nullptr);
     EXPECT_TRUE(page->Create(CSonavelPage::kTemplateId, &host_.MainWindow()));
-    host_.RunUntil([&] { return host_.MainWindow().IsWindowEnabled() != FALSE; });
+    // The first song's variations render on a worker after the catalogue.
+    host_.RunUntil([&] { return host_.MainWindow().IsWindowEnabled() != FALSE && page->GetItemCount() > 0; });
     host_.MainWindow().Clear();
     return page;
   }

@@ -306,6 +306,9 @@ inline constexpr UINT IDS_MUSIC_CAPTION_SONGS = 3942;
 inline constexpr UINT IDS_MUSIC_CAPTION_VARIATIONS = 3943;
 inline constexpr UINT IDS_MUSIC_HEADING = 5414;
 inline constexpr UINT IDS_MUSIC_PROGRESS_TITLE = 16848;
+inline constexpr UINT IDS_MUSIC_DURATION_RANGE = 16849;
+inline constexpr UINT IDS_MUSIC_ADDED_TO_TRACK = 16850;
+inline constexpr UINT IDS_MUSIC_RENDERING = 16851;
 
 // ---------------------------------------------------------------------------
 // Community pages

@@ -1,10 +1,14 @@
 #include "host_sdk/music/melodrith_helper.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <set>
 #include <system_error>
+#include <unistd.h>
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/trace.h"
@@ -39,13 +43,35 @@ bool LooksLikeSoundFont(const CString& path) {
   return ok;
 }
 
+// The default engine's folder: in the host's data folder, else in a private
+// temporary folder removed at exit (never relative to the current folder).
+struct DefaultEngine {
+  DefaultEngine() : engine(Folder()) {}
+  ~DefaultEngine() {
+    std::error_code ec;
+    if (!temporary.empty()) std::filesystem::remove_all(temporary, ec);
+  }
+  CString Folder() {
+    const CString data = WAGetApplicationDataPath();
+    if (!data.IsEmpty()) return data + L"Melodrith";
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "melodrith-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) return CString();
+    temporary = pattern;
+    return FromPath(temporary / "Melodrith");
+  }
+  std::filesystem::path temporary;
+  MelodrithHelper engine;
+};
+
 }  // namespace
 
 MelodrithHelper* MelodrithHelper::Inst() {
   if (MelodrithHelper* engine = g_installed.load()) return engine;
-  static MelodrithHelper fallback(WAGetApplicationDataPath() + L"Melodrith");
-  return &fallback;
+  static DefaultEngine fallback;
+  return &fallback.engine;
 }
+
 
 void MelodrithHelper::SetInst(MelodrithHelper* engine) { g_installed.store(engine); }
 
@@ -250,7 +276,80 @@ BOOL MelodrithHelper::GetMeloTrackFromVariation(int index, CString& name, CStrin
   return TRUE;
 }
 
-BOOL MelodrithHelper::RenderToFile(const Song& song, const Arrangement& a, CString& path) {
+BOOL MelodrithHelper::GetRenderPlan(RenderPlan& plan, bool asWritten) {
+  std::lock_guard lock(mutex_);
+  plan = RenderPlan();
+  if (selected_ < 0) return FALSE;
+  plan.song = catalogue_.songs[static_cast<std::size_t>(selected_)];
+  if (asWritten) {
+    if (plan.song.trackNames.size() != 1) return FALSE;
+    plan.arrangements.push_back(host_sdk::music::ArrangeAsWritten(plan.song));
+    plan.names.push_back(plan.song.name);
+    return TRUE;
+  }
+  for (const Arrangement& a : variations_) {
+    plan.arrangements.push_back(a);
+    plan.names.push_back(plan.song.rules[static_cast<std::size_t>(a.rule)].name);
+  }
+  return plan.arrangements.empty() ? FALSE : TRUE;
+}
+
+BOOL MelodrithHelper::RenderPlanItem(const RenderPlan& plan, int index, CString& trackPath,
+                                     const host_sdk::music::WaveRenderer::RenderControl& control) {
+  trackPath.Empty();
+  if (index < 0 || index >= static_cast<int>(plan.arrangements.size())) return FALSE;
+  return RenderToFile(plan.song, plan.arrangements[static_cast<std::size_t>(index)], trackPath, control);
+}
+
+std::uintmax_t MelodrithHelper::PlanItemBytes(const RenderPlan& plan, int index) const {
+  if (index < 0 || index >= static_cast<int>(plan.arrangements.size())) return 0;
+  return 44 + static_cast<std::uintmax_t>(host_sdk::music::ArrangementFrames(
+                  plan.arrangements[static_cast<std::size_t>(index)], sampleRate_)) * 4;
+}
+
+void MelodrithHelper::KeepRender(const CString& trackPath) {
+  const std::filesystem::path p = ToPath(trackPath);
+  std::error_code ec;
+  if (p.empty() || !std::filesystem::equivalent(p.parent_path(), folder_ / "Renders", ec)) return;
+  std::lock_guard lock(renderMutex_);
+  {
+    std::ifstream in(KeptListPath());
+    for (std::string line; std::getline(in, line);)
+      if (line == p.filename().string()) return;
+  }
+  std::ofstream(KeptListPath(), std::ios::app) << p.filename().string() << '\n';
+}
+
+void MelodrithHelper::PruneRenders(const std::vector<CString>& inUse, std::uintmax_t budgetBytes) {
+  const std::filesystem::path renders = folder_ / "Renders";
+  std::lock_guard lock(renderMutex_);
+  std::set<std::string> spared;
+  for (const CString& path : inUse) spared.insert(ToPath(path).filename().string());
+  {
+    std::ifstream in(KeptListPath());
+    for (std::string line; std::getline(in, line);) spared.insert(line);
+  }
+  struct Render {
+    std::filesystem::path path;
+    std::filesystem::file_time_type time;
+    std::uintmax_t bytes;
+  };
+  std::vector<Render> others;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(renders, ec)) {
+    const std::filesystem::path& p = entry.path();
+    if (p.extension() != ".wav" || spared.count(p.filename().string()) || !entry.is_regular_file(ec)) continue;
+    others.push_back({p, entry.last_write_time(ec), entry.file_size(ec)});
+  }
+  std::sort(others.begin(), others.end(), [](const Render& a, const Render& b) { return a.time > b.time; });
+  std::uintmax_t total = 0;
+  for (const Render& r : others) {
+    total += r.bytes;
+    if (total > budgetBytes) std::filesystem::remove(r.path, ec);
+  }
+}
+
+std::filesystem::path MelodrithHelper::RenderPath(const Song& song, const Arrangement& a) const {
   const CString font = GetSoundFontPath();
   const std::filesystem::path fontPath = ToPath(font);
   std::error_code ec;
@@ -272,12 +371,22 @@ BOOL MelodrithHelper::RenderToFile(const Song& song, const Arrangement& a, CStri
   }
   for (const auto* s : {&song.intro, &song.body, &song.ending}) h = Mix(h, host_sdk::music::WriteMidiFile(s->material));
   h = Mix(h, WideToUtf8(font.View()) + "|" + std::to_string(fontSize) + "|" + std::to_string(fontTime));
-  const std::int64_t frames = host_sdk::music::ArrangementFrames(a, sampleRate_);
+  // Files of the louder, normalised renders never pass for older quiet ones.
+  h = Mix(h, "peak " + std::to_string(host_sdk::music::WaveRenderer::kTargetPeak));
   char name[200];
   std::snprintf(name, sizeof name, "%s-%s-%lld-%016llx.wav", song.id.c_str(),
                 a.rule >= 0 ? std::to_string(a.rule).c_str() : "w", static_cast<long long>(std::llround(a.seconds * 1000)),
                 static_cast<unsigned long long>(h));
-  const std::filesystem::path target = folder_ / "Renders" / name;
+  return folder_ / "Renders" / name;
+}
+
+BOOL MelodrithHelper::RenderToFile(const Song& song, const Arrangement& a, CString& path,
+                                   const host_sdk::music::WaveRenderer::RenderControl& control) {
+  const CString font = GetSoundFontPath();
+  const std::filesystem::path fontPath = ToPath(font);
+  std::error_code ec;
+  const std::int64_t frames = host_sdk::music::ArrangementFrames(a, sampleRate_);
+  const std::filesystem::path target = RenderPath(song, a);
 
   std::lock_guard lock(renderMutex_);
   if (std::filesystem::is_regular_file(target, ec) &&
@@ -289,7 +398,8 @@ BOOL MelodrithHelper::RenderToFile(const Song& song, const Arrangement& a, CStri
   std::filesystem::create_directories(target.parent_path(), ec);
   if (!renderer_) renderer_ = std::make_unique<host_sdk::music::WaveRenderer>(sampleRate_);
   if (!renderer_->UseSoundFont(fontPath, error) ||
-      !renderer_->Render(host_sdk::music::ArrangementEvents(song, a, sampleRate_), frames, target, error)) {
+      !renderer_->Render(host_sdk::music::ArrangementEvents(song, a, sampleRate_), frames, target, error, control)) {
+    if (control.cancel && control.cancel->load()) return FALSE;
     std::lock_guard state(mutex_);
     error_ = Wide(error);
     ddumpf(L"music: %s", error_);

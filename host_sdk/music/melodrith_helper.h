@@ -8,7 +8,8 @@
 // The catalogue lives in a folder of its own (catalogue.h), generated there on
 // first use; rendered files go to its "Renders/" sub-folder, named after what
 // they hold, and are reused while the arrangement and the sound font stay the
-// same. The sound font is the setting "SoundFont" under QNV_REG_PATH() +
+// same. Renders the host took are listed in "Renders/kept.lst" and stay; the
+// others are pruned to a bounded cache. The sound font is the setting "SoundFont" under QNV_REG_PATH() +
 // "\Melodrith", else the General MIDI font the build found.
 //
 // Texts come back as CString; callers with fixed fields cut them to fit.
@@ -25,13 +26,11 @@
 #include "host_sdk/core/types.h"
 #include "host_sdk/music/arranger.h"
 #include "host_sdk/music/catalogue.h"
+#include "host_sdk/music/wave_render.h"
 #include "host_sdk/ui/menus_dialogs.h"
 
 class CWnd;
 
-namespace host_sdk::music {
-class WaveRenderer;
-}
 
 inline constexpr int MELODRITH_SEARCH_ALL = 0;
 inline constexpr int MELODRITH_SEARCH_COMPOSER = 1;
@@ -98,6 +97,28 @@ class MelodrithHelper {
   BOOL GetMelodrithDataByString(const CString& trackPath, CString& songName, CString& style, CString& variation,
                                 CString& description);
 
+  // --- rendering off the GUI thread. A plan is a copy of what the selected
+  // song's items need; any thread may render its items.
+  struct RenderPlan {
+    host_sdk::music::Song song;
+    std::vector<host_sdk::music::Arrangement> arrangements;
+    std::vector<CString> names;  // one per arrangement
+  };
+  // The variations of the last selector, or (asWritten) the selected song as
+  // written when it has a single track; FALSE when there is nothing to render.
+  BOOL GetRenderPlan(RenderPlan& plan, bool asWritten);
+  // Renders (or finds) one item of a plan; FALSE when cancelled or failed.
+  BOOL RenderPlanItem(const RenderPlan& plan, int index, CString& trackPath,
+                      const host_sdk::music::WaveRenderer::RenderControl& control = {});
+  // The rendered file's length in bytes for a plan item (what the pruning counts).
+  std::uintmax_t PlanItemBytes(const RenderPlan& plan, int index) const;
+  // A render the host took (added to a track, dragged): never pruned.
+  void KeepRender(const CString& trackPath);
+  // Deletes rendered files other than those in use and those kept, oldest
+  // first, until the rest takes at most budgetBytes.
+  void PruneRenders(const std::vector<CString>& inUse, std::uintmax_t budgetBytes);
+  static constexpr std::uintmax_t kRenderCacheBytes = std::uintmax_t(256) << 20;
+
   // --- the preview's state (the stand-in plays nothing aloud)
   void Play();
   void Stop();
@@ -123,7 +144,10 @@ class MelodrithHelper {
   const host_sdk::music::Song* TitleLocked(int titleIndex) const;
   // Renders (or finds) the file of an arrangement; takes only the renderer's lock.
   BOOL RenderToFile(const host_sdk::music::Song& song, const host_sdk::music::Arrangement& arrangement,
-                    CString& path);
+                    CString& path, const host_sdk::music::WaveRenderer::RenderControl& control = {});
+  std::filesystem::path RenderPath(const host_sdk::music::Song& song,
+                                   const host_sdk::music::Arrangement& arrangement) const;
+  std::filesystem::path KeptListPath() const { return folder_ / "Renders" / "kept.lst"; }
 
   std::filesystem::path folder_;
   int sampleRate_;

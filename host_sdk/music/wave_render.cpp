@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -91,49 +92,55 @@ bool WaveRenderer::UseSoundFont(const std::filesystem::path& soundFont, std::str
 }
 
 bool WaveRenderer::Render(const std::vector<SynthEvent>& events, std::int64_t frames,
-                          const std::filesystem::path& path, std::string& error) {
+                          const std::filesystem::path& path, std::string& error, const RenderControl& control) {
   if (!synth_) {
     error = "no sound font loaded";
     return false;
   }
-  const std::uint64_t dataBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(frames, 0)) * 4;
+  frames = std::max<std::int64_t>(frames, 0);
+  const std::uint64_t dataBytes = static_cast<std::uint64_t>(frames) * 4;
   if (dataBytes > 0xFFFFFFFFull - 36) {
     error = "too long for a wave file";
     return false;
   }
   fluid_synth_t* synth = synth_->synth;
   fluid_synth_system_reset(synth);
+  const auto cancelled = [&control] { return control.cancel && control.cancel->load(); };
+  const auto progress = [&control, frames](std::int64_t done) {
+    if (control.progress) control.progress(done, frames * 2);
+  };
 
+  // First pass: the synthesiser's samples as floats beside the target, and
+  // their peak; the second pass scales them to the usual music level.
+  std::filesystem::path raw = path;
+  raw += ".part.f32";
   std::filesystem::path temp = path;
   temp += ".part";
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temp.c_str(), "wb"));
-  if (!file) {
-    error = "cannot write " + temp.string() + ": " + std::strerror(errno);
+  std::error_code ec;
+  const auto removeTemporaries = [&] {
+    std::filesystem::remove(raw, ec);
+    std::filesystem::remove(temp, ec);
+  };
+  std::unique_ptr<std::FILE, FileCloser> rawFile(std::fopen(raw.c_str(), "w+b"));
+  if (!rawFile) {
+    error = "cannot write " + raw.string() + ": " + std::strerror(errno);
     return false;
   }
-  unsigned char header[44] = {};
-  std::memcpy(header, "RIFF", 4);
-  Put32(header + 4, static_cast<std::uint32_t>(36 + dataBytes));
-  std::memcpy(header + 8, "WAVEfmt ", 8);
-  Put32(header + 16, 16);
-  Put16(header + 20, 1);  // PCM
-  Put16(header + 22, 2);
-  Put32(header + 24, static_cast<std::uint32_t>(sampleRate_));
-  Put32(header + 28, static_cast<std::uint32_t>(sampleRate_) * 4);
-  Put16(header + 32, 4);
-  Put16(header + 34, 16);
-  std::memcpy(header + 36, "data", 4);
-  Put32(header + 40, static_cast<std::uint32_t>(dataBytes));
-  bool ok = std::fwrite(header, 1, sizeof header, file.get()) == sizeof header;
-
   // The tail fades out over 20 ms so the cut at the exact length does not click.
   const std::int64_t fadeFrames = std::min<std::int64_t>(frames, sampleRate_ / 50);
   const std::int64_t fadeFrom = frames - fadeFrames;
   constexpr int kBlock = 4096;
-  std::vector<std::int16_t> buffer(kBlock * 2);
+  std::vector<float> buffer(kBlock * 2);
+  float peak = 0.0f;
   std::size_t next = 0;
   std::int64_t now = 0;
+  bool ok = true;
   while (ok && now < frames) {
+    if (cancelled()) {
+      error = "cancelled";
+      ok = false;
+      break;
+    }
     while (next < events.size() && events[next].frame <= now) {
       const SynthEvent& e = events[next++];
       if (e.type == SynthEvent::Program)
@@ -146,33 +153,84 @@ bool WaveRenderer::Render(const std::vector<SynthEvent>& events, std::int64_t fr
     std::int64_t until = std::min<std::int64_t>(frames, now + kBlock);
     if (next < events.size()) until = std::min(until, events[next].frame);
     const int count = static_cast<int>(until - now);
-    if (fluid_synth_write_s16(synth, count, buffer.data(), 0, 2, buffer.data(), 1, 2) != FLUID_OK) {
+    if (fluid_synth_write_float(synth, count, buffer.data(), 0, 2, buffer.data(), 1, 2) != FLUID_OK) {
       error = "the synthesiser failed";
       ok = false;
       break;
     }
     for (int i = 0; i < count; ++i) {
       const std::int64_t f = now + i;
-      if (f < fadeFrom) continue;
-      const double gain = static_cast<double>(frames - f) / static_cast<double>(fadeFrames);
-      buffer[2 * i] = static_cast<std::int16_t>(buffer[2 * i] * gain);
-      buffer[2 * i + 1] = static_cast<std::int16_t>(buffer[2 * i + 1] * gain);
+      if (f >= fadeFrom) {
+        const float gain = static_cast<float>(frames - f) / static_cast<float>(fadeFrames);
+        buffer[2 * i] *= gain;
+        buffer[2 * i + 1] *= gain;
+      }
+      peak = std::max({peak, std::fabs(buffer[2 * i]), std::fabs(buffer[2 * i + 1])});
     }
-    // Samples go out little-endian, as the machine holds them.
-    static_assert(std::endian::native == std::endian::little);
-    ok = std::fwrite(buffer.data(), 4, static_cast<std::size_t>(count), file.get()) ==
+    ok = std::fwrite(buffer.data(), sizeof(float) * 2, static_cast<std::size_t>(count), rawFile.get()) ==
          static_cast<std::size_t>(count);
     now = until;
+    progress(now);
   }
-  if (ok && (std::fflush(file.get()) != 0 || std::ferror(file.get()))) ok = false;
+  if (ok && (std::fflush(rawFile.get()) != 0 || std::fseek(rawFile.get(), 0, SEEK_SET) != 0)) ok = false;
+
+  std::unique_ptr<std::FILE, FileCloser> file;
+  if (ok) {
+    file.reset(std::fopen(temp.c_str(), "wb"));
+    if (!file) {
+      error = "cannot write " + temp.string() + ": " + std::strerror(errno);
+      ok = false;
+    }
+  }
+  if (ok) {
+    unsigned char header[44] = {};
+    std::memcpy(header, "RIFF", 4);
+    Put32(header + 4, static_cast<std::uint32_t>(36 + dataBytes));
+    std::memcpy(header + 8, "WAVEfmt ", 8);
+    Put32(header + 16, 16);
+    Put16(header + 20, 1);  // PCM
+    Put16(header + 22, 2);
+    Put32(header + 24, static_cast<std::uint32_t>(sampleRate_));
+    Put32(header + 28, static_cast<std::uint32_t>(sampleRate_) * 4);
+    Put16(header + 32, 4);
+    Put16(header + 34, 16);
+    std::memcpy(header + 36, "data", 4);
+    Put32(header + 40, static_cast<std::uint32_t>(dataBytes));
+    ok = std::fwrite(header, 1, sizeof header, file.get()) == sizeof header;
+  }
+  // Silence stays silence; anything else peaks at kTargetPeak, so no sample clips.
+  const double scale = (peak > 0.0f ? kTargetPeak / peak : 1.0) * 32767.0;
+  std::vector<std::int16_t> samples(kBlock * 2);
+  for (std::int64_t done = 0; ok && done < frames;) {
+    if (cancelled()) {
+      error = "cancelled";
+      ok = false;
+      break;
+    }
+    const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(kBlock, frames - done));
+    if (std::fread(buffer.data(), sizeof(float) * 2, count, rawFile.get()) != count) {
+      error = "cannot read " + raw.string();
+      ok = false;
+      break;
+    }
+    for (std::size_t i = 0; i < count * 2; ++i)
+      samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(buffer[i] * scale), -32768L, 32767L));
+    // Samples go out little-endian, as the machine holds them.
+    static_assert(std::endian::native == std::endian::little);
+    ok = std::fwrite(samples.data(), 4, count, file.get()) == count;
+    done += static_cast<std::int64_t>(count);
+    progress(frames + done);
+  }
+  if (ok && file && (std::fflush(file.get()) != 0 || std::ferror(file.get()))) ok = false;
   file.reset();
-  std::error_code ec;
+  rawFile.reset();
   if (ok) std::filesystem::rename(temp, path, ec);
   if (!ok || ec) {
     if (error.empty()) error = "cannot write " + path.string();
-    std::filesystem::remove(temp, ec);
+    removeTemporaries();
     return false;
   }
+  std::filesystem::remove(raw, ec);
   return true;
 }
 

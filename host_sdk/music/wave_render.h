@@ -4,7 +4,9 @@
 // sound font give the same file.
 
 #include <cstdint>
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,12 @@
 #include "host_sdk/music/arranger.h"
 
 namespace host_sdk::music {
+
+// How a render may be stopped and followed.
+struct RenderControl {
+  const std::atomic<bool>* cancel = nullptr;  // checked between blocks
+  std::function<void(std::int64_t done, std::int64_t total)> progress;
+};
 
 class WaveRenderer {
  public:
@@ -23,10 +31,15 @@ class WaveRenderer {
   int SampleRate() const { return sampleRate_; }
   // Loads the sound font unless it is the one loaded; false with a reason.
   bool UseSoundFont(const std::filesystem::path& soundFont, std::string& error);
+  // Peak of every render, as a fraction of full scale (-1 dBFS).
+  static constexpr double kTargetPeak = 0.8912509381337456;
+  using RenderControl = music::RenderControl;
   // Writes frames of audio to a temporary name beside path and renames it
-  // over path; the last few milliseconds fade out. Not thread-safe.
+  // over path; the last few milliseconds fade out, and the whole is scaled
+  // so its peak lies at kTargetPeak. A cancelled render leaves no file
+  // (false, error "cancelled"). Not thread-safe.
   bool Render(const std::vector<SynthEvent>& events, std::int64_t frames, const std::filesystem::path& path,
-              std::string& error);
+              std::string& error, const RenderControl& control = {});
 
  private:
   struct Synth;

@@ -365,6 +365,21 @@ std::int64_t CGSpinTimeEdit::ParseFrames(const CString& text) const {
   }
   if (!any || fields.size() > 4) return -1;
   if (displayType_ <= 0) return fields.front();
+  // Digits without separators fill the time code from the right, two to a
+  // field, as they stand in the shown "HH:MM:SS:FF".
+  if (fields.size() == 1) {
+    CString digits;
+    for (int i = 0; i < text.GetLength(); ++i)
+      if (text[i] != L' ') digits += text[i];
+    if (digits.GetLength() > 2) {
+      if (digits.GetLength() > 8) return -1;
+      fields.clear();
+      for (int end = digits.GetLength(); end > 0; end -= 2) {
+        const int start = std::max(end - 2, 0);
+        fields.insert(fields.begin(), _wtoi(digits.Mid(start, end - start).GetString()));
+      }
+    }
+  }
   // Right-aligned: frames, seconds, minutes, hours.
   std::int64_t parts[4] = {0, 0, 0, 0};
   for (std::size_t i = 0; i < fields.size(); ++i) parts[i] = fields[fields.size() - 1 - i];

@@ -77,7 +77,7 @@ BOOL CEffectRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, con
 }
 
 BOOL CEffectRoom::DestroyWindow() {
-  WaitForLoad();
+  StopLoad();
   StopPreview();
   m_pSampleFrames.reset();
   return CVirtualDspRoom::DestroyWindow();
@@ -101,17 +101,11 @@ int CEffectRoom::GetSelectedCount() {
 // ---------------------------------------------------------------------------
 // Loading
 
-void CEffectRoom::StartLoadThread() { StartLoader(&CEffectRoom::LoadThreadProc); }
-
-UINT CEffectRoom::LoadThreadProc(LPVOID param) {
-  auto* room = static_cast<CEffectRoom*>(param);
-  if (!room) return 1;
-  room->PrepareResources();
-  room->EnumerateEffects();
-  room->AddCustomListCategory();
-  room->Add3DCategory();
-  room->FinishLoad();
-  return 0;
+void CEffectRoom::StartLoadThread() {
+  StartLoader([this] {
+    PrepareResources();
+    EnumerateEffects();
+  });
 }
 
 void CEffectRoom::PrepareResources() {
@@ -166,7 +160,8 @@ int CEffectRoom::AcceleratorClass(DWORD hw, DWORD caps) {
 }
 
 void CEffectRoom::EnumEffectCallback(IDspDescriptor* descriptor) {
-  CEffectRoom* room = g_pEffectRoom;
+  auto* room = dynamic_cast<CEffectRoom*>(LoadingRoom());
+  if (!room) room = g_pEffectRoom;
   if (!descriptor || !room || descriptor->GetKind() != DSP_KIND_VIDEO_EFFECT) return;
   const wchar_t* name = descriptor->GetName();
   char id[kIdCapacity] = {};
@@ -177,9 +172,12 @@ void CEffectRoom::EnumEffectCallback(IDspDescriptor* descriptor) {
 }
 
 BOOL CEffectRoom::AddEffect(const wchar_t* name, const char* id, int category, int, int acceleratorClass) {
-  if (FindById(id, FALSE)) return TRUE;
+  LoadStage* stage = LoadingStage();
+  if (stage && stage->cancel && stage->cancel->load()) return FALSE;
+  if (!stage) WaitForLoad();
+  if (HasId(id)) return TRUE;
   if (EFFECTENTITY* effect = CreateEffectEntity(name, id, category, acceleratorClass))
-    m_arrEntity.push_back(effect);
+    (stage ? stage->entities : m_arrEntity).push_back(effect);
   return TRUE;
 }
 
@@ -206,7 +204,9 @@ const BYTE* CEffectRoom::SamplePicture(int frame) const {
 }
 
 BYTE* CEffectRoom::RenderThumbnail(const char* id, int* width, int* height, BOOL, int) {
-  if (!id || !m_pDspEngine || LoaderBusyForCaller()) return nullptr;
+  if (!id || !m_pDspEngine) return nullptr;
+  // The host's asks wait for the load, whose own renders run on its job.
+  if (!LoadingStage()) WaitForLoad();
   if (width) *width = PosterWidth();
   if (height) *height = PosterHeight();
   std::unique_ptr<BYTE[]> picture = NewPicture();

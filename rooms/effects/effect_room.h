@@ -36,7 +36,6 @@ class CEffectRoom : public CVirtualDspRoom {
 
   // --- loading
   void StartLoadThread() override;
-  static UINT LoadThreadProc(LPVOID room);
   void PrepareResources();
   void EnumerateEffects();
   static void EnumEffectCallback(IDspDescriptor* descriptor);

@@ -85,7 +85,7 @@ void CTransitionRoom::PrepareSamples() {
 }
 
 BOOL CTransitionRoom::DestroyWindow() {
-  WaitForLoad();
+  StopLoad();
   StopPreview();
   m_pSampleA.reset();
   m_pSampleB.reset();
@@ -108,28 +108,19 @@ int CTransitionRoom::GetSelectedCount() {
 // ---------------------------------------------------------------------------
 // Loading
 
-void CTransitionRoom::StartLoadThread() { StartLoader(&CTransitionRoom::LoadThreadProc); }
-
-UINT CTransitionRoom::LoadThreadProc(LPVOID param) {
-  auto* room = static_cast<CTransitionRoom*>(param);
-  if (!room) return 1;
-  room->EnumerateTransitions();
-  room->AddCustomListCategory();
-  room->Add3DCategory();
-  room->FinishLoad();
-  return 0;
-}
+void CTransitionRoom::StartLoadThread() { StartLoader([this] { EnumerateTransitions(); }); }
 
 void CTransitionRoom::EnumerateTransitions() {
   if (m_pDspEngine) m_pDspEngine->Enumerate(&CTransitionRoom::EnumTransitionCallback);
-  if (g_pTransitionRoom) {
+  if (LoadingRoom() == this || g_pTransitionRoom) {
     AddAudioTransition(LoadResString(17351).GetString(), kAudioTransitionLinear);
     AddAudioTransition(LoadResString(17352).GetString(), kAudioTransitionExponential);
   }
 }
 
 void CTransitionRoom::EnumTransitionCallback(IDspDescriptor* descriptor) {
-  CTransitionRoom* room = g_pTransitionRoom;
+  auto* room = dynamic_cast<CTransitionRoom*>(LoadingRoom());
+  if (!room) room = g_pTransitionRoom;
   if (!descriptor || !room || descriptor->GetKind() != DSP_KIND_TRANSITION) return;
   char id[kIdCapacity] = {};
   if (const char* given = descriptor->GetId()) std::strncpy(id, given, kIdCapacity - 1);
@@ -142,9 +133,12 @@ void CTransitionRoom::AddAudioTransition(const wchar_t* name, const char* id) {
 }
 
 BOOL CTransitionRoom::AddTransition(const wchar_t* name, const char* id, int category, int) {
-  if (FindById(id, FALSE)) return TRUE;
+  LoadStage* stage = LoadingStage();
+  if (stage && stage->cancel && stage->cancel->load()) return FALSE;
+  if (!stage) WaitForLoad();
+  if (HasId(id)) return TRUE;
   if (TRANSITIONENTITY* transition = CreateTransitionEntity(name, id, category))
-    m_arrEntity.push_back(transition);
+    (stage ? stage->entities : m_arrEntity).push_back(transition);
   return TRUE;
 }
 
@@ -166,7 +160,9 @@ TRANSITIONENTITY* CTransitionRoom::CreateTransitionEntity(const wchar_t* name, c
 }
 
 BYTE* CTransitionRoom::RenderThumbnail(const char* id, int* width, int* height, BOOL, int) {
-  if (!id || !m_pDspEngine || LoaderBusyForCaller()) return nullptr;
+  if (!id || !m_pDspEngine) return nullptr;
+  // The host's asks wait for the load, whose own renders run on its job.
+  if (!LoadingStage()) WaitForLoad();
   if (width) *width = PosterWidth();
   if (height) *height = PosterHeight();
   std::unique_ptr<BYTE[]> picture = NewPicture();
@@ -201,6 +197,9 @@ BYTE* CTransitionRoom::RenderThumbnail(const char* id, int* width, int* height, 
 // The random pick
 
 BOOL CTransitionRoom::HasNoTransitions() {
+  // Asked while the room loads, the answer is the loaded list's, not an
+  // empty list's (nor a list being filled).
+  WaitForLoad();
   return std::none_of(m_arrEntity.begin(), m_arrEntity.end(),
                       [](ENTITY* entity) { return entity && entity->GetType() == EDIT_OBJECT_TRANSITION; })
              ? TRUE
@@ -210,6 +209,7 @@ BOOL CTransitionRoom::HasNoTransitions() {
 BOOL CTransitionRoom::GetRandomEntity(ENTITY** out, int* outIndex) {
   if (!out) return FALSE;
   *out = nullptr;
+  WaitForLoad();
   if (HasNoTransitions()) return FALSE;
   const int first = FindFirstItemOfRoomType();
   const int count = m_pList ? m_pList->GetItemCount() : 0;

@@ -39,7 +39,6 @@ class CTransitionRoom : public CVirtualDspRoom {
 
   // --- loading
   void StartLoadThread() override;
-  static UINT LoadThreadProc(LPVOID room);
   void EnumerateTransitions();
   static void EnumTransitionCallback(IDspDescriptor* descriptor);
   void AddAudioTransition(const wchar_t* name, const char* id);

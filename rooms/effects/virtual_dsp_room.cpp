@@ -60,22 +60,95 @@ BOOL CVirtualDspRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style,
 // ---------------------------------------------------------------------------
 // Loading
 
-void CVirtualDspRoom::StartLoader(UINT (*proc)(LPVOID)) {
-  if (m_pLoadThread) return;
-  // Suspended until the handle is stored: the thread asks it who it is.
-  m_pLoadThread = BeginThread(proc, this, TRUE);
-  if (m_pLoadThread) m_pLoadThread->ResumeThread();
+namespace {
+thread_local CVirtualDspRoom::LoadStage* t_stage = nullptr;
+thread_local CVirtualDspRoom* t_room = nullptr;
+}  // namespace
+
+CVirtualDspRoom* CVirtualDspRoom::LoadingRoom() { return t_room; }
+
+CVirtualDspRoom::LoadStage::~LoadStage() {
+  for (ENTITY* entity : entities) delete entity;
+}
+
+CVirtualDspRoom::LoadStage* CVirtualDspRoom::LoadingStage() { return t_stage; }
+
+void CVirtualDspRoom::StartLoader(std::function<void()> body) {
+  if (m_pStage || m_bLoadAdopted) return;
+  auto stage = std::make_shared<LoadStage>();
+  m_pStage = stage;
+  host_sdk::BackgroundWork::Shared().Submit(
+      this,
+      [this, stage, body = std::move(body)](host_sdk::JobContext& job) {
+        stage->cancel = &job.CancelFlag();
+        t_stage = stage.get();
+        t_room = this;
+        body();
+        t_room = nullptr;
+        t_stage = nullptr;
+        stage->cancel = nullptr;
+        std::lock_guard lock(stage->lock);
+        stage->finished = true;
+        stage->ended.notify_all();
+      },
+      [this](bool cancelled) {
+        if (!cancelled) AdoptLoad();
+      });
+}
+
+BOOL CVirtualDspRoom::IsLoadFinished() const {
+  if (m_bLoadAdopted) return TRUE;
+  if (!m_pStage) return FALSE;
+  std::lock_guard lock(m_pStage->lock);
+  return m_pStage->finished ? TRUE : FALSE;
 }
 
 void CVirtualDspRoom::WaitForLoad() {
-  if (m_pLoadThread && !m_pLoadThread->IsCurrentThread()) m_pLoadThread->Wait(INFINITE, FALSE);
+  if (!m_pStage || t_stage) return;
+  {
+    std::unique_lock lock(m_pStage->lock);
+    m_pStage->ended.wait(lock, [this] { return m_pStage->finished; });
+  }
+  AdoptLoad();
 }
 
-bool CVirtualDspRoom::LoaderBusyForCaller() const {
-  return m_pLoadThread && !m_pLoadThread->IsCurrentThread() && !IsLoadFinished();
+void CVirtualDspRoom::AdoptLoad() {
+  if (!m_pStage) return;
+  {
+    std::lock_guard lock(m_pStage->lock);
+    if (!m_pStage->finished) return;
+  }
+  const std::shared_ptr<LoadStage> stage = std::move(m_pStage);
+  m_bLoadAdopted = true;
+  for (ENTITY*& entity : stage->entities) {
+    // An id the room took before the load came back stays as it was.
+    const DSPENTITY* dsp = AsDspEntity(entity);
+    if (dsp && HasId(dsp->m_strId.GetString())) continue;
+    m_arrEntity.push_back(entity);
+    entity = nullptr;
+  }
+  stage->entities.clear();
+  for (int code : stage->categories) RegisterCategory(code);
+  AddCustomListCategory();
+  Add3DCategory();
+}
+
+bool CVirtualDspRoom::HasId(const char* id) const {
+  const auto has = [id](ENTITY* entity) {
+    DSPENTITY* dsp = AsDspEntity(entity);
+    return dsp && dsp->m_strId == id;
+  };
+  if (LoadStage* stage = t_stage) return std::any_of(stage->entities.begin(), stage->entities.end(), has);
+  return std::any_of(m_arrEntity.begin(), m_arrEntity.end(), has);
 }
 
 void CVirtualDspRoom::RegisterCategory(int code) {
+  // During a load the codes wait in the stage for the GUI thread.
+  if (LoadStage* stage = t_stage) {
+    if (std::find(stage->categories.begin(), stage->categories.end(), code) == stage->categories.end())
+      stage->categories.push_back(code);
+    return;
+  }
   for (const auto& [key, entry] : m_mapCategory)
     if (entry.code == code) return;
   _CESSUBCLASS entry;
@@ -231,7 +304,8 @@ BOOL CVirtualDspRoom::DeleteEntity(ENTITY* entity) {
 BOOL CVirtualDspRoom::FindEntityById(ENTITY** out, int* outPos, const char* id) {
   if (!m_pList || !out) return FALSE;
   *out = nullptr;
-  if (!id || LoaderBusyForCaller()) return FALSE;
+  if (!id) return FALSE;
+  WaitForLoad();
   for (std::size_t i = 0; i < m_arrEntity.size(); ++i) {
     ENTITY* entity = m_arrEntity[i];
     if (!entity || (entity->m_nRoomKind != ROOM_KIND_TRANSITION && entity->m_nRoomKind != ROOM_KIND_EFFECT))
@@ -246,12 +320,13 @@ BOOL CVirtualDspRoom::FindEntityById(ENTITY** out, int* outPos, const char* id) 
 }
 
 int CVirtualDspRoom::FindById(const char* id, BOOL inList) {
-  if (!id || LoaderBusyForCaller()) return inList ? -1 : 0;
+  if (!id) return inList ? -1 : 0;
+  WaitForLoad();
   const auto has = [id](ENTITY* entity) {
     DSPENTITY* dsp = AsDspEntity(entity);
     return dsp && dsp->m_strId == id;
   };
-  if (!inList) return std::any_of(m_arrEntity.begin(), m_arrEntity.end(), has) ? 1 : 0;
+  if (!inList) return HasId(id) ? 1 : 0;
   const int shown = std::min(GetItemCount(TRUE), static_cast<int>(m_arrListEntity.size()));
   for (int i = 0; i < shown; ++i)
     if (has(m_arrListEntity[static_cast<std::size_t>(i)])) return i;
@@ -337,9 +412,15 @@ std::unique_ptr<BYTE[]> CVirtualDspRoom::NewPicture() const {
   return std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[bytes]());
 }
 
+bool CVirtualDspRoom::HasThumbnailCache() {
+  // Without the host's data folder the cache path would be relative: the
+  // thumbnails would land in whatever folder the host was started from.
+  return !WAGetApplicationDataPath().IsEmpty();
+}
+
 BOOL CVirtualDspRoom::ReadCachedThumbnail(const char* id, int kind, BYTE* picture) const {
   CString path;
-  if (!picture || !GetDSPThumbCacheFilePath(path, id, kind)) return FALSE;
+  if (!picture || !HasThumbnailCache() || !GetDSPThumbCacheFilePath(path, id, kind)) return FALSE;
   HBITMAP cached = LTLoadDIBFromFile(path);
   if (!cached) return FALSE;
   BITMAP info{};
@@ -353,6 +434,7 @@ BOOL CVirtualDspRoom::ReadCachedThumbnail(const char* id, int kind, BYTE* pictur
 }
 
 void CVirtualDspRoom::SaveThumbnailToCache(const CString& id, int width, int height, BYTE* rgba, int kind) {
+  if (!HasThumbnailCache()) return;
   CreateDir(GetDSPThumbCacheFolder(1, kind));
   CString path;
   GetDSPThumbCacheFilePath(path, ConvertWCToMB(id).GetString(), kind);
@@ -501,12 +583,14 @@ void CVirtualDspRoom::StopPreview() {
 
 LRESULT CVirtualDspRoom::OnListHover() {
   const int hot = GetHotItem();
-  if (hot < 0 || hot != m_nPreviewItem) {
+  if (hot != m_nPreviewItem) {
     m_nPreviewItem = hot;
     StopPreview();
-  } else if (!m_nPreviewTimer) {
-    if (SetTimer(kPreviewTimerId, kPreviewTimerMs)) m_nPreviewTimer = kPreviewTimerId;
   }
+  // The list reports a rest once; a pointer that stays still sees the
+  // preview start from that one report.
+  if (hot >= 0 && !m_nPreviewTimer)
+    if (SetTimer(kPreviewTimerId, kPreviewTimerMs)) m_nPreviewTimer = kPreviewTimerId;
   return 0;
 }
 
@@ -595,6 +679,10 @@ BOOL CVirtualDspRoom::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
       case NM_HOVER:
         answer = OnListHover();
         break;
+      case LVN_KEYDOWN:
+        // A focused list reports its keys here, not as WM_KEYDOWN to the room.
+        OnKeyDown(reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey);
+        break;
       default:
         handled = false;
     }
@@ -617,8 +705,14 @@ LRESULT CVirtualDspRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
   return CVirtualRoom::WindowProc(message, wParam, lParam);
 }
 
+void CVirtualDspRoom::StopLoad() {
+  // Nothing of a load runs against this room again.
+  host_sdk::BackgroundWork::Shared().CancelOwner(this, true);
+  m_pStage.reset();
+}
+
 BOOL CVirtualDspRoom::DestroyWindow() {
-  WaitForLoad();
+  StopLoad();
   StopPreview();
   DeletePictureDibs();
   m_mapCategory.clear();

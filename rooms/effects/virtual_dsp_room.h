@@ -6,20 +6,24 @@
 // rendered from sample pictures (cached as one PNG per id) and animate the
 // item under the mouse (the hover preview).
 //
-// Threads: each room fills m_arrEntity and its category map on a loading
-// thread of its own, without locks; the GUI thread reads them only once that
-// thread has ended (InitCategories waits for it; look-ups by id answer "not
-// found" while it runs). Every use of the engine, from either room and any
-// thread, holds one lock, so a thumbnail the host asks for never runs beside
-// the loader's or the preview's.
+// Threads: each room's load runs as a job of the background-work pool and
+// fills a stage of its own (entities and category codes); the GUI thread
+// adopts the stage into m_arrEntity and the category map, in the job's finish
+// or at once in WaitForLoad. The worker never touches the room's arrays, and
+// every host-facing look-up waits for the load first, so none reads a list
+// being filled or answers "none" while it is. Every use of the engine, from
+// either room and any thread, holds one lock, so a thumbnail the host asks
+// for never runs beside the loader's or the preview's.
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include "host_sdk/core/threads.h"
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/types.h"
 #include "library_frame/room_base.h"
 
@@ -80,7 +84,7 @@ class CVirtualDspRoom : public CVirtualRoom {
   BOOL DestroyWindow() override;
   BOOL DeleteCategory(CString folderKey, CStringArray* keys) override;
 
-  // --- look-ups by id. While the loader runs they find nothing.
+  // --- look-ups by id; they wait for a load that runs.
   // position: the negated array index (0, -1, -2, ...).
   BOOL FindEntityById(ENTITY** out, int* outPos, const char* id);
   // inList: the list position (-1 none); else 1 or 0 for presence.
@@ -100,10 +104,11 @@ class CVirtualDspRoom : public CVirtualRoom {
   void RegisterCategory(int code);
 
   // --- state for the panel and tests
-  BOOL IsLoadStarted() const { return m_pLoadThread != nullptr; }
-  // TRUE once the loading thread has ended.
-  BOOL IsLoadFinished() const { return m_bLoadDone.load(std::memory_order_acquire) ? TRUE : FALSE; }
-  // Waits for the loading thread, when one was started.
+  BOOL IsLoadStarted() const { return m_pStage || m_bLoadAdopted ? TRUE : FALSE; }
+  // TRUE once the load's work has ended (adopted or not yet).
+  BOOL IsLoadFinished() const;
+  // Waits for a started load and adopts what it found; at once when none
+  // runs. On the GUI thread only.
   void WaitForLoad();
   const std::vector<_CESSUBCLASS>& GetCategoryList() const { return m_vecCategory; }
   const std::map<DWORD, _CESSUBCLASS>& GetCategoryMap() const { return m_mapCategory; }
@@ -127,14 +132,35 @@ class CVirtualDspRoom : public CVirtualRoom {
   std::unique_ptr<BYTE[]> NewPicture() const;
   // TRUE when the cached PNG of the id has the poster size; its pixels go to picture.
   BOOL ReadCachedThumbnail(const char* id, int kind, BYTE* picture) const;
-  // Look-ups from threads other than the loader get nothing while it runs.
-  bool LoaderBusyForCaller() const;
+  // Whether thumbnails are cached at all: only in the host's data folder.
+  static bool HasThumbnailCache();
+ public:
+  // What a load found, filled on a pool thread; the GUI thread adopts it.
+  struct LoadStage {
+    ~LoadStage();
+    std::vector<ENTITY*> entities;  // owned until adopted
+    std::vector<int> categories;    // engine codes in order of first use
+    const std::atomic<bool>* cancel = nullptr;
+    std::mutex lock;
+    std::condition_variable ended;
+    bool finished = false;
+  };
+
+ protected:
+  // The stage of the load running on the calling thread, or null.
+  static LoadStage* LoadingStage();
+  // The room whose load runs on the calling thread, or null.
+  static CVirtualDspRoom* LoadingRoom();
+  // Whether the id is among the entities of the stage (or, without one, the room's).
+  bool HasId(const char* id) const;
+  // Starts body as the room's load job once; body runs with LoadingStage() set.
+  void StartLoader(std::function<void()> body);
+  // Moves a finished stage into the room's arrays (GUI thread); idempotent.
+  void AdoptLoad();
+  // Cancels a running load and waits until none of it runs.
+  void StopLoad();
   void CreatePictureDibs();
   void DeletePictureDibs();
-  // Marks the loader finished; the loading threads call it last.
-  void FinishLoad() { m_bLoadDone.store(true, std::memory_order_release); }
-  // Starts body on the loading thread once.
-  void StartLoader(UINT (*proc)(LPVOID));
   void StopPreview();
 
   // --- handlers shared by both rooms
@@ -171,7 +197,8 @@ class CVirtualDspRoom : public CVirtualRoom {
   HBITMAP m_h3DIcon = nullptr;  // the skin owns it
   CRect m_rc3DSubIcon;
   UINT_PTR m_nPreviewTimer = 0;
-  std::unique_ptr<CWinThread> m_pLoadThread;
+  std::shared_ptr<LoadStage> m_pStage;
+  bool m_bLoadAdopted = false;
   int m_nNextCategoryKey = 0;
   CStringArray m_arrCustomIds;
   std::map<DWORD, _CESSUBCLASS> m_mapCategory;
@@ -182,8 +209,6 @@ class CVirtualDspRoom : public CVirtualRoom {
   // count and the ids into an emptied custom list.
   void SerializeCustomList(CArchive& archive, const wchar_t* tag);
 
- private:
-  std::atomic<bool> m_bLoadDone{false};
 };
 
 // The DSP entity of a list entity, or null.

@@ -1,11 +1,15 @@
 #include "rooms/music/harmovel_room.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <cwchar>
 
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/gdi/gdi.h"
+#include "host_sdk/gdi/image_utils.h"
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/music/melodrith_helper.h"
 #include "host_sdk/storage/settings.h"
@@ -15,6 +19,7 @@
 namespace {
 
 constexpr int kCaptionHeight = 19;
+constexpr int kFrameEdge = 6;
 constexpr int kTipCapacity = 1024;
 constexpr int kNameCapacity = kEditObjectNameLength - 1;
 
@@ -93,6 +98,10 @@ void CHarmovel::AddEntity(COMPOSERENTITY* entity) {
 }
 
 void CHarmovel::FillVariationList() {
+  // The newest request wins: an older render stops at its next block.
+  host_sdk::BackgroundWork::Shared().CancelOwner(this, false);
+  const int request = ++m_nRequest;
+  m_job = host_sdk::JobHandle();
   DeleteAllItems();
   SetVirtualItemCount(0);
   MelodrithHelper* engine = MelodrithHelper::Inst();
@@ -102,39 +111,91 @@ void CHarmovel::FillVariationList() {
     RefreshItems();
     return;
   }
-  info1 = Fit(info1, kEngineTextCapacity);
-  songName = Fit(songName, kEngineTextCapacity);
-  info3 = Fit(info3, kEngineTextCapacity);
+  auto texts = std::make_shared<std::array<CString, 3>>(std::array<CString, 3>{
+      Fit(info1, kEngineTextCapacity), Fit(songName, kEngineTextCapacity), Fit(info3, kEngineTextCapacity)});
 
+  // Arranging is quick; rendering the files is not, so that goes to the worker.
+  auto plan = std::make_shared<MelodrithHelper::RenderPlan>();
   int count = 0;
+  bool asWritten = false;
+  int placeable = 1;
   if (engine->GetVariationSelector(m_fDuration, count)) {
-    bool complete = true;
-    for (int i = 0; i < count; ++i) {
-      CString name, track;
-      if (!engine->GetMeloTrackFromVariation(i, name, track)) {
-        complete = false;
-        break;
-      }
-      AddEntity(CreateComposerEntity(name, info1, songName, name, info3, track, 1));
-      EnsureVisible(static_cast<int>(m_arrListEntity.size()) - 1);
-    }
-    if (complete) {
-      std::stable_sort(m_arrListEntity.begin(), m_arrListEntity.end(), [](ENTITY* a, ENTITY* b) {
-        return std::wcscmp(a->m_szName, b->m_szName) < 0;
+    engine->GetRenderPlan(*plan, false);
+  } else if (tracks == 1 && engine->GetRenderPlan(*plan, true)) {
+    asWritten = true;
+    int seconds = 0;
+    engine->GetEntityInfo(m_nTitleIndex, placeable, seconds);
+  }
+  if (plan->arrangements.empty()) {
+    RefreshItems();
+    return;
+  }
+  auto paths = std::make_shared<std::vector<CString>>(plan->arrangements.size());
+  m_job = host_sdk::BackgroundWork::Shared().Submit(
+      this,
+      [engine, plan, paths](host_sdk::JobContext& job) {
+        std::vector<std::int64_t> sizes;
+        std::int64_t total = 0;
+        for (std::size_t i = 0; i < plan->arrangements.size(); ++i) {
+          sizes.push_back(static_cast<std::int64_t>(engine->PlanItemBytes(*plan, static_cast<int>(i))));
+          total += sizes.back();
+        }
+        std::int64_t before = 0;
+        job.SetProgress(0, total);
+        for (std::size_t i = 0; i < plan->arrangements.size() && !job.Cancelled(); ++i) {
+          host_sdk::music::WaveRenderer::RenderControl control;
+          control.cancel = &job.CancelFlag();
+          const std::int64_t size = sizes[i];
+          control.progress = [&job, before, size, total](std::int64_t done, std::int64_t of) {
+            if (of > 0) job.SetProgress(before + size * done / of, total);
+          };
+          // A variation that cannot be rendered ends the list there, as it stands.
+          if (!engine->RenderPlanItem(*plan, static_cast<int>(i), (*paths)[i], control)) break;
+          before += size;
+          job.SetProgress(before, total);
+        }
+        if (!job.Cancelled()) engine->PruneRenders(*paths, MelodrithHelper::kRenderCacheBytes);
+      },
+      [this, request, plan, paths, texts, asWritten, placeable](bool cancelled) {
+        if (cancelled || request != m_nRequest) return;
+        m_job = host_sdk::JobHandle();
+        AddRenderedItems(*plan, *paths, *texts, asWritten, placeable);
       });
-      EnsureVisible(0);
+}
+
+void CHarmovel::AddRenderedItems(const MelodrithHelper::RenderPlan& plan, const std::vector<CString>& paths,
+                                 const std::array<CString, 3>& texts, bool asWritten, int placeable) {
+  bool complete = true;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (paths[i].IsEmpty()) {
+      complete = false;
+      break;
     }
-  } else if (tracks == 1) {
-    CString track;
-    if (engine->GetMeloTrackFromTitle(track)) {
-      int placeable = 0;
-      int seconds = 0;
-      engine->GetEntityInfo(m_nTitleIndex, placeable, seconds);
-      AddEntity(CreateComposerEntity(songName, info1, songName, songName, info3, track, placeable));
-    }
+    const CString& name = plan.names[i];
+    AddEntity(CreateComposerEntity(name, texts[0], texts[1], name, texts[2], paths[i], asWritten ? placeable : 1));
+    if (!asWritten) EnsureVisible(static_cast<int>(m_arrListEntity.size()) - 1);
+  }
+  if (!asWritten && complete) {
+    std::stable_sort(m_arrListEntity.begin(), m_arrListEntity.end(),
+                     [](ENTITY* a, ENTITY* b) { return std::wcscmp(a->m_szName, b->m_szName) < 0; });
+    EnsureVisible(0);
   }
   if (m_pList) m_pList->Invalidate(FALSE);
   RefreshItems();
+  NotifyParent(WM_HARMOVEL_ITEMS_READY, 0);
+}
+
+bool CHarmovel::IsRendering() const { return m_job.Valid() && !m_job.Finished(); }
+
+std::pair<std::int64_t, std::int64_t> CHarmovel::RenderProgress() const {
+  return m_job.Valid() ? m_job.Progress() : std::pair<std::int64_t, std::int64_t>{0, 0};
+}
+
+BOOL CHarmovel::DestroyWindow() {
+  // Nothing of a render may run against a room that is going.
+  host_sdk::BackgroundWork::Shared().CancelOwner(this, true);
+  m_job = host_sdk::JobHandle();
+  return CVirtualRoom::DestroyWindow();
 }
 
 int CHarmovel::FindSelectedPlaceable(int start) {
@@ -224,12 +285,17 @@ HBITMAP CHarmovel::DrawItem(int index, POINT* dragOffset) {
   dc.CreateCompatibleDC(nullptr);
   HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(bitmap));
 
-  HBITMAP strip = (state & LVIS_SELECTED)                ? m_hStripSelect
-                  : m_pList->GetHotItem() == index       ? m_hStripShine
-                                                         : m_hStripBase;
-  // Over the whole cell: the skin's strips are small tiles, and a plain copy
-  // left the rest of the cell unpainted around a square of strip.
-  if (strip) StretchBltHBitmap(dc.m_hDC, 0, 0, width, height, strip, SRCCOPY);
+  // The base strip over the whole cell: the skin's strips are small tiles,
+  // and a plain copy left the rest of the cell unpainted around a square.
+  if (m_hStripBase) StretchBltHBitmap(dc.m_hDC, 0, 0, width, height, m_hStripBase, SRCCOPY);
+  // The select and shine strips are frames whose inside is the skin's
+  // transparency key: drawn as frames around the poster, the key never shows.
+  HBITMAP frame = (state & LVIS_SELECTED) ? m_hStripSelect : m_pList->GetHotItem() == index ? m_hStripShine : nullptr;
+  if (frame) {
+    CRect around = m_rcPoster;
+    around.InflateRect(kFrameEdge, kFrameEdge);
+    StretchImage(dc.m_hDC, around.left, around.top, around.Width(), around.Height(), frame, kFrameEdge);
+  }
   CDC source;
   source.CreateCompatibleDC(nullptr);
 

@@ -5,16 +5,25 @@
 // its items, and reports drags, selection changes, double and right clicks
 // to the page, not to the library panel.
 //
-// Threads: the room lives and fills on the GUI thread only; the page's
-// catalogue worker never touches it.
+// Threads: the room lives and fills on the GUI thread; the wave files of its
+// items render on the background-work pool and come back in one hop.
 
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/types.h"
+#include "host_sdk/music/melodrith_helper.h"
 #include "library_frame/room_base.h"
 
 // What the room sends the page (wParam: the room's id, lParam 0).
 inline constexpr UINT WM_HARMOVEL_DRAG_PLACEABLE = 2078;
 inline constexpr UINT WM_HARMOVEL_DOUBLE_CLICK = 2084;
 inline constexpr UINT WM_HARMOVEL_RIGHT_CLICK = 10540;
+// The items of the last request are in the room (after their render).
+inline constexpr UINT WM_HARMOVEL_ITEMS_READY = WM_APP + 0x0932;
 // Commands of the room's context menu, handled by the page.
 inline constexpr UINT ID_HARMOVEL_ADD_TO_TRACK = 2701;
 inline constexpr UINT ID_HARMOVEL_PROPERTIES = 2699;
@@ -31,8 +40,15 @@ class CHarmovel : public CVirtualRoom {
 
   // The room window and its list under the page; FALSE without a layout.
   BOOL Create(const RECT& rect, CWnd* parent, CTessellor* layout);
-  // Rebuilds the items for the title index and the duration.
+  // Rebuilds the items for the title index and the duration: the room empties
+  // at once, the files render on a worker, and the items appear when all are
+  // ready (WM_HARMOVEL_ITEMS_READY to the page). A newer call cancels the
+  // render of an older one, whose items never appear.
   void FillVariationList();
+  bool IsRendering() const;
+  // (done, total) of the render in bytes of wave data; (0, 0) without one.
+  std::pair<std::int64_t, std::int64_t> RenderProgress() const;
+  BOOL DestroyWindow() override;
   // The first selected row after start (-1: from row 0) that has an entity:
   // its index when that entity is placeable, else -1.
   int FindSelectedPlaceable(int start);
@@ -60,6 +76,8 @@ class CHarmovel : public CVirtualRoom {
                                        const CString& displayName, const CString& info3, const CString& track,
                                        int placeable);
   void AddEntity(COMPOSERENTITY* entity);
+  void AddRenderedItems(const MelodrithHelper::RenderPlan& plan, const std::vector<CString>& paths,
+                        const std::array<CString, 3>& texts, bool asWritten, int placeable);
   LRESULT OnBeginDrag();
   LRESULT OnContextMenu();
   LRESULT OnInfoTip(NMLVGETINFOTIP* tip);
@@ -71,4 +89,6 @@ class CHarmovel : public CVirtualRoom {
   int m_nTitleIndex = 0;
   float m_fDuration = 0.0f;
   int m_nGreyAddCommand = 0;
+  int m_nRequest = 0;
+  host_sdk::JobHandle m_job;
 };

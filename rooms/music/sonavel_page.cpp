@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/core/file_ops.h"
@@ -418,6 +419,7 @@ void CSonavelPage_imp::RefillRoom() {
   // While the worker reads, the engine's search belongs to it; the
   // catalogue it hands over refills the room.
   if (m_pRoom && !IsRefreshing()) m_pRoom->FillVariationList();
+  FollowRender();
 }
 
 void CSonavelPage_imp::ApplySelection() {
@@ -448,20 +450,17 @@ void CSonavelPage_imp::ShowMelodrithDialog() {
   if (MelodrithHelper::Inst()->PopMelodrithDialog(this) == MELODRITH_CATALOGUE_CHANGED) StartRefresh();
 }
 
-UINT CSonavelPage_imp::RefreshWorker(LPVOID param) {
-  auto* page = static_cast<CSonavelPage_imp*>(param);
-  if (!page) return 1;
-  auto snapshot = std::make_unique<HarmovelCatalogue>();
+HarmovelCatalogue CSonavelPage_imp::ReadCatalogue(host_sdk::JobContext& job) {
+  HarmovelCatalogue catalogue;
   MelodrithHelper& engine = *MelodrithHelper::Inst();
-  snapshot->styles = ReadStyles(engine, &page->m_bCancel);
-  if (!snapshot->styles.empty() && !page->m_bCancel.load())
-    snapshot->songs = ReadSongs(engine, 0, &page->m_nReadPosition, &page->m_nReadTotal, &page->m_bCancel);
-  {
-    std::lock_guard<std::mutex> lock(page->m_snapshotLock);
-    page->m_pSnapshot = std::move(snapshot);
-  }
-  ::PostMessage(page->m_hWnd, kMsgCatalogueRead, 0, 0);
-  return 0;
+  catalogue.styles = ReadStyles(engine, &job.CancelFlag());
+  if (catalogue.styles.empty() || job.Cancelled()) return catalogue;
+  std::atomic<int> position{0};
+  std::atomic<int> total{0};
+  // The songs' reading is what takes long; its position is the progress.
+  catalogue.songs = ReadSongs(engine, 0, &position, &total, &job.CancelFlag());
+  job.SetProgress(position.load(), total.load());
+  return catalogue;
 }
 
 void CSonavelPage_imp::StartRefresh() {
@@ -471,9 +470,6 @@ void CSonavelPage_imp::StartRefresh() {
     return;
   }
   m_bRefreshAgain = false;
-  m_bCancel = false;
-  m_nReadPosition = 0;
-  m_nReadTotal = 0;
   CWnd* main = GetIBasicSetting()->GetMainWnd();
   if (main && main->GetSafeHwnd() && main->IsWindowEnabled()) {
     main->EnableWindow(FALSE);
@@ -481,7 +477,10 @@ void CSonavelPage_imp::StartRefresh() {
   }
   SetTimer(kProgressTimer, kProgressTimerMs);
   if (m_pProgress) m_pProgress->ShowWindow(SW_SHOW);
-  m_worker = std::thread([this] { RefreshWorker(this); });
+  auto snapshot = std::make_shared<HarmovelCatalogue>();
+  m_refreshJob = host_sdk::BackgroundWork::Shared().Submit(
+      this, [snapshot](host_sdk::JobContext& job) { *snapshot = ReadCatalogue(job); },
+      [this, snapshot](bool cancelled) { OnCatalogueRead(cancelled ? nullptr : snapshot.get()); });
 }
 
 void CSonavelPage_imp::EndRefreshUi() {
@@ -492,22 +491,15 @@ void CSonavelPage_imp::EndRefreshUi() {
 }
 
 void CSonavelPage_imp::StopRefresh() {
-  m_bCancel = true;
-  if (m_worker.joinable()) m_worker.join();
+  host_sdk::BackgroundWork::Shared().CancelOwner(this, true);
+  m_refreshJob = host_sdk::JobHandle();
   m_bRefreshAgain = false;
   EndRefreshUi();
-  std::lock_guard<std::mutex> lock(m_snapshotLock);
-  m_pSnapshot.reset();
 }
 
-void CSonavelPage_imp::OnCatalogueRead() {
-  if (m_worker.joinable()) m_worker.join();
-  std::unique_ptr<HarmovelCatalogue> snapshot;
-  {
-    std::lock_guard<std::mutex> lock(m_snapshotLock);
-    snapshot = std::move(m_pSnapshot);
-  }
+void CSonavelPage_imp::OnCatalogueRead(const HarmovelCatalogue* snapshot) {
   OnProgressTimer();
+  m_refreshJob = host_sdk::JobHandle();
   EndRefreshUi();
   if (snapshot && FillStyleCombo(snapshot->styles) == 0 && !snapshot->styles.empty()) {
     m_pStyleCombo->SetCurSel(0);
@@ -521,10 +513,29 @@ void CSonavelPage_imp::OnCatalogueRead() {
 
 void CSonavelPage_imp::OnProgressTimer() {
   if (!m_pProgress) return;
+  std::pair<std::int64_t, std::int64_t> progress{0, 0};
+  if (m_refreshJob.Valid())
+    progress = m_refreshJob.Progress();
+  else if (m_pRoom)
+    progress = m_pRoom->RenderProgress();
+  // The dialog counts in ints: large totals are shown in thousandths.
+  const std::int64_t scale = progress.second > 1'000'000 ? progress.second / 1000 : 1;
+  const int total = static_cast<int>(progress.second / scale);
   int lower = 0, upper = 0;
   m_pProgress->GetRange(lower, upper);
-  if (upper != m_nReadTotal.load()) m_pProgress->SetRange(0, m_nReadTotal.load());
-  m_pProgress->SetPos(m_nReadPosition.load());
+  if (upper != total) m_pProgress->SetRange(0, total);
+  m_pProgress->SetPos(static_cast<int>(progress.first / scale));
+}
+
+void CSonavelPage_imp::FollowRender() {
+  if (IsRefreshing()) return;
+  if (m_pRoom && m_pRoom->IsRendering()) {
+    SetTimer(kProgressTimer, kProgressTimerMs);
+    if (m_pProgress) m_pProgress->ShowWindow(SW_SHOW);
+    return;
+  }
+  if (m_hWnd) KillTimer(kProgressTimer);
+  if (m_pProgress) m_pProgress->ShowWindow(SW_HIDE);
 }
 
 // ---------------------------------------------------------------------------
@@ -564,6 +575,46 @@ void CSonavelPage_imp::ApplyDuration() {
   m_pRoom->SetDuration(seconds);
   RefillRoom();
   m_regDuration = static_cast<double>(seconds);
+}
+
+void CSonavelPage_imp::NoteTypedDuration() {
+  if (!m_pDurationEdit) return;
+  CString text;
+  m_pDurationEdit->GetWindowText(text);
+  // The edit shows its own value again after each commit; only other texts were typed.
+  if (text != m_pDurationEdit->FormatFrames(m_pDurationEdit->GetTotalFrameNum())) m_strTypedDuration = text;
+}
+
+void CSonavelPage_imp::RefuseUnusableDuration() {
+  const CString typed = m_strTypedDuration;
+  m_strTypedDuration.Empty();
+  const std::int64_t fps = FramesPerSecond();
+  if (typed.IsEmpty() || !m_pDurationEdit || !m_pRoom || fps <= 0) return;
+  const std::int64_t frames = m_pDurationEdit->ParseFrames(typed);
+  const std::int64_t lowest = m_pDurationEdit->GetMinTimeLength();
+  const std::int64_t highest = m_pDurationEdit->GetMaxTimeLength();
+  if (frames >= lowest && frames <= highest) return;
+  // The edit clamped or kept its value; the user hears why instead of
+  // finding another duration than the one typed.
+  const auto before = static_cast<std::int64_t>(static_cast<double>(fps) * m_pRoom->GetDuration());
+  m_pDurationEdit->SetTotalFrameNum(before);
+  m_strTypedDuration.Empty();
+  AfxMessageBox(FormatResString(IDS_MUSIC_DURATION_RANGE, m_pDurationEdit->FormatFrames(lowest).GetString(),
+                                m_pDurationEdit->FormatFrames(highest).GetString(),
+                                m_pDurationEdit->FormatFrames(before).GetString())
+                    .GetString(),
+                MB_OK | MB_ICONWARNING);
+}
+
+void CSonavelPage_imp::AddSelectionToTrack() {
+  ENTITY* entity = nullptr;
+  const int row = m_pRoom ? m_pRoom->GetNextSelected(-1, &entity) : -1;
+  const auto* composer = dynamic_cast<const COMPOSERENTITY*>(entity);
+  if (composer) MelodrithHelper::Inst()->KeepRender(composer->m_strTrack);
+  NotifyHost(SONAVEL_NOTIFY_ADD_TO_TRACK);
+  if (row < 0 || !composer) return;
+  AfxMessageBox(FormatResString(IDS_MUSIC_ADDED_TO_TRACK, composer->m_szName).GetString(),
+                MB_OK | MB_ICONINFORMATION);
 }
 
 // ---------------------------------------------------------------------------
@@ -606,13 +657,18 @@ BOOL CSonavelPage_imp::OnCommand(WPARAM wParam, LPARAM lParam) {
     NotifyHost(SONAVEL_NOTIFY_CLOSE);
     return TRUE;
   }
+  if (id == IDC_DURATION && code == EN_CHANGE) {
+    NoteTypedDuration();
+    return TRUE;
+  }
   if (id == IDC_DURATION && code == EN_KILLFOCUS) {
+    RefuseUnusableDuration();
     ApplyDuration();
     return TRUE;
   }
   if (code == 0 && lParam == 0) {
     if (id == ID_HARMOVEL_ADD_TO_TRACK) {
-      NotifyHost(SONAVEL_NOTIFY_ADD_TO_TRACK);
+      AddSelectionToTrack();
       return TRUE;
     }
     if (id == ID_HARMOVEL_PROPERTIES) {
@@ -639,12 +695,14 @@ LRESULT CSonavelPage_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       return result;
     }
     case WM_DESTROY:
-      // The host may destroy the page with its own window; the worker must
-      // not outlive it.
+      // The host may destroy the page with its own window; no job of the
+      // page or its room may outlive it.
       StopRefresh();
+      if (m_pRoom) host_sdk::BackgroundWork::Shared().CancelOwner(m_pRoom.get(), true);
       break;
-    case kMsgCatalogueRead:
-      OnCatalogueRead();
+    case WM_HARMOVEL_ITEMS_READY:
+      OnProgressTimer();
+      FollowRender();
       return 0;
     case WM_HARMOVEL_SONG_SELECTED:
       OnStopPlayback();

@@ -3,18 +3,18 @@
 // list, the composer room, the duration setting ("HarmovelDuration", seconds)
 // and the catalogue worker.
 //
-// The catalogue worker reads the engine's styles and the first style's songs
-// into a snapshot and posts it to the page; the GUI thread applies it to the
-// combo, the song list and the room. Only one worker runs at a time (a
-// refresh asked for meanwhile runs after it); destroying the page cancels and
-// joins it. The host's main window is disabled while it runs and enabled
+// The catalogue job reads the engine's styles and the first style's songs
+// into a snapshot on the background-work pool; its finish applies it on the
+// GUI thread to the combo, the song list and the room. Only one read runs at
+// a time (a refresh asked for meanwhile runs after it); destroying the page
+// cancels it and waits for it. The host's main window is disabled while it runs and enabled
 // again on the GUI thread however the run ends.
 
 #include <atomic>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
+
+#include "host_sdk/core/background_work.h"
 
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/storage/settings.h"
@@ -81,7 +81,7 @@ class CSonavelPage_imp : public CSonavelPage {
   // --- the catalogue
   // Reads the styles, then style 0's songs, on the worker.
   void StartRefresh();
-  bool IsRefreshing() const { return m_worker.joinable(); }
+  bool IsRefreshing() const { return m_refreshJob.Valid(); }
   HRESULT FillStyleCombo(const std::vector<CString>& styles);
   void FillTitleList(const std::vector<HarmovelSong>& songs);
   void OnStyleSelected();
@@ -100,6 +100,13 @@ class CSonavelPage_imp : public CSonavelPage {
   BOOL InitDurationEdit();
   LRESULT LoadDuration();
   void ApplyDuration();
+  // What the user typed into the duration edit since its last commit.
+  void NoteTypedDuration();
+  // A typed duration the edit cannot take is refused with a message and the
+  // edit shows the duration in force again.
+  void RefuseUnusableDuration();
+  // Tells the host to add the selected variation and the user that it was.
+  void AddSelectionToTrack();
 
   // What the page holds, for tests.
   CHarmovel* GetRoom() const { return m_pRoom.get(); }
@@ -113,10 +120,12 @@ class CSonavelPage_imp : public CSonavelPage {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
  private:
-  static constexpr UINT kMsgCatalogueRead = WM_APP + 0x0931;
-
-  static UINT RefreshWorker(LPVOID page);
-  void OnCatalogueRead();
+  // The styles and style 0's songs, read on a pool thread.
+  static HarmovelCatalogue ReadCatalogue(host_sdk::JobContext& job);
+  // Null when the read was cancelled.
+  void OnCatalogueRead(const HarmovelCatalogue* snapshot);
+  // The progress dialog shows while the room renders its items.
+  void FollowRender();
   void StopRefresh();
   void EndRefreshUi();
   void NotifyHost(UINT code);
@@ -136,6 +145,7 @@ class CSonavelPage_imp : public CSonavelPage {
   CRect m_rcCreate;
   DoubleReg m_regDuration;
   CString m_strText;
+  CString m_strTypedDuration;
   std::unique_ptr<CGProgressDlg> m_pProgress;
   std::unique_ptr<CHarmovel> m_pRoom;
   std::unique_ptr<CHarmovelTitleListCtrl> m_pSongList;
@@ -150,14 +160,7 @@ class CSonavelPage_imp : public CSonavelPage {
   bool m_bRegistered = false;
   bool m_bInSize = false;
 
-  // The worker: read position and total for the progress timer, the
-  // snapshot it hands over under the lock.
-  std::thread m_worker;
-  std::atomic<bool> m_bCancel{false};
-  std::atomic<int> m_nReadPosition{0};
-  std::atomic<int> m_nReadTotal{0};
-  std::mutex m_snapshotLock;
-  std::unique_ptr<HarmovelCatalogue> m_pSnapshot;
+  host_sdk::JobHandle m_refreshJob;
   bool m_bRefreshAgain = false;
   CWnd* m_pDisabledMain = nullptr;
   HWND m_hDisabledMain = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/file_ops.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resources.h"
@@ -75,7 +76,6 @@ BOOL CObjectTemplateRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD st
 }
 
 BOOL CObjectTemplateRoom::DestroyWindow() {
-  if (m_hWnd) KillTimer(kLoadTimerId);
   m_pLoadingPage.reset();
   StopThumbnailThread();
   StopLoadThread();
@@ -83,9 +83,11 @@ BOOL CObjectTemplateRoom::DestroyWindow() {
     CAutoLock lock(m_csStaged);
     for (PIPOBJECT_ENTITY* entity : m_arrStaged) delete entity;
     m_arrStaged.clear();
+    m_mapStagedFolder.clear();
   }
   m_pListReader.reset();
   DeleteAllEntities();
+  m_mapTemplateFolder.clear();
   m_hDefaultIcon = nullptr;
   return CVirtualTemplateRoom::DestroyWindow();
 }
@@ -94,35 +96,43 @@ BOOL CObjectTemplateRoom::DestroyWindow() {
 // Loading
 
 void CObjectTemplateRoom::StartLoadThread() {
-  if (m_hLoadThread) return;
+  if (m_bLoadStarted) return;
+  m_bLoadStarted = true;
   m_bStopLoad.store(false);
-  m_hLoadThread = BeginThread(&CObjectTemplateRoom::LoadThreadProc, this);
+  host_sdk::BackgroundWork::Shared().Submit(
+      this,
+      [this](host_sdk::JobContext&) {
+        std::map<CString, CString> translations;
+        CTemplateListReader::LoadLanguageMaps(translations);
+        {
+          CAutoLock lock(m_csStaged);
+          m_mapStagedTranslation = std::move(translations);
+        }
+        LoadTemplateRoots();
+        CAutoLock lock(m_csStaged);
+        m_bLoadWorkEnded = true;
+        m_loadEnded.notify_all();
+      },
+      [this](bool cancelled) {
+        if (cancelled || m_bStopLoad.load()) return;
+        m_bLoaded.store(true, std::memory_order_release);
+        // A showing that found the load running waits on the loading page.
+        if (m_pLoadingPage) RefreshItems();
+      });
 }
 
 void CObjectTemplateRoom::StopLoadThread() {
   m_bStopLoad.store(true);
-  WaitForLoadThread();
+  host_sdk::BackgroundWork::Shared().CancelOwner(this, true);
 }
 
 void CObjectTemplateRoom::WaitForLoadThread() {
-  if (!m_hLoadThread) return;
-  m_hLoadThread->Wait(INFINITE, FALSE);
-  m_hLoadThread.reset();
-}
-
-UINT CObjectTemplateRoom::LoadThreadProc(LPVOID param) {
-  auto* room = static_cast<CObjectTemplateRoom*>(param);
-  if (!room) return 1;
-  std::map<CString, CString> translations;
-  CTemplateListReader::LoadLanguageMaps(translations);
+  if (!m_bLoadStarted) return;
   {
-    CAutoLock lock(room->m_csStaged);
-    room->m_mapStagedTranslation = std::move(translations);
+    std::unique_lock<CCriticalSection> lock(m_csStaged);
+    m_loadEnded.wait(lock, [this] { return m_bLoadWorkEnded || m_bStopLoad.load(); });
   }
-  room->LoadTemplateRoots();
-  if (room->m_bStopLoad.load()) return 0;
-  room->m_bLoaded.store(true, std::memory_order_release);
-  return 0;
+  if (!m_bStopLoad.load()) m_bLoaded.store(true, std::memory_order_release);
 }
 
 void CObjectTemplateRoom::LoadTemplateRoots() {
@@ -147,6 +157,7 @@ void CObjectTemplateRoom::LoadTemplateRoot(CTemplateListReader& reader, const CS
     ReadTemplateFolder(folder, found);
     CAutoLock lock(m_csStaged);
     m_arrStaged.insert(m_arrStaged.end(), found.begin(), found.end());
+    for (const PIPOBJECT_ENTITY* entity : found) m_mapStagedFolder[entity] = folder;
   }
 }
 
@@ -177,7 +188,10 @@ HRESULT CObjectTemplateRoom::AddTemplateFolder(const CString& folder) {
   if (!withSlash.IsEmpty() && withSlash[withSlash.GetLength() - 1] != L'/') withSlash += L'/';
   std::vector<PIPOBJECT_ENTITY*> entities;
   const HRESULT result = ReadTemplateFolder(withSlash, entities);
-  for (PIPOBJECT_ENTITY* entity : entities) AddTemplateEntity(entity);
+  for (PIPOBJECT_ENTITY* entity : entities) {
+    m_mapTemplateFolder[entity] = withSlash;
+    AddTemplateEntity(entity);
+  }
   if (!entities.empty() && m_bLoaded.load(std::memory_order_acquire) && m_bTaken) RefreshItems();
   return result;
 }
@@ -233,9 +247,18 @@ void CObjectTemplateRoom::TakeLoadedTemplates() {
     CAutoLock lock(m_csStaged);
     staged.swap(m_arrStaged);
     m_mapTranslation = std::move(m_mapStagedTranslation);
+    for (const auto& [entity, folder] : m_mapStagedFolder) m_mapTemplateFolder[entity] = folder;
+    m_mapStagedFolder.clear();
   }
+  // The drawings lead; categories of templates added before the load stay.
+  CStringArray earlier;
+  earlier.Append(m_arrCategories);
   m_arrCategories.RemoveAll();
   if (HasDrawings()) m_arrCategories.Add(LoadResString(IDS_TEMPLATE_DRAWINGS));
+  for (const CString& category : earlier)
+    if (std::none_of(m_arrCategories.begin(), m_arrCategories.end(),
+                     [&category](const CString& known) { return known == category; }))
+      m_arrCategories.Add(category);
   AddCommunityPackItem();
   for (PIPOBJECT_ENTITY* entity : staged) AddTemplateEntity(entity);
   m_bCategoriesReady = TRUE;
@@ -250,12 +273,10 @@ LRESULT CObjectTemplateRoom::RefreshItems() {
       m_pLoadingPage = std::make_unique<CLibraryLoadingPage>(this, m_pLayout, client);
       m_pLoadingPage->ShowWindow(SW_SHOW);
     }
-    SetTimer(kLoadTimerId, kLoadTimerMs);
     return 0;
   }
   TakeLoadedTemplates();
   if (m_pLoadingPage) {
-    KillTimer(kLoadTimerId);
     m_pLoadingPage.reset();
     NotifyParent(kMsgLoadingPageClosed, 0);
   }
@@ -269,7 +290,15 @@ LRESULT CObjectTemplateRoom::RefreshItems() {
 
 CString CObjectTemplateRoom::GetTemplateFolder(ENTITY* entity) {
   if (!m_pListReader) return CString();
-  return CTemplateListReader::GetEntityFolder(Object(entity));
+  return TemplateFolderOf(Object(entity));
+}
+
+CString CObjectTemplateRoom::TemplateFolderOf(const PIPOBJECT_ENTITY* entity) const {
+  if (!entity) return CString();
+  // A script in a sub-folder would name the sub-folder, which neither holds
+  // the list file nor lies directly under a template root.
+  if (auto it = m_mapTemplateFolder.find(entity); it != m_mapTemplateFolder.end()) return it->second;
+  return CTemplateListReader::GetEntityFolder(entity);
 }
 
 int CObjectTemplateRoom::FindTemplateByPath(const CString& text) {
@@ -290,6 +319,7 @@ BOOL CObjectTemplateRoom::DeleteTemplateFiles(ENTITY* entity, BOOL deleteFiles) 
   if (!entity) return FALSE;
   RemoveThumbnail(entity);
   const CString folder = GetTemplateFolder(entity);
+  m_mapTemplateFolder.erase(entity);
   delete entity;
   if (!deleteFiles || folder.IsEmpty() || !m_pListReader) return TRUE;
   CStringArray roots;
@@ -453,10 +483,5 @@ BOOL CObjectTemplateRoom::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result
 }
 
 LRESULT CObjectTemplateRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_TIMER && wParam == kLoadTimerId) {
-    KillTimer(kLoadTimerId);
-    RefreshItems();
-    return 0;
-  }
   return CVirtualTemplateRoom::WindowProc(message, wParam, lParam);
 }

@@ -13,6 +13,7 @@
 // runs every 50 ms until the thread is done.
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,8 +25,6 @@
 
 class CObjectTemplateRoom : public CVirtualTemplateRoom {
  public:
-  static constexpr UINT_PTR kLoadTimerId = 3;
-  static constexpr UINT kLoadTimerMs = 50;
   // The tip of a template without a key asks for this one.
   static constexpr wchar_t kFallbackTipKey[] = L"982EE9CD-88ED-47A8-B073-9D7F95CE6DDF";
 
@@ -39,8 +38,8 @@ class CObjectTemplateRoom : public CVirtualTemplateRoom {
   int FillToolTip(CLibToolTipWnd* tip) override;
   void OnRoomShown() override;
   void InitSortCallbacks() override;
-  // Until the loading thread is done: the loading page and timer 3; then the
-  // templates join the room and the filter runs.
+  // Until the load is done: the loading page (the load's finish refreshes
+  // again); then the templates join the room and the filter runs.
   LRESULT RefreshItems() override;
   void RefreshOnlineState() override;
   int CreateThumbnail(ENTITY* entity) override;
@@ -53,9 +52,11 @@ class CObjectTemplateRoom : public CVirtualTemplateRoom {
   BOOL DeleteTemplateFiles(ENTITY* entity, BOOL deleteFiles) override;
   void PaintTemplateThumbnail(CDC& dc, ENTITY* entity, const CRect& rect) override;
 
+  // The load is a job of the background-work pool, started once.
   void StartLoadThread() override;
+  // Cancels the load and waits until none of it runs.
   void StopLoadThread();
-  // Waits until the loading thread has ended (tests, shutdown).
+  // Waits until the load's work has ended (tests, shutdown, a first showing).
   void WaitForLoadThread();
   BOOL IsLoaded() const { return m_bLoaded.load(std::memory_order_acquire) ? TRUE : FALSE; }
   CLibraryLoadingPage* GetLoadingPage() const { return m_pLoadingPage.get(); }
@@ -76,6 +77,8 @@ class CObjectTemplateRoom : public CVirtualTemplateRoom {
 
   // Reads the templates of one folder without touching the room (any thread).
   HRESULT ReadTemplateFolder(const CString& folder, std::vector<PIPOBJECT_ENTITY*>& entities);
+  // The folder of the template's list file, which its script may lie below.
+  CString TemplateFolderOf(const PIPOBJECT_ENTITY* entity) const;
   // Takes one entity into the room (GUI thread).
   HRESULT AddTemplateEntity(PIPOBJECT_ENTITY* entity);
   void AddCommunityPackItem();
@@ -83,7 +86,6 @@ class CObjectTemplateRoom : public CVirtualTemplateRoom {
   void TakeLoadedTemplates();
   void ShowContextMenu();
   LRESULT OnGetInfoTip(NMLVGETINFOTIPW* tip);
-  static UINT LoadThreadProc(LPVOID room);
   void LoadTemplateRoots();
   void LoadTemplateRoot(CTemplateListReader& reader, const CString& root);
 
@@ -97,9 +99,15 @@ class CObjectTemplateRoom : public CVirtualTemplateRoom {
   CString m_strMuiTitleTemplateName;
   std::map<CString, CString> m_mapTranslation;  // GUI thread, taken from the loader's
   HBITMAP m_hDefaultIcon = nullptr;             // the skin's picture
-  std::unique_ptr<CWinThread> m_hLoadThread;
+  // The load's job: started, and its work ended (guarded by m_csStaged).
+  bool m_bLoadStarted = false;
+  bool m_bLoadWorkEnded = false;
+  std::condition_variable_any m_loadEnded;
   CCriticalSection m_csStaged;
   std::vector<PIPOBJECT_ENTITY*> m_arrStaged;         // m_csStaged; owned until taken
   std::map<CString, CString> m_mapStagedTranslation;  // m_csStaged
   bool m_bTaken = false;                              // GUI thread
+  // Each template's own folder: where its list file lies (GUI thread).
+  std::map<const ENTITY*, CString> m_mapTemplateFolder;
+  std::map<const ENTITY*, CString> m_mapStagedFolder;  // m_csStaged
 };

@@ -11,20 +11,26 @@ class CNullTemplateInfoSource : public ITemplateInfoSource {
 };
 
 std::mutex g_factoryMutex;
-TemplateInfoSourceFactory g_factory;
+
+// Made on first use: the plug-in installs its factory from a static object of
+// another file, whose construction may come first.
+TemplateInfoSourceFactory& Factory() {
+  static TemplateInfoSourceFactory factory;
+  return factory;
+}
 
 }  // namespace
 
 void SetTemplateInfoSourceFactory(TemplateInfoSourceFactory factory) {
   std::lock_guard lock(g_factoryMutex);
-  g_factory = std::move(factory);
+  Factory() = std::move(factory);
 }
 
 std::unique_ptr<ITemplateInfoSource> MakeTemplateInfoSource(CWnd* room) {
   TemplateInfoSourceFactory factory;
   {
     std::lock_guard lock(g_factoryMutex);
-    factory = g_factory;
+    factory = Factory();
   }
   std::unique_ptr<ITemplateInfoSource> source = factory ? factory(room) : nullptr;
   if (!source) source = std::make_unique<CNullTemplateInfoSource>();

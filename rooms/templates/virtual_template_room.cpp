@@ -61,6 +61,8 @@ void CVirtualTemplateRoom::SetUpList(int nameWidth, UINT categoryHeading, int ca
   BoolReg multiSelect(HKEY_CURRENT_USER, QNV_REG_PATH(), L"EnableEffectMultSelect", FALSE);
   const BOOL multiple = multiSelect.Load() && static_cast<BOOL>(multiSelect) == 1;
   m_pList->ModifyStyle(0, (multiple ? 0 : LVS_SINGLESEL) | LVS_EDITLABELS);
+  // Without the draw-item callback the list paints no cell in either view.
+  m_pList->SetDrawItemCallback(&CVirtualRoom::ItemBitmapCallback, this);
   m_pList->SetDrawSubItemCallback(&CVirtualTemplateRoom::GetSubItemText, this);
   m_pList->InsertColumn(0, LoadResString(IDS_TEMPLATE_COL_NAME), LVCFMT_LEFT, nameWidth);
   m_pList->InsertColumn(1, LoadResString(categoryHeading), LVCFMT_CENTER, categoryWidth);

@@ -329,3 +329,23 @@ TEST(DspEngine, ThreadsRenderTheSamePicturesAsOneThread) {
 }
 
 }  // namespace
+
+// Pictures are mostly mid-tones: an effect that changes only near-black or
+// near-white pixels looks like no effect at all to the user.
+TEST(DspEngine, EveryVideoEffectVisiblyChangesAMidTonePicture) {
+  std::vector<BYTE> midTones = TestScene(kPosterW, kPosterH);
+  for (std::size_t i = 0; i < midTones.size(); i += 4)
+    for (int c = 0; c < 3; ++c) midTones[i + c] = static_cast<BYTE>(80 + midTones[i + c] * 96 / 255);
+  for (const host_sdk::DspSpec& spec : Engine().Catalogue()) {
+    if (spec.kind != DSP_KIND_VIDEO_EFFECT) continue;
+    SCOPED_TRACE(spec.id);
+    Dsp dsp(spec.id.c_str());
+    ASSERT_TRUE(dsp.object);
+    ASSERT_TRUE(dsp->Open(kPosterW, kPosterH, DSP_FORMAT_DIB32, 0, 0, 0)) << dsp->GetLastError();
+    ApplyParameters(dsp.object, 15, false);
+    ASSERT_TRUE(dsp->SetInput(0, midTones.data(), 0, 0));
+    std::vector<BYTE> out(midTones.size());
+    ASSERT_TRUE(dsp->Render(0.0f, out.data())) << dsp->GetLastError();
+    EXPECT_GT(MeanAbsDifference(midTones, out), 4.0);
+  }
+}

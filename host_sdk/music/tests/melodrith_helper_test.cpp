@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <algorithm>
 #include <string>
@@ -367,6 +370,62 @@ TEST(EngineInstance, InstalledEngineIsServedAndForgottenWhenItGoes) {
     EXPECT_EQ(MelodrithHelper::Inst(), &mine);
   }
   EXPECT_EQ(MelodrithHelper::Inst(), fallback);
+}
+
+}  // namespace
+
+namespace {
+
+// Renders the host took and those of the current song stay; of the others
+// only the newest that fit the budget do.
+TEST_F(Engine, PruningKeepsTheRendersInUseAndTakenAndTheNewestWithinTheBudget) {
+  Select(0, L"Morning Walk");
+  int count = 0;
+  std::vector<CString> paths;
+  for (const float seconds : {5.0f, 6.0f, 7.0f, 8.0f}) {
+    ASSERT_TRUE(engine_->GetVariationSelector(seconds, count));
+    CString name, path;
+    ASSERT_TRUE(engine_->GetMeloTrackFromVariation(0, name, path));
+    paths.push_back(path);
+  }
+  const auto size = std::filesystem::file_size(ToPath(paths[0]));
+  // Oldest first: 5 s, 6 s, 7 s, 8 s.
+  auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(4);
+  for (const CString& path : paths) {
+    std::filesystem::last_write_time(ToPath(path), when);
+    when += std::chrono::hours(1);
+  }
+  engine_->KeepRender(paths[0]);
+  engine_->PruneRenders({paths[1]}, std::filesystem::file_size(ToPath(paths[3])) + size / 2);
+  EXPECT_TRUE(std::filesystem::exists(ToPath(paths[0]))) << "taken by the host";
+  EXPECT_TRUE(std::filesystem::exists(ToPath(paths[1]))) << "in use";
+  EXPECT_FALSE(std::filesystem::exists(ToPath(paths[2]))) << "older, over the budget";
+  EXPECT_TRUE(std::filesystem::exists(ToPath(paths[3]))) << "the newest other";
+}
+
+// Each render peaks at -1 dBFS; a cancelled one leaves no file behind.
+TEST_F(Engine, RendersAreNormalisedAndACancelledRenderLeavesNothing) {
+  Select(0, L"Harvest Day");
+  int count = 0;
+  ASSERT_TRUE(engine_->GetVariationSelector(20.0f, count));
+  MelodrithHelper::RenderPlan plan;
+  ASSERT_TRUE(engine_->GetRenderPlan(plan, false));
+  ASSERT_EQ(static_cast<int>(plan.arrangements.size()), count);
+  CString path;
+  std::vector<std::int64_t> seen;
+  host_sdk::music::RenderControl control;
+  control.progress = [&seen](std::int64_t done, std::int64_t) { seen.push_back(done); };
+  ASSERT_TRUE(engine_->RenderPlanItem(plan, 0, path, control));
+  EXPECT_NEAR(ProbeWave(ToPath(path)).peak, host_sdk::music::WaveRenderer::kTargetPeak, 0.005);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  ASSERT_FALSE(seen.empty());
+
+  std::atomic<bool> cancel{true};
+  control.cancel = &cancel;
+  CString none;
+  EXPECT_FALSE(engine_->RenderPlanItem(plan, count > 1 ? 1 : 0, none, control));
+  for (const auto& entry : std::filesystem::directory_iterator(temp_.path() / "engine" / "Renders"))
+    EXPECT_NE(entry.path().extension(), ".part") << entry.path();
 }
 
 }  // namespace

@@ -464,6 +464,12 @@ TEST_F(ControlsTest, SpinTimeEditShowsAndReadsTimeCodes) {
   edit.SetDropFrameMode(FALSE);
   EXPECT_EQ(edit.ParseFrames(L"1:02:03"), (62 * 30) + 3);  // fewer fields count from the frames
   EXPECT_EQ(edit.ParseFrames(L"1:x"), -1);
+  // Bare digits fill the fields from the right, two to a field.
+  EXPECT_EQ(edit.ParseFrames(L"00001200"), 12 * 30);
+  EXPECT_EQ(edit.ParseFrames(L"000012"), 12);
+  EXPECT_EQ(edit.ParseFrames(L"10000"), 60 * 30);
+  EXPECT_EQ(edit.ParseFrames(L"12"), 12);
+  EXPECT_EQ(edit.ParseFrames(L"123456789"), -1);
 
   // Typed text is read back when the focus leaves, kept in range, then EN_KILLFOCUS.
   edit.SetFocus();

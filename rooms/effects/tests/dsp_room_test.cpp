@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <atomic>
 #include <algorithm>
 #include <condition_variable>
@@ -366,27 +368,26 @@ TEST_F(DspRoomTest, AudioTransitionThumbnailsAreTheSkinPictures) {
 
 // --- look-ups -------------------------------------------------------------------
 
-TEST_F(DspRoomTest, LookupsAnswerNotFoundWhileTheLoaderThreadRuns) {
+TEST_F(DspRoomTest, LookupsDuringTheLoaderThreadWaitForTheLoadedList) {
   CountingEngine counting(CatalogueEngine());
   counting.Hold();
   auto& room = Effects(&counting);
   room.StartLoadThread();
   counting.WaitUntilEntered();
-  ENTITY* entity = reinterpret_cast<ENTITY*>(1);
-  int position = 7;
-  EXPECT_FALSE(room.FindEntityById(&entity, &position, "QV_VE_Negative"));
-  EXPECT_EQ(entity, nullptr);
-  EXPECT_EQ(room.FindById("QV_VE_Negative", FALSE), 0);
-  EXPECT_EQ(room.FindById("QV_VE_Negative", TRUE), -1);
-  int width = 0, height = 0;
-  EXPECT_EQ(room.RenderThumbnail("QV_VE_Negative", &width, &height, FALSE, 0), nullptr);
   EXPECT_FALSE(room.IsLoadFinished());
-
-  counting.Release();
-  room.InitCategories();
+  // The loader goes on while the GUI thread asks; the answer is the loaded list's.
+  std::thread release([&counting] { counting.Release(); });
+  ENTITY* entity = nullptr;
+  int position = 7;
   ASSERT_TRUE(room.FindEntityById(&entity, &position, "QV_VE_Negative"));
+  release.join();
+  EXPECT_TRUE(room.IsLoadFinished());
   EXPECT_STREQ(dynamic_cast<DSPENTITY*>(entity)->m_strId.GetString(), "QV_VE_Negative");
   EXPECT_EQ(room.FindById("QV_VE_Negative", FALSE), 1);
+  int width = 0, height = 0;
+  std::unique_ptr<BYTE[]> picture(room.RenderThumbnail("QV_VE_Negative", &width, &height, FALSE, 0));
+  EXPECT_NE(picture, nullptr);
+  room.InitCategories();
   EXPECT_GE(room.FindById("QV_VE_Negative", TRUE), 0);
 }
 
@@ -642,13 +643,13 @@ TEST_F(DspRoomTest, CustomListSurvivesTheStateFileAsStored) {
 
 // --- the hover preview --------------------------------------------------------------
 
-TEST_F(DspRoomTest, EffectPreviewStartsOnTheSecondHoverCyclesSixtyFramesAndStopsOnLeaving) {
+TEST_F(DspRoomTest, EffectPreviewStartsOnTheFirstHoverCyclesSixtyFramesAndStopsOnLeaving) {
   auto& room = Effects(engine.get());
   room.InitCategories();
   const int negative = room.FindById("QV_VE_Negative", TRUE);
   ASSERT_GE(negative, 0);
   Hover(room, room.List(), negative);
-  EXPECT_EQ(room.GetPreviewTimer(), 0u);  // the first hover only remembers the item
+  ASSERT_NE(room.GetPreviewTimer(), 0u);  // one rest of the pointer is enough
   Hover(room, room.List(), negative);
   ASSERT_NE(room.GetPreviewTimer(), 0u);
   EXPECT_EQ(room.GetPreviewState(), CVirtualDspRoom::kPreviewIdle);
@@ -677,8 +678,10 @@ TEST_F(DspRoomTest, EffectPreviewStartsOnTheSecondHoverCyclesSixtyFramesAndStops
 
   Hover(room, room.List(), negative + 1);
   EXPECT_EQ(room.GetPreviewState(), CVirtualDspRoom::kPreviewIdle);
-  EXPECT_EQ(room.GetPreviewTimer(), 0u);
   EXPECT_EQ(engine->LiveObjects(), 0u);
+  EXPECT_NE(room.GetPreviewTimer(), 0u) << "the rest on the next item starts its own preview";
+  Hover(room, room.List(), -1);
+  EXPECT_EQ(room.GetPreviewTimer(), 0u);
 }
 
 TEST_F(DspRoomTest, APreviewTheEngineCannotMakeAsksOnceAndShowsNothing) {

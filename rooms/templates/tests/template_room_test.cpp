@@ -148,9 +148,8 @@ TEST_F(TemplateRoomTest, LoadThreadShowsTheLoadingPageUntilTheTemplatesAreRead) 
 
   room->StartLoadThread();
   room->WaitForLoadThread();
-  EXPECT_NE(room->GetLoadingPage(), nullptr) << "until the loading check runs";
-  host.host.Advance(CObjectTemplateRoom::kLoadTimerMs);
-  EXPECT_EQ(room->GetLoadingPage(), nullptr);
+  EXPECT_NE(room->GetLoadingPage(), nullptr) << "until the load's finish runs on the GUI thread";
+  host.host.RunUntil([&] { return room->GetLoadingPage() == nullptr; });
   EXPECT_EQ(host.CountSent(CVirtualTemplateRoom::kMsgLoadingPageClosed), 1);
   EXPECT_EQ(host.CountSent(CVirtualTemplateRoom::kMsgRoomLoaded), 1);
   EXPECT_EQ(ShownNames(*room),
@@ -511,8 +510,8 @@ TEST_F(TemplateRoomTest, DeleteKeyLeavesAUserFolderOrDeletesTheCustomTemplate) {
 }
 
 TEST_F(TemplateRoomTest, DeletionRemovesOnlyFoldersDirectlyUnderATemplateRoot) {
-  // The script lies in a sub-folder of the package: that sub-folder is not a
-  // template folder, so deleting the template leaves the disk alone.
+  // The script lies in a sub-folder of the package: the template's folder is
+  // still the package's, which goes as a whole.
   const fs::path nested = folders.CustomObjects() / "nested";
   TempFolder::Write(nested / "objectTemplate.xml",
                     List("FILENAME=\"Object.png\" SCRIPTNAME=\"deep/Script.xml\" TYPE=\"custom\" "
@@ -527,7 +526,7 @@ TEST_F(TemplateRoomTest, DeletionRemovesOnlyFoldersDirectlyUnderATemplateRoot) {
     ASSERT_GE(item, 0) << path;
     EXPECT_TRUE(room->DeleteTemplateAt(item, TRUE));
   }
-  EXPECT_TRUE(fs::exists(nested / "deep/Script.xml"));
+  EXPECT_FALSE(fs::exists(nested));
   EXPECT_FALSE(fs::exists(plain));
   EXPECT_FALSE(room->DeleteTemplateAt(99, TRUE));
 }

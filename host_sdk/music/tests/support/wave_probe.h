@@ -1,6 +1,7 @@
 #pragma once
 // Reads back what the engine rendered: the wave header and the loudness.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,7 +16,8 @@ struct WaveProbe {
   bool ok = false;
   int format = 0, channels = 0, rate = 0, bits = 0;
   std::int64_t frames = 0;
-  double rms = 0;  // of all samples, full scale 1
+  double rms = 0;   // of all samples, full scale 1
+  double peak = 0;  // the largest sample's magnitude, full scale 1
   double Seconds() const { return rate ? static_cast<double>(frames) / rate : 0; }
 };
 
@@ -40,6 +42,7 @@ inline WaveProbe ProbeWave(const std::filesystem::path& path) {
     std::int16_t s;
     std::memcpy(&s, b.data() + 44 + 2 * i, 2);
     sum += static_cast<double>(s) * s;
+    w.peak = std::max(w.peak, std::abs(static_cast<double>(s)) / 32768.0);
   }
   w.rms = samples ? std::sqrt(sum / static_cast<double>(samples)) / 32768.0 : 0;
   w.ok = true;

@@ -12,6 +12,7 @@
 
 #include "host/test_host.h"
 #include "host_sdk/core/files.h"
+#include "host_sdk/core/message_loop.h"
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/core/tests/support/temp_folder.h"
 #include "host_sdk/music/melodrith_helper.h"
@@ -58,8 +59,9 @@ class MusicPageHost {
     return page;
   }
 
+  // The catalogue read and the room's render that follows it.
   void WaitForCatalogue(CSonavelPage_imp& page) {
-    host.RunUntil([&] { return !page.IsRefreshing(); });
+    host.RunUntil([&] { return !page.IsRefreshing() && (!page.GetRoom() || !page.GetRoom()->IsRendering()); });
   }
 
   // --- the user's actions
@@ -70,7 +72,11 @@ class MusicPageHost {
     page.SendMessage(WM_COMMAND, MAKEWPARAM(CSonavelPage_imp::IDC_STYLE, CBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(combo->m_hWnd));
   }
-  static void ChooseSong(CSonavelPage_imp& page, int row) { page.GetSongList()->SelectOnly(row); }
+  // Chooses the song and waits for its items.
+  static void ChooseSong(CSonavelPage_imp& page, int row) {
+    page.GetSongList()->SelectOnly(row);
+    WaitForRender(page);
+  }
   // Types a duration and leaves the edit.
   static void EnterDuration(CSonavelPage_imp& page, std::int64_t frames) {
     CGSpinTimeEdit* edit = page.GetDurationEdit();
@@ -103,13 +109,20 @@ class MusicPageHost {
     for (int i = 0; list && i < list->GetRowCount(); ++i) names.push_back(list->GetRowText(i).Str());
     return names;
   }
+  // The room's items once its render has come back.
   static std::vector<const COMPOSERENTITY*> Items(CSonavelPage_imp& page) {
+    WaitForRender(page);
     std::vector<const COMPOSERENTITY*> items;
     for (int i = 0; i < page.GetItemCount(); ++i) {
       ENTITY* entity = nullptr;
       if (page.GetEntityAt(i, &entity)) items.push_back(dynamic_cast<const COMPOSERENTITY*>(entity));
     }
     return items;
+  }
+
+  static void WaitForRender(CSonavelPage_imp& page) {
+    if (host_sdk::MessageLoop* loop = host_sdk::MessageLoop::Current())
+      loop->RunUntil([&page] { return !page.GetRoom() || !page.GetRoom()->IsRendering(); });
   }
 
   static std::int64_t Fps() { return GetOneSecondFrameCount(); }

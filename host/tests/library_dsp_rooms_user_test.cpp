@@ -1,0 +1,176 @@
+// The effect and transition rooms of the loaded plug-in as a user and the
+// host meet them: questions while the rooms load, Delete and the hover
+// preview through the list, and a host without a data folder.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "host/tests/library_panel_fixture.h"
+#include "host_sdk/dsp/dsp_engine.h"
+#include "host_sdk/ui/listview.h"
+#include "library_frame/library_entity.h"
+#include "rooms/effects/virtual_dsp_room.h"
+
+namespace library_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DspRoomsUserTest : public PanelTest {
+ protected:
+  std::unique_ptr<host_sdk::DspEngine> engine_ = std::make_unique<host_sdk::DspEngine>(host_sdk::ParseDspCatalogue(
+      R"({"dsps": [
+        {"id": "FX", "name": "Negative", "kind": 10, "category": 0, "chain": "negate"},
+        {"id": "TR", "name": "Fade", "kind": 20, "category": 50, "xfade": "fade"}]})"));
+
+  CLibrary* Loaded(host_sdk::DspEngine* engine) {
+    CLibrary* library = CreateInitialized();
+    if (!library) return nullptr;
+    library->SetDspRoomContext(engine);
+    library->StartBackgroundLoading();
+    return library;
+  }
+  CWnd* ListOf(UINT roomId) {
+    CWnd* room = library_->GetDlgItem(static_cast<int>(roomId));
+    return room ? room->GetDlgItem(static_cast<int>(roomId)) : nullptr;
+  }
+};
+
+// The host asks about transitions right after handing over its engine, while
+// the room's loading worker still fills its list: the answers are those of
+// the loaded list, every run (the worker's list is never read half-filled).
+TEST_F(DspRoomsUserTest, TransitionQuestionsDuringTheLoadingWorkerGetTheLoadedAnswers) {
+  const std::unique_ptr<host_sdk::DspEngine> catalogue =
+      host_sdk::DspEngine::FromFile(QV_SYSTEM_DIR "/dsp_catalogue.json");
+  ASSERT_NE(catalogue, nullptr);
+  for (int run = 0; run < 6; ++run) {
+    SCOPED_TRACE(run);
+    // A data folder of its own: each run renders its thumbnails again, slowly.
+    host_sdk::test::TempFolder data;
+    SetApplicationDataPath(CString(data.path().wstring().c_str()) + L"/");
+    ASSERT_NE(Loaded(catalogue.get()), nullptr);
+    EXPECT_FALSE(library_->GetTransitionCount()) << "\"no transitions\" while they load";
+    ENTITY* picked = nullptr;
+    int index = -1;
+    if (library_->GetRandomTransition(&picked, &index)) {
+      ASSERT_NE(picked, nullptr);
+      EXPECT_EQ(picked->GetType(), EDIT_OBJECT_TRANSITION);
+    }
+    Release();
+    SetApplicationDataPath(CString(appData_.path().wstring().c_str()) + L"/");
+  }
+}
+
+// Delete in a focused list reaches the room as the list's key notification:
+// in the favourites category the selected DSP leaves the favourites.
+TEST_F(DspRoomsUserTest, DeleteInTheFocusedListRemovesTheFavourite) {
+  struct Case {
+    const char* name;
+    int room;
+    UINT id;
+    UINT add;
+    UINT remove;
+    const char* dsp;
+  };
+  const Case cases[] = {{"effects", kRoomEffects, 1453, 1842, 2474, "FX"},
+                        {"transitions", kRoomTransitions, 1454, 1846, 2477, "TR"}};
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scoped(&presenter);
+  ASSERT_NE(Loaded(engine_.get()), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    library_->ShowRoom(c.room);
+    CWnd* room = library_->GetDlgItem(static_cast<int>(c.id));
+    CWnd* list = ListOf(c.id);
+    ASSERT_NE(list, nullptr);
+    const auto select = [&] {
+      for (int i = 0; i < library_->GetItemCount(TRUE, c.room); ++i) {
+        ENTITY* entity = nullptr;
+        if (library_->GetEntity(i, &entity, c.room, TRUE) && static_cast<DSPENTITY*>(entity)->m_strId == c.dsp) {
+          library_->SelectRange(i, i, FALSE, c.room, FALSE);
+          return true;
+        }
+      }
+      return false;
+    };
+    // Right-clicks the selection, chooses an entry; whether "remove" was offered.
+    const auto removeOffered = [&](UINT choose) {
+      presenter.Reset();
+      presenter.ExpectMenu(choose);
+      NMHDR header{};
+      header.hwndFrom = list->m_hWnd;
+      header.idFrom = c.id;
+      header.code = NM_RCLICK;
+      room->SendMessage(WM_NOTIFY, c.id, reinterpret_cast<LPARAM>(&header));
+      host_.Pump();
+      bool offered = false;
+      const std::vector<ModalRequest> seen = presenter.Seen();
+      if (!seen.empty())
+        for (const MenuItemTemplate& item : seen.back().menu)
+          if (item.id == c.remove) offered = (item.flags & MF_GRAYED) == 0;
+      return offered;
+    };
+    ASSERT_TRUE(select());
+    EXPECT_FALSE(removeOffered(c.add));
+    library_->SwitchRoomAndCategory(c.room, CVirtualDspRoom::kCustomCategory);
+    host_.Pump();
+    ASSERT_TRUE(select());
+    EXPECT_TRUE(removeOffered(0)) << "a favourite now";
+    list->SetFocus();
+    list->SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+    host_.Pump();
+    ASSERT_TRUE(select());
+    EXPECT_FALSE(removeOffered(0)) << "the favourite stayed";
+  }
+  EXPECT_TRUE(presenter.Failures().empty());
+}
+
+// The pointer comes to rest once over an item: its preview starts (its timer runs).
+TEST_F(DspRoomsUserTest, OneRestOfThePointerStartsTheHoverPreview) {
+  ASSERT_NE(Loaded(engine_.get()), nullptr);
+  struct Case {
+    const char* name;
+    int room;
+    UINT id;
+  };
+  for (const Case& c : {Case{"effects", kRoomEffects, 1453}, Case{"transitions", kRoomTransitions, 1454}}) {
+    SCOPED_TRACE(c.name);
+    library_->ShowRoom(c.room);
+    host_.Pump();
+    auto* list = dynamic_cast<CListCtrl*>(ListOf(c.id));
+    ASSERT_NE(list, nullptr);
+    CRect cell;
+    ASSERT_TRUE(list->GetItemRect(0, &cell, LVIR_ICON));
+    list->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y));
+    EXPECT_EQ(list->GetHotItem(), 0);
+    host_.Advance(CListCtrl::kDefaultHoverTimeMs);
+    const auto* preview = static_cast<const CVirtualDspRoom*>(Room(c.id));
+    EXPECT_NE(preview->GetPreviewTimer(), 0u) << "one rest started no preview";
+    list->SendMessage(WM_MOUSELEAVE, 0, 0);
+  }
+}
+
+// A host without a data folder: the rooms render their thumbnails but write
+// none, least of all into the folder the host was started from.
+TEST_F(DspRoomsUserTest, WithoutADataFolderNoThumbnailIsWrittenIntoTheCurrentFolder) {
+  host_sdk::test::TempFolder started;
+  const fs::path before = fs::current_path();
+  fs::current_path(started.path());
+  SetApplicationDataPath(CString());
+  ASSERT_NE(Loaded(engine_.get()), nullptr);
+  library_->ShowRoom(kRoomEffects);
+  library_->ShowRoom(kRoomTransitions);
+  int width = 0, height = 0;
+  std::unique_ptr<BYTE[]> picture(library_->SelectDspById(L"TR", &width, &height, FALSE, FALSE, kRoomTransitions));
+  EXPECT_NE(picture, nullptr);
+  Release();
+  fs::current_path(before);
+  EXPECT_TRUE(fs::is_empty(started.path())) << fs::begin(fs::directory_iterator(started.path()))->path();
+}
+
+}  // namespace
+}  // namespace library_test

@@ -1,0 +1,158 @@
+// The demo host on the display, each of the effect, transition and template
+// rooms in turn as a user opens them with the room buttons: the first cells
+// of the room show a picture (not the bare cell background) and a caption.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QSet>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "host/library_host_demo.h"
+#include "host/library_host_loop.h"
+#include "host/library_host_view.h"
+#include "host_sdk/core/files.h"
+#include "host_sdk/core/message_loop.h"
+#include "host_sdk/core/template_folders.h"
+#include "host_sdk/core/tests/support/temp_folder.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/storage/title_template.h"
+#include "host_sdk/ui/listview.h"
+#include "host_sdk/ui/menus_dialogs.h"
+#include "library_frame/library_panel.h"
+
+namespace {
+
+// The binary's one QApplication comes from its environment in library_host_display_test.cpp.
+
+class RoomsOnScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    font.CreatePointFont(90, L"Arial");
+    basic.standardFont = font;
+    basic.layoutManager = &layout;
+    SetIBasicSetting(&basic);
+    SetDefaultSetting(&defaults);
+    SetModulePath(CString(Utf8ToWide(QV_SYSTEM_DIR "/..")));
+    SetDocumentsPath(CString(Utf8ToWide((folders.path() / "Documents").string())));
+    SetCommonDocumentsPath(CString(Utf8ToWide((folders.path() / "Public").string())));
+    SetApplicationDataPath(CString(Utf8ToWide(appData.path().string())) + L"/");
+    host_sdk::UseSettingsFolder(appData.path() / "settings");
+    view.SetResizeHandler([this](int w, int h) { main.MoveWindow(0, 0, w, h); });
+    ASSERT_TRUE(main.CreateMain(CRect(0, 0, 1200, 800)));
+    basic.mainWnd = &main;
+    ASSERT_TRUE(main.LoadPanel(library_host::DefaultPluginPath(), &layout)) << main.Error();
+    // A host hands over its title list; without it the title room has nothing to show.
+    main.Panel()->SetTitleTemplate(&titles);
+    main.Panel()->StartBackgroundLoading();
+    view.resize(1200, 800);
+    view.show();
+    driver.Pump();
+  }
+  void TearDown() override {
+    main.ReleasePanel();
+    basic.mainWnd = nullptr;
+    SetIBasicSetting(nullptr);
+    SetDefaultSetting(nullptr);
+    SetApplicationDataPath(CString());
+    SetModulePath(CString());
+  }
+
+  void ClickButton(UINT id) {
+    CWnd* button = main.Panel()->GetDlgItem(static_cast<int>(id));
+    ASSERT_NE(button, nullptr) << id;
+    CRect rect;
+    button->GetWindowRect(&rect);
+    const QPointF at(rect.CenterPoint().x, rect.CenterPoint().y);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &release);
+  }
+
+  host_sdk::test::TempFolder appData;
+  host_sdk::test::TempFolder folders;
+  host_sdk::MessageLoop loop;
+  CTessellor layout{CString(Utf8ToWide(QV_SYSTEM_DIR "/skins/"))};
+  CFont font;
+  IBasicSetting basic;
+  CDefaultSetting defaults;
+  CTitleTemplate titles;
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scope{&presenter};
+  library_host::HostView view;
+  library_host::LoopDriver driver{loop, view};
+  library_host::HostMainWnd main;
+};
+
+int Colours(const QImage& image, const CRect& r) {
+  QSet<QRgb> set;
+  for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, image.height()); ++y)
+    for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, image.width()); ++x)
+      set.insert(image.pixel(x, y) & 0xFFFFFFu);
+  return set.size();
+}
+
+int Light(const QImage& image, const CRect& r) {
+  int n = 0;
+  for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, image.height()); ++y)
+    for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, image.width()); ++x) {
+      const QRgb p = image.pixel(x, y);
+      if (qRed(p) > 0xC0 && qGreen(p) > 0xC0 && qBlue(p) > 0xC0) ++n;
+    }
+  return n;
+}
+
+TEST_F(RoomsOnScreenTest, EachRoomShowsPicturesAndCaptionsInItsFirstCells) {
+  struct RoomCase {
+    const char* name;
+    UINT button;
+    int room;
+    UINT id;  // the room window and its list
+  };
+  const RoomCase cases[] = {{"effects", 1983, kRoomEffects, 1453},
+                            {"titles", 1984, kRoomTitles, 1452},
+                            {"transitions", 1985, kRoomTransitions, 1454},
+                            {"picture-in-picture", 10557, kRoomPiPObjects, 10555},
+                            {"particles", 16262, kRoomParticles, 16875}};
+  for (const RoomCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClickButton(c.button);
+    ASSERT_EQ(main.Panel()->GetCurrentRoom(), c.room);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (main.Panel()->GetItemCount(TRUE, c.room) < 2) {
+      ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the room never filled";
+      driver.Pump();
+      QApplication::processEvents();
+      std::this_thread::yield();
+    }
+    // Thumbnails come from the rooms' workers; give them their hops back.
+    for (int i = 0; i < 50; ++i) {
+      driver.Pump();
+      QApplication::processEvents();
+    }
+    view.Compose();
+    const QImage frame = view.Frame();
+    frame.save(QStringLiteral("library_room_%1.png").arg(c.room));
+    CWnd* room = main.Panel()->GetDlgItem(static_cast<int>(c.id));
+    ASSERT_NE(room, nullptr);
+    auto* list = dynamic_cast<CListCtrl*>(room->GetDlgItem(static_cast<int>(c.id)));
+    ASSERT_NE(list, nullptr);
+    for (int item = 0; item < 2; ++item) {
+      SCOPED_TRACE(item);
+      CRect cell;
+      ASSERT_TRUE(list->GetItemRect(item, &cell, LVIR_BOUNDS));
+      list->ClientToScreen(&cell);
+      EXPECT_GT(Colours(frame, cell), 12) << "no picture in the cell";
+      const CRect caption(cell.left, cell.bottom - 24, cell.right, cell.bottom);
+      EXPECT_GT(Light(frame, caption), 10) << "no caption under the cell";
+    }
+  }
+}
+
+}  // namespace
