@@ -352,6 +352,35 @@ TEST_F(PlaventaQueryWorkerTest, AFailedOrMissingListGivesAnEmptyResult) {
   }
 }
 
+// A hostile list nests elements thousands deep: the reply is kept byte for
+// byte as it came (never re-serialised) and not read, and a list nested
+// within the bound is still read.
+TEST_F(PlaventaQueryWorkerTest, ARepliesBytesAreKeptAsReceivedAndDeepNestingIsNotRead) {
+  community.ServeItemFiles({"7", "", 0});
+  std::string deep = "<?xml version=\"1.0\"?>\n<PIPs>" + community.ItemXml({"7", "Seven", 0});
+  for (int i = 0; i < 20000; ++i) deep += "<a>";
+  for (int i = 0; i < 20000; ++i) deep += "</a>";
+  deep += "</PIPs>";
+  std::string shallow = "<?xml version=\"1.0\"?>\n<PIPs>  " + community.ItemXml({"7", "Seven", 0}) + "\n</PIPs>";
+  struct Case {
+    const char* name;
+    std::string reply;
+    int items;
+  };
+  const Case cases[] = {{"nested 20000 deep", deep, 0}, {"plain list", shallow, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    community.SetList("EE", "16:9", 3, PeerReply{200, c.reply, "text/xml"});
+    const std::size_t done = DoneCount();
+    auto query = MakeQuery(0, 0);
+    query->StartQuery(3);
+    WaitDone(done + 1);
+    EXPECT_EQ(query->GetCount(), c.items);
+    EXPECT_EQ(TempFolder::Read(community.TagFolder("EE", "16_9") / "queryPIP_cache.xml"), c.reply);
+  }
+  EXPECT_EQ(CPlaventaQuery::ReplyDepth("<a><b/><c><d></d></c></a>"), 3);
+}
+
 TEST_F(PlaventaQueryWorkerTest, ItemIdsThatTryToLeaveTheFolderStayInIt) {
   const char* ids[] = {"../../../outside", "..\\..\\up", "a/b", ".hidden", "..", "  "};
   std::string xml = "<PIPs>";
