@@ -55,27 +55,38 @@ void ReadLibraryState(CArchive& archive, bool tagged, const LibraryStateRooms& r
   if (tag == kTransitionTag && rooms.transitions) rooms.transitions->Serialize(archive);
 }
 
+bool LoadLibraryState(CArchive* archive, bool tagged, const LibraryStateRooms& rooms) {
+  auto* boards = static_cast<CColorBoardRoom*>(rooms.colourBoards);
+  if (!archive) {
+    if (boards) boards->ResetDefaultBoards();
+    return true;
+  }
+  try {
+    ReadLibraryState(*archive, tagged, rooms);
+    return true;
+  } catch (const std::exception& error) {
+    ddumpf(L"library.cfg: %s", error.what());
+  }
+  if (boards) boards->ResetDefaultBoards();
+  // The id lists empty themselves the way they read a block without ids.
+  for (CVirtualRoom* room : {rooms.effects, rooms.transitions}) {
+    if (!room) continue;
+    CArchive noIds(std::string_view("\0\0\0\0", 4));
+    room->Serialize(noIds);
+  }
+  return false;
+}
+
 void WriteLibraryState(CArchive& archive, const LibraryStateRooms& rooms) {
   for (CVirtualRoom* room : {rooms.colourBoards, rooms.effects, rooms.transitions})
     if (room) room->Serialize(archive);
 }
 
 void CLibrary_imp::ReadStateFile(const CString& appDataFolder) {
-  auto* boards = static_cast<CColorBoardRoom*>(m_pColorBoardRoom.get());
   std::optional<CArchive> archive =
       CArchive::OpenForLoading(ToPath(appDataFolder + kStateFileName), kMaxStateFileBytes);
-  if (!archive) {
-    if (boards) boards->ResetDefaultBoards();
-    return;
-  }
-  try {
-    ReadLibraryState(*archive, GetIBasicSetting()->IsTaggedStateFile() != FALSE,
-                     {m_pColorBoardRoom.get(), m_pEffectRoom.get(), m_pTransitionRoom.get()});
-  } catch (const std::exception& error) {
-    // A damaged file: what was read stays, the boards go back to the defaults.
-    ddumpf(L"library.cfg: %s", error.what());
-    if (boards) boards->ResetDefaultBoards();
-  }
+  LoadLibraryState(archive ? &*archive : nullptr, GetIBasicSetting()->IsTaggedStateFile() != FALSE,
+                   {m_pColorBoardRoom.get(), m_pEffectRoom.get(), m_pTransitionRoom.get()});
 }
 
 void CLibrary_imp::WriteStateFile(const CString& appDataFolder) {
