@@ -6,18 +6,14 @@
 #include "host_sdk/core/trace.h"
 #include "host_sdk/storage/archive.h"
 #include "host_sdk/storage/settings.h"
-#include "library_frame/library_panel.h"
 #include "library_frame/room_base.h"
 #include "rooms/colour_boards/colour_board_room.h"
 
 namespace {
 
-constexpr wchar_t kStateFileName[] = L"library.cfg";
 constexpr wchar_t kColourBoardTag[] = L"ColorBoardRoom";
 constexpr wchar_t kEffectTag[] = L"EffectRoom";
 constexpr wchar_t kTransitionTag[] = L"TransitionRoom";
-// Far above any file the rooms write; a bigger file is not read at all.
-constexpr std::uintmax_t kMaxStateFileBytes = 64u << 20;
 
 // Skips an effect block when the effect room is absent: a count, then that
 // many strings. The count is checked before anything is read.
@@ -80,19 +76,4 @@ bool LoadLibraryState(CArchive* archive, bool tagged, const LibraryStateRooms& r
 void WriteLibraryState(CArchive& archive, const LibraryStateRooms& rooms) {
   for (CVirtualRoom* room : {rooms.colourBoards, rooms.effects, rooms.transitions})
     if (room) room->Serialize(archive);
-}
-
-void CLibrary_imp::ReadStateFile(const CString& appDataFolder) {
-  std::optional<CArchive> archive =
-      CArchive::OpenForLoading(ToPath(appDataFolder + kStateFileName), kMaxStateFileBytes);
-  LoadLibraryState(archive ? &*archive : nullptr, GetIBasicSetting()->IsTaggedStateFile() != FALSE,
-                   {m_pColorBoardRoom.get(), m_pEffectRoom.get(), m_pTransitionRoom.get()});
-}
-
-void CLibrary_imp::WriteStateFile(const CString& appDataFolder) {
-  CArchive archive;
-  WriteLibraryState(archive, {m_pColorBoardRoom.get(), m_pEffectRoom.get(), m_pTransitionRoom.get()});
-  std::error_code error;
-  if (!archive.SaveToFile(ToPath(appDataFolder + kStateFileName), error))
-    ddumpf(L"library.cfg not written: %s", error.message().c_str());
 }
