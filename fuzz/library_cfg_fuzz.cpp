@@ -2,7 +2,8 @@
 // the real colour board, effect and transition rooms. Reading from disk and
 // from memory gives the rooms the same contents or the same archive error;
 // what a clean read gave the rooms stores, reads and stores again to the same
-// bytes, and the stored file is read to its end.
+// bytes, and the stored file is read to its end. A damaged file gives the
+// rooms no saved ids at start-up.
 //
 // Input: one byte of flags (1: tagged layout, 2: effect room absent), then
 // the file.
@@ -73,6 +74,16 @@ QV_FUZZ_TARGET(library_cfg) {
   QV_FUZZ_CHECK(disk.has_value(), "the file does not open");
   const auto fromDisk = ReadInto(*disk, tagged, effectRoom);
   QV_FUZZ_CHECK(fromMemory == fromDisk, "disk and memory read other values");
+  {
+    // The panel's start-up read: a damaged file leaves no part of it behind.
+    Rooms rooms(effectRoom);
+    CArchive again(file);
+    const bool read = LoadLibraryState(&again, tagged, rooms.View());
+    QV_FUZZ_CHECK(read == (fromMemory.second == CArchiveException::none), "the start-up read judged otherwise");
+    if (!read)
+      QV_FUZZ_CHECK(rooms.effects.GetSavedIds().GetSize() == 0 && rooms.transitions.GetSavedIds().GetSize() == 0,
+                    "a damaged file left saved ids");
+  }
   if (fromMemory.second != CArchiveException::none) return;
 
   const std::string& first = fromMemory.first;

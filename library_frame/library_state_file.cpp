@@ -6,18 +6,14 @@
 #include "host_sdk/core/trace.h"
 #include "host_sdk/storage/archive.h"
 #include "host_sdk/storage/settings.h"
-#include "library_frame/library_panel.h"
 #include "library_frame/room_base.h"
 #include "rooms/colour_boards/colour_board_room.h"
 
 namespace {
 
-constexpr wchar_t kStateFileName[] = L"library.cfg";
 constexpr wchar_t kColourBoardTag[] = L"ColorBoardRoom";
 constexpr wchar_t kEffectTag[] = L"EffectRoom";
 constexpr wchar_t kTransitionTag[] = L"TransitionRoom";
-// Far above any file the rooms write; a bigger file is not read at all.
-constexpr std::uintmax_t kMaxStateFileBytes = 64u << 20;
 
 // Skips an effect block when the effect room is absent: a count, then that
 // many strings. The count is checked before anything is read.
@@ -55,33 +51,29 @@ void ReadLibraryState(CArchive& archive, bool tagged, const LibraryStateRooms& r
   if (tag == kTransitionTag && rooms.transitions) rooms.transitions->Serialize(archive);
 }
 
+bool LoadLibraryState(CArchive* archive, bool tagged, const LibraryStateRooms& rooms) {
+  auto* boards = static_cast<CColorBoardRoom*>(rooms.colourBoards);
+  if (!archive) {
+    if (boards) boards->ResetDefaultBoards();
+    return true;
+  }
+  try {
+    ReadLibraryState(*archive, tagged, rooms);
+    return true;
+  } catch (const std::exception& error) {
+    ddumpf(L"library.cfg: %s", error.what());
+  }
+  if (boards) boards->ResetDefaultBoards();
+  // The id lists empty themselves the way they read a block without ids.
+  for (CVirtualRoom* room : {rooms.effects, rooms.transitions}) {
+    if (!room) continue;
+    CArchive noIds(std::string_view("\0\0\0\0", 4));
+    room->Serialize(noIds);
+  }
+  return false;
+}
+
 void WriteLibraryState(CArchive& archive, const LibraryStateRooms& rooms) {
   for (CVirtualRoom* room : {rooms.colourBoards, rooms.effects, rooms.transitions})
     if (room) room->Serialize(archive);
-}
-
-void CLibrary_imp::ReadStateFile(const CString& appDataFolder) {
-  auto* boards = static_cast<CColorBoardRoom*>(m_pColorBoardRoom.get());
-  std::optional<CArchive> archive =
-      CArchive::OpenForLoading(ToPath(appDataFolder + kStateFileName), kMaxStateFileBytes);
-  if (!archive) {
-    if (boards) boards->ResetDefaultBoards();
-    return;
-  }
-  try {
-    ReadLibraryState(*archive, GetIBasicSetting()->IsTaggedStateFile() != FALSE,
-                     {m_pColorBoardRoom.get(), m_pEffectRoom.get(), m_pTransitionRoom.get()});
-  } catch (const std::exception& error) {
-    // A damaged file: what was read stays, the boards go back to the defaults.
-    ddumpf(L"library.cfg: %s", error.what());
-    if (boards) boards->ResetDefaultBoards();
-  }
-}
-
-void CLibrary_imp::WriteStateFile(const CString& appDataFolder) {
-  CArchive archive;
-  WriteLibraryState(archive, {m_pColorBoardRoom.get(), m_pEffectRoom.get(), m_pTransitionRoom.get()});
-  std::error_code error;
-  if (!archive.SaveToFile(ToPath(appDataFolder + kStateFileName), error))
-    ddumpf(L"library.cfg not written: %s", error.message().c_str());
 }

@@ -20,5 +20,11 @@ struct LibraryStateRooms {
 // damage stay in their rooms.
 void ReadLibraryState(CArchive& archive, bool tagged, const LibraryStateRooms& rooms);
 
+// Reads the file the way the panel does at start-up: without a file the boards
+// are the default ones; a damaged file gives every room its defaults (the
+// default boards, no saved ids) rather than the part before the damage.
+// False when the file was damaged.
+bool LoadLibraryState(CArchive* archive, bool tagged, const LibraryStateRooms& rooms);
+
 // Every room's block, in the order ReadLibraryState takes them.
 void WriteLibraryState(CArchive& archive, const LibraryStateRooms& rooms);

@@ -190,7 +190,7 @@ TEST_F(StateFileTest, AnIdInTheOneByteFormReadsAsItsWideForm) {
 }
 
 // Damaged files: the panel never crashes nor allocates what the file claims;
-// the boards go back to the defaults and what was read before the fault stays.
+// every room gets its defaults, whatever was read before the fault.
 struct Damaged {
   const char* name;
   bool tagged;
@@ -199,7 +199,7 @@ struct Damaged {
   std::vector<std::wstring> transitions;
 };
 
-TEST_F(StateFileTest, DamagedFilesGiveTheDefaultBoards) {
+TEST_F(StateFileTest, DamagedFilesGiveTheDefaultsEverywhere) {
   const std::vector<Damaged> cases = {
       {"empty file", false, true, "", {}},
       {"cut inside the boards", false, true, Bytes().U32(3).U32(RGB(1, 1, 1)).I64(5).U32(7).str(), {}},
@@ -209,8 +209,19 @@ TEST_F(StateFileTest, DamagedFilesGiveTheDefaultBoards) {
        Bytes().Boards(kTwoBoards).U32(1).Raw({0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}).str(),
        {}},
       {"cut inside the transitions", false, true,
-       Bytes().Boards(kTwoBoards).Ids({L"AB"}).U32(2).Wide(L"kept").Raw({0xFF, 0xFE, 0xFF, 0x09, 'a', 0}).str(),
-       {L"kept"}},
+       Bytes().Boards(kTwoBoards).Ids({L"AB"}).U32(2).Wide(L"read").Raw({0xFF, 0xFE, 0xFF, 0x09, 'a', 0}).str(),
+       {}},
+      {"tagged, cut inside the transitions", true, true,
+       Bytes()
+           .Wide(L"ColorBoardRoom")
+           .Boards(kTwoBoards)
+           .Wide(L"EffectRoom")
+           .Ids({L"AB"})
+           .Wide(L"TransitionRoom")
+           .U32(3)
+           .Wide(L"read")
+           .str(),
+       {}},
       {"skipped effect block with a huge count", true, false,
        Bytes().Wide(L"ColorBoardRoom").Boards(kTwoBoards).Wide(L"EffectRoom").U32(0xFFFFFFF0).str(), {}},
       {"tag cut short", true, true, Bytes().Raw({0xFF, 0xFE, 0xFF, 0x0E, 'C', 0}).str(), {}},
@@ -227,6 +238,8 @@ TEST_F(StateFileTest, DamagedFilesGiveTheDefaultBoards) {
     EXPECT_EQ(boards.back().first, RGB(255, 255, 255));
     EXPECT_EQ(Transitions(), c.transitions);
     Release();
+    // The effect room's saved ids were dropped too: none is written back.
+    EXPECT_EQ(ReadCfg().find(std::string("A\0B\0", 4)), std::string::npos);
   }
 }
 

@@ -143,7 +143,7 @@ class GraphCheck {
       p += std::strspn(p, kSpaces);
       std::vector<InOut> parsed;
       while (*p == '[') {
-        std::string name = LinkName(p, text);
+        std::string name = LinkName(p);
         if (auto match = Extract(openOutputs_, name)) {
           parsed.push_back(*match);
         } else {
@@ -154,7 +154,7 @@ class GraphCheck {
       parsed.insert(parsed.end(), current.begin(), current.end());
       current = std::move(parsed);
 
-      const Pads pads = Filter(p, text);
+      const Pads pads = Filter(p);
       const int filter = filters_++;
       std::size_t next = 0;
       for (int pad = 0; pad < pads.inputs; ++pad) {
@@ -166,7 +166,7 @@ class GraphCheck {
 
       std::size_t used = 0;
       while (*p == '[') {
-        std::string name = LinkName(p, text);
+        std::string name = LinkName(p);
         if (used >= current.size()) Bad("no output to label [" + name + "]");
         InOut out = current[used++];
         if (!Extract(openInputs_, name)) {
@@ -225,7 +225,7 @@ class GraphCheck {
     return std::nullopt;
   }
 
-  std::string LinkName(const char*& p, const std::string&) const {
+  std::string LinkName(const char*& p) const {
     ++p;
     AvString token(av_get_token(&p, "]"));
     if (!token) Bad("out of memory");
@@ -235,7 +235,7 @@ class GraphCheck {
     return token.get();
   }
 
-  Pads Filter(const char*& p, const std::string&) {
+  Pads Filter(const char*& p) {
     if (filters_ >= kMaxFilters) Bad("more than " + std::to_string(kMaxFilters) + " filters");
     AvString token(av_get_token(&p, "=,;["));
     if (!token) Bad("out of memory");

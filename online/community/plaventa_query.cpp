@@ -182,6 +182,11 @@ void CPlaventaQuery::ParsePip(pugi::xml_node pip, std::vector<PlaventaInfoClip>&
       }
     }
   }
+  // One folder per item: an item whose id names the folder of one listed
+  // already would take its files as stale ones of its own.
+  const CString folder = community::SafeNameComponent(clip.Id);
+  for (const PlaventaInfoClip& listed : m_list)
+    if (community::SafeNameComponent(listed.Id) == folder) return;
   DownloadPreviews(clip);
   std::error_code ec;
   if (!clip.ThumbnailFile.IsEmpty() &&
@@ -202,7 +207,10 @@ void CPlaventaQuery::ParsePreviewImages(pugi::xml_node images, PlaventaInfoClip&
     if (child.type() != pugi::node_element) continue;
     for (pugi::xml_attribute attribute : child.attributes()) {
       if (XmlAttrName(attribute).CompareNoCase(L"ID") == 0) {
-        n = std::max<std::int64_t>(community::ReadInteger(XmlAttrValue(attribute)) - 1, 0);
+        // Numbers past the slots all mean "no slot"; clamping first keeps the
+        // smallest one from overflowing.
+        const std::int64_t id = community::ReadInteger(XmlAttrValue(attribute));
+        n = id > 0 ? std::min<std::int64_t>(id - 1, kPlaventaPreviewSlots) : 0;
         break;
       }
     }

@@ -364,7 +364,15 @@ BOOL CTemplateListReader::RenameTemplate(const CString& folder, const CString& n
   pugi::xml_node element = FirstTemplate(xml.SelectRootNode(L"TEMPLATE_MGR"));
   if (!element) return FALSE;
   const std::string value = WideToUtf8(newName.View());
-  for (pugi::xml_attribute attribute : element.attributes())
-    if (XmlAttrName(attribute).Left(5) == L"ALIAS") attribute.set_value(value.c_str());
+  // The reader takes ALIAS in any case; a template without one gets it, so
+  // the new name is the one read next time.
+  bool named = false;
+  for (pugi::xml_attribute attribute : element.attributes()) {
+    const CString name = XmlAttrName(attribute);
+    const bool read = NameIs(name, L"ALIAS");
+    if (read || name.Left(5) == L"ALIAS") attribute.set_value(value.c_str());
+    named = named || read;
+  }
+  if (!named) element.append_attribute("ALIAS").set_value(value.c_str());
   return xml.SaveFile(path);
 }

@@ -75,8 +75,10 @@ class CTemplateListReader {
   // The folder of the entity's script (its template folder) ending with '/'; empty for null.
   static CString GetEntityFolder(const PIPOBJECT_ENTITY* entity);
 
-  // Sets the ALIAS attributes of the template the reader reads (the first
-  // TEMPLATE_MGR/TEMPLATE_LIST/TEMPLATE element, names in any case) of folder + "TitleTemplate.xml" to the name and saves the file in
+  // Sets the ALIAS attributes (ALIAS in any case, and those whose name begins
+  // with "ALIAS"; ALIAS is added when there is none) of the template the
+  // reader reads (the first TEMPLATE_MGR/TEMPLATE_LIST/TEMPLATE element, names
+  // in any case) of folder + "TitleTemplate.xml" to the name and saves the file in
   // place. FALSE when the file is missing, unreadable or has no such element.
   static BOOL RenameTemplate(const CString& folder, const CString& newName);
 

@@ -403,6 +403,30 @@ TEST_F(PlaventaQueryWorkerTest, ItemIdsThatTryToLeaveTheFolderStayInIt) {
                 "Plaventa/Download/MT/4_3/hidden/Thumb.png", "Plaventa/Download/MT/4_3/queryPIP_cache.xml"}));
 }
 
+// Items whose ids name one folder would share it: only the first is kept.
+TEST_F(PlaventaQueryWorkerTest, ItemsWhoseIdsNameOneFolderDoNotShareIt) {
+  const char* ids[] = {"same", "same", "a/b", "a_b"};
+  std::string xml = "<PIPs>";
+  int n = 0;
+  for (const char* id : ids) {
+    const std::string thumb = "/files/thumb" + std::to_string(++n) + ".png";
+    community.SetFile(thumb, "thumb " + std::to_string(n));
+    xml += "<pip id=\"" + std::string(id) + "\"><thumbnail>" + community.peer.Url(thumb) +
+           "</thumbnail><previewimages><image ID=\"-9223372036854775808\">" + community.peer.Url(thumb) +
+           "</image></previewimages></pip>";
+  }
+  xml += "</PIPs>";
+  community.SetList("MT", "4:3", 1, PeerReply{200, xml, "text/xml"});
+  auto query = MakeQuery(2, 1);
+  query->StartQuery(1);
+  WaitDone();
+  ASSERT_EQ(query->GetCount(), 2);
+  EXPECT_EQ(TempFolder::Read(PathOf(query->GetClipAt(0)->ThumbnailFile)), "thumb 1");
+  EXPECT_EQ(TempFolder::Read(PathOf(query->GetClipAt(1)->ThumbnailFile)), "thumb 3");
+  EXPECT_EQ(Text(query->GetClipAt(0)->PreviewUrl[0]), community.peer.Url("/files/thumb1.png"))
+      << "the smallest id is the first slot";
+}
+
 TEST_F(PlaventaQueryWorkerTest, CategoriesKeepTheServicesIdsWithTheirGaps) {
   community.SetCategories(PeerReply{
       200,

@@ -318,6 +318,8 @@ TEST_F(TemplateListReaderTest, RenameChangesTheTemplateTheReaderReads) {
           "</template_list><TEMPLATE_LIST>" + Element(kGood + " ALIAS=\"Two\"") + "</TEMPLATE_LIST></TEMPLATE_MGR>",
       "<TEMPLATE_MGR><TEMPLATE_LIST><template " + kGood + " ALIAS=\"One\"/>" + Element(kGood + " ALIAS=\"Two\"") +
           "</TEMPLATE_LIST></TEMPLATE_MGR>",
+      List(Element("FILENAME=\"Object.png\" SCRIPTNAME=\"Script.xml\"")),
+      List(Element("FILENAME=\"Object.png\" SCRIPTNAME=\"Script.xml\" alias=\"lower\"")),
   };
   for (const std::string& list : lists) {
     SCOPED_TRACE(list);
