@@ -91,7 +91,17 @@ AppFolders AppFolders::FromApplication() {
   return f;
 }
 
-TForm1::TForm1(AppFolders folders, QWidget* parent) : QMainWindow(parent), FFolders(std::move(folders)) {
+TForm1::TForm1(AppFolders folders, QWidget* parent)
+    : QMainWindow(parent),
+      FDocument(std::make_unique<LayoutDocument>()),
+      FIndexMap(FDocument->Effects),
+      Graphs(FDocument->Graphs),
+      Controllers(FDocument->Controllers),
+      p_zcanvas(FDocument->Canvas),
+      dxf_c(FDocument->Drawing),
+      FQuadTree(FDocument->QuadTree),
+      FBgPoint(FDocument->BgPoints),
+      FFolders(std::move(folders)) {
   setObjectName(QStringLiteral("Form1"));
   BuildControls();
   FormCreate();
@@ -432,7 +442,7 @@ void TForm1::initialize() {
   TotalFrames = 0;
   StringGrid1->SetColCount(0);
   StringGrid2->SetColCount(0);
-  dxf_c = std::make_unique<TDXFData>(*this);
+  dxf_c.reset();
 
   set_p_canvas(z_canvas_class::NewDocument());
   FIsMiddleDragging = false;

@@ -196,6 +196,7 @@ void FillEffectTree(QTreeWidget* tree, std::size_t count) {
 
 void TForm1::b_cj_addClick() {
   FIndexMap.push_back(std::make_unique<TFrameGraphManager>());
+  SetDocumentModified();
   FillEffectTree(TreeView2, FIndexMap.size());
 }
 
@@ -223,6 +224,7 @@ void TForm1::b_cj_delClick() {
       }
     }
     FIndexMap.erase(FIndexMap.begin() + k);
+    SetDocumentModified();
     const auto count = static_cast<std::int64_t>(FIndexMap.size());
     for (std::int64_t i = k + 1; i <= count; ++i) {
       const auto from = folders.Existing(i + 1);
@@ -322,6 +324,8 @@ void TForm1::LoadFrameColors(std::int32_t FrameIndex, TGraphList& AGraphs) {
 // Refresh after frame edits
 
 bool TForm1::CellDraw() {
+  // Every producer of frames ends here.
+  SetDocumentModified();
   try {
     UpdateEffectiveFrameList();
     NumberStrip(*this);
@@ -518,6 +522,7 @@ void TForm1::DeleteFrameRange(std::int32_t start, std::int32_t end) {
       return;
     }
     effect->DeleteRange(start, end);
+    SetDocumentModified();
     UpdateEffectiveFrameList();
     ShowMessage(QStringLiteral("Frames %1 to %2 have been deleted.").arg(start).arg(end));
   });
