@@ -162,13 +162,29 @@ void TForm3::Button2Click() {
   const std::string path = matrix_path + fil;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return;
+  // The numbers are checked before the layout is replaced: a refusal leaves
+  // the user's drawing and effects as they are.
+  std::int32_t rows = 0, cols = 0, rowSpacing = 0, colSpacing = 0;
+  try {
+    rows = ReadInteger(Edit3);
+    cols = ReadInteger(Edit1);
+    rowSpacing = ReadInteger(Edit2);
+    colSpacing = ReadInteger(Edit4);
+  } catch (const std::exception& e) {
+    main->ShowMessage(QStringLiteral("Failed to load.: ") + QString::fromStdString(e.what()));
+    close();
+    return;
+  }
+  if (rows < 1 || cols < 1) {
+    main->ShowMessage(QStringLiteral("行数和列数必须为正数"));
+    close();
+    return;
+  }
+  if (!main->MayReplaceDocument()) return;
   try {
     main->openmatrix(path);
-    const std::int32_t rows = ReadInteger(Edit3);
-    const std::int32_t cols = ReadInteger(Edit1);
-    const std::int32_t rowSpacing = ReadInteger(Edit2);
-    const std::int32_t colSpacing = ReadInteger(Edit4);
     Matrix->DuplicateGraphsInMatrix(&main->get_graph(), rows, cols, rowSpacing, colSpacing, main->FQuadTree.get());
+    main->SetDocumentModified();
     main->ShowLampGridSize();  // the matrix widened the lamp grid
     main->RedrawAll();
   } catch (const std::exception& e) {
