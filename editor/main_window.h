@@ -121,6 +121,8 @@ class TForm1 : public QMainWindow, public DocumentHost {
   DrawingImportOptions ImportOptions(const std::string& fil, const contro_parameters& tt_C) const;
   void CommitDrawing(DrawingImportResult result);
   void GenerateGraphsFromControllers();
+  // The left page's controller tree.
+  void ShowControllerTree(const ControllerTree& tree) { FillControllerTree(tree); }
   void BuildControllersFromGraphs(const TGraphList& SourceGraphs, ControllerList& tControllers,
                                   const contro_parameters& tt_c);
   void lockClick();

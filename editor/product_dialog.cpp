@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "editor/main_window.h"
+#include "layout_core/layout_document.h"
 #include "layout_core/matrix_duplicator.h"
 #include "layout_core/quad_tree.h"
 
@@ -94,7 +95,11 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
-  if (TForm1* main = Main()) Matrix = std::make_unique<TMatrixDuplicator>(*main);
+  if (TForm1* main = Main()) {
+    // The window swaps documents by content, so the stage stays on the shown one.
+    MatrixStage = std::make_unique<DocumentStage>(main->Document());
+    Matrix = std::make_unique<TMatrixDuplicator>(*MatrixStage);
+  }
 }
 
 TForm3::~TForm3() = default;
@@ -183,10 +188,14 @@ void TForm3::Button2Click() {
   if (!main->MayReplaceDocument()) return;
   try {
     main->openmatrix(path);
+    MatrixStage->Messages.clear();
+    MatrixStage->Tree.clear();
     Matrix->DuplicateGraphsInMatrix(&main->get_graph(), rows, cols, rowSpacing, colSpacing, main->FQuadTree.get());
     main->SetDocumentModified();
+    main->ShowControllerTree(MatrixStage->Tree);
     main->ShowLampGridSize();  // the matrix widened the lamp grid
     main->RedrawAll();
+    for (const std::string& message : MatrixStage->Messages) main->ShowMessage(message);
   } catch (const std::exception& e) {
     main->ShowMessage(QStringLiteral("Failed to load.: ") + QString::fromStdString(e.what()));
     // Controllers refer to the chains and the index to their lamps: both go first.
