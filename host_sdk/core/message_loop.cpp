@@ -55,25 +55,33 @@ class MessageLoop::SentCall {
   LRESULT result_ = 0;
 };
 
-MessageLoop::MessageLoop(Clock& clock) : clock_(clock), thread_(std::this_thread::get_id()) {
+MessageLoop::MessageLoop(Clock& clock)
+    : clock_(clock), thread_(std::this_thread::get_id()), link_(std::make_shared<Link>(this)) {
   if (t_current) throw std::logic_error("this thread already has a message loop");
   t_current = this;
   clock_.AddListener(this);
 }
 
 MessageLoop::~MessageLoop() {
+  {
+    // A poster holds this lock while it queues, so none is half-way in.
+    std::lock_guard lock(link_->mutex_);
+    link_->loop_ = nullptr;
+  }
   clock_.RemoveListener(this);
   // While the loop still works, so their WM_DESTROY handlers may kill timers.
   detail::DestroyWindowsOf(this);
   std::deque<std::shared_ptr<SentCall>> pending;
+  std::deque<Posted> dropped;  // tasks are freed outside the lock: they may own anything
   {
     std::lock_guard lock(mutex_);
     closed_ = true;
     pending.swap(sent_);
-    posted_.clear();
+    dropped.swap(posted_);
     timers_.clear();
   }
   for (auto& call : pending) call->Complete(0);
+  dropped.clear();
   if (t_current == this) t_current = nullptr;
 }
 
@@ -111,10 +119,65 @@ void MessageLoop::Post(const MSG& msg) {
     if (closed_) return;
     MSG queued = msg;
     queued.time = static_cast<DWORD>(clock_.Now());
-    posted_.push_back(queued);
+    posted_.push_back(Posted{queued, {}});
     handler = WakeLocked();
   }
   if (handler) handler();
+}
+
+void MessageLoop::PostTask(std::function<void()> task) {
+  if (!task) return;
+  std::function<void()> handler;
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+    Posted queued;
+    queued.msg.time = static_cast<DWORD>(clock_.Now());
+    queued.task = std::move(task);
+    posted_.push_back(std::move(queued));
+    handler = WakeLocked();
+  }
+  if (handler) handler();
+}
+
+bool MessageLoop::RunLeadingTasks() {
+  bool any = false;
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(mutex_);
+      if (posted_.empty() || !posted_.front().task) break;
+      task = std::move(posted_.front().task);
+      posted_.pop_front();
+    }
+    task();
+    any = true;
+  }
+  return any;
+}
+
+bool MessageLoop::Link::PostTask(std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  if (!loop_) return false;
+  loop_->PostTask(std::move(task));
+  return true;
+}
+
+LRESULT MessageLoop::Link::Call(std::function<LRESULT()> fn) {
+  std::shared_ptr<SentCall> call;
+  {
+    std::lock_guard lock(mutex_);
+    if (!loop_) return 0;
+    if (!loop_->IsOwnerThread()) call = loop_->QueueCall(std::move(fn));
+  }
+  // On the loop's own thread the loop cannot go away under the call.
+  if (!call) return fn();
+  return WaitForCall(call);
+}
+
+bool MessageLoop::Link::Alive() const {
+  std::lock_guard lock(mutex_);
+  return loop_ != nullptr;
 }
 
 std::size_t MessageLoop::PostedCount() const {
@@ -187,14 +250,17 @@ bool MessageLoop::PumpPending() {
   // Only what was queued when the pass began: a handler that keeps posting
   // cannot hold the pass forever.
   for (std::size_t i = 0; i < count; ++i) {
-    MSG msg;
+    Posted next;
     {
       std::lock_guard lock(mutex_);
       if (posted_.empty()) break;
-      msg = posted_.front();
+      next = std::move(posted_.front());
       posted_.pop_front();
     }
-    DispatchMessage(&msg);
+    if (next.task)
+      next.task();
+    else
+      DispatchMessage(&next.msg);
     any = true;
     HandleSentMessages();
   }

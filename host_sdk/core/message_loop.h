@@ -57,11 +57,17 @@ class MessageLoop final : public ClockListener {
   bool PumpPending();
   // Handles only messages sent from other threads; true when any were.
   bool HandleSentMessages();
+  // Runs the posted tasks at the head of the queue, stopping at the first
+  // window message so that order holds; true when any ran. For waits that
+  // must let queued completions through but dispatch no window message.
+  bool RunLeadingTasks();
   // Pumps, and waits for work in between, until done() holds.
   void RunUntil(const std::function<bool()>& done);
 
   // --- queues (any thread)
   void Post(const MSG& msg);
+  // Runs task on the owner thread, in order with the posted messages.
+  void PostTask(std::function<void()> task);
   // Runs fn on the owner thread and returns its result: at once on that
   // thread, else queued as a sent message while the caller blocks (handling
   // messages sent to its own loop meanwhile). 0 when the loop goes away first.
@@ -71,6 +77,11 @@ class MessageLoop final : public ClockListener {
   std::shared_ptr<SentCall> QueueCall(std::function<LRESULT()> fn);
   static LRESULT WaitForCall(const std::shared_ptr<SentCall>& call);
   std::size_t PostedCount() const;
+
+  // A link any thread may keep past the loop's end: posts and calls through
+  // it after the loop is gone are dropped instead of touching freed memory.
+  class Link;
+  std::shared_ptr<Link> GetLink() const { return link_; }
 
   // --- timers (any thread; WM_TIMER is delivered on the owner thread)
   // Starts or restarts the timer (hwnd, id); the first tick is one period from now.
@@ -105,6 +116,11 @@ class MessageLoop final : public ClockListener {
     std::uint64_t seq;
   };
 
+  struct Posted {
+    MSG msg;
+    std::function<void()> task;  // set for PostTask
+  };
+
   // Returns the handler to call once the lock is released.
   std::function<void()> WakeLocked();
   bool RunDueTimers();
@@ -114,13 +130,29 @@ class MessageLoop final : public ClockListener {
   std::thread::id thread_;
   mutable std::mutex mutex_;
   std::condition_variable cv_;
-  std::deque<MSG> posted_;
+  std::shared_ptr<Link> link_;
+  std::deque<Posted> posted_;
   std::deque<std::shared_ptr<SentCall>> sent_;
   std::vector<Timer> timers_;
   std::uint64_t timerSeq_ = 0;
   std::uint64_t wakeCount_ = 0;
   bool closed_ = false;
   std::function<void()> wakeHandler_;
+};
+
+class MessageLoop::Link {
+ public:
+  explicit Link(MessageLoop* loop) : loop_(loop) {}
+  // False when the loop is gone (the task is dropped).
+  bool PostTask(std::function<void()> task);
+  // MessageLoop::Call; 0 when the loop is gone or goes away first.
+  LRESULT Call(std::function<LRESULT()> fn);
+  bool Alive() const;
+
+ private:
+  friend class MessageLoop;
+  mutable std::mutex mutex_;
+  MessageLoop* loop_;
 };
 
 }  // namespace host_sdk

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <string>
 #include <utility>
 
 #include "host_sdk/core/tests/support/recording_window.h"
@@ -88,6 +89,52 @@ struct TimerCase {
   host_sdk::TimeMs advance;
   std::vector<std::pair<host_sdk::TimeMs, UINT_PTR>> expected;
 };
+
+TEST_F(MessageLoopTest, PostedTasksRunInOrderWithPostedMessages) {
+  std::vector<std::string> order;
+  window.react = [&](UINT msg, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+    if (msg == kA) order.push_back("message " + std::to_string(w));
+    return std::nullopt;
+  };
+  window.PostMessage(kA, 1);
+  loop.PostTask([&] { order.push_back("task 1"); });
+  loop.PostTask([&] { order.push_back("task 2"); });
+  window.PostMessage(kA, 2);
+  loop.PostTask([&] { order.push_back("task 3"); });
+  EXPECT_EQ(loop.PostedCount(), 5u);
+
+  // A wait that may run completions but no window message stops at the first message.
+  EXPECT_FALSE(loop.RunLeadingTasks());
+  EXPECT_TRUE(order.empty());
+  loop.PumpPending();
+  EXPECT_EQ(order, (std::vector<std::string>{"message 1", "task 1", "task 2", "message 2", "task 3"}));
+  loop.PostTask([&] { order.push_back("task 4"); });
+  window.PostMessage(kA, 3);
+  EXPECT_TRUE(loop.RunLeadingTasks());
+  EXPECT_EQ(order.back(), "task 4");
+  EXPECT_EQ(loop.PostedCount(), 1u);
+}
+
+TEST(MessageLoopLinkTest, PostsThroughALinkToAGoneLoopAreDropped) {
+  std::shared_ptr<MessageLoop::Link> link;
+  int ran = 0;
+  {
+    VirtualClock clock;
+    MessageLoop loop(clock);
+    link = loop.GetLink();
+    EXPECT_TRUE(link->Alive());
+    EXPECT_TRUE(link->PostTask([&] { ++ran; }));
+    EXPECT_EQ(link->Call([] { return LRESULT{5}; }), 5) << "a call on the loop's own thread runs at once";
+    loop.PumpPending();
+    EXPECT_EQ(ran, 1);
+    // A task still queued when the loop goes is freed, not run.
+    link->PostTask([&] { ++ran; });
+  }
+  EXPECT_FALSE(link->Alive());
+  EXPECT_FALSE(link->PostTask([&] { ++ran; }));
+  EXPECT_EQ(link->Call([] { return LRESULT{5}; }), 0);
+  EXPECT_EQ(ran, 1);
+}
 
 TEST_F(MessageLoopTest, TimersTickInDeadlineOrderOnTheVirtualClock) {
   const TimerCase cases[] = {
