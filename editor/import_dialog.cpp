@@ -254,11 +254,22 @@ void TForm4::f4_b4Click() {
     } else {
       FMain.ShowMessage(QStringLiteral("未找到匹配的 <ff_chip_s> 节点。"));
     }
-    std::unique_ptr<TDXFData> reader = FMain.ReadDrawing(dxf_path);
-
     const std::string p_file = edt1->text().trimmed().toStdString();
     const fs::path file(p_file);
     const std::string p_path = p_file.empty() ? std::string() : (file.parent_path() / file.stem()).string();
+    DrawingImportOptions options = FMain.ImportOptions(dxf_path, params);
+    t_canvas = options.Canvas;
+    t_canvas.year = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
+    t_canvas.p_file = p_file;
+    t_canvas.p_path = p_path;
+    t_canvas.device_s = dev_s;
+    t_canvas.controller_type = params;
+    t_canvas.hy_n = 0;
+    options.Canvas = t_canvas;
+    // The drawing is read into a document of its own: a drawing that does
+    // not read leaves the project folder and the current document alone.
+    DrawingImportResult imported = ImportDrawing(options);
+
     std::error_code ec;
     if (!p_path.empty() && fs::is_directory(p_path, ec)) {
       if (Prompts().AskYesNo(this, QStringLiteral("提示"), Q(p_path) + QStringLiteral("文件夹存在是否删除?"))) {
@@ -271,19 +282,8 @@ void TForm4::f4_b4Click() {
       }
     }
 
-    FMain.ResetEffectsToOne();
-    t_canvas = FMain.p_canvas();
-    t_canvas.year = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString();
-    t_canvas.p_file = p_file;
-    t_canvas.p_path = p_path;
-    t_canvas.device_s = dev_s;
-    t_canvas.controller_type = params;
-    t_canvas.hy_n = 0;
-    FMain.set_p_canvas(t_canvas);
     FMain.Button1->setText(Q(cnn_txt));
-
-    FMain.ShowLampGridSize();
-    FMain.CommitDrawing(std::move(reader), params);
+    FMain.CommitDrawing(std::move(imported));
     close();
   } catch (const std::exception& e) {
     FMain.ShowMessage(std::string(e.what()));

@@ -92,7 +92,17 @@ AppFolders AppFolders::FromApplication() {
   return f;
 }
 
-TForm1::TForm1(AppFolders folders, QWidget* parent) : QMainWindow(parent), FFolders(std::move(folders)) {
+TForm1::TForm1(AppFolders folders, QWidget* parent)
+    : QMainWindow(parent),
+      FDocument(std::make_unique<LayoutDocument>()),
+      FIndexMap(FDocument->Effects),
+      Graphs(FDocument->Graphs),
+      Controllers(FDocument->Controllers),
+      p_zcanvas(FDocument->Canvas),
+      dxf_c(FDocument->Drawing),
+      FQuadTree(FDocument->QuadTree),
+      FBgPoint(FDocument->BgPoints),
+      FFolders(std::move(folders)) {
   setObjectName(QStringLiteral("Form1"));
   BuildControls();
   FormCreate();
@@ -422,7 +432,7 @@ void TForm1::initialize() {
   TotalFrames = 0;
   StringGrid1->SetColCount(0);
   StringGrid2->SetColCount(0);
-  dxf_c = std::make_unique<TDXFData>(*this);
+  dxf_c.reset();
 
   set_p_canvas(z_canvas_class::NewDocument());
   FIsMiddleDragging = false;
@@ -536,14 +546,31 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::SaveDocument() {
-  const z_canvas_class c = p_canvas();
+  z_canvas_class c = p_canvas();
+  if (Trimmed(c.p_file).empty()) {
+    // A project made from a template, or never named: the user names it now.
+    const auto chosenFile = Prompts().SaveFileName(this, QStringLiteral("*.vq|*.vq"), QStringLiteral("*.vq"));
+    if (!chosenFile || chosenFile->trimmed().isEmpty()) return false;
+    std::filesystem::path chosen(chosenFile->trimmed().toStdString());
+    if (chosen.extension().empty()) chosen += ".vq";
+    c.p_file = chosen.string();
+    c.p_path = (chosen.parent_path() / chosen.stem()).string();
+  }
   const QString file = QString::fromStdString(c.p_file);
   try {
     if (Graphs.empty()) {
       ShowMessage(QStringLiteral("No Graphs"));
       return false;
     }
-    SaveGraphToFile(c.p_file);
+    // The name is the project's once it has been written there.
+    const z_canvas_class before = p_canvas();
+    set_p_canvas(c);
+    try {
+      SaveGraphToFile(c.p_file);
+    } catch (...) {
+      set_p_canvas(before);
+      throw;
+    }
     SetDocumentModified(false);
     ShowMessage(QStringLiteral("Saved successfully: ") + file);
     return true;

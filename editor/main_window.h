@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/controller_builder.h"
+#include "layout_core/controller_builder.h"
 #include "layout_core/controller.h"
 #include "layout_core/document_host.h"
 #include "layout_core/graph.h"
+#include "layout_core/layout_document.h"
 #include "layout_core/layout_records.h"
 
 class QAction;
@@ -51,13 +52,10 @@ struct AppFolders {
   static AppFolders FromApplication();
 };
 
-using EffectList = std::vector<std::unique_ptr<TFrameGraphManager>>;
-
-// A project read from its file but not yet in the document.
-struct StagedProject;
-
-// The main editor window. It owns the whole document for the life of the
-// program; dialogs reach it through Form1 and the accessors.
+// The main editor window. It holds the document (LayoutDocument) and shows
+// it; an import or a project read builds a new document and the window swaps
+// it in whole. The renderer stays with the window: it needs its GL context.
+// Dialogs reach it through Form1 and the accessors.
 class TForm1 : public QMainWindow, public DocumentHost {
   Q_OBJECT
 
@@ -109,20 +107,25 @@ class TForm1 : public QMainWindow, public DocumentHost {
   void FScaleTimerTimer();
   void s_addcirClick();
 
+  LayoutDocument& Document() { return *FDocument; }
   // The document has changes that are not in its project file.
-  bool DocumentModified() const { return FModified; }
-  void SetDocumentModified(bool modified = true) { FModified = modified; }
+  bool DocumentModified() const { return FDocument->Modified; }
+  void SetDocumentModified(bool modified = true) { FDocument->Modified = modified; }
+  // Asks before a document with unsaved changes is replaced; true to go on.
+  bool MayReplaceDocument();
   // Closing with unsaved changes asks as Save does; false keeps the window.
   bool FormCloseQuery();
 
   // Import and controllers.
   void opendxf(const std::string& fil, const contro_parameters& tt_C);
-  // The two halves of opendxf: reading the drawing (which leaves the chains
-  // and controllers as they are and the document unchanged when it fails),
-  // and turning the reader's ports into chains and controllers.
-  std::unique_ptr<TDXFData> ReadDrawing(const std::string& fil);
-  void CommitDrawing(std::unique_ptr<TDXFData> reader, const contro_parameters& tt_C);
+  // The two halves of opendxf: what an import starts from (the canvas record
+  // as it is, the view's size), and showing the document an import made in
+  // place of the current one, with its warnings.
+  DrawingImportOptions ImportOptions(const std::string& fil, const contro_parameters& tt_C) const;
+  void CommitDrawing(DrawingImportResult result);
   void GenerateGraphsFromControllers();
+  // The left page's controller tree.
+  void ShowControllerTree(const ControllerTree& tree) { FillControllerTree(tree); }
   void BuildControllersFromGraphs(const TGraphList& SourceGraphs, ControllerList& tControllers,
                                   const contro_parameters& tt_c);
   void lockClick();
@@ -226,13 +229,17 @@ class TForm1 : public QMainWindow, public DocumentHost {
     TForm1& FForm;
   };
 
-  // Document fields.
-  EffectList FIndexMap;
-  TGraphList Graphs;
-  ControllerList Controllers;
+  // The document, and its parts under the names the window's code uses;
+  // a swap exchanges the contents, so the names stay bound.
+  std::unique_ptr<LayoutDocument> FDocument;
+  EffectList& FIndexMap;
+  TGraphList& Graphs;
+  ControllerList& Controllers;
+  z_canvas_class& p_zcanvas;
+  std::unique_ptr<TDXFData>& dxf_c;
+  std::unique_ptr<TQuadTree>& FQuadTree;
+  std::unique_ptr<TBgPointList>& FBgPoint;
   std::string Filename;
-  z_canvas_class p_zcanvas;
-  std::unique_ptr<TDXFData> dxf_c;
   std::string VersionURL;
   bool FIsMiddleDragging = false;
   TPointF FMiddleDragStart;
@@ -242,12 +249,10 @@ class TForm1 : public QMainWindow, public DocumentHost {
   std::string fmov_path;
   std::unique_ptr<TBgPointQuadTree> BgQuad;
   TRectF Bounds;
-  std::unique_ptr<TQuadTree> FQuadTree;
   std::int32_t TotalFrames = 0;
   std::int32_t TotalFrames_d = 0;
   std::string z_path;
   std::string lg = "cn";
-  std::unique_ptr<TBgPointList> FBgPoint;
   std::unique_ptr<TOpenGLRenderer> Renderer;
   std::int32_t user_id = 0;
   // The folder the update client loads its TLS libraries from.
@@ -346,9 +351,8 @@ class TForm1 : public QMainWindow, public DocumentHost {
   // index) and then the chains themselves.
   void ClearGraphs();
   void ResetForLoad();
-  // Reads and checks a project file without touching the document.
-  std::unique_ptr<StagedProject> ReadProject(const std::string& file_name);
-  void CommitProject(StagedProject& staged, const std::string& file_name);
+  // Shows a document read from a project file in place of the current one.
+  void CommitProject(ProjectReadResult& read);
   void ApplyLockPages();
   void ApplyLockedTools(bool locked, bool includeFrameTools);
   void AddBackgroundPointInstances(const z_canvas_class& c, int width, int height);
@@ -359,7 +363,6 @@ class TForm1 : public QMainWindow, public DocumentHost {
 
   AppFolders FFolders;
   QMenu* FFileMenu = nullptr;
-  bool FModified = false;
   // The background points form a row-major lattice: the view culls them by
   // rows and columns instead of scanning every point.
   struct Lattice {

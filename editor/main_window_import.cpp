@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -17,65 +18,47 @@ namespace qv {
 namespace {
 
 constexpr int kPortRole = Qt::UserRole;
-constexpr TAlphaColor kWireBlue = 0xFF0000FF;
 
 }  // namespace
 
-void TForm1::ClearGraphs() {
-  for (auto& ctl : Controllers) ctl->portlist.clear();
-  if (FQuadTree) FQuadTree->Clear();
-  Graphs.clear();
+void TForm1::ClearGraphs() { FDocument->ClearChains(); }
+
+DrawingImportOptions TForm1::ImportOptions(const std::string& fil, const contro_parameters& tt_C) const {
+  DrawingImportOptions options;
+  options.File = fil;
+  options.Model = tt_C;
+  options.Canvas = p_canvas();
+  options.ScreenWidth = Panel3->width();
+  options.ScreenHeight = Panel3->height();
+  return options;
 }
 
 void TForm1::opendxf(const std::string& fil, const contro_parameters& tt_C) {
-  CommitDrawing(ReadDrawing(fil), tt_C);
+  CommitDrawing(ImportDrawing(ImportOptions(fil, tt_C)));
 }
 
-std::unique_ptr<TDXFData> TForm1::ReadDrawing(const std::string& fil) {
-  auto reader = std::make_unique<TDXFData>(*this);
-  reader->LoadFromDXF(fil, Panel3->width(), Panel3->height(), nullptr, FQuadTree.get());
+void TForm1::CommitDrawing(DrawingImportResult result) {
+  Timer1->stop();
+  tim_mov->stop();
+  FDocument->Swap(*result.Document);
+  // The replaced document goes now, before anything shows the new one.
+  result.Document.reset();
   FLatticeStale = true;
-  return reader;
-}
-
-void TForm1::CommitDrawing(std::unique_ptr<TDXFData> reader, const contro_parameters& tt_C) {
-  ClearGraphs();
-  dxf_c = std::move(reader);
-  GenerateGraphsFromControllers();
-  BuildControllersFromGraphs(Graphs, Controllers, tt_C);
-  SetDocumentModified();
+  ResetEffectsToOne();
+  FillControllerTree(result.Tree);
   z_canvas_class c = p_canvas();
   c.lock = lock->isChecked();
   set_p_canvas(c);
+  ShowLampGridSize();
   RedrawAll();
-  // Texts that miss the label form would otherwise put lamps on controller 0 unnoticed.
-  const std::string unlabelled = UnlabelledTextsMessage(dxf_c->UnlabelledTexts);
-  if (!unlabelled.empty()) ShowMessage(unlabelled);
+  // Lamps that no output would write are named now, not found missing on the
+  // card; in one box, however many kinds there are.
+  std::string warnings;
+  for (const std::string& warning : result.Warnings) warnings += (warnings.empty() ? "" : "\n\n") + warning;
+  if (!warnings.empty()) ShowMessage(warnings);
 }
 
-void TForm1::GenerateGraphsFromControllers() {
-  ClearGraphs();
-  if (!dxf_c) return;
-  for (const auto& port : dxf_c->TportLists) {
-    auto chain = std::make_unique<TGraph>(static_cast<std::int32_t>(Graphs.size()), FQuadTree.get());
-    chain->SetGC(port->c);
-    chain->SetGP(port->p);
-    chain->SetGTXT(port->txt);
-    std::int32_t id = 1;
-    TGraphNode* previous = nullptr;
-    for (const auto& circle : port->cir) {
-      circle->UsedInGraph = true;
-      TGraphNode* node = chain->AddNode(std::make_unique<TGraphNode>(
-          static_cast<float>(circle->Center.X), static_cast<float>(circle->Center.Y),
-          ACIColorToAlphaColor(circle->Color), static_cast<float>(circle->Radius), id, port->txt, false,
-          circle->GridCol, circle->GridRow));
-      if (previous) chain->AddEdge(std::make_unique<TGraphEdge>(previous, node, kWireBlue, false));
-      previous = node;
-      ++id;
-    }
-    Graphs.push_back(std::move(chain));
-  }
-}
+void TForm1::GenerateGraphsFromControllers() { FDocument->ChainsFromPorts(); }
 
 void TForm1::FillControllerTree(const ControllerTree& tree) {
   TreeView1->clear();
@@ -94,7 +77,7 @@ void TForm1::BuildControllersFromGraphs(const TGraphList& SourceGraphs, Controll
 }
 
 void TForm1::MatrixControllers() {
-  FillControllerTree(qv::BuildControllersFromGraphs(Graphs, Controllers, p_zcanvas.controller_type, true));
+  FillControllerTree(FDocument->BuildControllers(p_zcanvas.controller_type, true));
 }
 
 void TForm1::lockClick() {

@@ -9,7 +9,6 @@
 
 #include "editor/frame_strip.h"
 #include "editor/main_window.h"
-#include "editor/staging_host.h"
 #include "editor/user_prompts.h"
 #include "layout_core/app_data.h"
 #include "layout_core/app_data_io.h"
@@ -17,64 +16,23 @@
 #include "layout_core/quad_tree.h"
 
 namespace qv {
+namespace {
 
-struct StagedProject {
-  std::unique_ptr<StagingHost> host;
-  std::unique_ptr<TAppData> root;
-};
-
-void TForm1::SaveGraphToFile(const std::string& FileName) {
-  TAppData root(*this, FQuadTree.get());
-  for (const auto& g : Graphs) root.Graphs().push_back(g.get());
-  for (const auto& c : Controllers) root.Contros().push_back(c.get());
-  for (const auto& e : FIndexMap) root.FIndexMap().push_back(e.get());
-  SaveProjectFile(root, FileName);
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::unique_ptr<StagedProject> TForm1::ReadProject(const std::string& file_name) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file_name, ec)) {
-    throw std::runtime_error("文件 " + file_name + " 不存在。");
-  }
-  auto staged = std::make_unique<StagedProject>();
-  staged->host = std::make_unique<StagingHost>(*this);
-  staged->root = std::make_unique<TAppData>(*staged->host, FQuadTree.get());
-  try {
-    LoadProjectFile(*staged->root, file_name);
-  } catch (const JsonParseError&) {
-    throw std::runtime_error("无效的 JSON 数据");
-  }
-  // The first effect becomes current: a project without one cannot load.
-  if (staged->root->FIndexMap().empty()) throw std::out_of_range("List index out of bounds (0)");
-  for (const TController_Class* c : staged->root->Contros()) {
-    if (c->port_n < 0 || c->port_n > kMaxControllerPorts) {
-      throw std::runtime_error("Invalid port_n: " + std::to_string(c->port_n));
-    }
-  }
-  return staged;
-}
+}  // namespace
 
-void TForm1::CommitProject(StagedProject& staged, const std::string& file_name) {
-  ClearGraphs();
-  Controllers.clear();
-  FIndexMap.clear();
+void TForm1::SaveGraphToFile(const std::string& FileName) { SaveProjectDocument(*FDocument, FileName); }
 
-  TAppData& root = *staged.root;
-  FIndexMap = root.TakeIndexMap();
-  Graphs = root.TakeGraphs();
-  Controllers = root.TakeContros();
-  if (root.ReadBgPoints()) {
-    *FBgPoint = *root.ReadBgPoints();
-    FLatticeStale = true;
-  }
-  z_canvas_class c = root.CanvasData();
-  if (!file_name.empty()) {
-    // The project lives where it was opened from, whatever path it carries.
-    const std::filesystem::path file(file_name);
-    c.p_file = file_name;
-    c.p_path = (file.parent_path() / file.stem()).string();
-  }
-  set_p_canvas(c);
+void TForm1::CommitProject(ProjectReadResult& read) {
+  FDocument->Swap(*read.Document);
+  read.Document.reset();
+  FLatticeStale = true;
+  set_p_canvas(p_canvas());
   ShowLampGridSize();
 
   const z_canvas_class now = p_canvas();
@@ -93,9 +51,12 @@ void TForm1::CommitProject(StagedProject& staged, const std::string& file_name) 
   }
   TreeView2->setCurrentItem(TreeView2->topLevelItem(0));
   Button2->setText(TreeView2->topLevelItem(0)->text(0));
+  // The refresh reads the document and does not change it.
+  const bool modified = FDocument->Modified;
   CellDraw();
+  FDocument->Modified = modified;
 
-  FillControllerTree(AttachLoadedPorts(Controllers, Graphs));
+  FillControllerTree(read.Tree);
 
   z_canvas_class after = p_canvas();
   after.lock = lock->isChecked();
@@ -103,8 +64,8 @@ void TForm1::CommitProject(StagedProject& staged, const std::string& file_name) 
 }
 
 void TForm1::LoadGraphFromFile(const std::string& file_name) {
-  auto staged = ReadProject(file_name);
-  CommitProject(*staged, file_name);
+  ProjectReadResult read = ReadProjectDocument(file_name);
+  CommitProject(read);
 }
 
 void TForm1::ResetForLoad() {
@@ -138,13 +99,19 @@ void TForm1::ApplyLockPages() {
   ApplyLockedTools(locked, false);
 }
 
+bool TForm1::MayReplaceDocument() {
+  if (!FDocument->Modified) return true;
+  return Prompts().AskYesNo(this, QStringLiteral("Prompt"),
+                            QStringLiteral("The project has changes that are not saved. Replace it anyway?"));
+}
+
 void TForm1::b_LoadClick() {
   const auto file = Prompts().OpenFileName(this, QStringLiteral("*.VQ|*.vq|zxv Files|*.zxv"), QString());
   if (!file) return;
   const std::string name = file->toStdString();
-  std::unique_ptr<StagedProject> staged;
+  ProjectReadResult read;
   try {
-    staged = ReadProject(name);
+    read = ReadProjectDocument(name);
   } catch (const std::exception& e) {
     // A file that cannot be read leaves the document as it was.
     ShowMessage(QStringLiteral("Failed to load.: ") + QString::fromStdString(e.what()));
@@ -152,48 +119,44 @@ void TForm1::b_LoadClick() {
   }
   try {
     ResetForLoad();
-    CommitProject(*staged, name);
-    SetDocumentModified(false);
+    CommitProject(read);
     ApplyLockPages();
     Button1Click();
     RedrawAll();
     ShowMessage(QStringLiteral("Loading successful.: ") + *file);
   } catch (const std::exception& e) {
     ShowMessage(QStringLiteral("Failed to load.: ") + QString::fromStdString(e.what()));
-    ClearGraphs();
-    Controllers.clear();
-    FIndexMap.clear();
-    SetDocumentModified(false);
+    FDocument->ClearContents();
   }
 }
 
 void TForm1::openmatrix(const std::string& filname) {
-  std::unique_ptr<StagedProject> staged;
+  ProjectReadResult read;
   try {
-    staged = ReadProject(filname);
+    read = ReadProjectDocument(filname, true);
   } catch (const std::exception& e) {
     ShowMessage(QStringLiteral("Failed to load.: ") + QString::fromStdString(e.what()));
     return;
   }
   try {
-    Controllers.clear();
     ResetForLoad();
-    // A template keeps the project path it carries.
-    CommitProject(*staged, std::string());
+    CommitProject(read);
     ApplyLockPages();
     Button1Click();
   } catch (const std::exception& e) {
     ShowMessage(QStringLiteral("Failed to load.: ") + QString::fromStdString(e.what()));
-    ClearGraphs();
-    Controllers.clear();
-    FIndexMap.clear();
+    FDocument->ClearContents();
   }
 }
 
 void TForm1::b_saveClick() {
   const z_canvas_class c = p_canvas();
-  const QString file = QString::fromStdString(c.p_file);
-  if (!Prompts().AskYesNo(this, QStringLiteral("Prompt"), file + QStringLiteral("Has the file been saved?"))) return;
+  // A project without a name is named in the file dialog, which is the question.
+  if (!Trimmed(c.p_file).empty() &&
+      !Prompts().AskYesNo(this, QStringLiteral("Prompt"),
+                          QString::fromStdString(c.p_file) + QStringLiteral("Has the file been saved?"))) {
+    return;
+  }
   SaveDocument();
 }
 

@@ -6,7 +6,6 @@
 #include "animation_output/video_capture.h"
 #include "editor/forms.h"
 #include "editor/main_window.h"
-#include "editor/staging_host.h"
 #include "editor/user_prompts.h"
 #include "editor/video_capture_dialog.h"
 #include "layout_core/app_data.h"
@@ -62,7 +61,9 @@ void TForm1::loadbmppz(const std::string& file_name) {
   }
   if (!root.is_object()) throw std::runtime_error("无效的 JSON 数据");
 
-  StagingHost staging(*this);
+  // Read apart from the document; only what is taken below goes into it.
+  LayoutDocument staged;
+  DocumentStage staging(staged);
   TAppData data(staging, FQuadTree.get());
   data.FromJSON(root);
   const z_canvas_class loaded = data.CanvasData();

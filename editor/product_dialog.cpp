@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "editor/main_window.h"
+#include "layout_core/layout_document.h"
 #include "layout_core/matrix_duplicator.h"
 #include "layout_core/quad_tree.h"
 
@@ -94,7 +95,11 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
-  if (TForm1* main = Main()) Matrix = std::make_unique<TMatrixDuplicator>(*main);
+  if (TForm1* main = Main()) {
+    // The window swaps documents by content, so the stage stays on the shown one.
+    MatrixStage = std::make_unique<DocumentStage>(main->Document());
+    Matrix = std::make_unique<TMatrixDuplicator>(*MatrixStage);
+  }
 }
 
 TForm3::~TForm3() = default;
@@ -162,16 +167,35 @@ void TForm3::Button2Click() {
   const std::string path = matrix_path + fil;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return;
+  // The numbers are checked before the layout is replaced: a refusal leaves
+  // the user's drawing and effects as they are.
+  std::int32_t rows = 0, cols = 0, rowSpacing = 0, colSpacing = 0;
+  try {
+    rows = ReadInteger(Edit3);
+    cols = ReadInteger(Edit1);
+    rowSpacing = ReadInteger(Edit2);
+    colSpacing = ReadInteger(Edit4);
+  } catch (const std::exception& e) {
+    main->ShowMessage(QStringLiteral("Failed to load.: ") + QString::fromStdString(e.what()));
+    close();
+    return;
+  }
+  if (rows < 1 || cols < 1) {
+    main->ShowMessage(QStringLiteral("行数和列数必须为正数"));
+    close();
+    return;
+  }
+  if (!main->MayReplaceDocument()) return;
   try {
     main->openmatrix(path);
-    const std::int32_t rows = ReadInteger(Edit3);
-    const std::int32_t cols = ReadInteger(Edit1);
-    const std::int32_t rowSpacing = ReadInteger(Edit2);
-    const std::int32_t colSpacing = ReadInteger(Edit4);
+    MatrixStage->Messages.clear();
+    MatrixStage->Tree.clear();
     Matrix->DuplicateGraphsInMatrix(&main->get_graph(), rows, cols, rowSpacing, colSpacing, main->FQuadTree.get());
     main->SetDocumentModified();
+    main->ShowControllerTree(MatrixStage->Tree);
     main->ShowLampGridSize();  // the matrix widened the lamp grid
     main->RedrawAll();
+    for (const std::string& message : MatrixStage->Messages) main->ShowMessage(message);
   } catch (const std::exception& e) {
     main->ShowMessage(QStringLiteral("Failed to load.: ") + QString::fromStdString(e.what()));
     // Controllers refer to the chains and the index to their lamps: both go first.

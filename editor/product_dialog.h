@@ -13,6 +13,7 @@ class QTreeWidgetItem;
 
 namespace qv {
 
+class DocumentStage;
 class TForm1;
 class TMatrixDuplicator;
 
@@ -38,6 +39,9 @@ class TForm3 : public QDialog {
 
   std::string matrix_path;
   std::string fil;
+  // The duplicator works on the main window's document through a seam of
+  // its own; the window shows the controllers and messages it leaves.
+  std::unique_ptr<DocumentStage> MatrixStage;
   std::unique_ptr<TMatrixDuplicator> Matrix;
 
   QTreeWidget* TreeView1 = nullptr;

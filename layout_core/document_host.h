@@ -6,8 +6,10 @@
 
 namespace qv {
 
-// What core code needs of the main window. The editor implements it; tests
-// use tests/support/fake_document_host.h.
+// What core readers need of the document they fill: its canvas record,
+// background points, a cancel flag, messages. DocumentStage (layout_document.h)
+// lays it over a document no window shows; the main window implements it for
+// the renderer; tests use tests/support/fake_document_host.h.
 class DocumentHost {
  public:
   virtual ~DocumentHost() = default;

@@ -203,7 +203,7 @@ std::int32_t GetTotalLines(const std::filesystem::path& FileName) {
 }
 
 TDXFData::TDXFData(DocumentHost& Host)
-    : FMinX(kStartBound), FMaxX(-kStartBound), FMinY(kStartBound), FMaxY(-kStartBound), FHost(Host) {}
+    : FMinX(kStartBound), FMaxX(-kStartBound), FMinY(kStartBound), FMaxY(-kStartBound), FHost(&Host) {}
 
 TDXFData::~TDXFData() = default;
 
@@ -229,7 +229,8 @@ void TDXFData::LoadFromDXF(const std::filesystem::path& FileName, double ScreenW
   // such as EBCDIC has other line-end bytes than the file's raw count sees.
   const std::int32_t total = ProgressCallback ? CountLines(text) : 0;
 
-  z_canvas = FHost.p_canvas();
+  if (!FHost) throw DXFError("The drawing reader has no document to read into.");
+  z_canvas = FHost->p_canvas();
   FBoundsPending = FGridPending = FLampSizePending = false;
   cir_bool = false;
 
@@ -292,7 +293,7 @@ void TDXFData::Scan(std::string_view Text, std::int32_t TotalLines, const TProgr
   std::string_view value;
   while (cursor.Next(codeLine)) {
     ++read;
-    if (FHost.CancelRequested()) {
+    if (FHost->CancelRequested()) {
       Cancelled = true;
       return;
     }
@@ -503,7 +504,7 @@ void TDXFData::UpdateBounds(double X, double Y) {
 }
 
 z_canvas_class TDXFData::CurrentCanvas() const {
-  z_canvas_class c = FHost.p_canvas();
+  z_canvas_class c = FHost ? FHost->p_canvas() : z_canvas;
   if (FBoundsPending) {
     c.FMinX = z_canvas.FMinX;
     c.FMaxX = z_canvas.FMaxX;
@@ -523,11 +524,11 @@ z_canvas_class TDXFData::CurrentCanvas() const {
 }
 
 void TDXFData::CommitToHost(TBgPointList* NewPoints) {
-  if (FBoundsPending || FGridPending || FLampSizePending) FHost.set_p_canvas(CurrentCanvas());
+  if (FBoundsPending || FGridPending || FLampSizePending) FHost->set_p_canvas(CurrentCanvas());
   FBoundsPending = FGridPending = FLampSizePending = false;
   // Moved, not copied: a grid near the cell limit is hundreds of megabytes.
   if (NewPoints != nullptr) {
-    if (TBgPointList* list = FHost.BgPoint()) *list = std::move(*NewPoints);
+    if (TBgPointList* list = FHost->BgPoint()) *list = std::move(*NewPoints);
   }
 }
 

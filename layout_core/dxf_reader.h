@@ -41,6 +41,9 @@ inline constexpr std::int64_t kMaxDXFGridCells = 16'777'216;
 class TDXFData {
  public:
   explicit TDXFData(DocumentHost& Host);
+  // Once the load is done the reader is kept for its ports only; it lets go
+  // of the host it read into, which may not outlive it.
+  void ReleaseHost() { FHost = nullptr; }
   ~TDXFData();
   TDXFData(const TDXFData&) = delete;
   TDXFData& operator=(const TDXFData&) = delete;
@@ -142,7 +145,7 @@ class TDXFData {
     std::uint32_t Next = 0;
   };
 
-  DocumentHost& FHost;
+  DocumentHost* FHost;
   std::unique_ptr<TDXFQuadTree> FDXFQuad;
   // Kept across ports: one port's walk can be as deep as its chain is long.
   std::vector<TWireFrame> FWireStack;

@@ -5,7 +5,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "editor/controller_builder.h"
+#include "layout_core/controller_builder.h"
 #include "support/editor_fixture.h"
 
 namespace qv::test {

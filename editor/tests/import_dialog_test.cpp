@@ -13,6 +13,7 @@
 #include <set>
 
 #include "editor/import_dialog.h"
+#include "editor/layout_view.h"
 #include "layout_core/frame_store.h"
 #include "layout_core/tests/support/dxf_writer.h"
 #include "support/editor_fixture.h"
@@ -169,6 +170,66 @@ TEST_F(ImportTest, ModelsThatWriteNoSdFilesAreMarked) {
     const bool writesNothing = empty.count(model) != 0;
     EXPECT_EQ(note->isVisible(), writesNothing);
     EXPECT_EQ(dialog().cbb1->itemData(i, Qt::ToolTipRole).toString().isEmpty(), !writesNothing);
+  }
+}
+
+// Lamps that the output would leave out are named by the import: a label
+// beside its wire's start and a port the model lacks.
+TEST_F(ImportTest, LampsOnNoPortAndPortsTheModelLacksAreNamed) {
+  qv::testing::DxfWriter w;
+  const struct {
+    const char* label;
+    double gap;  // between the label and its wire's start
+  } rows[] = {{"C1-P1", 0}, {"C1-P2", 1.5}, {"C1-P9", 0}};
+  for (int k = 0; k < 3; ++k) {
+    const double y = 20.0 * k;
+    w.Text(-10 - rows[k].gap, y, rows[k].label);
+    w.Line(-10, y, 0, y);
+    for (int i = 0; i < 3; ++i) {
+      w.Circle(10.0 * i, y, 3, 1);
+      if (i < 2) w.Line(10.0 * i, y, 10.0 * (i + 1), y);
+    }
+  }
+  Choose(w.WriteTo(folder.root() / "astray.dxf").string());
+  dialog().f4_b4Click();
+  ASSERT_EQ(prompts.messages.size(), 1u) << prompts.AllMessages().toStdString();
+  const QString& shown = prompts.messages[0];
+  EXPECT_TRUE(shown.contains(QStringLiteral("\"C1-P9\""))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("6 lamps are on no port"))) << shown.toStdString();
+  EXPECT_FALSE(dialog().isVisible());
+  // Imported all the same, with the report kept for the output.
+  EXPECT_EQ(main().Graphs.size(), 3u);
+  EXPECT_EQ(main().Document().Report.LampsOnNoPort, 6);
+  EXPECT_EQ(main().Document().Report.LabelsBeyondModel, 1);
+}
+
+// A new drawing is shown whole, whatever the view showed before, and its
+// lamps in their own colours rather than black.
+TEST_F(ImportTest, ANewDrawingIsFittedToTheViewInItsColours) {
+  Choose(dxf);
+  dialog().f4_b4Click();
+  TForm1& f = main();
+  f.DoZoomAtMouse(TPointF{100, 80}, 4.0f);
+  f.DoPan(-300, 200);
+  ASSERT_NE(f.p_canvas().GlobalScale, 1.0f);
+
+  const std::string other = WriteGridDrawing(folder.root() / "other.dxf", 2, 7);
+  Choose(other);
+  dialog().f4_b4Click();
+  ASSERT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
+  const z_canvas_class c = f.p_canvas();
+  EXPECT_EQ(c.GlobalScale, 1.0f);
+  EXPECT_EQ(c.GlobalOffsetX, 0.0f);
+  EXPECT_EQ(c.GlobalOffsetY, 0.0f);
+  ASSERT_EQ(f.Graphs.size(), 2u);
+  for (const auto& g : f.Graphs) {
+    for (const TGraphNode* n : g->Nodes()) {
+      EXPECT_EQ(n->fcolor(), 0xFFFF0000u);
+      EXPECT_GE(n->X, 0);
+      EXPECT_LE(n->X, f.Panel3->width());
+      EXPECT_GE(n->Y, 0);
+      EXPECT_LE(n->Y, f.Panel3->height());
+    }
   }
 }
 

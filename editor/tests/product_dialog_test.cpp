@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "animation_output/effect_generators.h"
+#include "editor/import_dialog.h"
 #include "editor/product_dialog.h"
 #include "layout_core/frame_store.h"
 #include "support/editor_fixture.h"
@@ -171,11 +172,11 @@ TEST_F(ProductTest, RefusalsAndFailuresOfOk) {
   dialog().TreeView1->setCurrentItem(inner[0]);
   EXPECT_EQ(dialog().fil, "bar_8.vq");
 
-  // Design values: the duplicator refuses, the template stays loaded.
+  // Design values are refused before anything is loaded.
   dialog().Button2Click();
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0], QStringLiteral("行数和列数必须为正数"));
-  EXPECT_EQ(main().Graphs.size(), 1u);
+  EXPECT_TRUE(main().Graphs.empty());
 
   struct Case {
     const char* name;
@@ -207,6 +208,130 @@ TEST_F(ProductTest, RefusalsAndFailuresOfOk) {
   dialog().Button2Click();
   EXPECT_TRUE(prompts.messages.empty());
   EXPECT_TRUE(dialog().isVisible());
+}
+
+// The user's own drawing, imported through the import dialog and saved.
+class OwnDrawingTest : public ProductTest {
+ protected:
+  void SetUp() override {
+    Start();
+    project = folder.root() / "work" / "mine.vq";
+    std::filesystem::create_directories(project.parent_path());
+    prompts.files.push_back(QString::fromStdString(WriteGridDrawing(folder.root() / "mine.dxf", 2, 3, true)));
+    Form4->f4_b1Click();
+    Form4->edt1->setText(QString::fromStdString(project.string()));
+    Form4->f4_b4Click();
+    ASSERT_EQ(main().Graphs.size(), 2u) << prompts.AllMessages().toStdString();
+    auto frame = std::make_unique<TFrameGraphclass>(0, 0, 24);
+    main().FIndexMap[0]->AppendFrame(std::move(frame));
+    main().CellDraw();
+    prompts.messages.clear();
+  }
+  void Save() {
+    prompts.yesNo.push_back(true);
+    main().b_saveClick();
+  }
+
+  std::filesystem::path project;
+};
+
+TEST_F(OwnDrawingTest, RefusedNumbersLeaveTheDrawingAndItsEffects) {
+  struct Case {
+    const char* name;
+    const char* rows;
+    const char* cols;
+    const char* message;
+  } const cases[] = {
+      {"no rows", "0", "2", "行数和列数必须为正数"},
+      {"no columns", "2", "0", "行数和列数必须为正数"},
+      {"empty field", "", "2", "Failed to load.: '' is not a valid integer value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompts.messages.clear();
+    Choose(QStringLiteral("panel_2x4.vq"));
+    Numbers(c.rows, "0", c.cols, "0");
+    dialog().Button2Click();
+    ASSERT_EQ(prompts.messages.size(), 1u) << prompts.AllMessages().toStdString();
+    EXPECT_EQ(prompts.messages[0].toStdString(), c.message);
+    EXPECT_TRUE(prompts.questions.empty());
+    ASSERT_EQ(main().Graphs.size(), 2u);
+    EXPECT_EQ(main().Graphs[0]->GTXT(), "C1-P1");
+    ASSERT_EQ(main().FIndexMap.size(), 1u);
+    EXPECT_EQ(main().FIndexMap[0]->Count(), 1);
+    EXPECT_EQ(main().p_canvas().p_file, project.string());
+  }
+}
+
+TEST_F(OwnDrawingTest, AValidFlagAsksBeforeReplacingAnUnsavedProject) {
+  Choose(QStringLiteral("panel_2x4.vq"));
+  Numbers("1", "0", "2", "0");
+  prompts.yesNo.push_back(false);
+  dialog().Button2Click();
+  ASSERT_EQ(prompts.questions.size(), 1u);
+  EXPECT_TRUE(dialog().isVisible());
+  EXPECT_EQ(main().Graphs.size(), 2u);
+  EXPECT_EQ(main().FIndexMap[0]->Count(), 1);
+
+  prompts.yesNo.push_back(true);
+  dialog().Button2Click();
+  EXPECT_EQ(prompts.questions.size(), 2u);
+  EXPECT_FALSE(dialog().isVisible());
+  EXPECT_EQ(main().Graphs.size(), 4u);  // the template twice
+  EXPECT_EQ(main().FIndexMap[0]->Count(), 0);
+
+  // Saved, the next Flag replaces it without a question.
+  prompts.files.push_back(QString::fromStdString((folder.root() / "work" / "wall.vq").string()));
+  main().b_saveClick();
+  prompts.questions.clear();
+  Choose(QStringLiteral("panel_2x4.vq"));
+  Numbers("1", "0", "1", "0");
+  dialog().Button2Click();
+  EXPECT_TRUE(prompts.questions.empty());
+  EXPECT_EQ(main().Graphs.size(), 2u);
+}
+
+// The user's own project as a template: the project made from it saves to a
+// name the user gives, never over the template's stored path.
+TEST_F(OwnDrawingTest, AProjectFromATemplateAsksForItsNameAndKeepsTheTemplatesPath) {
+  Save();
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  ASSERT_EQ(prompts.messages[0], QStringLiteral("Saved successfully: ") + QString::fromStdString(project.string()));
+  std::filesystem::copy_file(project, products() / "mine.vq");
+  const std::string stored = ReadText(project);
+  const std::string templateBytes = ReadText(products() / "mine.vq");
+
+  Choose(QStringLiteral("mine.vq"));
+  Numbers("2", "0", "1", "0");
+  dialog().Button2Click();
+  ASSERT_EQ(main().Graphs.size(), 4u) << prompts.AllMessages().toStdString();
+  EXPECT_EQ(main().p_canvas().p_file, "");
+
+  // Cancelling the name writes nothing.
+  prompts.messages.clear();
+  prompts.questions.clear();
+  prompts.files.push_back(QString());
+  main().b_saveClick();
+  EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
+  EXPECT_TRUE(prompts.questions.empty());
+
+  const std::filesystem::path wall = folder.root() / "work" / "wall";
+  prompts.files.push_back(QString::fromStdString(wall.string()));
+  main().b_saveClick();
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], QStringLiteral("Saved successfully: ") + QString::fromStdString(wall.string() + ".vq"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(wall.string() + ".vq"));
+  EXPECT_EQ(ReadText(project), stored);
+  EXPECT_EQ(ReadText(products() / "mine.vq"), templateBytes);
+  EXPECT_EQ(main().p_canvas().p_file, wall.string() + ".vq");
+  EXPECT_EQ(main().p_canvas().p_path, wall.string());
+
+  // From now on it is the project's own name, asked about as always.
+  prompts.messages.clear();
+  Save();
+  ASSERT_EQ(prompts.questions.size(), 1u);
+  EXPECT_TRUE(prompts.questions[0].contains(QString::fromStdString(wall.string() + ".vq")));
+  EXPECT_EQ(prompts.messages.at(0), QStringLiteral("Saved successfully: ") + QString::fromStdString(wall.string() + ".vq"));
 }
 
 TEST_F(ProductTest, WithoutTemplateFolderTheTreeIsEmptyAndOkDoesNothing) {

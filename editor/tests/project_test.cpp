@@ -220,7 +220,8 @@ TEST_F(ProjectTest, TemplateLoadReplacesTheDocumentQuietly) {
   EXPECT_TRUE(prompts.messages.size() == 1u) << prompts.AllMessages().toStdString();
   EXPECT_EQ(main().Graphs.size(), 2u);
   EXPECT_EQ(main().Controllers.size(), 2u);
-  EXPECT_EQ(main().p_canvas().p_file, project.string());
+  // A project made from a template is a new one: no name of its own yet.
+  EXPECT_EQ(main().p_canvas().p_file, "");
   prompts.messages.clear();
   main().openmatrix((folder.root() / "none.vq").string());
   ASSERT_EQ(prompts.messages.size(), 1u);

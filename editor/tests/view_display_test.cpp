@@ -121,7 +121,7 @@ TEST_F(ViewDisplayTest, ZoomMovesTheLampsAboutTheMouse) {
 // Imports a few hundred lamps and takes a picture of the whole window; set
 // QV_SCREENSHOT to a file name to keep it.
 TEST_F(ViewDisplayTest, MainWindowScreenshot) {
-  Import(WriteGridDrawing(folder.root() / "show.dxf", 12, 25));
+  Import(WriteGridDrawing(folder.root() / "show.dxf", 12, 25, true));
   ASSERT_EQ(main().Graphs.size(), 12u);
   main().DoZoomAtMouse(TPointF{400, 300}, 1.1f);
   const QPixmap shot = main().grab();

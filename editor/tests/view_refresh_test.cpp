@@ -67,6 +67,7 @@ TEST_F(EditorTest, CountersAndStripFollowTheLayoutAndTheCurrentEffect) {
          Form3->TreeView1->setCurrentItem(Form3->TreeView1->findItems(QStringLiteral("panel_2x4.vq"), Qt::MatchExactly)[0]);
          Form3->Edit3->setText(QStringLiteral("4"));
          Form3->Edit1->setText(QStringLiteral("3"));
+         prompts.yesNo.push_back(true);  // replace the unsaved template load
          Form3->Button2Click();
        },
        0, QStringLiteral("ROW:8COL:12"), 0},

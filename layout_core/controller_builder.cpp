@@ -1,4 +1,4 @@
-#include "editor/controller_builder.h"
+#include "layout_core/controller_builder.h"
 
 #include <algorithm>
 #include <map>

@@ -1,0 +1,226 @@
+#include "layout_core/layout_document.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <system_error>
+#include <unordered_set>
+
+#include "layout_core/app_data.h"
+#include "layout_core/app_data_io.h"
+#include "layout_core/quad_tree.h"
+
+namespace qv {
+namespace {
+
+constexpr TAlphaColor kWireBlue = 0xFF0000FF;
+
+std::string LabelList(const std::vector<std::string>& labels, std::size_t total) {
+  std::string text;
+  for (std::size_t i = 0; i < labels.size(); ++i) text += (i ? ", \"" : "\"") + labels[i] + "\"";
+  text += total > labels.size() ? " and more." : ".";
+  return text;
+}
+
+}  // namespace
+
+std::int64_t LampsOnNoPort(const TGraphList& graphs, const ControllerList& controllers) {
+  std::unordered_set<const TGraph*> onPort;
+  for (const auto& ctl : controllers) {
+    if (!ctl) continue;
+    for (const TGraph* chain : ctl->portlist)
+      if (chain) onPort.insert(chain);
+  }
+  std::int64_t lamps = 0;
+  for (const auto& g : graphs)
+    if (g && !onPort.contains(g.get())) lamps += static_cast<std::int64_t>(g->Nodes().size());
+  return lamps;
+}
+
+std::vector<std::string> ImportReportMessages(const ImportReport& report) {
+  std::vector<std::string> messages;
+  if (std::string unlabelled = UnlabelledTextsMessage(report.UnlabelledTexts); !unlabelled.empty())
+    messages.push_back(std::move(unlabelled));
+  if (report.LabelsBeyondModel > 0) {
+    const bool one = report.LabelsBeyondModel == 1;
+    messages.push_back("The drawing has " + std::to_string(report.LabelsBeyondModel) +
+                       (one ? " label that names a port" : " labels that name ports") +
+                       " the controller model does not have: " +
+                       LabelList(report.FirstLabelsBeyondModel, static_cast<std::size_t>(report.LabelsBeyondModel)));
+  }
+  if (report.LampsOnNoPort > 0) {
+    const bool one = report.LampsOnNoPort == 1;
+    messages.push_back(std::to_string(report.LampsOnNoPort) + (one ? " lamp is" : " lamps are") +
+                       " on no port and will not be written to the SD card: no wire from a port label reaches " +
+                       (one ? "it" : "them") + ", or " + (one ? "its" : "their") +
+                       " label is no port label or names a port the controller model does not have."
+                       " A label sits on the start of its wire.");
+  }
+  return messages;
+}
+
+LayoutDocument::LayoutDocument()
+    : Canvas(z_canvas_class::NewDocument()),
+      QuadTree(std::make_unique<TQuadTree>(TRectF{0, 0, 1000, 1000})),
+      BgPoints(std::make_unique<TBgPointList>()) {}
+
+LayoutDocument::~LayoutDocument() {
+  // The index refers into the chains and the reader's ports: it goes first.
+  if (QuadTree) QuadTree->Clear();
+  for (auto& ctl : Controllers)
+    if (ctl) ctl->portlist.clear();
+  Drawing.reset();
+  Effects.clear();
+  Controllers.clear();
+  Graphs.clear();
+  QuadTree.reset();
+}
+
+void LayoutDocument::Swap(LayoutDocument& other) noexcept {
+  using std::swap;
+  swap(Report, other.Report);
+  swap(Effects, other.Effects);
+  swap(Graphs, other.Graphs);
+  swap(Controllers, other.Controllers);
+  swap(Canvas, other.Canvas);
+  swap(QuadTree, other.QuadTree);
+  swap(BgPoints, other.BgPoints);
+  swap(Drawing, other.Drawing);
+  swap(Modified, other.Modified);
+}
+
+void LayoutDocument::ClearChains() {
+  for (auto& ctl : Controllers)
+    if (ctl) ctl->portlist.clear();
+  if (QuadTree) QuadTree->Clear();
+  Graphs.clear();
+}
+
+void LayoutDocument::ClearContents() {
+  ClearChains();
+  Controllers.clear();
+  Effects.clear();
+}
+
+void LayoutDocument::ChainsFromPorts() {
+  ClearChains();
+  if (!Drawing) return;
+  for (const auto& port : Drawing->TportLists) {
+    auto chain = std::make_unique<TGraph>(static_cast<std::int32_t>(Graphs.size()), QuadTree.get());
+    chain->SetGC(port->c);
+    chain->SetGP(port->p);
+    chain->SetGTXT(port->txt);
+    std::int32_t id = 1;
+    TGraphNode* previous = nullptr;
+    for (const auto& circle : port->cir) {
+      circle->UsedInGraph = true;
+      auto lamp = std::make_unique<TGraphNode>(static_cast<float>(circle->Center.X),
+                                               static_cast<float>(circle->Center.Y), ACIColorToAlphaColor(circle->Color),
+                                               static_cast<float>(circle->Radius), id, port->txt, false,
+                                               circle->GridCol, circle->GridRow);
+      // Shown in its own colour until an effect paints it.
+      lamp->set_fcolor(lamp->Color());
+      TGraphNode* node = chain->AddNode(std::move(lamp));
+      if (previous) chain->AddEdge(std::make_unique<TGraphEdge>(previous, node, kWireBlue, false));
+      previous = node;
+      ++id;
+    }
+    Graphs.push_back(std::move(chain));
+  }
+}
+
+ControllerTree LayoutDocument::BuildControllers(const contro_parameters& params, bool matrixTree) {
+  return BuildControllersFromGraphs(Graphs, Controllers, params, matrixTree);
+}
+
+DrawingImportResult ImportDrawing(const DrawingImportOptions& options) {
+  DrawingImportResult result;
+  result.Document = std::make_unique<LayoutDocument>();
+  LayoutDocument& doc = *result.Document;
+  doc.Canvas = options.Canvas;
+  doc.Canvas.controller_type = options.Model;
+  doc.Canvas.hy_n = 0;
+  // A new drawing is shown whole: the reader fits it into the view's size.
+  doc.Canvas.GlobalScale = 1;
+  doc.Canvas.GlobalOffsetX = doc.Canvas.GlobalOffsetY = 0;
+  doc.Canvas.GlobalScaleCenterX = doc.Canvas.GlobalScaleCenterY = 0;
+
+  DocumentStage stage(doc, options.Cancel);
+  doc.Drawing = std::make_unique<TDXFData>(stage);
+  try {
+    doc.Drawing->LoadFromDXF(options.File, options.ScreenWidth, options.ScreenHeight, options.Progress,
+                             doc.QuadTree.get());
+  } catch (...) {
+    doc.Drawing->ReleaseHost();
+    throw;
+  }
+  doc.Drawing->ReleaseHost();
+
+  doc.ChainsFromPorts();
+  result.Tree = doc.BuildControllers(options.Model);
+  doc.Effects.push_back(std::make_unique<TFrameGraphManager>());
+
+  ImportReport& report = doc.Report;
+  report.UnlabelledTexts = doc.Drawing->UnlabelledTexts;
+  for (const auto& circle : doc.Drawing->Circles)
+    if (!circle->UsedInGraph) ++report.LampsOnNoPort;
+  report.LampsOnNoPort += LampsOnNoPort(doc.Graphs, doc.Controllers);
+  const std::unordered_set<std::string> unlabelled(report.UnlabelledTexts.begin(), report.UnlabelledTexts.end());
+  for (const auto& g : doc.Graphs) {
+    if (unlabelled.contains(g->GTXT())) continue;
+    if (g->GP() >= 1 && g->GP() <= options.Model.portn) continue;
+    ++report.LabelsBeyondModel;
+    if (report.FirstLabelsBeyondModel.size() < kReportedLabels) report.FirstLabelsBeyondModel.push_back(g->GTXT());
+  }
+  result.Warnings = ImportReportMessages(report);
+  doc.Modified = true;
+  return result;
+}
+
+ProjectReadResult ReadProjectDocument(const std::filesystem::path& file, bool AsTemplate) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) throw std::runtime_error("文件 " + file.string() + " 不存在。");
+  ProjectReadResult result;
+  result.Document = std::make_unique<LayoutDocument>();
+  LayoutDocument& doc = *result.Document;
+  DocumentStage stage(doc);
+  TAppData root(stage, doc.QuadTree.get());
+  try {
+    LoadProjectFile(root, file);
+  } catch (const JsonParseError&) {
+    throw std::runtime_error("无效的 JSON 数据");
+  }
+  // The first effect becomes current: a project without one cannot load.
+  if (root.FIndexMap().empty()) throw std::out_of_range("List index out of bounds (0)");
+  for (const TController_Class* c : root.Contros()) {
+    if (c->port_n < 0 || c->port_n > kMaxControllerPorts)
+      throw std::runtime_error("Invalid port_n: " + std::to_string(c->port_n));
+  }
+  doc.Effects = root.TakeIndexMap();
+  doc.Graphs = root.TakeGraphs();
+  doc.Controllers = root.TakeContros();
+  if (root.ReadBgPoints()) *doc.BgPoints = *root.ReadBgPoints();
+  doc.Canvas = root.CanvasData();
+  if (AsTemplate) {
+    // A project made from a template is new: saving it must not write over
+    // the template or wherever the template was once saved.
+    doc.Canvas.p_file.clear();
+    doc.Canvas.p_path.clear();
+  } else {
+    doc.Canvas.p_file = file.string();
+    doc.Canvas.p_path = (file.parent_path() / file.stem()).string();
+  }
+  result.Tree = AttachLoadedPorts(doc.Controllers, doc.Graphs);
+  doc.Modified = AsTemplate;
+  return result;
+}
+
+void SaveProjectDocument(LayoutDocument& document, const std::filesystem::path& file) {
+  DocumentStage stage(document);
+  TAppData root(stage, document.QuadTree.get());
+  for (const auto& g : document.Graphs) root.Graphs().push_back(g.get());
+  for (const auto& c : document.Controllers) root.Contros().push_back(c.get());
+  for (const auto& e : document.Effects) root.FIndexMap().push_back(e.get());
+  SaveProjectFile(root, file);
+}
+
+}  // namespace qv
