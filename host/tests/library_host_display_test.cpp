@@ -542,6 +542,7 @@ TEST(HostMusicCatalogue, StylesListTheirSongsAndAnUntickedSongLeavesThePage) {
     }
     songs->setCurrentItem(first);
     details = about->text();
+    d.grab().save(QStringLiteral("library_host_music_catalogue.png"));
     first->setCheckState(Qt::Unchecked);
     buttons->button(QDialogButtonBox::Ok)->click();
   });
