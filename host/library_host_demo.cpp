@@ -225,6 +225,10 @@ void HostMainWnd::LoadProject() {
   std::string error;
   const int count = LoadMediaProject(panel_, MediaProjectPath(dataDir), &error);
   if (!error.empty()) log_.AddLine(CString(Utf8ToWide("the project cannot be read: " + error).c_str()));
+  std::string namesError;
+  LoadColourBoardNames(panel_, ColourBoardNamesPath(dataDir), &namesError);
+  if (!namesError.empty())
+    log_.AddLine(CString(Utf8ToWide("the colour board names cannot be read: " + namesError).c_str()));
   if (count < 0) return;
   projectLoaded_ = true;
   log_.AddLine(CString(Utf8ToWide(std::to_string(count) + " media records from the project").c_str()));
@@ -236,6 +240,9 @@ void HostMainWnd::SaveProject() {
   std::string error;
   if (!SaveMediaProject(panel_, MediaProjectPath(dataDir), &error))
     std::fprintf(stderr, "LibraryHost: the project cannot be saved: %s\n", error.c_str());
+  error.clear();
+  if (!SaveColourBoardNames(panel_, ColourBoardNamesPath(dataDir), &error))
+    std::fprintf(stderr, "LibraryHost: the colour board names cannot be saved: %s\n", error.c_str());
 }
 
 namespace {

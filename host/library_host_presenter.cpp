@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -30,6 +31,8 @@
 
 #include "host/library_host_scenes.h"
 #include "host_sdk/core/background_work.h"
+#include "host_sdk/music/catalogue.h"
+#include "host_sdk/music/melodrith_helper.h"
 #include "host_sdk/core/window.h"
 
 namespace library_host {
@@ -222,6 +225,7 @@ ModalAnswer QtModalPresenter::HostDialog(const ModalRequest& request) {
   if (request.name == L"CFilePropertyDlgWrapper") return PropertiesDialog(request);
   if (request.name == L"CPlaventaLoginPage") return LoginDialog(request);
   if (request.name == L"CSearchMediaDlgWrapper") return SearchDialog(request);
+  if (request.name == MelodrithHelper::kDialogName) return MusicCatalogueDialog(request);
   if (request.name == L"CUploadWizardWrapper" && !request.texts.empty()) {
     const int chosen = QMessageBox::question(
         surface_, QStringLiteral("Upload template"),
@@ -305,6 +309,103 @@ ModalAnswer QtModalPresenter::SearchDialog(const ModalRequest& request) {
   dialog.exec();
   host_sdk::BackgroundWork::Shared().CancelOwner(&dialog, true);
   return ModalAnswer::Result(IDOK);
+}
+
+// The music catalogue: a style picks the songs listed, a song shows what it
+// is, its tick says whether the music page lists it; and the sound font the
+// songs are played with.
+ModalAnswer QtModalPresenter::MusicCatalogueDialog(const ModalRequest& request) {
+  const std::size_t songCount = request.values.size();
+  if (request.texts.size() != songCount + 1) return ModalAnswer::Result(IDCANCEL);
+  // The request names the songs; their styles come from the engine's catalogue
+  // (same songs, same order), else every song stands under "All styles".
+  host_sdk::music::Catalogue catalogue;
+  if (MelodrithHelper* engine = MelodrithHelper::Inst()) {
+    std::string error;
+    host_sdk::music::LoadCatalogue(std::filesystem::path(WideToUtf8(engine->GetFolder().GetString())), catalogue,
+                                   error);
+  }
+  bool styled = catalogue.songs.size() == songCount;
+  for (std::size_t i = 0; styled && i < songCount; ++i)
+    styled = catalogue.songs[i].name == request.texts[i + 1] && catalogue.songs[i].style >= 0 &&
+             static_cast<std::size_t>(catalogue.songs[i].style) < catalogue.styles.size();
+
+  QDialog dialog(surface_);
+  dialog.setWindowTitle(QStringLiteral("Music catalogue"));
+  auto* styles = new QListWidget(&dialog);
+  styles->setObjectName(QStringLiteral("styles"));
+  styles->addItem(QStringLiteral("All styles"));
+  if (styled)
+    for (const CString& style : catalogue.styles) styles->addItem(Q(style));
+  auto* songs = new QListWidget(&dialog);
+  songs->setObjectName(QStringLiteral("songs"));
+  for (std::size_t i = 0; i < songCount; ++i) {
+    auto* item = new QListWidgetItem(Q(request.texts[i + 1]), songs);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(request.values[i] ? Qt::Checked : Qt::Unchecked);
+    item->setData(Qt::UserRole, static_cast<int>(i));
+  }
+  auto* details = new QLabel(QStringLiteral("Pick a song to see what it is."), &dialog);
+  details->setObjectName(QStringLiteral("details"));
+  details->setWordWrap(true);
+  QObject::connect(styles, &QListWidget::currentRowChanged, [&](int row) {
+    for (int i = 0; i < songs->count(); ++i) {
+      const int song = songs->item(i)->data(Qt::UserRole).toInt();
+      songs->item(i)->setHidden(row > 0 && catalogue.songs[static_cast<std::size_t>(song)].style != row - 1);
+    }
+  });
+  QObject::connect(songs, &QListWidget::currentItemChanged, [&](QListWidgetItem* item, QListWidgetItem*) {
+    if (!item) return;
+    const auto song = static_cast<std::size_t>(item->data(Qt::UserRole).toInt());
+    if (!styled) {
+      details->setText(item->text());
+      return;
+    }
+    const host_sdk::music::Song& s = catalogue.songs[song];
+    details->setText(QStringLiteral("%1: %2, %3 instrument tracks, %4 BPM; %5")
+                         .arg(Q(s.name), Q(catalogue.styles[static_cast<std::size_t>(s.style)]))
+                         .arg(s.trackNames.size())
+                         .arg(qRound(s.tempo))
+                         .arg(s.composable ? QStringLiteral("the composer can fit it to a duration.")
+                                           : QStringLiteral("played as written.")));
+  });
+  styles->setCurrentRow(0);
+
+  auto* font = new QLineEdit(Q(request.texts[0]), &dialog);
+  font->setObjectName(QStringLiteral("soundFont"));
+  font->setPlaceholderText(QStringLiteral("the default sound font"));
+  auto* browse = new QPushButton(QStringLiteral("Browse..."), &dialog);
+  QObject::connect(browse, &QPushButton::clicked, [&] {
+    const QString chosen = QFileDialog::getOpenFileName(&dialog, QStringLiteral("Sound font"), font->text(),
+                                                        QStringLiteral("Sound fonts (*.sf2 *.sf3)"));
+    if (!chosen.isEmpty()) font->setText(chosen);
+  });
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+  auto* lists = new QGridLayout;
+  lists->addWidget(new QLabel(QStringLiteral("Style:"), &dialog), 0, 0);
+  lists->addWidget(new QLabel(QStringLiteral("Songs (ticked ones are listed on the music page):"), &dialog), 0, 1);
+  lists->addWidget(styles, 1, 0);
+  lists->addWidget(songs, 1, 1);
+  lists->setColumnStretch(1, 2);
+  auto* fontRow = new QHBoxLayout;
+  fontRow->addWidget(new QLabel(QStringLiteral("Sound font:"), &dialog));
+  fontRow->addWidget(font, 1);
+  fontRow->addWidget(browse);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addLayout(lists);
+  layout->addWidget(details);
+  layout->addLayout(fontRow);
+  layout->addWidget(buttons);
+  dialog.resize(600, 420);
+  if (dialog.exec() != QDialog::Accepted) return ModalAnswer::Result(IDCANCEL);
+  std::vector<std::int64_t> shown(songCount, 0);
+  for (int i = 0; i < songs->count(); ++i)
+    shown[static_cast<std::size_t>(songs->item(i)->data(Qt::UserRole).toInt())] =
+        songs->item(i)->checkState() == Qt::Checked ? 1 : 0;
+  return MelodrithHelper::MakeDialogAnswer(IDOK, W(font->text().trimmed()), std::move(shown));
 }
 
 ModalAnswer QtModalPresenter::ColorDialog(const ModalRequest& request) {

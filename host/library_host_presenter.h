@@ -38,6 +38,7 @@ class QtModalPresenter : public IModalPresenter {
   ModalAnswer HostDialog(const ModalRequest& request);
   ModalAnswer ColorDialog(const ModalRequest& request);
   ModalAnswer SearchDialog(const ModalRequest& request);
+  ModalAnswer MusicCatalogueDialog(const ModalRequest& request);
   ModalAnswer SceneDialog(const ModalRequest& request);
   ModalAnswer PropertiesDialog(const ModalRequest& request);
   ModalAnswer LoginDialog(const ModalRequest& request);

@@ -1,11 +1,15 @@
 #include "host/library_host_project.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/storage/archive.h"
+#include "library_frame/library_entity.h"
 
 namespace library_host {
 
@@ -136,6 +140,70 @@ int LoadMediaProject(CLibrary* panel, const fs::path& file, std::string* error) 
   panel->ReloadMediaRoom(&records);
   for (MEDIA_ROOM_ITEM* record : records) delete record;
   return count;
+}
+
+fs::path ColourBoardNamesPath(const fs::path& dataDir) { return dataDir / "colour_board_names.lhn"; }
+
+namespace {
+constexpr char kNamesMagic[] = "LHCN";
+}  // namespace
+
+bool SaveColourBoardNames(CLibrary* panel, const fs::path& file, std::string* error) {
+  if (!panel) return false;
+  std::vector<std::pair<unsigned, CString>> names;
+  const int count = panel->GetItemCount(FALSE, kRoomColorBoards);
+  for (int i = 0; i < count; ++i) {
+    ENTITY* entity = nullptr;
+    if (!panel->GetEntity(i, &entity, kRoomColorBoards, FALSE) || !entity) continue;
+    const auto* board = static_cast<const COLORBOARDENTITY*>(entity);
+    names.emplace_back(static_cast<unsigned>(board->m_crColor), CString(board->m_szName));
+  }
+  CArchive out;
+  for (int i = 0; i < 4; ++i) out << kNamesMagic[i];
+  out << kVersion << static_cast<unsigned>(names.size());
+  for (const auto& [colour, name] : names) out << colour << name;
+  std::error_code failure;
+  if (!host_sdk::WriteFileAtomically(file, out.Bytes(), failure)) {
+    if (error) *error = file.string() + ": " + failure.message();
+    return false;
+  }
+  return true;
+}
+
+int LoadColourBoardNames(CLibrary* panel, const fs::path& file, std::string* error) {
+  if (!panel) return -1;
+  const std::optional<std::string> whole = host_sdk::ReadFileBytes(file, kMaxFileBytes);
+  if (!whole) return -1;
+  std::vector<std::pair<unsigned, CString>> names;
+  try {
+    CArchive in(*whole);
+    char magic[4] = {};
+    for (char& c : magic) in >> c;
+    int version = 0;
+    in >> version;
+    if (std::string(magic, 4) != std::string(kNamesMagic, 4) || version != kVersion)
+      throw std::runtime_error("not a name file of this host");
+    const unsigned count = GetCount(in);
+    for (unsigned i = 0; i < count; ++i) {
+      unsigned colour = 0;
+      CString name;
+      in >> colour >> name;
+      names.emplace_back(colour, name);
+    }
+  } catch (const std::exception& e) {
+    if (error) *error = file.string() + ": " + e.what();
+    return -1;
+  }
+  int renamed = 0;
+  for (const auto& [colour, name] : names) {
+    const int index = panel->FindColorBoard(static_cast<COLORREF>(colour), TRUE, kRoomColorBoards);
+    ENTITY* entity = nullptr;
+    if (index < 0 || !panel->GetEntity(index, &entity, kRoomColorBoards, TRUE) || !entity) continue;
+    if (name == CString(entity->m_szName)) continue;
+    panel->RenameItem(index, name.GetString(), kRoomColorBoards);
+    ++renamed;
+  }
+  return renamed;
 }
 
 }  // namespace library_host

@@ -27,4 +27,13 @@ bool SaveMediaProject(CLibrary* panel, const std::filesystem::path& file, std::s
 // without a project, and -1 with *error set for a damaged file.
 int LoadMediaProject(CLibrary* panel, const std::filesystem::path& file, std::string* error);
 
+// The colour boards' names: the panel's state file keeps each board's colour
+// and time but has no place for its name, so the host keeps the names in a
+// file of its own beside it, by colour.
+std::filesystem::path ColourBoardNamesPath(const std::filesystem::path& dataDir);
+bool SaveColourBoardNames(CLibrary* panel, const std::filesystem::path& file, std::string* error);
+// Renames the boards the panel lists to the kept names; the number renamed,
+// -1 without a file, and -1 with *error set for a damaged file.
+int LoadColourBoardNames(CLibrary* panel, const std::filesystem::path& file, std::string* error);
+
 }  // namespace library_host

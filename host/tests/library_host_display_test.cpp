@@ -46,11 +46,13 @@
 #include "host_sdk/core/message_loop.h"
 #include "host_sdk/core/tests/support/temp_folder.h"
 #include "host_sdk/gdi/gdi.h"
+#include "host_sdk/music/melodrith_helper.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_static.h"
 #include "host_sdk/ui/dialog_wrappers.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/library_contract.h"
+#include "library_frame/library_entity.h"
 
 namespace {
 
@@ -485,6 +487,80 @@ TEST(HostSearchDialog, FindsTheFilesWhoseNameHoldsTheText) {
   EXPECT_EQ(found, (QStringList{QStringLiteral("Beach.mp4"), QStringLiteral("beach_sunset.jpg")}));
 }
 
+// The music catalogue dialog: a style lists its songs, a picked song says
+// what it is, and unticking it takes it off the music page.
+TEST(HostMusicCatalogue, StylesListTheirSongsAndAnUntickedSongLeavesThePage) {
+  host_sdk::SetSettingsStore(std::make_shared<host_sdk::SettingsStore>());
+  host_sdk::test::TempFolder data;
+  MelodrithHelper engine(CString(Utf8ToWide((data.path() / "Melodrith").string()).c_str()));
+  ASSERT_TRUE(engine.InitCaller());
+  MelodrithHelper::SetInst(&engine);
+  auto songsOf = [&engine](int style) {
+    engine.SetSearchType(MELODRITH_SEARCH_ALL);
+    engine.SetStyleFilter(style);
+    engine.RefreshStyleSelector();
+    QStringList names;
+    CString name;
+    for (int i = 0; engine.EnumComposerFilter(i, name); ++i) names << QString::fromStdWString(name.Str());
+    return names;
+  };
+  QStringList styleNames{QStringLiteral("All styles")};
+  CString style;
+  for (int i = 0; engine.EnumFilter(i, style); ++i) styleNames << QString::fromStdWString(style.Str());
+  ASSERT_GE(styleNames.size(), 3);
+  const QStringList secondStyle = songsOf(1);
+  ASSERT_GE(secondStyle.size(), 2);
+
+  library_host::QtModalPresenter presenter{nullptr};
+  ScopedModalPresenter scope{&presenter};
+  QString title;
+  QStringList listedStyles;
+  QStringList listedSongs;
+  QString details;
+  WhenModal<QDialog>([&](QDialog& d) {
+    title = d.windowTitle();
+    auto* styles = d.findChild<QListWidget*>(QStringLiteral("styles"));
+    auto* songs = d.findChild<QListWidget*>(QStringLiteral("songs"));
+    auto* about = d.findChild<QLabel*>(QStringLiteral("details"));
+    auto* buttons = d.findChild<QDialogButtonBox*>();
+    if (!styles || !songs || !about || !buttons) {
+      ADD_FAILURE() << "not the music catalogue dialog";
+      d.reject();
+      return;
+    }
+    for (int i = 0; i < styles->count(); ++i) listedStyles << styles->item(i)->text();
+    styles->setCurrentRow(2);
+    QListWidgetItem* first = nullptr;
+    for (int i = 0; i < songs->count(); ++i) {
+      if (songs->item(i)->isHidden()) continue;
+      listedSongs << songs->item(i)->text();
+      if (!first) first = songs->item(i);
+    }
+    if (!first) {
+      d.reject();
+      return;
+    }
+    songs->setCurrentItem(first);
+    details = about->text();
+    d.grab().save(QStringLiteral("library_host_music_catalogue.png"));
+    first->setCheckState(Qt::Unchecked);
+    buttons->button(QDialogButtonBox::Ok)->click();
+  });
+  EXPECT_EQ(engine.PopMelodrithDialog(), MELODRITH_CATALOGUE_CHANGED);
+  EXPECT_EQ(title, QStringLiteral("Music catalogue"));
+  EXPECT_EQ(listedStyles, styleNames);
+  EXPECT_EQ(listedSongs, secondStyle);
+  EXPECT_TRUE(details.contains(secondStyle.front()) && details.contains(styleNames[2])) << details.toStdString();
+  EXPECT_EQ(songsOf(1), secondStyle.mid(1));
+
+  // Cancel changes nothing.
+  WhenModal<QDialog>([](QDialog& d) { d.reject(); });
+  EXPECT_EQ(engine.PopMelodrithDialog(), IDCANCEL);
+  EXPECT_EQ(songsOf(1), secondStyle.mid(1));
+  MelodrithHelper::SetInst(nullptr);
+  host_sdk::SetSettingsStore(std::make_shared<host_sdk::SettingsStore>());
+}
+
 TEST_F(QtDialogTest, PropertiesShowEachSectionWithoutCarriageReturns) {
   CFilePropertyDlgWrapper dialog(L"General", L"Path: /v/a.mp4\r\nSize: 2.00 MB\r\n", L"Video",
                                  L"Codec: H.264\r\n", L"", L"", nullptr, nullptr);
@@ -701,4 +777,35 @@ TEST_F(HostWalkTest, RoomsImportDragIntoAFolderAndRestartKeepTheUsersWork) {
   EXPECT_EQ(after.keysOfItems, dropped.keysOfItems);
   EXPECT_EQ(Panel()->GetItemCount(TRUE, 0), files);
   view.Frame().save(QStringLiteral("library_host_walk_restarted.png"));
+}
+
+// A colour board's name outlives the program: the host keeps it beside the
+// panel's state file, whose layout has no place for it.
+TEST_F(HostWalkTest, ColourBoardNamesSurviveARestart) {
+  Start();
+  ASSERT_GE(Panel()->GetItemCount(TRUE, kRoomColorBoards), 2);
+  auto boardAt = [this](int index) {
+    ENTITY* entity = nullptr;
+    EXPECT_TRUE(Panel()->GetEntity(index, &entity, kRoomColorBoards, TRUE));
+    return entity ? static_cast<const COLORBOARDENTITY*>(entity) : nullptr;
+  };
+  const COLORREF colour = boardAt(0)->m_crColor;
+  Panel()->RenameItem(0, L"Sunset orange", kRoomColorBoards);
+  const COLORREF untouched = boardAt(Panel()->FindColorBoard(colour, TRUE, kRoomColorBoards) == 0 ? 1 : 0)->m_crColor;
+  const std::wstring untouchedName = boardAt(Panel()->FindColorBoard(untouched, TRUE, kRoomColorBoards))->m_szName;
+
+  Stop();
+  std::ifstream cfg(appData.path() / "library.cfg", std::ios::binary);
+  const std::string state((std::istreambuf_iterator<char>(cfg)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(state.empty());
+  const std::string utf16("S\0u\0n\0s\0e\0t\0", 12);
+  EXPECT_EQ(state.find(utf16), std::string::npos) << "the state file's layout took the name";
+  EXPECT_EQ(state.find("Sunset"), std::string::npos) << "the state file's layout took the name";
+
+  Start();
+  const int index = Panel()->FindColorBoard(colour, TRUE, kRoomColorBoards);
+  ASSERT_GE(index, 0);
+  EXPECT_STREQ(boardAt(index)->m_szName, L"Sunset orange");
+  EXPECT_EQ(std::wstring(boardAt(Panel()->FindColorBoard(untouched, TRUE, kRoomColorBoards))->m_szName),
+            untouchedName);
 }
