@@ -1,6 +1,7 @@
 // The template rooms of the loaded plug-in as a user meets them: the cells
 // the list paints in both views, Delete on a template whose script lies in
-// a sub-folder, and a template that arrived before the room first loaded.
+// a sub-folder, a template that arrived before the room first loaded, and
+// the community facts in a template's tool tip.
 
 #include <algorithm>
 #include <chrono>
@@ -12,10 +13,16 @@
 
 #include "host/tests/library_panel_fixture.h"
 #include "host/tests/library_room_pixels.h"
+#include "host_sdk/core/opener.h"
 #include "host_sdk/core/template_folders.h"
+#include "host_sdk/net/community_login.h"
+#include "host_sdk/net/network_state.h"
+#include "host_sdk/net/tests/support/loopback_peer.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/storage/title_template.h"
 #include "host_sdk/ui/menus_dialogs.h"
+#include "host_sdk/ui/controls_button.h"
+#include "host_sdk/ui/controls_static.h"
 #include "host_sdk/ui/listview.h"
 
 namespace library_test {
@@ -166,6 +173,121 @@ TEST_F(TemplateRoomsUserTest, ATemplateAddedBeforeTheFirstLoadKeepsItsCategory) 
     if (library_->GetItemInfo(key, &id, name, 128, kRoomPiPObjects)) categories.emplace_back(name);
   }
   EXPECT_NE(std::find(categories.begin(), categories.end(), L"Ribbons"), categories.end());
+}
+
+// The community service on 127.0.0.1 as the plug-in finds it through the
+// host's settings, answering every template key with the same facts.
+class TemplateTipTest : public TemplateRoomsUserTest {
+ protected:
+  static constexpr UINT kDownloads = 16267;
+  static constexpr UINT kFirstStar = 16271;
+  static constexpr UINT kOpen = 16215;
+
+  class Launcher : public ILauncher {
+   public:
+    bool Launch(const std::vector<std::string>& argv) override {
+      launched.push_back(argv);
+      return true;
+    }
+    bool HasDesktopOpener() override { return true; }
+    std::vector<std::vector<std::string>> launched;
+  };
+
+  void SetUp() override {
+    TemplateRoomsUserTest::SetUp();
+    host_sdk::UseSettingsFolder(settings_.path());
+    StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"Scheme") = CString(L"http");
+    StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"ServerHost") = CString(Utf8ToWide(peer_.HostPort()));
+    PVLoginData::SetToken(L"tok-41");
+    PVLoginData::SetLoggedIn(TRUE);
+    host_sdk::SetNetworkProbe([] { return true; });
+    SetLauncher(&launcher_);
+    peer_.Route("GET", "/servlet/GetEffectByGUIDForQNV",
+                host_sdk::test::PeerReply{200,
+                                          "<PIP><pipURL>" + peer_.Url("/pip/ribbon") +
+                                              "</pipURL><statistics><downloadcount>4711</downloadcount>"
+                                              "<ratingscore>3.0</ratingscore></statistics></PIP>",
+                                          "text/xml"});
+  }
+  void TearDown() override {
+    // The panel (and its fetcher's jobs) goes before the service does.
+    TemplateRoomsUserTest::TearDown();
+    SetLauncher(nullptr);
+    host_sdk::SetNetworkProbe({});
+    PVLoginData::SetLoggedIn(FALSE);
+    PVLoginData::SetToken(CString());
+    host_sdk::SetSettingsStore(nullptr);
+  }
+
+  // The shown tip: the visible window the panel owns.
+  CWnd* ShownTip() const {
+    CWnd* tip = library_->GetWindow(GW_ENABLEDPOPUP);
+    return tip && tip->GetDlgItem(static_cast<int>(kDownloads)) ? tip : nullptr;
+  }
+  static CString TextOf(CWnd* tip, UINT id) {
+    CString text;
+    if (CWnd* control = tip->GetDlgItem(static_cast<int>(id))) control->GetWindowText(text);
+    return text;
+  }
+
+  host_sdk::test::TempFolder settings_;
+  Launcher launcher_;
+  host_sdk::test::LoopbackPeer peer_;
+};
+
+// The pointer rests on a picture-in-picture template: its tip shows the
+// download count and rating the community service has for it, and the tip's
+// Open button opens the template's page.
+TEST_F(TemplateTipTest, HoveredTemplateTipShowsTheCommunityFactsAndOpensItsPage) {
+  ASSERT_NE(CreateInitialized(), nullptr);
+  library_->StartBackgroundLoading();
+  ShowAndLoad(kRoomPiPObjects);
+  auto* list = dynamic_cast<CListCtrl*>(ListOf(10555));
+  ASSERT_NE(list, nullptr);
+  CRect cell;
+  ASSERT_TRUE(list->GetItemRect(0, &cell, LVIR_ICON));
+  list->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y));
+  ASSERT_EQ(list->GetHotItem(), 0);
+  host_.Advance(kHoverTimerMs);
+  ASSERT_NE(ShownTip(), nullptr) << "no tip beside the hovered template";
+
+  // The facts come from the service in the background; the tip takes them in.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (TextOf(ShownTip(), kDownloads) != L"4711") {
+    ASSERT_LT(std::chrono::steady_clock::now(), giveUp)
+        << "the tip never got the community facts; requests seen: " << peer_.Requests().size();
+    std::this_thread::yield();
+    host_.Advance(10);
+    ASSERT_NE(ShownTip(), nullptr) << "the tip went away";
+  }
+  CWnd* tip = ShownTip();
+  const std::vector<host_sdk::test::ReceivedRequest> asked = peer_.Requests();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_FALSE(asked.front().Param("guid").empty());
+
+  // Rated 3 of 5: three stars alike, the last two another picture.
+  HBITMAP stars[5] = {};
+  for (int i = 0; i < 5; ++i) {
+    auto* star = dynamic_cast<CGStatic*>(tip->GetDlgItem(static_cast<int>(kFirstStar) + i));
+    ASSERT_NE(star, nullptr) << i;
+    EXPECT_TRUE(star->IsWindowVisible()) << "star " << i + 1 << " hidden";
+    stars[i] = star->GetBkImage();
+  }
+  EXPECT_EQ(stars[0], stars[2]);
+  EXPECT_EQ(stars[3], stars[4]);
+  EXPECT_NE(stars[2], stars[3]);
+
+  auto* open = dynamic_cast<CGButton*>(tip->GetDlgItem(static_cast<int>(kOpen)));
+  ASSERT_NE(open, nullptr);
+  ASSERT_TRUE(open->IsWindowEnabled());
+  CRect button;
+  open->GetClientRect(&button);
+  const LPARAM at = MAKELPARAM(static_cast<WORD>(button.Width() / 2), static_cast<WORD>(button.Height() / 2));
+  open->SendMessage(WM_LBUTTONDOWN, 0, at);
+  open->SendMessage(WM_LBUTTONUP, 0, at);
+  ASSERT_EQ(launcher_.launched.size(), 1u);
+  EXPECT_EQ(launcher_.launched.front().back(), peer_.Url("/pip/ribbon"));
+  list->SendMessage(WM_MOUSELEAVE, 0, 0);
 }
 
 }  // namespace
