@@ -297,6 +297,9 @@ class CMediaRoom : public CVirtualRoom {
   CRect m_rc3DSubIcon;
   VIDEOENTITY* m_pSceneVideo = nullptr;
   ENTITY* m_pLastImported = nullptr;
+  // What the panel's running (or last) import added, sounds included; the
+  // thumbnail queue cannot tell, its worker empties it as posters are made.
+  std::vector<ENTITY*> m_lstImportedNow;
   ENTITY* m_pPressedEntity = nullptr;
   int m_nMediaView = kFileView;
   OwnerCallback m_pfnHostCallback = nullptr;
