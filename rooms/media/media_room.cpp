@@ -133,6 +133,13 @@ BOOL CMediaRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, cons
 }
 
 BOOL CMediaRoom::DestroyWindow() {
+  // An extraction's wait may be below us on the stack: its job stops and is
+  // joined first, and the wait learns that the room went.
+  m_pLife.reset();
+  if (const std::shared_ptr<host_sdk::WaveExtractJob> job = std::move(m_pExtractJob)) {
+    job->Cancel();
+    job->Wait();
+  }
   StopThumbnailThread();
   // Scenes belong to their video: DestroyEntity frees them with it.
   while (!m_arrEntity.empty()) {

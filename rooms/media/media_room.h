@@ -388,7 +388,10 @@ class CMediaRoom : public CVirtualRoom {
 
   // The project rate the scenes' marks are counted in.
   double m_dSceneMarkRate = GetCurrentFrameRate();
-  std::unique_ptr<host_sdk::WaveExtractJob> m_pExtractJob;
+  // Shared with ExtractAudio's wait, which outlives the room when the room
+  // goes during it; m_pLife expires then, so the wait touches nothing of it.
+  std::shared_ptr<host_sdk::WaveExtractJob> m_pExtractJob;
+  std::shared_ptr<int> m_pLife = std::make_shared<int>(0);
   std::unique_ptr<MediaImportServices> m_pImportServices;
 };
 
