@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "host/tests/library_panel_fixture.h"
+#include "host_sdk/core/message_loop.h"
 #include "host_sdk/core/os_version.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/media/media_object.h"
@@ -182,6 +183,35 @@ TEST_F(LibraryMediaCommandsTest, StereoModeCommandAsksOnceAndTellsTheHostPerChan
     }
     EXPECT_EQ(ItemAt(at)->m_nStereoMode, c.modeAfter);
   }
+}
+
+// The host releases the panel while "extract audio" waits for its job: the
+// release stops the job, and the wait touches neither the room nor the panel
+// afterwards (it used to free the job a second time).
+TEST_F(LibraryMediaCommandsTest, ReleasingThePanelWhileAudioIsExtractedStopsTheJobFirst) {
+  ClipSpec spec;
+  spec.frames = 250;
+  spec.withAudio = true;
+  const fs::path clip = Clip("talk.mp4", spec);
+  Import({clip});
+  ASSERT_EQ(ItemsOf(clip).size(), 1u);
+  Select({ItemsOf(clip)[0]});
+  const fs::path wave = media_.path() / "talk.wav";
+  presenter_.Reset();
+  presenter_.Expect(ModalRequest::Kind::SaveFile, ModalAnswer::Files({CString(wave.wstring().c_str())}));
+  auto* room = static_cast<CMediaRoom*>(Room(CMediaRoom::kRoomId));
+  ASSERT_NE(room, nullptr);
+  bool releasedWhileWaiting = false;
+  // Runs at the first turn of the extraction's message loop.
+  host_sdk::MessageLoop::Current()->PostTask([&] {
+    releasedWhileWaiting = room->GetExtractJob() != nullptr;
+    Release();
+  });
+  Command(4998);
+  EXPECT_TRUE(releasedWhileWaiting);
+  EXPECT_EQ(library_, nullptr);
+  // Stopped or done by then, the job left no half-written file behind.
+  EXPECT_FALSE(fs::exists(wave.string() + ".part"));
 }
 
 TEST_F(LibraryMediaCommandsTest, ItemEventNamesTheFileItsProgramAndStereoMode) {

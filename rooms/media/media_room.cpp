@@ -133,6 +133,13 @@ BOOL CMediaRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, cons
 }
 
 BOOL CMediaRoom::DestroyWindow() {
+  // An extraction's wait may be below us on the stack: its job stops and is
+  // joined first, and the wait learns that the room went.
+  m_pLife.reset();
+  if (const std::shared_ptr<host_sdk::WaveExtractJob> job = std::move(m_pExtractJob)) {
+    job->Cancel();
+    job->Wait();
+  }
   StopThumbnailThread();
   // Scenes belong to their video: DestroyEntity frees them with it.
   while (!m_arrEntity.empty()) {
@@ -147,6 +154,7 @@ BOOL CMediaRoom::DestroyWindow() {
   }
   m_pSceneVideo = nullptr;
   m_pLastImported = nullptr;
+  m_lstImportedNow.clear();
   m_pPressedEntity = nullptr;
   m_pPicked = nullptr;
   // The worker has been joined: its object may go from this thread.
@@ -342,6 +350,7 @@ BOOL CMediaRoom::DeleteListItem(int index, BOOL deleteFile) {
   RemoveFromThumbnailQueues(scene);
   RemoveThumbnail(scene);
   if (m_pLastImported == scene) m_pLastImported = nullptr;
+  std::erase(m_lstImportedNow, scene);
   if (m_pPressedEntity == scene) m_pPressedEntity = nullptr;
   delete scene;
   return TRUE;
@@ -573,15 +582,11 @@ void CMediaRoom::DetachPreview() {
 }
 
 void CMediaRoom::PickLastImported() {
-  // The items still waiting for a thumbnail are this import's; the last of
-  // them in the list's order is the one to show.
-  std::vector<MEDIAENTITY*> pending;
-  {
-    CAutoLock lock(m_csThumbQueue);
-    for (ENTITY* entity : m_lstPendingThumb)
-      if (auto* media = dynamic_cast<MEDIAENTITY*>(entity)) pending.push_back(media);
-  }
-  m_pLastImported = PickLastImportedOf(std::move(pending), GetSortColumn(), IsSortAscending() != FALSE);
+  // Of the items this import added, the one the list shows last.
+  std::vector<MEDIAENTITY*> imported;
+  for (ENTITY* entity : m_lstImportedNow)
+    if (auto* media = dynamic_cast<MEDIAENTITY*>(entity)) imported.push_back(media);
+  m_pLastImported = PickLastImportedOf(std::move(imported), GetSortColumn(), IsSortAscending() != FALSE);
   m_pPicked = m_pLastImported;
 }
 

@@ -297,6 +297,9 @@ class CMediaRoom : public CVirtualRoom {
   CRect m_rc3DSubIcon;
   VIDEOENTITY* m_pSceneVideo = nullptr;
   ENTITY* m_pLastImported = nullptr;
+  // What the panel's running (or last) import added, sounds included; the
+  // thumbnail queue cannot tell, its worker empties it as posters are made.
+  std::vector<ENTITY*> m_lstImportedNow;
   ENTITY* m_pPressedEntity = nullptr;
   int m_nMediaView = kFileView;
   OwnerCallback m_pfnHostCallback = nullptr;
@@ -385,7 +388,10 @@ class CMediaRoom : public CVirtualRoom {
 
   // The project rate the scenes' marks are counted in.
   double m_dSceneMarkRate = GetCurrentFrameRate();
-  std::unique_ptr<host_sdk::WaveExtractJob> m_pExtractJob;
+  // Shared with ExtractAudio's wait, which outlives the room when the room
+  // goes during it; m_pLife expires then, so the wait touches nothing of it.
+  std::shared_ptr<host_sdk::WaveExtractJob> m_pExtractJob;
+  std::shared_ptr<int> m_pLife = std::make_shared<int>(0);
   std::unique_ptr<MediaImportServices> m_pImportServices;
 };
 

@@ -68,21 +68,25 @@ void CMediaRoom::ExtractAudio(const CString& waveFile, CGProgressDlg* progress) 
       return;
     }
   }
-  m_pExtractJob = std::make_unique<host_sdk::WaveExtractJob>(request);
+  const auto job = std::make_shared<host_sdk::WaveExtractJob>(request);
+  m_pExtractJob = job;
+  const std::weak_ptr<int> life = m_pLife;
   bool cancelled = false;
-  while (!m_pExtractJob->IsFinished()) {
+  while (!job->IsFinished()) {
     if (CWndHelper* helper = GetWndHelper()) helper->PumpMessage(L"CMediaRoom::ExtractAudio");
+    // Released meanwhile: the room (and the panel's dialog) are gone, the job was joined.
+    if (life.expired()) return;
     if (progress) {
-      progress->SetPos(static_cast<int>(m_pExtractJob->Fraction() * 100.0f));
+      progress->SetPos(static_cast<int>(job->Fraction() * 100.0f));
       if (progress->IsCanceled()) {
-        m_pExtractJob->Cancel();
+        job->Cancel();
         cancelled = true;
         break;
       }
     }
-    m_pExtractJob->WaitFor(std::chrono::milliseconds(100));
+    job->WaitFor(std::chrono::milliseconds(100));
   }
-  const host_sdk::WaveExtractResult result = m_pExtractJob->Wait();
+  const host_sdk::WaveExtractResult result = job->Wait();
   m_pExtractJob.reset();
   Hide(progress);
   if (cancelled || result.status != host_sdk::WaveExtractStatus::kDone) return;

@@ -49,6 +49,7 @@ class CMediaRoomImportRun final : public IMediaImportRun {
  public:
   CMediaRoomImportRun(CMediaRoom& room, BOOL withScenes) : room_(room), withScenes_(withScenes) {
     room.m_pLastImported = nullptr;
+    room.m_lstImportedNow.clear();
     room.SetMediaView(CMediaRoom::kFileView, nullptr);
     for (ENTITY* entity : room.m_arrEntity)
       if (auto* media = dynamic_cast<MEDIAENTITY*>(entity)) known_.push_back(media->m_strFileName);

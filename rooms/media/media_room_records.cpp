@@ -175,6 +175,7 @@ void CMediaRoom::AdoptEntity(MEDIAENTITY* media) {
   m_arrEntity.push_back(media);
   if (media->m_nMediaKind != MO_MEDIA_AUDIO) QueueThumbnail(media);
   m_pLastImported = media;
+  m_lstImportedNow.push_back(media);
 }
 
 BOOL CMediaRoom::ImportGeneralEntity(const wchar_t* file, const wchar_t* displayName, int reserved,
@@ -186,6 +187,7 @@ BOOL CMediaRoom::ImportGeneralEntity(const wchar_t* file, const wchar_t* display
 void CMediaRoom::ImportEntityRecords(MediaRoomItemList* list) {
   if (!list) return;
   m_pLastImported = nullptr;
+  m_lstImportedNow.clear();
   SetMediaView(kFileView, nullptr);
   StopThumbnailThread();
 

@@ -309,6 +309,7 @@ BOOL CMediaRoom::DestroyEntity(ENTITY* entity, BOOL deleteFile) {
   if (IsUpOneLevel(entity)) return TRUE;
   RemoveFromThumbnailQueues(entity);
   if (m_pLastImported == entity) m_pLastImported = nullptr;
+  std::erase(m_lstImportedNow, entity);
   if (m_pPressedEntity == entity) m_pPressedEntity = nullptr;
   if (m_pPicked == entity) m_pPicked = nullptr;
   if (m_pLastAdded == entity) m_pLastAdded = nullptr;

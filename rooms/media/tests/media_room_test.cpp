@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
+#include "host_sdk/core/files.h"
 #include "host_sdk/core/os_version.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
@@ -370,22 +374,49 @@ TEST_F(MediaRoomTest, FrameRateChangeGivesFilesTheirWholeLengthAndConvertsScenes
   SetCurrentFrameRate(29.97);
 }
 
-// The item an import ends on is the one still waiting for its thumbnail that
-// the list shows last; older items do not count.
+// The item an import ends on is the one of its items the list shows last,
+// sounds included, whether or not the thumbnail worker has made its poster
+// yet; older items do not count.
 TEST_F(MediaRoomTest, LastImportedIsThePendingItemTheListShowsLast) {
+  host_sdk::test::TempFolder temp;
   IMAGEENTITY* older = room->Add(Photo(L"/p/z.jpg"));
-  IMAGEENTITY* b = room->Add(Photo(L"/p/b.jpg"));
-  IMAGEENTITY* c = room->Add(Photo(L"/p/c.jpg"));
-  room->QueueThumbnail(c);
-  room->QueueThumbnail(b);
+  for (const char* name : {"b.png", "c.png"}) {
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(QString::fromStdString((temp.path() / name).string())));
+  }
+  host_sdk_media_test::WriteWav(temp.path() / "d.wav");
+  for (const char* name : {"c.png", "d.wav", "b.png"})
+    ASSERT_TRUE(room->ImportEntity(FromPath(temp.path() / name), nullptr, 0, nullptr, FALSE)) << name;
+  auto itemOf = [&](const char* name) -> ENTITY* {
+    const CString path = FromPath(temp.path() / name);
+    for (ENTITY* entity : room->Entities())
+      if (static_cast<MEDIAENTITY*>(entity)->m_strFileName == path) return entity;
+    return nullptr;
+  };
+  ENTITY* const b = itemOf("b.png");
+  ENTITY* const sound = itemOf("d.wav");
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(sound, nullptr);
+
   struct Case {
     const char* name;
+    bool postersMade;
     BOOL ascending;
     ENTITY* picked;
   };
-  const Case cases[] = {{"by name ascending", TRUE, c}, {"by name descending", FALSE, b}};
+  const Case cases[] = {{"by name ascending: the sound", false, TRUE, sound},
+                        {"by name descending", false, FALSE, b},
+                        {"posters made, ascending", true, TRUE, sound},
+                        {"posters made, descending", true, FALSE, b}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
+    if (k.postersMade) {
+      // The worker takes its items off the queue as it makes their posters.
+      room->StartThumbnailThread();
+      while (room->GetPendingThumbnailCount() > 0 || !room->IsThumbnailWorkerIdle()) std::this_thread::yield();
+      ASSERT_EQ(room->GetPendingThumbnailCount(), 0);
+    }
     room->DeselectAll();
     room->SortByColumn(0, k.ascending);
     room->PickLastImported();
@@ -401,6 +432,15 @@ TEST_F(MediaRoomTest, LastImportedIsThePendingItemTheListShowsLast) {
   room->SelectRange(olderIndex, olderIndex, TRUE);
   room->SelectLastImported(0);
   EXPECT_EQ(room->GetSelectedCount(), 2);
+  // An item that went is never picked.
+  room->RemoveEntitiesByFile(FromPath(temp.path() / "b.png"));
+  room->SortByColumn(0, FALSE);
+  room->PickLastImported();
+  room->DeselectAll();
+  room->SelectLastImported(0);
+  ENTITY* selected = nullptr;
+  ASSERT_GE(room->GetNextSelected(-1, &selected), 0);
+  EXPECT_EQ(static_cast<MEDIAENTITY*>(selected)->m_strFileName, FromPath(temp.path() / "c.png"));
 }
 
 // A file's load fills the part of the import's progress the panel gave it:
