@@ -297,6 +297,21 @@ def template_packages():
         put("template_package", suffix, data.getvalue())
 
 
+def community_lists():
+    def pip(pid, extra=""):
+        return ('<pip id="%s"><title>Snow</title><piptype>MT</piptype><fileURL size="5120">/files/%s.zip</fileURL>'
+                '<thumbnail>/files/%s.png</thumbnail><templatekey>k%s</templatekey>%s'
+                '<statistics><downloadcount>12</downloadcount><ratingscore>4.5</ratingscore></statistics></pip>'
+                % (pid, pid, pid, pid, extra))
+    previews = ('<previewimages><image ID="1">/files/p1.png</image><image>/files/p2.png</image>'
+                '<image ID="24">/files/p24.png</image><image ID="25">/files/p25.png</image></previewimages>')
+    put("community_list", "two-items.xml",
+        '<?xml version="1.0" encoding="UTF-8"?><PIPs>' + pip("101", previews) + pip("102") + '</PIPs>')
+    put("community_list", "more-than-results.xml",
+        '<PIPs>' + "".join(pip(str(i)) for i in range(1, 9)) + '<pip><thumbnail>/files/none.png</thumbnail></pip>'
+        '<other/></PIPs>')
+
+
 def scene_stores():
     put("scene_store", "ntsc", b"\x00qv-scenes 1\nrate 30000/1001\n0 0\n300 1\n299 2\nend 3\n")
     put("scene_store", "pal-read-at-ntsc", b"\x00qv-scenes 1\nrate 25/1\n250 0\n500 1\nend 2\n")
@@ -329,5 +344,6 @@ if __name__ == "__main__":
     skins()
     template_lists()
     template_packages()
+    community_lists()
     scene_stores()
     dsp_catalogues()

@@ -134,25 +134,45 @@ std::vector<PlaventaInfoClip> CPlaventaQuery::RunQuery() {
       std::error_code error;
       host_sdk::WriteFileAtomically(std::filesystem::path(WideToUtf8((folder + kQueryCacheFile).View())), *reply,
                                     error);
-      // A reply nested past any real list is not parsed at all.
-      XMLHelper xml;
-      if (!m_bCancel && ReplyDepth(*reply) <= kMaxReplyDepth && xml.LoadXMLBytes(*reply)) {
-        pugi::xml_node root = xml.Document().document_element();
-        if (community::NameIs(root, "PIPs")) ParsePipList(root, list);
-      }
+      list = ParseListReply(
+          *reply,
+          [this](PlaventaInfoClip& clip) {
+            DownloadPreviews(clip);
+            std::error_code ec;
+            return !clip.ThumbnailFile.IsEmpty() &&
+                   std::filesystem::is_regular_file(std::filesystem::path(WideToUtf8(clip.ThumbnailFile.View())), ec);
+          },
+          &m_bCancel);
     }
   }
   return list;
 }
 
-void CPlaventaQuery::ParsePipList(pugi::xml_node pips, std::vector<PlaventaInfoClip>& list) {
-  for (pugi::xml_node pip : pips.children()) {
-    if (static_cast<int>(list.size()) >= MaxResults || m_bCancel) break;
-    if (community::NameIs(pip, "pip")) ParsePip(pip, list);
+std::vector<PlaventaInfoClip> CPlaventaQuery::ParseListReply(const std::string& reply,
+                                                             const std::function<bool(PlaventaInfoClip&)>& keep,
+                                                             const std::atomic<bool>* cancel) {
+  std::vector<PlaventaInfoClip> list;
+  // A reply nested past any real list is not parsed at all.
+  XMLHelper xml;
+  if ((cancel && *cancel) || ReplyDepth(reply) > kMaxReplyDepth || !xml.LoadXMLBytes(reply)) return list;
+  pugi::xml_node pips = xml.Document().document_element();
+  if (!community::NameIs(pips, "PIPs")) return list;
+  for (pugi::xml_node node : pips.children()) {
+    if (static_cast<int>(list.size()) >= MaxResults || (cancel && *cancel)) break;
+    if (!community::NameIs(node, "pip")) continue;
+    PlaventaInfoClip clip = ParsePip(node);
+    // One folder per item: an item whose id names the folder of one listed
+    // already would take its files as stale ones of its own.
+    const CString folder = community::SafeNameComponent(clip.Id);
+    const bool taken = std::any_of(list.begin(), list.end(), [&folder](const PlaventaInfoClip& listed) {
+      return community::SafeNameComponent(listed.Id) == folder;
+    });
+    if (!taken && keep(clip)) list.push_back(std::move(clip));
   }
+  return list;
 }
 
-void CPlaventaQuery::ParsePip(pugi::xml_node pip, std::vector<PlaventaInfoClip>& list) {
+PlaventaInfoClip CPlaventaQuery::ParsePip(pugi::xml_node pip) {
   PlaventaInfoClip clip;
   clip.Id = XmlAttr(pip, L"id");
   for (pugi::xml_node child : pip.children()) {
@@ -182,17 +202,7 @@ void CPlaventaQuery::ParsePip(pugi::xml_node pip, std::vector<PlaventaInfoClip>&
       }
     }
   }
-  // One folder per item: an item whose id names the folder of one listed
-  // already would take its files as stale ones of its own.
-  const CString folder = community::SafeNameComponent(clip.Id);
-  for (const PlaventaInfoClip& listed : m_list)
-    if (community::SafeNameComponent(listed.Id) == folder) return;
-  DownloadPreviews(clip);
-  std::error_code ec;
-  if (!clip.ThumbnailFile.IsEmpty() &&
-      std::filesystem::is_regular_file(std::filesystem::path(WideToUtf8(clip.ThumbnailFile.View())), ec)) {
-    list.push_back(clip);
-  }
+  return clip;
 }
 
 void CPlaventaQuery::ParsePreviewImages(pugi::xml_node images, PlaventaInfoClip& clip) {

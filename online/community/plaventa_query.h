@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,6 +61,13 @@ class CPlaventaQuery {
   static constexpr int kMaxReplyDepth = 32;
   // The nesting depth of elements in an XML text, counted without parsing.
   static int ReplyDepth(const std::string& reply);
+  // Reads a list reply: each item, in order, goes to keep, which fetches its
+  // files and says whether it is listed. An item whose id names the folder
+  // of one listed already is skipped, and at most MaxResults are listed.
+  // Nothing for a reply that is not a list or is nested too deep.
+  static std::vector<PlaventaInfoClip> ParseListReply(const std::string& reply,
+                                                      const std::function<bool(PlaventaInfoClip&)>& keep,
+                                                      const std::atomic<bool>* cancel = nullptr);
   BOOL LookupCategory(int categoryId, CString& name) const;
   int GetCategoryCount() const { return static_cast<int>(m_mapCategories.size()); }
   // The category ids in ascending order: a chooser shows position i as id
@@ -95,8 +103,7 @@ class CPlaventaQuery {
   std::vector<PlaventaInfoClip> RunQuery();
   // The category list from the service; nothing on any failure.
   std::optional<std::map<CString, CString>> FetchCategories(const std::atomic<bool>* cancel) const;
-  void ParsePipList(pugi::xml_node pips, std::vector<PlaventaInfoClip>& list);
-  void ParsePip(pugi::xml_node pip, std::vector<PlaventaInfoClip>& list);
+  static PlaventaInfoClip ParsePip(pugi::xml_node pip);
   static void ParsePreviewImages(pugi::xml_node images, PlaventaInfoClip& clip);
   void StopWorker();
 
