@@ -545,41 +545,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
 }
 
-bool TForm1::SaveDocument() {
-  z_canvas_class c = p_canvas();
-  if (Trimmed(c.p_file).empty()) {
-    // A project made from a template, or never named: the user names it now.
-    const auto chosenFile = Prompts().SaveFileName(this, QStringLiteral("*.vq|*.vq"), QStringLiteral("*.vq"));
-    if (!chosenFile || chosenFile->trimmed().isEmpty()) return false;
-    std::filesystem::path chosen(chosenFile->trimmed().toStdString());
-    if (chosen.extension().empty()) chosen += ".vq";
-    c.p_file = chosen.string();
-    c.p_path = (chosen.parent_path() / chosen.stem()).string();
-  }
-  const QString file = QString::fromStdString(c.p_file);
-  try {
-    if (Graphs.empty()) {
-      ShowMessage(QStringLiteral("No Graphs"));
-      return false;
-    }
-    // The name is the project's once it has been written there.
-    const z_canvas_class before = p_canvas();
-    set_p_canvas(c);
-    try {
-      SaveGraphToFile(c.p_file);
-    } catch (...) {
-      set_p_canvas(before);
-      throw;
-    }
-    SetDocumentModified(false);
-    ShowMessage(QStringLiteral("Saved successfully: ") + file);
-    return true;
-  } catch (const std::exception& e) {
-    ShowMessage(QStringLiteral("Save failed: ") + QString::fromStdString(e.what()));
-    return false;
-  }
-}
-
 void TForm1::wheelEvent(QWheelEvent* event) {
   if (event->angleDelta().y() != 0 && FormMouseWheel(event->angleDelta().y(), event->globalPosition().toPoint())) {
     event->accept();
