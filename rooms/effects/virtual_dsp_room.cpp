@@ -127,7 +127,7 @@ void CVirtualDspRoom::AdoptLoad() {
     m_arrEntity.push_back(entity);
     entity = nullptr;
   }
-  stage->entities.clear();
+  // What was not adopted goes with the stage.
   for (int code : stage->categories) RegisterCategory(code);
   AddCustomListCategory();
   Add3DCategory();
