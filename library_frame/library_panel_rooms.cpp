@@ -442,7 +442,7 @@ int CLibrary_imp::FindTransitionIndex(const wchar_t* id, BOOL listFlag, int room
 
 int CLibrary_imp::FindMediaByName(const wchar_t* path) {
   if (!m_pMediaRoom || !path) return 0;
-  return As<CMediaRoom>(m_pMediaRoom)->FindEntityIndexByFile(path, FALSE);
+  return As<CMediaRoom>(m_pMediaRoom)->FindEntityIndexByFile(path, TRUE);
 }
 
 BYTE* CLibrary_imp::SelectDspById(const wchar_t* id, int* width, int* height, BOOL flag1, BOOL flag2,

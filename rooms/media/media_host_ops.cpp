@@ -34,11 +34,11 @@ void ConvertMediaEntityFrames(MEDIAENTITY& media, double marksRate, double rate)
   }
 }
 
-int CMediaRoom::FindEntityIndexByFile(const wchar_t* path, BOOL inArray) {
+int CMediaRoom::FindEntityIndexByFile(const wchar_t* path, BOOL inList) {
   if (!path) return -1;
-  const std::vector<ENTITY*>& entities = inArray ? m_arrEntity : m_arrListEntity;
-  const int count = inArray ? static_cast<int>(entities.size())
-                            : std::min(GetItemCount(TRUE), static_cast<int>(entities.size()));
+  const std::vector<ENTITY*>& entities = inList ? m_arrListEntity : m_arrEntity;
+  const int count = inList ? std::min(GetItemCount(TRUE), static_cast<int>(entities.size()))
+                           : static_cast<int>(entities.size());
   for (int i = 0; i < count; ++i) {
     auto* media = dynamic_cast<MEDIAENTITY*>(entities[static_cast<std::size_t>(i)]);
     if (media && MediaNameMatches(media->m_strFileName, path)) return i;

@@ -227,7 +227,9 @@ class CMediaRoom : public CVirtualRoom {
   void CollectMediaEntities(std::vector<ENTITY*>* list, BOOL* bothKinds);
   void CollectSelectedMediaEntities(std::vector<ENTITY*>* list, BOOL* bothKinds);
   int GetMediaCount();
-  int FindEntityIndexByFile(const wchar_t* path, BOOL inArray);
+  // inList: the position among the listed items; else the index in the
+  // room's entity array. -1 when no item is of the file.
+  int FindEntityIndexByFile(const wchar_t* path, BOOL inList);
   BOOL SetInUseMark(const MEDIA_IN_USE_RECORD* record, int count);
   void ClearInUseMarks();
   ENTITY* FindVideoByFile(const wchar_t* path, int programIndex, int segmentIndex);

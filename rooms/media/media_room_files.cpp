@@ -185,7 +185,7 @@ int CMediaRoom::GetMediaCount() {
 
 BOOL CMediaRoom::RemoveEntitiesByFile(const wchar_t* file, int) {
   BOOL any = FALSE;
-  for (int index = FindEntityIndexByFile(file, FALSE); index >= 0; index = FindEntityIndexByFile(file, FALSE)) {
+  for (int index = FindEntityIndexByFile(file, TRUE); index >= 0; index = FindEntityIndexByFile(file, TRUE)) {
     if (!DeleteListItem(index, FALSE)) break;
     any = TRUE;
   }

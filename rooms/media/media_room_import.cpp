@@ -41,7 +41,7 @@ class CMediaRoomImportTarget : public IMediaImportTarget {
   // adoption run there, whichever thread imports.
   bool IsImported(const CString& mediaName) override {
     bool found = false;
-    room_.RunOnRoomThread([&] { found = room_.FindEntityIndexByFile(mediaName, TRUE) >= 0; });
+    room_.RunOnRoomThread([&] { found = room_.FindEntityIndexByFile(mediaName, FALSE) >= 0; });
     return found;
   }
   // The open folder only classifies photos here; the room files the entity itself.

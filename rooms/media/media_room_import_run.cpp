@@ -107,7 +107,7 @@ class CMediaRoomImportRun final : public IMediaImportRun {
     if (!batch) return;
     for (MediaImportBatch::Item& item : batch->items) {
       // Something else may have brought the same file in meanwhile.
-      if (room_.FindEntityIndexByFile(item.entity->m_strFileName, TRUE) >= 0) continue;
+      if (room_.FindEntityIndexByFile(item.entity->m_strFileName, FALSE) >= 0) continue;
       MEDIAENTITY* added = item.entity.release();
       if (item.ordinaryFile) {
         room_.AttachEntity(added);

@@ -82,7 +82,7 @@ BOOL CMediaRoom::SetMediaView(int view, ENTITY* entity) {
 
 void CMediaRoom::SwitchView(int mode, const wchar_t* file) {
   if (mode == kSceneView) {
-    const int index = FindEntityIndexByFile(file, FALSE);
+    const int index = FindEntityIndexByFile(file, TRUE);
     ENTITY* entity = nullptr;
     if (index >= 0) GetEntity(index, &entity, TRUE);
     SetMediaView(kSceneView, entity);

@@ -228,7 +228,7 @@ void CMediaRoom::ImportEntityRecords(MediaRoomItemList* list) {
                           ReadRecordText(record->szFile).GetString(), m_nImportProgressContext);
     if (!media) continue;
     // A file the room has already (or the same record twice) is one item.
-    if (FindEntityIndexByFile(media->m_strFileName, TRUE) >= 0) {
+    if (FindEntityIndexByFile(media->m_strFileName, FALSE) >= 0) {
       ReleaseFileReference(media);
       delete media;
       continue;

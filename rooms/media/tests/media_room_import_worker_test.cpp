@@ -89,7 +89,7 @@ TEST(MediaRoomImportWorkerTest, AWorkerImportChangesTheListOnlyOnTheRoomThread) 
     while (!done) {
       host.host.Pump();
       host.host.Advance(10);
-      room->FindEntityIndexByFile(CString(clip.wstring().c_str()), TRUE);
+      room->FindEntityIndexByFile(CString(clip.wstring().c_str()), FALSE);
       room->FindListIndex(room->GetUpOneLevelItem());
       room->GetItemCount(TRUE);
       std::this_thread::yield();

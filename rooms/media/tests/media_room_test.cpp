@@ -187,17 +187,17 @@ TEST_F(MediaRoomTest, FindEntityIndexByFileMatchesWithoutCaseOrByAnIndexedName) 
   struct FindCase {
     const char* name;
     const wchar_t* path;
-    BOOL inArray;
+    BOOL inList;
     int index;
   };
-  const FindCase cases[] = {{"same name other case", L"/P/A.JPG", TRUE, 0},
-                            {"indexed name holds the path", L"/v/rec.vro", TRUE, 1},
-                            {"list position", L"/v/rec.vro", FALSE, 1},
-                            {"plain name does not hold", L"/p/a", TRUE, -1},
-                            {"no path", nullptr, TRUE, -1}};
+  const FindCase cases[] = {{"same name other case", L"/P/A.JPG", FALSE, 0},
+                            {"indexed name holds the path", L"/v/rec.vro", FALSE, 1},
+                            {"list position", L"/v/rec.vro", TRUE, 1},
+                            {"plain name does not hold", L"/p/a", FALSE, -1},
+                            {"no path", nullptr, FALSE, -1}};
   for (const FindCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(room->FindEntityIndexByFile(c.path, c.inArray), c.index);
+    EXPECT_EQ(room->FindEntityIndexByFile(c.path, c.inList), c.index);
   }
   EXPECT_TRUE(room->RemoveEntitiesByFile(L"/v/rec.vro", 0));
   EXPECT_EQ(room->GetItemCount(FALSE), 1);
