@@ -139,5 +139,38 @@ TEST_F(LibraryMediaImportTest, ReloadingTheRecordsDuringAnImportKeepsEachFileOnc
   for (MEDIA_ROOM_ITEM* record : records) delete record;
 }
 
+// A file whose own name ends like an index ("|<digits>") is that file after
+// the host's records bring it back, not another file with a program index.
+TEST_F(LibraryMediaImportTest, AFileNamedLikeAnIndexComesBackFromTheRecordsAsItself) {
+  const fs::path written = media_.path() / "take.mp4";
+  WriteClip(written, ClipSpec{});
+  const fs::path clip = media_.path() / "take|12";
+  fs::rename(written, clip);
+  const auto listed = [this, &clip] {
+    int found = 0;
+    for (int i = 0; i < library_->GetItemCount(TRUE, kRoomMedia); ++i) {
+      ENTITY* entity = nullptr;
+      if (!library_->GetEntity(i, &entity, kRoomMedia, TRUE) || !entity || entity->m_nRoomKind != ROOM_KIND_MEDIA)
+        continue;
+      int index = 0;
+      const CString path = DecryptMediaName(static_cast<MEDIAENTITY*>(entity)->m_strFileName, &index);
+      if (path == CString(clip.wstring().c_str()) && index == -1) ++found;
+    }
+    return found;
+  };
+  ImportFilesToEnd({clip});
+  EXPECT_EQ(listed(), 1);
+
+  std::vector<MEDIA_ROOM_ITEM*> records;
+  ASSERT_EQ(library_->CollectMediaEntries(&records), 1);
+  library_->DeleteAllItems(kRoomMedia, 0);
+  ASSERT_EQ(library_->GetMediaClipCount(), 0);
+  EXPECT_EQ(library_->ReloadMediaRoom(&records), 1);
+  EXPECT_EQ(listed(), 1);
+  EXPECT_EQ(library_->GetMediaClipCount(), 1);
+  EXPECT_TRUE(presenter.Seen().empty()) << "nothing refused";
+  for (MEDIA_ROOM_ITEM* record : records) delete record;
+}
+
 }  // namespace
 }  // namespace library_test

@@ -351,7 +351,8 @@ BOOL ImportMediaFile(IMediaImportTarget& target, IMediaObject& engine, const CSt
     target.ShowMessage(ImportFailedMessage(DecryptMediaName(mediaName), 0), kImportFailedBoxFlags);
     return FALSE;
   }
-  const CString name = index >= 0 ? EncryptMediaName(path, index) : path;
+  // Encoded again: a path that itself ends in "|<digits>" keeps its mark.
+  const CString name = EncryptMediaName(path, index);
   switch (GetMediaImportRoute(path)) {
     case MediaImportRoute::kDvdVr: {
       if (target.IsImported(name)) return TRUE;
@@ -366,7 +367,7 @@ BOOL ImportMediaFile(IMediaImportTarget& target, IMediaObject& engine, const CSt
       for (const CString& output : converted.outputs) {
         std::error_code ec;
         if (std::filesystem::file_size(ToPath(output), ec) > 1024 && !ec) {
-          ImportGeneralFile(target, engine, output, CString(), FALSE, nullptr);
+          ImportGeneralFile(target, engine, EncryptMediaName(output, -1), CString(), FALSE, nullptr);
         }
       }
       return TRUE;
@@ -402,7 +403,7 @@ BOOL ImportMediaFile(IMediaImportTarget& target, IMediaObject& engine, const CSt
       if (!services.rawConverter) return FALSE;
       const std::wstring ext = ExtensionOf(path);
       if (!services.rawConverter->ExportImage(path, output, ext == L".arw" || ext == L".orf")) return FALSE;
-      return ImportGeneralFile(target, engine, output, displayName, FALSE, reason);
+      return ImportGeneralFile(target, engine, EncryptMediaName(output, -1), displayName, FALSE, reason);
     }
     case MediaImportRoute::kGeneral:
       break;

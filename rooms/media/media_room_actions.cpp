@@ -90,7 +90,7 @@ void CMediaRoom::ExtractAudio(const CString& waveFile, CGProgressDlg* progress) 
   m_pExtractJob.reset();
   Hide(progress);
   if (cancelled || result.status != host_sdk::WaveExtractStatus::kDone) return;
-  if (ImportEntity(waveFile, nullptr, 1, nullptr, TRUE)) RefreshItems();
+  if (ImportEntity(EncryptMediaName(waveFile, -1), nullptr, 1, nullptr, TRUE)) RefreshItems();
 }
 
 void CMediaRoom::RotateSelectedPhotos(int direction) {
@@ -106,7 +106,7 @@ void CMediaRoom::RotateSelectedPhotos(int direction) {
     const RotatedPhoto rotated = WriteRotatedPhoto(DecryptMediaName(photo->m_strFileName), photo->m_nMediaSubtype,
                                                    photo->m_nStereoMode, clockwise, folder);
     if (rotated.path.IsEmpty()) continue;
-    if (!ImportEntity(rotated.path, nullptr, 0, nullptr, FALSE)) continue;
+    if (!ImportEntity(EncryptMediaName(rotated.path, -1), nullptr, 0, nullptr, FALSE)) continue;
     imported = true;
     if (auto* copy = dynamic_cast<MEDIAENTITY*>(m_pLastImported)) copy->m_nStereoMode = rotated.stereoMode;
   }
