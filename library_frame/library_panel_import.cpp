@@ -566,7 +566,9 @@ int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) {
   if (!records) return 0;
   if (CVirtualRoom* media = RoomAt(kRoomMedia)) {
     SetImportOption(1);
-    MediaRoomImportRecords(media, records);
+    const std::vector<CString> shadows = MediaRoomImportRecords(media, records);
+    if (ShadowMgr* manager = ShadowMgr::Inst())
+      for (const CString& name : shadows) manager->AddEntry(name, 0, this);
     if (GetCurrentRoom() == kRoomMedia) {
       // The name the host set is the one searched for; it is used once.
       CString wanted;

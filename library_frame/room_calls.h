@@ -60,7 +60,8 @@ IMediaProbe* MediaRoomGetProbe(CVirtualRoom* room);
 // GUI thread); null for a null room.
 std::unique_ptr<IMediaProbe> MediaRoomMakeProbe(CVirtualRoom* room);
 BOOL MediaRoomGetProgramCount(CVirtualRoom* room, const CString& path, int* count);
-void MediaRoomImportRecords(CVirtualRoom* room, std::vector<MEDIA_ROOM_ITEM*>* records);
+// The media names that want a shadow file, for the panel to register.
+std::vector<CString> MediaRoomImportRecords(CVirtualRoom* room, std::vector<MEDIA_ROOM_ITEM*>* records);
 void MediaRoomExportRecords(CVirtualRoom* room, std::vector<MEDIA_ROOM_ITEM*>* records);
 // A folder record (kind 3) with the name, zero-initialised otherwise.
 void MediaRoomAppendFolderRecord(std::vector<MEDIA_ROOM_ITEM*>* records, const CString& name);

@@ -14,14 +14,19 @@
 
 #include "host/tests/library_panel_fixture.h"
 #include "host_sdk/core/files.h"
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
 #include "host_sdk/media/conversion_policy.h"
 #include "host_sdk/media/media_name.h"
+#include "host_sdk/media/media_object.h"
+#include "host_sdk/media/scene_manager.h"
 #include "host_sdk/media/shadow_mgr.h"
 #include "host_sdk/media/tests/support/media_fixtures.h"
 #include "host_sdk/media/trevalin_helper.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_base.h"
 #include "host_sdk/ui/menus_dialogs.h"
+#include "rooms/media/media_room_item.h"
 
 namespace library_test {
 namespace {
@@ -207,6 +212,63 @@ TEST_F(ImportChecksWorkerTest, ATransportStreamGetsItsIndexTask) {
   EXPECT_TRUE(ParseQueued(stream));
   EXPECT_FALSE(ParseQueued(indexed));
   EXPECT_FALSE(ParseQueued(clip));
+}
+
+// A project opened: the host's records come back by the road of imported
+// files, with what that road reads and registers; a file gone since is told.
+TEST_F(ImportChecksWorkerTest, ReloadedRecordsTakeTheRoadOfImportedFiles) {
+  host_.BasicSetting().record.bShadowFiles = FALSE;
+  const fs::path hd = Video("wide.mp4", 1280, 720);
+  const fs::path stream = Video("show.ts", 320, 240, "mpegts", "mpeg2video");
+  const fs::path marked = Video("marked.mp4", 320, 240);
+  const fs::path gone = Video("gone.mp4", 320, 240);
+  Import({hd, stream, marked, gone});
+  ASSERT_EQ(library_->GetMediaClipCount(), 4);
+  std::vector<MEDIA_ROOM_ITEM*> records;
+  ASSERT_EQ(library_->CollectMediaEntries(&records), 1);
+  ASSERT_EQ(records.size(), 4u);
+
+  // The project is opened in a new session: nothing queued, the marks made
+  // since, one file deleted.
+  library_->DeleteAllItems(kRoomMedia, 0);
+  ASSERT_EQ(library_->GetMediaClipCount(), 0);
+  ShadowQueued(hd);  // dropped, if the removal left it
+  ParseQueued(stream);
+  SceneManager marks(Name(marked));
+  ASSERT_TRUE(marks.AddCustomScene(1, 0));
+  ASSERT_TRUE(marks.AddCustomScene(2, 0));
+  ASSERT_TRUE(marks.WriteToRV());
+  fs::remove(gone);
+  presenter_.ExpectMessageBox(IDOK);
+
+  ASSERT_EQ(library_->ReloadMediaRoom(&records), 1);
+  EXPECT_EQ(library_->GetMediaClipCount(), 3);
+  ASSERT_EQ(presenter_.Seen().size(), 1u) << "the gone file is told of, once";
+  EXPECT_EQ(presenter_.Seen()[0].text, LoadResString(IDS_IMPORT_FAILED) + L"\n" + FromPath(gone));
+  EXPECT_TRUE(ShadowQueued(hd)) << "the HD video's shadow file is made again";
+  // A stream comes back by its program's record, the name its task has.
+  CString streamRecord;
+  for (const MEDIA_ROOM_ITEM* record : records)
+    if (DecryptMediaName(ReadRecordText(record->szFile)) == FromPath(stream)) streamRecord = ReadRecordText(record->szFile);
+  EXPECT_TRUE(TrevalinHelper::RemoveTask(streamRecord, TREVALIN_TASK_STREAM_PARSE, TRUE))
+      << "the stream's index is built again";
+  const auto item = [this](const fs::path& file) -> VIDEOENTITY* {
+    for (int i = 0; i < library_->GetItemCount(TRUE, kRoomMedia); ++i) {
+      ENTITY* entity = nullptr;
+      if (!library_->GetEntity(i, &entity, kRoomMedia, TRUE) || !entity || entity->m_nRoomKind != ROOM_KIND_MEDIA)
+        continue;
+      auto* media = static_cast<MEDIAENTITY*>(entity);
+      if (media->m_nMediaKind == MO_MEDIA_VIDEO && DecryptMediaName(media->m_strFileName) == FromPath(file))
+        return static_cast<VIDEOENTITY*>(media);
+    }
+    return nullptr;
+  };
+  ASSERT_NE(item(hd), nullptr);
+  EXPECT_EQ(item(hd)->m_nShadowState, 1) << "converting, as after an import";
+  ASSERT_NE(item(marked), nullptr);
+  EXPECT_TRUE(item(marked)->m_bCustomScenesPending) << "its marks are read";
+  EXPECT_EQ(item(gone), nullptr);
+  for (MEDIA_ROOM_ITEM* record : records) delete record;
 }
 
 }  // namespace

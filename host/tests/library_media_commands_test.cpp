@@ -299,12 +299,13 @@ TEST_F(LibraryMediaCommandsTest, ImportWorkerStopsWithTheLimitMessageOnceTheRoom
   ASSERT_NE(CreateInitialized(), nullptr);
   library_->ShowRoom(kRoomMedia);
 
-  // A project of 800 clips: links to one generated clip, read back as records.
+  // A project of 800 clips: names of one generated clip (hard links, so
+  // each is a file of its own name), read back as records.
   const fs::path clip = Clip("base.mp4");
   std::vector<MEDIA_ROOM_ITEM*> records;
   for (int i = 0; i < 800; ++i) {
     const fs::path link = media_.path() / ("copy" + std::to_string(i) + ".mp4");
-    fs::create_symlink(clip, link);
+    fs::create_hard_link(clip, link);
     auto* record = new MEDIA_ROOM_ITEM();
     WriteRecordText(record->szFile, EncryptMediaName(CString(link.wstring().c_str()), -1));
     WriteRecordText(record->szName, CString(link.filename().wstring().c_str()));

@@ -179,8 +179,10 @@ class CMediaRoom : public CVirtualRoom {
   void SetListRedraw(BOOL on) {
     if (m_pList) m_pList->SetRedraw(on);
   }
-  // Rebuilds items from host records (media records with the import flag).
-  void ImportEntityRecords(MediaRoomItemList* list);
+  // Rebuilds items from host records (media records with the import flag)
+  // by the road of imported files; gives the media names that want a shadow
+  // file, for the panel to register.
+  std::vector<CString> ImportEntityRecords(MediaRoomItemList* list);
   // Appends one record per media entity that the host keeps.
   void ExportEntityRecords(MediaRoomItemList* list);
 

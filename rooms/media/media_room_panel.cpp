@@ -69,8 +69,9 @@ BOOL MediaRoomGetProgramCount(CVirtualRoom* room, const CString& path, int* coun
   return media && count && media->GetProgramCount(path, count) ? TRUE : FALSE;
 }
 
-void MediaRoomImportRecords(CVirtualRoom* room, std::vector<MEDIA_ROOM_ITEM*>* records) {
-  if (CMediaRoom* media = Media(room)) media->ImportEntityRecords(records);
+std::vector<CString> MediaRoomImportRecords(CVirtualRoom* room, std::vector<MEDIA_ROOM_ITEM*>* records) {
+  CMediaRoom* media = Media(room);
+  return media ? media->ImportEntityRecords(records) : std::vector<CString>();
 }
 
 void MediaRoomExportRecords(CVirtualRoom* room, std::vector<MEDIA_ROOM_ITEM*>* records) {

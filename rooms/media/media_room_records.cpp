@@ -4,21 +4,26 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <thread>
+#include <vector>
 
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/file_ops.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/gdi/gdi.h"
+#include "host_sdk/media/conversion_policy.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/media/scene_manager.h"
+#include "host_sdk/media/trevalin_helper.h"
 #include "host_sdk/ui/menus_dialogs.h"
+#include "rooms/media/media_host_ops.h"
+#include "rooms/media/media_import.h"
 #include "rooms/media/media_room.h"
 #include "rooms/media/media_vro_import.h"
 
 namespace {
 
 constexpr int kMaxDisplayName = 79;
-// Readers of a host list: at most this many threads, one per this many records.
+// Readers of a host list: at most this many (the GUI thread and pool jobs), one per this many records.
 constexpr std::size_t kRecordReaders = 4;
 constexpr std::size_t kRecordsPerReader = 16;
 // Width / height of a photo that counts as wide (16:9).
@@ -184,72 +189,145 @@ BOOL CMediaRoom::ImportGeneralEntity(const wchar_t* file, const wchar_t* display
   return ImportEntity(file, displayName, reserved, progress, withScenes);
 }
 
-void CMediaRoom::ImportEntityRecords(MediaRoomItemList* list) {
-  if (!list) return;
+namespace {
+
+// What the import road made of one host record, read off the GUI thread.
+struct RecordRead {
+  struct Made {
+    std::unique_ptr<MEDIAENTITY> entity;
+    bool ordinaryFile = true;
+  };
+  std::vector<Made> made;
+  std::vector<std::pair<CString, UINT>> messages;  // refusals, told in list order
+  bool parseNeeded = false;
+  bool shadowNeeded = false;
+};
+
+// The import road's target for one record: it keeps what was made and what
+// would be told, and touches nothing of the room.
+class RecordTarget final : public IMediaImportTarget {
+ public:
+  RecordTarget(const std::vector<CString>& known, const CString& folder, RecordRead& out)
+      : known_(known), folder_(folder), out_(out) {}
+  bool IsImported(const CString& mediaName) override {
+    for (const CString& name : known_)
+      if (MediaNameMatches(name, mediaName)) return true;
+    for (const RecordRead::Made& m : out_.made)
+      if (MediaNameMatches(m.entity->m_strFileName, mediaName)) return true;
+    return false;
+  }
+  std::vector<CString> FolderKeysFor(bool) override {
+    if (folder_.IsEmpty()) return {};
+    return {folder_};
+  }
+  void Add(std::unique_ptr<MEDIAENTITY> entity) override { out_.made.push_back({std::move(entity), true}); }
+  void AddProgramOrSegment(std::unique_ptr<MEDIAENTITY> entity) override {
+    out_.made.push_back({std::move(entity), false});
+  }
+  void ShowMessage(const CString& text, UINT flags) override { out_.messages.emplace_back(text, flags); }
+
+ private:
+  const std::vector<CString>& known_;
+  const CString& folder_;
+  RecordRead& out_;
+};
+
+// One record through the road of an imported file, with the checks the
+// panel's import makes on a video afterwards.
+void ReadRecord(const MEDIA_ROOM_ITEM& record, IMediaObject& engine, const std::vector<CString>& known,
+                const CString& folder, RecordRead& out) {
+  const CString name = ReadRecordText(record.szFile);
+  MediaImportServices services;  // no question can be asked: raw photos wait for a file import
+  RecordTarget target(known, folder, out);
+  if (!ImportMediaFile(target, engine, name, ReadRecordText(record.szName), TRUE, services, nullptr)) return;
+  const CString path = DecryptMediaName(name);
+  if (IsAudioFile(path) || IsImageFile(path)) return;
+  out.parseNeeded = ConversionPolicy::IsStreamParseNeeded(name, &engine) != FALSE;
+  out.shadowNeeded = ConversionPolicy::IsConversionNeeded(name, &engine) != FALSE;
+}
+
+}  // namespace
+
+std::vector<CString> CMediaRoom::ImportEntityRecords(MediaRoomItemList* list) {
+  std::vector<CString> shadows;
+  if (!list) return shadows;
   m_pLastImported = nullptr;
   m_lstImportedNow.clear();
   SetMediaView(kFileView, nullptr);
   StopThumbnailThread();
 
-  // Reading the files is most of the work: a few readers share it, each with
-  // an engine object of its own; the room takes the entities in list order.
   std::vector<const MEDIA_ROOM_ITEM*> wanted;
   for (const MEDIA_ROOM_ITEM* record : *list)
     if (record && record->bImport && record->nKind >= MEDIA_ROOM_ITEM::kVideo &&
         record->nKind <= MEDIA_ROOM_ITEM::kPhoto)
       wanted.push_back(record);
-  std::vector<MEDIAENTITY*> read(wanted.size(), nullptr);
+  std::vector<CString> known;
+  for (ENTITY* entity : m_arrEntity)
+    if (auto* media = dynamic_cast<MEDIAENTITY*>(entity)) known.push_back(media->m_strFileName);
+  const CString& open = m_strCurrentFolder;
+  const CString folder = !open.IsEmpty() && !(m_nFolderTagMode == 2 && open == MARKER_FOLDER_KEY) ? open : CString();
+
+  // Reading the files is most of the work: this thread and a few pool jobs
+  // share it, each with an engine object of its own; the room takes the
+  // entities in list order afterwards.
+  std::vector<RecordRead> read(wanted.size());
   std::atomic<std::size_t> next{0};
   const auto reader = [&] {
-    std::unique_ptr<IMediaObject> clip = MakeMediaObject();
-    for (std::size_t i = next++; i < wanted.size(); i = next++) {
-      read[i] = ReadEntity(clip.get(), ReadRecordText(wanted[i]->szFile),
-                           ReadRecordText(wanted[i]->szName).GetString(), FALSE, nullptr);
-      if (read[i]) AttachEntity(read[i]);
-    }
+    std::unique_ptr<IMediaObject> engine = MakeMediaObject();
+    for (std::size_t i = next++; i < wanted.size(); i = next++) ReadRecord(*wanted[i], *engine, known, folder, read[i]);
   };
-  const std::size_t threads = std::min<std::size_t>(kRecordReaders, (wanted.size() + kRecordsPerReader - 1) / kRecordsPerReader);
-  {
-    std::vector<std::jthread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(reader);
-    reader();
-  }
+  const std::size_t helpers =
+      std::min<std::size_t>(kRecordReaders, (wanted.size() + kRecordsPerReader - 1) / kRecordsPerReader);
+  std::vector<char> owners(helpers > 0 ? helpers - 1 : 0);
+  for (char& owner : owners) host_sdk::BackgroundWork::Shared().Submit(&owner, [&](host_sdk::JobContext&) { reader(); });
+  reader();
+  // A helper that has not started is not needed any more; a running one ends its record.
+  for (char& owner : owners) host_sdk::BackgroundWork::Shared().CancelOwner(&owner, true);
 
-  const int total = static_cast<int>(list->size());
-  std::size_t taken = 0;
-  for (int done = 1; done <= total; ++done) {
-    const MEDIA_ROOM_ITEM* record = (*list)[static_cast<std::size_t>(done - 1)];
-    if (taken >= wanted.size() || record != wanted[taken]) continue;
-    MEDIAENTITY* media = read[taken++];
+  const int counted = static_cast<int>(wanted.size());
+  for (std::size_t taken = 0; taken < wanted.size(); ++taken) {
+    const MEDIA_ROOM_ITEM* record = wanted[taken];
+    RecordRead& got = read[taken];
     // Progress counts the records that are imported, not the folder records.
-    const int counted = static_cast<int>(wanted.size());
     if (m_pfnImportProgress && counted > 0)
-      m_pfnImportProgress(m_nImportProgressScale * static_cast<int>(taken) / counted,
-                          ReadRecordText(record->szFile).GetString(), m_nImportProgressContext);
-    if (!media) continue;
-    // A file the room has already (or the same record twice) is one item.
-    if (FindEntityIndexByFile(media->m_strFileName, FALSE) >= 0) {
-      ReleaseFileReference(media);
-      delete media;
-      continue;
-    }
+      m_pfnImportProgress(m_nImportProgressScale * static_cast<int>(taken + 1) / counted,
+                          DecryptMediaName(ReadRecordText(record->szFile)).GetString(), m_nImportProgressContext);
+    for (const auto& [text, flags] : got.messages) ShowImportMessage(text, flags);
     m_lstExtraFolderKeys.clear();
     if (record->pFolderKeys)
       for (unsigned i = 0; i < record->nFolderKeyCount; ++i)
         m_lstExtraFolderKeys.push_back(ReadRecordText(record->pFolderKeys[i]));
-    AdoptEntity(media);
-    auto* video = dynamic_cast<VIDEOENTITY*>(media);
-    if (video && record->pScenes)
-      for (unsigned i = 0; i < record->nSceneCount; ++i) {
-        const MEDIA_ROOM_SCENE& scene = record->pScenes[i];
-        if (VIDEOENTITY* made =
-                CreateSceneEntity(video, scene.llInPoint, scene.llOutPoint, ReadRecordText(scene.szName).GetString()))
-          video->m_arrScenes.push_back(made);
+    for (RecordRead::Made& made : got.made) {
+      // A file the room has already (or the same record twice) is one item.
+      if (FindEntityIndexByFile(made.entity->m_strFileName, FALSE) >= 0) continue;
+      MEDIAENTITY* media = made.entity.release();
+      if (made.ordinaryFile) {
+        AttachEntity(media);
+        AdoptEntity(media);
+      } else {
+        AdoptEntity(media);
+        if (MatchesCategory(media)) TakeFileReference(media);
       }
+      auto* video = dynamic_cast<VIDEOENTITY*>(media);
+      if (video && record->pScenes)
+        for (unsigned i = 0; i < record->nSceneCount; ++i) {
+          const MEDIA_ROOM_SCENE& scene = record->pScenes[i];
+          if (VIDEOENTITY* scn =
+                  CreateSceneEntity(video, scene.llInPoint, scene.llOutPoint, ReadRecordText(scene.szName).GetString()))
+            video->m_arrScenes.push_back(scn);
+        }
+    }
+    const CString name = ReadRecordText(record->szFile);
+    if (got.parseNeeded) {
+      ConversionPolicy::GenerateSplitterPath(name);
+      TrevalinHelper::AddTask(name, TREVALIN_TASK_STREAM_PARSE);
+    }
+    if (got.shadowNeeded) shadows.push_back(name);
   }
   m_lstExtraFolderKeys.clear();
   RefreshItems();
   StartThumbnailThread();
+  return shadows;
 }
 
 void CMediaRoom::ExportEntityRecords(MediaRoomItemList* list) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host_sdk/core/files.h"
 #include "host_sdk/core/tests/support/temp_folder.h"
 #include "host_sdk/gdi/image_mgr.h"
 #include "host_sdk/media/frame_time.h"
@@ -339,8 +340,11 @@ TEST_F(MediaRoomThumbnailWorkerTest, TheReaderBoundsEveryTextAndSkipsWhatItMustN
   std::fill(std::begin(full->pFolderKeys[0]), std::end(full->pFolderKeys[0]), L'f');
   add(MEDIA_ROOM_ITEM::kPhoto, 0, files["wide.png"]);       // not to be imported
   add(MEDIA_ROOM_ITEM::kFolder, 1, files["portrait.png"]);  // a folder is the panel's
-  add(MEDIA_ROOM_ITEM::kPhoto, 1, Name(files.Path("missing.png")));  // gone: skipped
+  add(MEDIA_ROOM_ITEM::kPhoto, 1, Name(files.Path("missing.png")));  // gone: told of, skipped
   list.push_back(nullptr);
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scoped(&presenter);
+  presenter.ExpectMessageBox(IDOK);
 
   room->SetImportProgressCallback(&Progress::Report, 42, 1000);
   room->ImportEntityRecords(&list);
@@ -351,6 +355,8 @@ TEST_F(MediaRoomThumbnailWorkerTest, TheReaderBoundsEveryTextAndSkipsWhatItMustN
   EXPECT_TRUE(video->HasFolderKey(CString(L'f', kMediaRoomRecordText)));
   EXPECT_EQ(Progress::seenContext, 42);
   EXPECT_EQ(Progress::last, 1000);  // the second of the two records marked for import
+  ASSERT_EQ(presenter.Seen().size(), 1u);
+  EXPECT_NE(presenter.Seen()[0].text.Find(FromPath(files.Path("missing.png"))), -1);
   for (MEDIA_ROOM_ITEM* record : list) delete record;
 }
 
