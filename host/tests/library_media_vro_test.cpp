@@ -173,5 +173,30 @@ TEST_F(LibraryMediaVroTest, DeletingWithFilesLeavesTheRecordingsFile) {
   setting->allowFileDeletion = was;
 }
 
+// The project's frame rate changes: each segment keeps its stretch of the
+// recording, counted in the new rate, and comes back when the rate does.
+TEST_F(LibraryMediaVroTest, SegmentsKeepTheirPlaceWhenTheProjectsRateChanges) {
+  Import({recording_});
+  struct Stretch {
+    double rate;
+    std::int64_t in0, out0, in1, out1;
+  };
+  const Stretch stretches[] = {{29.97, 0, FrameNumToFrameNum(25, 25.0, 29.97), FrameNumToFrameNum(25, 25.0, 29.97),
+                                FrameNumToFrameNum(55, 25.0, 29.97)},
+                               {25.0, 0, 25, 25, 55}};
+  for (const Stretch& s : stretches) {
+    SCOPED_TRACE(s.rate);
+    SetCurrentFrameRate(s.rate);
+    library_->UpdateMediaFrameRanges();
+    const std::vector<VIDEOENTITY*> items = ItemsOf(recording_);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->m_llInPoint, s.in0);
+    EXPECT_EQ(items[0]->m_llOutPoint, s.out0);
+    EXPECT_EQ(items[1]->m_llInPoint, s.in1);
+    EXPECT_EQ(items[1]->m_llOutPoint, s.out1);
+    EXPECT_EQ(items[1]->m_llLength, s.out1 - s.in1);
+  }
+}
+
 }  // namespace
 }  // namespace library_test

@@ -5,6 +5,7 @@
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_name.h"
 #include "rooms/media/media_room.h"
+#include "rooms/media/media_vro_import.h"
 
 bool MediaNameMatches(const CString& stored, const CString& name) {
   int storedIndex = -1;
@@ -18,11 +19,22 @@ bool MediaNameMatches(const CString& stored, const CString& name) {
 void ConvertMediaEntityFrames(MEDIAENTITY& media, double marksRate, double rate) {
   const std::int64_t frames = CNSTimeToFrameNumEX(media.m_llDuration);
   if (auto* video = dynamic_cast<VIDEOENTITY*>(&media)) {
-    video->m_llLength = frames;
-    video->m_llLength2 = frames;
-    video->m_llInPoint = 0;
-    video->m_llOutPoint = frames;
-    if (video->m_llSoundLength > 0) video->m_llSoundLength = frames;
+    if (IsDvdVrEntity(media)) {
+      // A segment of a recording is a stretch of its file: it keeps its place
+      // there, counted in the new rate.
+      video->m_llInPoint = FrameNumToFrameNum(video->m_llInPoint, marksRate, rate);
+      video->m_llOutPoint = std::max(video->m_llInPoint, FrameNumToFrameNum(video->m_llOutPoint, marksRate, rate));
+      const std::int64_t length = video->m_llOutPoint - video->m_llInPoint;
+      video->m_llLength = length;
+      video->m_llLength2 = length;
+      if (video->m_llSoundLength > 0) video->m_llSoundLength = length;
+    } else {
+      video->m_llLength = frames;
+      video->m_llLength2 = frames;
+      video->m_llInPoint = 0;
+      video->m_llOutPoint = frames;
+      if (video->m_llSoundLength > 0) video->m_llSoundLength = frames;
+    }
     for (VIDEOENTITY* scene : video->m_arrScenes) {
       if (scene->m_nRoomKind != ROOM_KIND_MEDIA) continue;
       scene->m_llInPoint = FrameNumToFrameNum(scene->m_llInPoint, marksRate, rate);
