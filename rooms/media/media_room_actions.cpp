@@ -97,10 +97,15 @@ void CMediaRoom::RotateSelectedPhotos(int direction) {
   const BOOL clockwise = direction != 0;
   const CString folder = GetDefaultSetting()->GetDefaultFolder();
   bool imported = false;
+  // Each import refreshes the list, which drops the selection: the photos
+  // are taken first.
+  std::vector<MEDIAENTITY*> photos;
   ENTITY* entity = nullptr;
   for (int i = GetNextSelected(-1, &entity); i >= 0; i = GetNextSelected(i, &entity)) {
     auto* photo = dynamic_cast<MEDIAENTITY*>(entity);
-    if (!photo || photo->m_nRoomKind != ROOM_KIND_MEDIA || photo->m_nMediaKind != 2) continue;
+    if (photo && photo->m_nRoomKind == ROOM_KIND_MEDIA && photo->m_nMediaKind == 2) photos.push_back(photo);
+  }
+  for (MEDIAENTITY* photo : photos) {
     // The photo's file is read to be turned: the room gives up its reference on it.
     ReleaseFileReference(photo);
     const RotatedPhoto rotated = WriteRotatedPhoto(DecryptMediaName(photo->m_strFileName), photo->m_nMediaSubtype,

@@ -29,10 +29,10 @@ class Bitmap {
 
 }  // namespace
 
-CString NextRotatedPhotoName(const CString& folderPrefix, const CString& source) {
+CString NextRotatedPhotoName(const CString& folderPrefix, const CString& source, const CString& newExtension) {
   const std::filesystem::path path = ToPath(source);
   const CString stem = FromPath(path.stem());
-  const CString extension = FromPath(path.extension());
+  const CString extension = newExtension.IsEmpty() ? FromPath(path.extension()) : newExtension;
   for (int n = 1;; ++n) {
     CString candidate;
     candidate.Format(L"%s%s(%d)%s", folderPrefix.GetString(), stem.GetString(), n, extension.GetString());
@@ -82,9 +82,14 @@ RotatedPhoto WriteRotatedPhoto(const CString& source, int format, int stereoMode
   Bitmap rotated(turned);
   if (!rotated.get()) return result;
   IMAGE_FILE_FORMAT imageFormat = GetImageFormat(source);
-  // A picture Qt cannot write again (a GIF) is kept as PNG.
-  if (imageFormat == IMAGE_FORMAT_GIF || imageFormat == IMAGE_FORMAT_UNKNOWN) imageFormat = IMAGE_FORMAT_PNG;
-  const CString output = NextRotatedPhotoName(folderPrefix, source);
+  CString extension;
+  // A picture that cannot be written in its own format (a GIF) is kept as
+  // PNG, and named so: other programs open the file by what its name says.
+  if (imageFormat == IMAGE_FORMAT_GIF || imageFormat == IMAGE_FORMAT_UNKNOWN) {
+    imageFormat = IMAGE_FORMAT_PNG;
+    extension = L".png";
+  }
+  const CString output = NextRotatedPhotoName(folderPrefix, source, extension);
   if (!SaveImageFromHBitmap(nullptr, rotated.get(), output, imageFormat)) return result;
   result.path = output;
   result.stereoMode = format == kStereoPhotoFormat ? stereoMode : RotatedStereoMode(stereoMode, clockwise);

@@ -9,8 +9,9 @@
 inline constexpr int kStereoPhotoFormat = 13;
 
 // The first free "<folder><name>(<n>)<extension>" from n = 1; the folder is
-// used as a prefix, as the host gives it.
-CString NextRotatedPhotoName(const CString& folderPrefix, const CString& source);
+// used as a prefix, as the host gives it. The extension is the source's
+// unless one (with its dot) is given.
+CString NextRotatedPhotoName(const CString& folderPrefix, const CString& source, const CString& extension = CString());
 // The stereo layout of a photo turned a quarter: side by side becomes one
 // above the other and back. 0, 1 and layouts beyond 5 stay as they are.
 int RotatedStereoMode(int mode, BOOL clockwise);
@@ -24,6 +25,7 @@ struct RotatedPhoto {
   int stereoMode = 1;  // the layout the copy is to be imported with
 };
 // Writes the turned copy of the photo; format 13 keeps its two views side by
-// side. Nothing is written when the photo cannot be read.
+// side. A format that cannot be written again (GIF) is written as PNG under a
+// ".png" name. Nothing is written when the photo cannot be read.
 RotatedPhoto WriteRotatedPhoto(const CString& source, int format, int stereoMode, BOOL clockwise,
                                const CString& folderPrefix);
