@@ -371,11 +371,14 @@ void CLibrary_imp::FinishClipImport() {
   EndImportJob();
   CVirtualRoom* media = RoomAt(kRoomMedia);
   MediaRoomSetProgressRange(media, 0, 100);
-  // One refresh and one start of the thumbnails for the whole import.
-  if (m_pImportRun) m_pImportRun->End();
+  // One refresh and one start of the thumbnails for the whole import: a
+  // second refresh would drop the selection the first one kept.
+  if (m_pImportRun)
+    m_pImportRun->End();
+  else if (media)
+    media->RefreshItems();
   m_pImportRun.reset();
   MediaRoomFinishImport(media);
-  if (media) media->RefreshItems();
   AfterClipImport();
   m_nStartImportValue = 0;
   m_shadowPending.clear();

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -170,6 +171,53 @@ TEST_F(LibraryMediaImportTest, AFileNamedLikeAnIndexComesBackFromTheRecordsAsIts
   EXPECT_EQ(library_->GetMediaClipCount(), 1);
   EXPECT_TRUE(presenter.Seen().empty()) << "nothing refused";
   for (MEDIA_ROOM_ITEM* record : records) delete record;
+}
+
+// What is selected once an import ends follows its option: 1 selects the
+// item imported last, 0 keeps what the user had selected.
+TEST_F(LibraryMediaImportTest, AnImportSelectsAsItsOptionSays) {
+  const auto photo = [this](const std::string& name) {
+    const fs::path path = media_.path() / name;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    EXPECT_TRUE(picture.save(QString::fromStdString(path.string())));
+    return path;
+  };
+  const auto selected = [this] {
+    std::vector<std::wstring> names;
+    ENTITY* entity = nullptr;
+    for (int i = library_->GetNextSelected(-1, &entity, kRoomMedia); i >= 0;
+         i = library_->GetNextSelected(i, &entity, kRoomMedia))
+      if (entity) names.push_back(entity->m_szName);
+    return names;
+  };
+  struct Case {
+    const char* name;
+    int option;
+    std::vector<std::wstring> after;
+  };
+  const Case cases[] = {
+      {"select the imported", 1, {L"c1.png"}},
+      {"keep the selection", 0, {L"a0.png", L"b0.png"}},
+  };
+  library_->ShowRoom(kRoomMedia);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    library_->DeleteAllItems(kRoomMedia, 0);
+    const std::string n = std::to_string(c.option);
+    ImportFilesToEnd({photo("a" + n + ".png"), photo("b" + n + ".png")});
+    ASSERT_EQ(library_->GetItemCount(TRUE, kRoomMedia), 2);
+    library_->SelectRange(0, 1, FALSE, kRoomMedia, FALSE);
+    ASSERT_EQ(selected().size(), 2u);
+
+    CStringArray paths;
+    for (const fs::path& p : {photo("c" + n + ".png")}) paths.Add(CString(p.wstring().c_str()));
+    library_->ImportFiles(paths, 0, c.option);
+    RunImportToEnd();
+    std::vector<std::wstring> got = selected();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, c.after);
+  }
 }
 
 }  // namespace
