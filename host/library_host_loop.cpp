@@ -1,5 +1,7 @@
 #include "host/library_host_loop.h"
 
+#include <QCoreApplication>
+
 namespace library_host {
 
 LoopDriver::LoopDriver(host_sdk::MessageLoop& loop, HostView& view) : loop_(loop), view_(view) {
@@ -28,6 +30,11 @@ void LoopDriver::Pump() {
     // More may be waiting; Qt's own events go first.
     Queue();
   }
+}
+
+void RunModalLoop(HostView& view, const std::function<bool()>& done) {
+  view.Compose();
+  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace library_host
