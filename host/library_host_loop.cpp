@@ -1,6 +1,7 @@
 #include "host/library_host_loop.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace library_host {
 
@@ -34,6 +35,8 @@ void LoopDriver::Pump() {
 
 void RunModalLoop(HostView& view, const std::function<bool()>& done) {
   view.Compose();
+  // Once more after the events already waiting (a closing menu among them).
+  QTimer::singleShot(0, &view, [&view] { view.Compose(); });
   while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 

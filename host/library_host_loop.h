@@ -36,8 +36,8 @@ class LoopDriver {
 };
 
 // A modal dialog's wait in the demo host: Qt's events until done. The screen
-// is composed first, so a dialog that has just opened is drawn at once and
-// not only after the next mouse move.
+// is composed as the wait starts, so a dialog that has just opened is drawn
+// at once and not only after the next mouse move.
 void RunModalLoop(HostView& view, const std::function<bool()>& done);
 
 }  // namespace library_host
