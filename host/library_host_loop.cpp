@@ -1,5 +1,8 @@
 #include "host/library_host_loop.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 namespace library_host {
 
 LoopDriver::LoopDriver(host_sdk::MessageLoop& loop, HostView& view) : loop_(loop), view_(view) {
@@ -28,6 +31,13 @@ void LoopDriver::Pump() {
     // More may be waiting; Qt's own events go first.
     Queue();
   }
+}
+
+void RunModalLoop(HostView& view, const std::function<bool()>& done) {
+  view.Compose();
+  // Once more after the events already waiting (a closing menu among them).
+  QTimer::singleShot(0, &view, [&view] { view.Compose(); });
+  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace library_host

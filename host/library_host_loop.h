@@ -5,6 +5,7 @@
 // own events, so a message that keeps posting itself never freezes the screen.
 
 #include <atomic>
+#include <functional>
 
 #include <QObject>
 #include <QTimer>
@@ -33,5 +34,10 @@ class LoopDriver {
   QTimer timer_;
   std::atomic<bool> queued_{false};
 };
+
+// A modal dialog's wait in the demo host: Qt's events until done. The screen
+// is composed as the wait starts, so a dialog that has just opened is drawn
+// at once and not only after the next mouse move.
+void RunModalLoop(HostView& view, const std::function<bool()>& done);
 
 }  // namespace library_host

@@ -114,9 +114,8 @@ int main(int argc, char** argv) {
   ScopedModalPresenter presenterScope(&presenter);
   library_host::QtLauncher launcher;
   SetLauncher(&launcher);
-  host_sdk::SetModalLoopRunner([](const std::function<bool()>& done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  });
+  host_sdk::SetModalLoopRunner(
+      [&view](const std::function<bool()>& done) { library_host::RunModalLoop(view, done); });
 
   CTessellor layout;
   CFont standardFont;

@@ -34,6 +34,7 @@
 #include "host_sdk/music/catalogue.h"
 #include "host_sdk/music/melodrith_helper.h"
 #include "host_sdk/core/window.h"
+#include "host/library_host_view.h"
 
 namespace library_host {
 
@@ -106,6 +107,8 @@ QtModalPresenter::~QtModalPresenter() {
 }
 
 ModalAnswer QtModalPresenter::Present(const ModalRequest& request) {
+  // What led to the question is drawn before the question covers the screen.
+  if (auto* view = dynamic_cast<HostView*>(surface_)) view->Compose();
   switch (request.kind) {
     case ModalRequest::Kind::MessageBox:
       return MessageBox(request);

@@ -8,9 +8,16 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "host/tests/library_panel_fixture.h"
+#include "host_sdk/core/opener.h"
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
 #include "host_sdk/dsp/dsp_engine.h"
+#include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/listview.h"
 #include "library_frame/library_entity.h"
 #include "rooms/effects/virtual_dsp_room.h"
@@ -170,6 +177,78 @@ TEST_F(DspRoomsUserTest, WithoutADataFolderNoThumbnailIsWrittenIntoTheCurrentFol
   Release();
   fs::current_path(before);
   EXPECT_TRUE(fs::is_empty(started.path())) << fs::begin(fs::directory_iterator(started.path()))->path();
+}
+
+// No room of ours lists a "More effects" entry; an effect room item of the
+// entry's kind stands in for one. Clicking it in the list (the room tells the
+// panel its selection changed) opens the effects page of the configured
+// community site, or says that none is configured and opens nothing.
+TEST_F(DspRoomsUserTest, TheMoreEffectsEntryOpensTheConfiguredSiteOrSaysItIsNotConfigured) {
+  class Launcher : public ILauncher {
+   public:
+    bool Launch(const std::vector<std::string>& argv) override {
+      launched.push_back(argv);
+      return true;
+    }
+    bool HasDesktopOpener() override { return true; }
+    std::vector<std::vector<std::string>> launched;
+  };
+  constexpr int kMoreEffectsEntry = 0x1000000;
+  struct Case {
+    const char* name;
+    const wchar_t* siteHost;
+    const char* opened;  // null: nothing opened, the user is told
+  };
+  const Case cases[] = {{"no site configured", L"", nullptr},
+                        {"site configured", L"effects.example.org", "https://effects.example.org/effects/"}};
+  host_sdk::SetSettingsStore(std::make_shared<host_sdk::SettingsStore>());
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scoped(&presenter);
+  Launcher launcher;
+  SetLauncher(&launcher);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"SiteHost") = c.siteHost;
+    StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"ServerHost") = L"";
+    presenter.Reset();
+    launcher.launched.clear();
+    if (!c.opened) presenter.ExpectMessageBox(IDOK);
+    ASSERT_NE(Loaded(engine_.get()), nullptr);
+    library_->ShowRoom(kRoomEffects);
+    for (int tick = 0; tick < 200'000 && library_->GetItemCount(TRUE, kRoomEffects) == 0; ++tick) {
+      host_.Advance(10);
+      std::this_thread::yield();
+    }
+    ASSERT_GT(library_->GetItemCount(TRUE, kRoomEffects), 0);
+    ENTITY* entry = nullptr;
+    ASSERT_TRUE(library_->GetEntity(0, &entry, kRoomEffects, TRUE));
+    const int kind = entry->m_nRoomKind;
+    entry->m_nRoomKind = kMoreEffectsEntry;
+    // The room picks its first item when shown; the user's click is a change of selection.
+    library_->SelectRange(-1, -1, FALSE, kRoomEffects, FALSE);
+    auto* list = dynamic_cast<CListCtrl*>(ListOf(1453));
+    ASSERT_NE(list, nullptr);
+    CRect cell;
+    ASSERT_TRUE(list->GetItemRect(0, &cell, LVIR_BOUNDS));
+    const LPARAM at = MAKELPARAM(static_cast<WORD>(cell.CenterPoint().x), static_cast<WORD>(cell.CenterPoint().y));
+    list->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    list->SendMessage(WM_LBUTTONUP, 0, at);
+    host_.Pump();
+    entry->m_nRoomKind = kind;
+    if (c.opened) {
+      ASSERT_EQ(launcher.launched.size(), 1u);
+      EXPECT_EQ(launcher.launched[0].back(), c.opened);
+      EXPECT_TRUE(presenter.Seen().empty());
+    } else {
+      EXPECT_TRUE(launcher.launched.empty());
+      ASSERT_EQ(presenter.Seen().size(), 1u);
+      EXPECT_EQ(presenter.Seen()[0].text, LoadResString(IDS_MORE_EFFECTS_NOT_CONFIGURED));
+    }
+    EXPECT_TRUE(presenter.Failures().empty());
+    Release();
+  }
+  SetLauncher(nullptr);
+  host_sdk::SetSettingsStore(nullptr);
 }
 
 }  // namespace

@@ -101,8 +101,10 @@ CRect CPVRoom::CenterOfflinePage(int width, int height) {
 void CPVRoom::ResizeRoom(RECT* rect) {
   if (!rect) return;
   const CRect r(*rect);
-  CRect origin(0, 0, r.Width(), r.Height());
-  CVirtualRoom::ResizeRoom(&origin);
+  // The room stays where the panel puts it (beside the room buttons); only
+  // what is inside it is laid out in its own coordinates.
+  CRect placed(r);
+  CVirtualRoom::ResizeRoom(&placed);
   const CRect box = CenterOfflinePage(r.Width(), r.Height());
   Show(m_pScrollBar, SW_HIDE);
   if (m_pOfflinePage) m_pOfflinePage->MoveWindow(box, TRUE);

@@ -810,6 +810,13 @@ LRESULT FlickrDlg::OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HTMLCMD_SIGN:
       OnPageSign(payload, reinterpret_cast<CFlickrHtmlCtrl*>(lParam));
       break;
+    case WM_HTMLCMD_UNREACHABLE:
+      // No page numbers for a search that got no answer.
+      SetCtrlText(IDC_FLICKR_PAGE, L"");
+      SetCtrlText(IDC_FLICKR_PAGE_TOTAL, L"");
+      UpdatePageButtons();
+      TellServiceUnreachable(m_bTellingUnreachable);
+      break;
     default:
       break;
   }
@@ -830,7 +837,7 @@ void FlickrDlg::OnPageSign(const CString& payload, CFlickrHtmlCtrl* view) {
 }
 
 LRESULT FlickrDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message >= WM_HTMLCMD_ADD && message <= WM_HTMLCMD_SIGN) return OnPageCommand(message, wParam, lParam);
+  if (message >= WM_HTMLCMD_ADD && message <= WM_HTMLCMD_UNREACHABLE) return OnPageCommand(message, wParam, lParam);
   switch (message) {
     case WM_LOGIN_BROWSER_NAVIGATE:
       if (wParam) OnLoginNavigate(CString(reinterpret_cast<const wchar_t*>(wParam)));

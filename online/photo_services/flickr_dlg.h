@@ -176,6 +176,7 @@ class FlickrDlg : public CGBaseDlg {
   int m_nSource = -1;
   int m_nSelected[3] = {0, 0, 0};
   int m_nSelectedTotal = 0;
+  bool m_bTellingUnreachable = false;
   UINT_PTR m_nTimer = 0;
   std::vector<UINT> m_sourceCtrls[3];
 

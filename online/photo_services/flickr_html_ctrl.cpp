@@ -9,7 +9,7 @@
 
 using Payload = PageCommand::Payload;
 
-const std::array<PageCommand, 20> kPageCommands = {{
+const std::array<PageCommand, 21> kPageCommands = {{
     {L"Sign:", WM_HTMLCMD_SIGN, Payload::Text, true},
     {L"Oauth1:", WM_HTMLCMD_OAUTH1, Payload::Text, false},
     {L"Oauth3:", WM_HTMLCMD_OAUTH3, Payload::Text, false},
@@ -30,6 +30,7 @@ const std::array<PageCommand, 20> kPageCommands = {{
     {L"EnableUpLevelButton:", WM_HTMLCMD_ENABLE_UP_LEVEL_BUTTON, Payload::Text, false},
     {L"EnableSelectAllButton:", WM_HTMLCMD_ENABLE_SELECT_ALL_BUTTON, Payload::Text, false},
     {L"trace:", WM_HTMLCMD_TRACE, Payload::Text, false},
+    {L"Unreachable:", WM_HTMLCMD_UNREACHABLE, Payload::Text, false},
 }};
 
 namespace {
@@ -179,4 +180,11 @@ bool ServiceReachable() {
   if (IsNetworkAlive()) return true;
   DumpMessageBox(LoadResString(IDS_ONLINE_SERVICE_UNREACHABLE), MB_OK);
   return false;
+}
+
+void TellServiceUnreachable(bool& telling) {
+  if (telling) return;
+  telling = true;
+  DumpMessageBox(LoadResString(IDS_ONLINE_SERVICE_UNREACHABLE), MB_OK);
+  telling = false;
 }

@@ -34,6 +34,8 @@ inline constexpr UINT WM_HTMLCMD_TRACE = 2042;
 inline constexpr UINT WM_HTMLCMD_OAUTH1 = 2043;
 inline constexpr UINT WM_HTMLCMD_OAUTH3 = 2044;
 inline constexpr UINT WM_HTMLCMD_SIGN = 2045;
+// The page's request got no answer it can use (refused, closed, an error status).
+inline constexpr UINT WM_HTMLCMD_UNREACHABLE = 2046;
 
 inline constexpr UINT kHtmlViewId = 0xE900;
 inline constexpr LRESULT MA_ACTIVATE = 1;
@@ -49,7 +51,7 @@ struct PageCommand {
 };
 
 // The commands, in the order they are tested.
-extern const std::array<PageCommand, 20> kPageCommands;
+extern const std::array<PageCommand, 21> kPageCommands;
 
 class CFlickrHtmlCtrl : public CPageViewWnd {
  public:
@@ -93,6 +95,9 @@ int PromptNetworkRetry();
 // the user, when the keys or addresses are missing or the network is down.
 bool ServiceKeysPresent(bool present);
 bool ServiceReachable();
+// Tells the user a page's request found no service; once for a burst of
+// failed requests (the flag is set while the message shows).
+void TellServiceUnreachable(bool& telling);
 
 // The text a payload message carries (wParam 0: empty).
 CString PayloadOf(WPARAM wParam);

@@ -513,6 +513,12 @@ LRESULT FreeSoundDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HTMLCMD_UPDATE_CUR_PAGE_INFO:
       OnCurPageInfo(PayloadOf(wParam));
       return 0;
+    case WM_HTMLCMD_UNREACHABLE:
+      SetCtrlText(IDC_FREESOUND_PAGE, L"");
+      SetCtrlText(IDC_FREESOUND_PAGE_TOTAL, L"");
+      UpdatePageButtons();
+      TellServiceUnreachable(m_bTellingUnreachable);
+      return 0;
     case WM_HTMLCMD_UPDATE_CUR_SELECT_COUNT:
       OnSelectCount(PayloadOf(wParam));
       return 0;

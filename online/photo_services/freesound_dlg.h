@@ -107,6 +107,7 @@ class FreeSoundDlg : public CGBaseDlg {
   std::atomic<bool> m_bCancel{false};
   int m_nTotal = 0;
   int m_nFailed = 0;  // sounds of the run that could not be fetched
+  bool m_bTellingUnreachable = false;
   SoundServiceConfig m_config;
 
  private:

@@ -735,6 +735,12 @@ LRESULT PicasaDlg::OnPageCommand(UINT message, WPARAM wParam, LPARAM) {
     case WM_HTMLCMD_STATUS_TEXT:
       OnPageStatusText(payload);
       break;
+    case WM_HTMLCMD_UNREACHABLE:
+      SetCtrlText(IDC_PICASA_PAGE, L"");
+      SetCtrlText(IDC_PICASA_PAGE_TOTAL, L"");
+      UpdatePageButtons();
+      TellServiceUnreachable(m_bTellingUnreachable);
+      break;
     default:
       break;
   }
@@ -742,7 +748,7 @@ LRESULT PicasaDlg::OnPageCommand(UINT message, WPARAM wParam, LPARAM) {
 }
 
 LRESULT PicasaDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message >= WM_HTMLCMD_ADD && message <= WM_HTMLCMD_SIGN) return OnPageCommand(message, wParam, lParam);
+  if (message >= WM_HTMLCMD_ADD && message <= WM_HTMLCMD_UNREACHABLE) return OnPageCommand(message, wParam, lParam);
   switch (message) {
     case WM_PROGRESS_CANCEL:
       m_bCancel = true;

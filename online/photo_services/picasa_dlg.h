@@ -137,6 +137,7 @@ class PicasaDlg : public CGBaseDlg {
   UINT_PTR m_nTimer = 0;
   std::unique_ptr<CGProgressDlg> m_pProgress;
   int m_nSelectedTotal = 0;
+  bool m_bTellingUnreachable = false;
   int m_nSelected[3] = {0, 0, 0};
   DownloadQueue m_download;
   std::atomic<bool> m_bCancel{false};

@@ -45,7 +45,7 @@ struct PageMessage {
 class RecordingParent : public CWnd {
  public:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message >= 2024 && message <= 2045) {
+    if (message >= 2024 && message <= 2046) {
       PageMessage m{message, std::nullopt, lParam};
       if (wParam) m.payload = *reinterpret_cast<const CString*>(wParam);
       received.push_back(m);

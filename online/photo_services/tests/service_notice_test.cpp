@@ -87,5 +87,61 @@ TEST_F(PicasaNoticeTest, ASilentOrMissingServiceIsNotCalledAWrongPassword) {
   EXPECT_EQ(presenter.Seen().size(), 3u);
 }
 
+// A page whose request found no service (refused, closed, an error status)
+// says "Unreachable:"; the dialog tells the user once and numbers no pages.
+TEST_F(FlickrNoticeTest, APageThatFindsNoServiceIsToldAsUnreachable) {
+  struct Case {
+    const char* name;
+    const wchar_t* page;
+    bool browsing;
+  };
+  const Case cases[] = {{"sign-in", L"user.htm", false}, {"search", L"search.htm", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    presenter.Reset();
+    presenter.ExpectMessageBox(IDOK);
+    Run([&](FlickrDlg& dialog) {
+      if (c.browsing) {
+        ToSearchWithoutAccount(dialog);
+        host_sdk::ScriptedPage* page = pages.First(c.page);
+        ASSERT_NE(page, nullptr);
+        page->Send(L"UpdateTotalPageInfo:3");
+        page->Send(L"UpdateCurPageInfo:2");
+        ASSERT_TRUE(Enabled(dialog, IDC_FLICKR_NEXT_PAGE));
+        page->Send(L"Unreachable:");
+        EXPECT_EQ(TextOf(dialog, IDC_FLICKR_PAGE_TOTAL), L"");
+        EXPECT_EQ(TextOf(dialog, IDC_FLICKR_PAGE), L"");
+        EXPECT_FALSE(Enabled(dialog, IDC_FLICKR_NEXT_PAGE));
+        EXPECT_FALSE(Enabled(dialog, IDC_FLICKR_PREV_PAGE));
+      } else {
+        Click(dialog, IDC_FLICKR_LOGIN);
+        ASSERT_EQ(CallsTo(c.page, L"FlickrLogin").size(), 1u);
+        pages.First(c.page)->Send(L"Unreachable:");
+        EXPECT_EQ(dialog.m_bLoggedIn, 0);
+      }
+    });
+    ASSERT_EQ(presenter.Seen().size(), 1u);
+    EXPECT_EQ(Said(presenter), LoadResString(IDS_ONLINE_SERVICE_UNREACHABLE));
+  }
+}
+
+TEST_F(PicasaNoticeTest, ASearchThatFindsNoServiceIsToldAsUnreachable) {
+  presenter.ExpectMessageBox(IDOK);
+  Run([&](PicasaDlg& dialog) {
+    ToSearchWithoutAccount(dialog);
+    host_sdk::ScriptedPage* page = pages.First(L"PicasaSearch.htm");
+    ASSERT_NE(page, nullptr);
+    page->Send(L"UpdateTotalPageInfo:3");
+    page->Send(L"UpdateCurPageInfo:2");
+    ASSERT_TRUE(Enabled(dialog, IDC_PICASA_NEXT_PAGE));
+    page->Send(L"Unreachable:");
+    EXPECT_EQ(TextOf(dialog, IDC_PICASA_PAGE_TOTAL), L"");
+    EXPECT_EQ(TextOf(dialog, IDC_PICASA_PAGE), L"");
+    EXPECT_FALSE(Enabled(dialog, IDC_PICASA_NEXT_PAGE));
+  });
+  ASSERT_EQ(presenter.Seen().size(), 1u);
+  EXPECT_EQ(Said(presenter), LoadResString(IDS_ONLINE_SERVICE_UNREACHABLE));
+}
+
 }  // namespace
 }  // namespace photo_test

@@ -65,17 +65,31 @@ function callApi(method, params) {
         return encode(n) + '=' + encode(params[n]);
       }).join('&') + '&api_key=' + encode(state.apiKey));
   return made.then(function (address) { return fetch(address); })
-    .then(function (reply) { return reply.json(); })
-    .catch(function (error) { trace(method + ' failed: ' + error); return null; });
+    .then(answered)
+    .catch(function (error) { return unreachable(method, error); });
 }
+// A refused connection, a peer that closes without a word or anything but an
+// answer the service gives is "cannot be reached", never an empty result.
+function answered(reply) {
+  if (!reply.ok) throw new Error('status ' + reply.status);
+  return reply.json();
+}
+function unreachable(what, error) {
+  trace(what + ' failed: ' + error);
+  hostSend('Unreachable:');
+  return UNREACHABLE;
+}
+var UNREACHABLE = { unreachable: true };
 
 // --- The photo grid.
-function showPhotos(photos, page, pages) {
+function showPhotos(photos, page, pages, quiet) {
   state.photos = photos || [];
   state.page = page || 1;
   state.pages = pages || 0;
   state.selected = {};
   render();
+  // Without an answer there are no pages to number.
+  if (quiet) return;
   UpdateTotalPageInfo();
   UpdateCurPageInfo();
   UpdateSelectAllButtonStatus();
@@ -127,6 +141,7 @@ function OnButtonPrev() { if (state.page > 1) loadPage(state.page - 1); }
 function GoToPage(n) { n = parseInt(n, 10) || 1; if (n >= 1 && n <= state.pages) loadPage(n); }
 function loadPage(page) { if (typeof pageLoader === 'function') pageLoader(page); }
 function listed(reply, key) {
+  if (reply === UNREACHABLE) return showPhotos([], 1, 0, true);
   var list = reply && reply[key] ? reply[key] : { photo: [], page: 1, pages: 0 };
   showPhotos(list.photo, list.page, list.pages);
 }

@@ -31,8 +31,16 @@ function api(path, params) {
   // A host name means the site's https address; a full address (a stand-in) is taken as it is.
   var base = state.server.indexOf('://') >= 0 ? state.server : 'https://' + state.server;
   return fetch(base + path + '?' + query)
-    .then(function (reply) { return reply.json(); })
-    .catch(function (error) { trace(path + ' failed: ' + error); return null; });
+    .then(function (reply) {
+      if (!reply.ok) throw new Error('status ' + reply.status);
+      return reply.json();
+    })
+    .catch(function (error) {
+      // No answer is not "nothing matches": the dialog says the service cannot be reached.
+      trace(path + ' failed: ' + error);
+      hostSend('Unreachable:');
+      return null;
+    });
 }
 function FreeSoundSearch(text) { state.query = text; load(1); }
 function load(page) {
@@ -41,9 +49,15 @@ function load(page) {
   api('/apiv2/search/text/', { query: state.query, page: page, page_size: PER_PAGE, tags: f.tags,
                                description: f.description, filename: f.filename, username: f.username })
     .then(function (reply) {
-      state.sounds = (reply && reply.results) || [];
+      if (!reply) {
+        state.query = '';
+        state.sounds = [];
+        render();
+        return;
+      }
+      state.sounds = reply.results || [];
       state.page = page;
-      state.pages = reply ? Math.max(1, Math.ceil((reply.count || 0) / PER_PAGE)) : 0;
+      state.pages = Math.max(1, Math.ceil((reply.count || 0) / PER_PAGE));
       state.selected = {};
       render();
       hostSend('UpdateTotalPageInfo:' + state.pages);

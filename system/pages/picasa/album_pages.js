@@ -24,9 +24,18 @@ function feed(path, params) {
   }).join('&');
   var headers = state.token ? { Authorization: 'GoogleLogin auth=' + state.token } : {};
   return fetch(state.feed + path + (query ? '?' + query : ''), { headers: headers })
-    .then(function (reply) { return reply.json(); })
-    .catch(function (error) { trace(path + ' failed: ' + error); return null; });
+    .then(function (reply) {
+      if (!reply.ok) throw new Error('status ' + reply.status);
+      return reply.json();
+    })
+    .catch(function (error) {
+      // No answer is not an empty album: the dialog says the service cannot be reached.
+      trace(path + ' failed: ' + error);
+      hostSend('Unreachable:');
+      return UNREACHABLE;
+    });
 }
+var UNREACHABLE = { unreachable: true };
 
 function showPhotos(photos, page, pages) {
   state.photos = photos || [];
@@ -79,6 +88,11 @@ function GetPhotoUrl(id) { var p = find(id); if (p) hostSend('GetPhotoURL:' + p.
 function GetPhotoTitle(id) { var p = find(id); if (p) hostSend('GetTitle:' + encodeURIComponent(p.title || '')); }
 function GetPhotoUser(id) { var p = find(id); if (p) hostSend('GetPhotoUser:' + encodeURIComponent(p.owner || '')); }
 function listed(reply) {
+  if (reply === UNREACHABLE) {
+    state.photos = [];
+    state.selected = {};
+    return render();
+  }
   if (!reply) return showPhotos([], 1, 0);
   showPhotos(reply.photos, reply.page, reply.pages);
 }

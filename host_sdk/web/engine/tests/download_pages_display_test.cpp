@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -48,6 +54,45 @@ class StandIn {
   std::vector<httplib::Request> seen_;
   // Last, so that it stops serving before what its handlers use goes.
   LoopbackServer server_;
+};
+
+// A listener on 127.0.0.1 that takes each connection and closes it without a word.
+class ClosingPeer {
+ public:
+  ClosingPeer() {
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(socket_, 8) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      throw std::runtime_error("closing peer: no port on 127.0.0.1");
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      for (;;) {
+        const int client = ::accept(socket_, nullptr, nullptr);
+        if (client < 0) return;  // shut down
+        ++accepted_;
+        ::close(client);
+      }
+    });
+  }
+  ~ClosingPeer() {
+    ::shutdown(socket_, SHUT_RDWR);
+    thread_.join();
+    ::close(socket_);
+  }
+  ClosingPeer(const ClosingPeer&) = delete;
+  ClosingPeer& operator=(const ClosingPeer&) = delete;
+  std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  int Accepted() const { return accepted_; }
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+  std::atomic<int> accepted_{0};
+  std::thread thread_;
 };
 
 std::string Param(const httplib::Request& r, const char* name) {
@@ -125,6 +170,98 @@ TEST(DownloadPagesDisplayTest, SoundSearchPageAppliesItsFiltersAndQueuesTheSelec
   EXPECT_TRUE(view->CallScript(L"DownloadSelectedSound", {}));
   const CString item = CString(Utf8ToWide("add:" + origin + "/sounds/1.wav|rain%20drops.wav|1234"));
   EXPECT_EQ(sink.commands, (std::vector<CString>{item, L"download:"}));
+}
+
+// A search or sign-in whose service does not answer tells the dialog so,
+// and never reports an empty result ("1 / 0", "nothing matches") in its place.
+TEST(DownloadPagesDisplayTest, PagesSayTheServiceCannotBeReachedInsteadOfAnEmptyResult) {
+  EnsureApplication();
+  // A port that was free a moment ago: connections to it are refused.
+  std::string refused;
+  {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(s);
+    refused = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  }
+  ClosingPeer closing;
+  LoopbackServer failing;
+  failing.Routes().Get(".*", [](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Access-Control-Allow-Origin", "*");
+    res.status = 503;
+    res.set_content(R"({"photos":[],"page":1,"pages":0})", "application/json");
+  });
+  const struct {
+    const char* name;
+    std::string origin;
+  } peers[] = {{"refused", refused}, {"closed without an answer", closing.Origin()}, {"server error", failing.Origin()}};
+  struct Page {
+    const char* name;
+    const char* file;
+    std::function<void(host_sdk::IPageView&, const CString& origin)> ask;
+    const wchar_t* answer;  // what the page sends when the service answers
+  };
+  const Page pages[] = {
+      {"photo search", "flickr/search.htm",
+       [](host_sdk::IPageView& v, const CString& origin) {
+         v.CallScript(L"SetServiceAddress", {origin, origin});
+         v.CallScript(L"SetAPIKey", {L"0123456789abcdef0123456789abcdef"});
+         v.CallScript(L"Search", {L"beach", L"1"});
+       },
+       L"UpdateTotalPageInfo:"},
+      {"photo sign-in", "flickr/user.htm",
+       [](host_sdk::IPageView& v, const CString& origin) {
+         v.CallScript(L"SetServiceAddress", {origin, origin});
+         v.CallScript(L"SetAPIKey", {L"0123456789abcdef0123456789abcdef"});
+         v.CallScript(L"SetSecret", {L"0123456789abcdef"});
+         v.CallScript(L"FlickrLogin", {});
+       },
+       L"Oauth1:"},
+      {"sound search", "freesound/FreeSound_Search.htm",
+       [](host_sdk::IPageView& v, const CString& origin) {
+         v.CallScript(L"SetServerURL", {origin});
+         v.CallScript(L"SetAPIKey", {L"00112233445566778899aabbccddeeff"});
+         v.CallScript(L"FreeSoundSearch", {L"rain"});
+       },
+       L"UpdateTotalPageInfo:"},
+      {"album search", "picasa/PicasaSearch.htm",
+       [](host_sdk::IPageView& v, const CString& origin) {
+         v.CallScript(L"SetFeedAddress", {origin});
+         v.CallScript(L"SearchTag", {L"beach", L"1"});
+       },
+       L"UpdateTotalPageInfo:"},
+  };
+  for (const Page& page : pages) {
+    for (const auto& peer : peers) {
+      SCOPED_TRACE(std::string(page.name) + ", " + peer.name);
+      RecordingSink sink;
+      auto view = host_sdk::MakeWebEngineView(nullptr);
+      view->SetSink(&sink);
+      view->Navigate(CString(Utf8ToWide(std::string(QV_SYSTEM_DIR) + "/pages/" + page.file)));
+      ASSERT_TRUE(WaitUntil([&] { return sink.loaded; }));
+      page.ask(*view, CString(Utf8ToWide(peer.origin)));
+      // The sign-in waits for the host's signature of its request.
+      ASSERT_TRUE(WaitUntil([&] {
+        bool sign = false;
+        for (const CString& c : sink.commands) sign = sign || c.Find(L"Sign:") == 0;
+        if (sign) {
+          sink.commands.clear();
+          view->CallScript(L"setSign", {L"c2lnbmF0dXJl"});
+        }
+        return sink.Has(L"Unreachable:");
+      }));
+      // A script call travels behind every command sent before it.
+      view->CallScript(L"trace", {L"end"});
+      for (const CString& c : sink.commands)
+        EXPECT_NE(c.Find(page.answer), 0) << WideToUtf8(c.View());
+    }
+  }
+  EXPECT_GE(closing.Accepted(), 4);
 }
 
 }  // namespace

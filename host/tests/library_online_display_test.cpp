@@ -1,0 +1,373 @@
+// The online content in the demo host, reached as a user reaches it with the
+// mouse. The photo, album and sound download dialogs (the online button, then
+// the menu entry), walked step by step: on the screen every button shows its
+// caption inside its own rectangle and no two controls lie over each other; a
+// dialog opened again starts at its first step as it looked on the first
+// visit. The community room with its service unreachable: the offline page
+// in place of the embedded page, the room buttons drawn and working.
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/library_host_demo.h"
+#include "host/library_host_loop.h"
+#include "host/library_host_view.h"
+#include "host_sdk/core/files.h"
+#include "host_sdk/core/clock.h"
+#include "host_sdk/core/message_loop.h"
+#include "host_sdk/net/community_addresses.h"
+#include "host_sdk/core/tests/support/temp_folder.h"
+#include "host_sdk/gdi/gdi_qt.h"
+#include "host_sdk/net/network_state.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/controls_base.h"
+#include "host_sdk/ui/controls_button.h"
+#include "host_sdk/ui/menus_dialogs.h"
+#include "host_sdk/web/engine/web_engine_view.h"
+#include "host_sdk/web/page_view_wnd.h"
+#include "library_panel/library_contract.h"
+#include "library_panel/online_download_dialogs.h"
+#include "online/photo_services/flickr_dlg.h"
+#include "online/photo_services/freesound_dlg.h"
+#include "online/photo_services/picasa_dlg.h"
+
+namespace {
+
+// The binary's one QApplication comes from its environment in library_host_display_test.cpp.
+
+constexpr UINT kOnlineButton = 10758;
+
+// What one step of a dialog shows: the ids of its shown controls and the
+// picture of the dialog.
+struct StepView {
+  std::set<int> shown;
+  QImage picture;
+};
+
+// Scripted modals that let the test look at the screen while one shows.
+class PresenterWithLook : public ScriptedModalPresenter {
+ public:
+  std::function<void(const ModalRequest&)> onPresent;
+  ModalAnswer Present(const ModalRequest& request) override {
+    if (onPresent) onPresent(request);
+    return ScriptedModalPresenter::Present(request);
+  }
+};
+
+class OnlineOnScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Keys of no service; every address is one where nothing listens.
+    const auto config = appData.path() / "service.cfg";
+    std::ofstream(config) << "api_key = 0123456789abcdef0123456789abcdef\nshared_secret = 0123456789abcdef\n"
+                          << "site = https://127.0.0.1:9\nalbum_accounts = https://127.0.0.1:9\n"
+                          << "album_feed = https://127.0.0.1:9\n"
+                          << "sound_api_key = 00112233445566778899aabbccddeeff\nsound_server = 127.0.0.1:9\n";
+    ::setenv("QV_PHOTO_SERVICE_CONFIG", config.c_str(), 1);
+    host_sdk::SetNetworkProbe([] { return true; });
+    font.CreatePointFont(90, L"Arial");
+    basic.standardFont = font;
+    basic.layoutManager = &layout;
+    SetIBasicSetting(&basic);
+    defaults.SetDefaultFolder(CString(Utf8ToWide(appData.path().string())) + L"/");
+    SetDefaultSetting(&defaults);
+    SetApplicationDataPath(CString(Utf8ToWide(appData.path().string())) + L"/");
+    // The program folder, where the shipped pages are.
+    SetModulePath(CString(Utf8ToWide(QV_SYSTEM_DIR "/..")));
+    host_sdk::UseSettingsFolder(appData.path() / "settings");
+    view.SetResizeHandler([this](int w, int h) { main.MoveWindow(0, 0, w, h); });
+    host_sdk::SetModalLoopRunner([this](const std::function<bool()>& done) { library_host::RunModalLoop(view, done); });
+    ASSERT_TRUE(main.CreateMain(CRect(0, 0, 1200, 800)));
+    basic.mainWnd = &main;
+    ASSERT_TRUE(main.LoadPanel(library_host::DefaultPluginPath(), &layout)) << main.Error();
+    view.resize(1200, 800);
+    view.show();
+    driver.Pump();
+  }
+  void TearDown() override {
+    host_sdk::SetModalDialogHook(nullptr);
+    main.ReleasePanel();
+    host_sdk::SetModalLoopRunner(nullptr);
+    basic.mainWnd = nullptr;
+    SetIBasicSetting(nullptr);
+    SetDefaultSetting(nullptr);
+    SetApplicationDataPath(CString());
+    SetModulePath(CString());
+    host_sdk::SetNetworkProbe({});
+    ::unsetenv("QV_PHOTO_SERVICE_CONFIG");
+    for (const std::string& failure : presenter.Failures()) ADD_FAILURE() << failure;
+  }
+
+  void ClickAt(const CRect& rect) {
+    const QPointF at(rect.CenterPoint().x, rect.CenterPoint().y);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &release);
+  }
+  static CRect OnScreen(CWnd& wnd) {
+    CRect rect;
+    wnd.GetWindowRect(&rect);
+    return rect;
+  }
+  void Click(CWnd& dialog, UINT id) {
+    CWnd* control = dialog.GetDlgItem(static_cast<int>(id));
+    ASSERT_NE(control, nullptr) << id;
+    ASSERT_TRUE(control->GetStyle() & WS_VISIBLE) << id << " is not on the screen";
+    ClickAt(OnScreen(*control));
+  }
+  // What the screen shows now, as the host puts it there.
+  QImage Screen() {
+    driver.Pump();
+    QApplication::processEvents();
+    return view.Frame().copy();
+  }
+
+  // The checks of one step, on the screen; what the step shows comes back.
+  StepView CheckStep(CWnd& dialog, const std::string& where) {
+    SCOPED_TRACE(where);
+    const QImage screen = Screen();
+    const CRect box = OnScreen(dialog);
+    StepView step;
+    step.picture = screen.copy(box.left, box.top, box.Width(), box.Height());
+    EXPECT_TRUE(QRect(0, 0, screen.width(), screen.height()).contains(QRect(box.left, box.top, box.Width(), box.Height())))
+        << "the dialog does not fit on the screen";
+    struct Shown {
+      int id;
+      CRect rect;
+    };
+    std::vector<Shown> shown;
+    QImage scratch(8, 8, QImage::Format_RGB32);
+    CImageDC dc(scratch);
+    for (CWnd* child = dialog.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+      if (!(child->GetStyle() & WS_VISIBLE)) continue;
+      auto* control = dynamic_cast<CControlWnd*>(child);
+      if (!control) continue;  // page views: the skin lays them out
+      const CRect rect = OnScreen(*child);
+      if (rect.IsRectEmpty()) continue;
+      shown.push_back({child->GetDlgCtrlID(), rect});
+      step.shown.insert(child->GetDlgCtrlID());
+      auto* button = dynamic_cast<CGButton*>(child);
+      if (!button) continue;
+      const DWORD type = button->GetStyle() & 0x0F;
+      const bool boxed = type >= 2 && type != 7 && type != 8 && !(child->GetStyle() & 0x1000);
+      // A bare box whose label is a text of its own.
+      if (boxed && rect.Width() <= 20) continue;
+      CString caption;
+      button->GetWindowTextW(caption);
+      EXPECT_FALSE(caption.IsEmpty()) << "button " << child->GetDlgCtrlID() << " has no caption";
+      if (HFONT f = control->GetFont()) dc.SelectObject(f);
+      const CSize extent = dc.GetTextExtent(caption);
+      EXPECT_LE(extent.cx + (boxed ? 16 : 4), rect.Width())
+          << "caption of " << child->GetDlgCtrlID() << " is cut: " << WideToUtf8(caption.View());
+      EXPECT_LE(extent.cy, rect.Height()) << "caption of " << child->GetDlgCtrlID() << " is cut";
+      // The caption is drawn there: more than the face and its frame.
+      QSet<QRgb> colours;
+      for (int y = rect.top + 2; y < rect.bottom - 2; ++y)
+        for (int x = rect.left + 2; x < rect.right - 2; ++x) colours.insert(screen.pixel(x, y) & 0xFFFFFFu);
+      EXPECT_GT(colours.size(), 3) << "no caption on the screen in button " << child->GetDlgCtrlID();
+    }
+    EXPECT_GT(shown.size(), 2u);
+    for (std::size_t a = 0; a < shown.size(); ++a)
+      for (std::size_t b = a + 1; b < shown.size(); ++b) {
+        CRect both;
+        EXPECT_FALSE(both.IntersectRect(shown[a].rect, shown[b].rect))
+            << "controls " << shown[a].id << " and " << shown[b].id << " overlap";
+      }
+    return step;
+  }
+
+  host_sdk::test::TempFolder appData;
+  host_sdk::VirtualClock clock;
+  host_sdk::MessageLoop loop{clock};
+  CTessellor layout{CString(Utf8ToWide(QV_SYSTEM_DIR "/skins/"))};
+  CFont font;
+  IBasicSetting basic;
+  CDefaultSetting defaults;
+  PresenterWithLook presenter;
+  ScopedModalPresenter scope{&presenter};
+  library_host::HostView view;
+  library_host::LoopDriver driver{loop, view};
+  library_host::HostMainWnd main;
+};
+
+TEST_F(OnlineOnScreenTest, DownloadDialogsShowEveryCaptionInItsButtonAndReopenAtTheFirstStep) {
+  struct Step {
+    const char* name;
+    std::vector<UINT> clicks;  // what the user clicks to get there
+  };
+  struct DialogCase {
+    const char* name;
+    UINT entry;
+    UINT close;
+    std::vector<Step> steps;
+  };
+  const DialogCase dialogs[] = {
+      {"photo",
+       kOnlinePhotoDownloadCommand,
+       IDC_FLICKR_CLOSE,
+       {{"sign-in", {}},
+        {"terms", {IDC_FLICKR_WITHOUT_ACCOUNT, IDC_FLICKR_NEXT}},
+        {"search", {IDC_FLICKR_AGREE, IDC_FLICKR_NEXT}},
+        {"popular tags", {IDC_FLICKR_TAB_TAGS}},
+        {"regions", {IDC_FLICKR_TAB_REGIONS}}}},
+      {"album",
+       kOnlineAlbumDownloadCommand,
+       IDC_PICASA_CANCEL,
+       {{"sign-in", {}},
+        {"terms", {IDC_PICASA_WITHOUT_ACCOUNT, IDC_PICASA_NEXT}},
+        {"search", {IDC_PICASA_AGREE, IDC_PICASA_NEXT}}}},
+      {"sound",
+       kOnlineSoundDownloadCommand,
+       IDC_FREESOUND_CLOSE,
+       {{"terms", {}},
+        {"search", {IDC_FREESOUND_AGREE, IDC_FREESOUND_CONTINUE}},
+        {"tags", {IDC_FREESOUND_TAGS_VIEW}}}},
+  };
+  for (const DialogCase& d : dialogs) {
+    SCOPED_TRACE(d.name);
+    StepView first;
+    int visits = 0;
+    const auto walk = [&](CGBaseDlg& dialog) {
+      ++visits;
+      if (visits == 1) {
+        for (const Step& step : d.steps) {
+          for (UINT id : step.clicks) Click(dialog, id);
+          const StepView seen = CheckStep(dialog, std::string(d.name) + ", " + step.name);
+          if (step.clicks.empty()) first = seen;
+          seen.picture.save(QStringLiteral("download_dialog_%1_%2.png")
+                                .arg(QString::fromUtf8(d.name), QString::fromUtf8(step.name).replace(' ', '_')));
+        }
+      } else {
+        // Opened again: the first step, as it was, not the last visit's step.
+        const StepView again = CheckStep(dialog, std::string(d.name) + ", reopened");
+        EXPECT_EQ(again.shown, first.shown);
+        EXPECT_TRUE(again.picture == first.picture) << "the reopened dialog does not look like its first step";
+        again.picture.save(QStringLiteral("download_dialog_%1_reopened.png").arg(QString::fromUtf8(d.name)));
+      }
+      Click(dialog, d.close);
+      if (dialog.IsModalRunning()) dialog.EndDialog(IDCANCEL);
+    };
+    // The user acts once the dialog waits for input, in the host's own modal loop.
+    host_sdk::SetModalDialogHook([&](CGBaseDlg& dialog) {
+      QTimer::singleShot(0, &view, [&walk, &dialog] { walk(dialog); });
+    });
+    for (int visit = 0; visit < 2; ++visit) {
+      presenter.ExpectMenu(d.entry);
+      CWnd* online = main.Panel()->GetDlgItem(static_cast<int>(kOnlineButton));
+      ASSERT_NE(online, nullptr);
+      ClickAt(OnScreen(*online));
+      driver.Pump();
+    }
+    EXPECT_EQ(visits, 2);
+    host_sdk::SetModalDialogHook(nullptr);
+  }
+}
+
+int Colours(const QImage& image, const CRect& r) {
+  QSet<QRgb> set;
+  for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, image.height()); ++y)
+    for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, image.width()); ++x)
+      set.insert(image.pixel(x, y) & 0xFFFFFFu);
+  return set.size();
+}
+
+// The page views of a window's tree that are on the screen, with their addresses.
+void ShownPages(CWnd& wnd, std::vector<CString>& addresses) {
+  for (CWnd* child = wnd.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+    if (!child->IsWindowVisible()) continue;
+    if (auto* page = dynamic_cast<CPageViewWnd*>(child); page && page->GetView())
+      addresses.push_back(page->GetView()->GetAddress());
+    ShownPages(*child, addresses);
+  }
+}
+
+// The community room asks a service where nothing listens while the machine
+// has a network: the browser view's page fails, the room shows its offline
+// page and the panel says so; the room buttons stay drawn and take the user
+// to another room.
+TEST_F(OnlineOnScreenTest, CommunityRoomWithoutItsServiceShowsTheOfflinePageAndTheRoomButtonsWork) {
+  constexpr UINT kTitlesButton = 1984;
+  constexpr UINT kCommunityButton = 11173;  // the title room's "more from the community"
+  const UINT roomButtons[] = {1982, 1983, 1984, 1985, 10557, 16262};
+  // A port that was free a moment ago: connections to it are refused.
+  std::string refused;
+  {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(s);
+    refused = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  }
+  StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"Scheme") = L"http";
+  StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"ServerHost") = CString(Utf8ToWide(refused));
+  library_host::AllowBrowserViewsWithoutSandboxForRoot();
+  if (!std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
+  host_sdk::InstallWebEngineViews(&view);
+
+  Click(*main.Panel(), kTitlesButton);
+  ASSERT_EQ(main.Panel()->GetCurrentRoom(), kRoomTitles);
+  bool looked = false;
+  presenter.ExpectMessageBox(IDOK);
+  presenter.onPresent = [&](const ModalRequest&) {
+    looked = true;
+    // While the panel tells the user, its one page on the screen is the room's offline page.
+    EXPECT_EQ(main.Panel()->GetCurrentRoom(), kRoomCommunityB);
+    std::vector<CString> pages;
+    ShownPages(*main.Panel(), pages);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].Find(L"offline.html"), -1) << WideToUtf8(pages[0].View());
+    // The host draws the panel as it stands under every modal it shows.
+    view.Compose();
+    const QImage screen = view.Frame().copy();
+    screen.save(QStringLiteral("community_offline.png"));
+    for (UINT id : roomButtons) {
+      CWnd* button = main.Panel()->GetDlgItem(static_cast<int>(id));
+      ASSERT_NE(button, nullptr) << id;
+      EXPECT_TRUE(button->IsWindowVisible()) << id;
+      EXPECT_TRUE(button->IsWindowEnabled()) << id;
+      EXPECT_GT(Colours(screen, OnScreen(*button)), 6) << "room button " << id << " is not drawn";
+    }
+  };
+  Click(*main.Panel(), kCommunityButton);
+  ASSERT_EQ(main.Panel()->GetCurrentRoom(), kRoomCommunityB);
+  // The room polls its page on the panel's clock; the browser loads on its own.
+  for (int step = 0; step < 3000 && !looked; ++step) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    clock.Advance(20);
+    driver.Pump();
+  }
+  EXPECT_TRUE(looked) << "the panel never said the page did not come";
+  presenter.onPresent = nullptr;
+  // The way back: the room the user came from, and the room buttons still switch rooms.
+  EXPECT_EQ(main.Panel()->GetCurrentRoom(), kRoomTitles);
+  Click(*main.Panel(), 1982);
+  EXPECT_EQ(main.Panel()->GetCurrentRoom(), kRoomMedia);
+  Click(*main.Panel(), 1985);
+  EXPECT_EQ(main.Panel()->GetCurrentRoom(), kRoomTransitions);
+  host_sdk::SetPageViewFactory({});
+}
+
+}  // namespace
