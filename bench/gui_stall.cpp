@@ -128,12 +128,16 @@ class Host {
     host_sdk::SetSettingsStore(std::make_shared<host_sdk::SettingsStore>());
   }
 
-  // One turn of the loop, timed.
+  // One turn of the loop, timed; the longest one's name is kept.
   template <class F>
-  void Turn(F&& work) {
+  void Turn(const char* name, F&& work) {
     const Clock::time_point start = Clock::now();
     work();
-    longest_ = std::max(longest_, Ms(Clock::now() - start));
+    const double took = Ms(Clock::now() - start);
+    if (took > longest_) {
+      longest_ = took;
+      longestName_ = name;
+    }
   }
   // Turns of the loop (a pass, then 10 ms of the clock) until done or the wall-clock limit.
   bool RunTurns(const std::function<bool()>& done, double seconds) {
@@ -141,25 +145,33 @@ class Host {
                                                      std::chrono::duration<double>(seconds));
     while (!done()) {
       if (Clock::now() > end) return false;
-      Turn([this] { host_.Pump(); });
-      Turn([this] { host_.Advance(10); });
+      Turn("a pass over the posted and sent messages", [this] { host_.Pump(); });
+      Turn("a timer step", [this] { host_.Advance(10); });
       std::this_thread::yield();
     }
     return true;
   }
-  void ResetLongest() { longest_ = 0; }
+  void ResetLongest() {
+    longest_ = 0;
+    longestName_ = "";
+  }
   double Longest() const { return longest_; }
+  // Puts the longest turn and its name into the state.
+  void Report(benchmark::State& state) const {
+    state.counters["longest_turn_ms"] = longest_;
+    state.SetLabel(longestName_);
+  }
 
   // Created, initialised and painted once, each step a turn of its own.
   bool OpenPanel() {
     if (!create_) return false;
     CRect rect(0, 0, 1000, 700);
-    Turn([&] { panel_ = create_(&host_.MainWindow(), layout_.get(), &rect); });
+    Turn("CreateLibrary", [&] { panel_ = create_(&host_.MainWindow(), layout_.get(), &rect); });
     if (!panel_) return false;
     int initialised = 0;
-    Turn([&] { initialised = panel_->Initialize(); });
+    Turn("Initialize", [&] { initialised = panel_->Initialize(); });
     // The host's first frame: its window tree painted into a picture.
-    Turn([&] {
+    Turn("the first paint", [&] {
       QImage frame(1024, 768, QImage::Format_RGB32);
       CImageDC dc(frame);
       host_sdk::PaintWindowTree(host_.MainWindow(), dc);
@@ -170,7 +182,7 @@ class Host {
   bool Import(const std::vector<fs::path>& files) {
     CStringArray paths;
     for (const fs::path& file : files) paths.Add(CString(file.wstring().c_str()));
-    Turn([&] { panel_->ImportFiles(paths, 0, 1); });
+    Turn("ImportFiles", [&] { panel_->ImportFiles(paths, 0, 1); });
     return RunTurns([this] { return panel_->GetImportCount() != 0; }, 120);
   }
 
@@ -184,9 +196,9 @@ class Host {
     if (!music_->InitCaller()) return nullptr;
     MelodrithHelper::SetInst(music_.get());
     CRect rect(0, 0, 760, 520);
-    Turn([&] { page_ = createPage_(&host_.MainWindow(), layout_.get(), &rect); });
+    Turn("CreateSonavelPage", [&] { page_ = createPage_(&host_.MainWindow(), layout_.get(), &rect); });
     if (!page_) return nullptr;
-    Turn([&] {
+    Turn("the music page's Create and ShowPage", [&] {
       page_->Create(CSonavelPage::kTemplateId, &host_.MainWindow());
       page_->ShowPage(1);
     });
@@ -210,6 +222,7 @@ class Host {
   CSonavelPage* page_ = nullptr;
   std::unique_ptr<MelodrithHelper> music_;
   double longest_ = 0;
+  std::string longestName_;
 };
 
 QGuiApplication& App() {
@@ -238,7 +251,7 @@ void BM_IdleLoop(benchmark::State& state) {
     host.RunTurns([] { return false; }, 0.5);
     host.ResetLongest();
     host.RunTurns([] { return false; }, 1.0);
-    state.counters["longest_turn_ms"] = host.Longest();
+    host.Report(state);
   }
 }
 
@@ -253,7 +266,7 @@ void BM_StartToFirstPaintedPanel(benchmark::State& state) {
       return;
     }
     state.counters["first_painted_ms"] = Ms(Clock::now() - start);
-    state.counters["longest_turn_ms"] = host.Longest();
+    host.Report(state);
   }
 }
 
@@ -289,10 +302,10 @@ void BM_ColumnClickDuringASlowPoster(benchmark::State& state) {
     for (int column = 0; column < std::min(3, header->GetItemCount()); ++column) {
       CRect rect;
       header->GetItemRect(column, &rect);
-      host.Turn([&] { Click(header, rect.CenterPoint()); });
+      host.Turn("the column click", [&] { Click(header, rect.CenterPoint()); });
       host.RunTurns([] { return false; }, 0.3);
     }
-    state.counters["longest_turn_ms"] = host.Longest();
+    host.Report(state);
   }
 }
 
@@ -316,21 +329,21 @@ void BM_SwitchSongAndDuration(benchmark::State& state) {
     }
     host.ResetLongest();
     for (int row : {1, 2, 0}) {
-      host.Turn([&] { Click(rows, CPoint(40, row * CHarmovelTitleListCtrl::kRowHeight + 8)); });
+      host.Turn("the song click", [&] { Click(rows, CPoint(40, row * CHarmovelTitleListCtrl::kRowHeight + 8)); });
       host.RunTurns([] { return false; }, 0.3);
     }
     for (const wchar_t* text : {L"00:00:45:00", L"00:00:12:00"}) {
-      host.Turn([&] {
+      host.Turn("typing the duration", [&] {
         duration->SetFocus();
         duration->SendMessage(WM_KEYDOWN, VK_END, 0);
         for (int i = 0; i < 16; ++i) duration->SendMessage(WM_CHAR, VK_BACK, 0);
         for (const wchar_t* c = text; *c; ++c) duration->SendMessage(WM_CHAR, *c, 0);
       });
-      host.Turn([&] { page->SetFocus(); });
+      host.Turn("leaving the duration", [&] { page->SetFocus(); });
       host.RunTurns([] { return false; }, 0.3);
     }
     host.RunTurns([page] { return page->GetItemCount() > 0; }, 120);
-    state.counters["longest_turn_ms"] = host.Longest();
+    host.Report(state);
   }
 }
 
@@ -353,13 +366,13 @@ void BM_CommunityRoomAgainstASilentPeer(benchmark::State& state) {
       return;
     }
     host.ResetLongest();
-    host.Turn([&] { host.Panel()->ShowRoom(kRoomCommunityA); });
+    host.Turn("ShowRoom of the first community room", [&] { host.Panel()->ShowRoom(kRoomCommunityA); });
     host.RunTurns([] { return false; }, 3.0);
-    host.Turn([&] { host.Panel()->ShowRoom(kRoomCommunityB); });
+    host.Turn("ShowRoom of the second community room", [&] { host.Panel()->ShowRoom(kRoomCommunityB); });
     host.RunTurns([] { return false; }, 3.0);
-    host.Turn([&] { host.Panel()->ShowRoom(kRoomMedia); });
+    host.Turn("ShowRoom of the media room", [&] { host.Panel()->ShowRoom(kRoomMedia); });
     host.RunTurns([] { return false; }, 0.5);
-    state.counters["longest_turn_ms"] = host.Longest();
+    host.Report(state);
     host_sdk::SetPageViewFactory({});
     host_sdk::SetNetworkProbe({});
     PVLoginData::SetLoggedIn(FALSE);
@@ -391,15 +404,15 @@ void BM_DeleteHundredItems(benchmark::State& state) {
     const int count = host.Panel()->GetItemCount(TRUE, kRoomMedia);
     CWnd* list = host.Panel()->GetDlgItem(1451)->GetDlgItem(1451);
     host.ResetLongest();
-    host.Turn([&] { host.Panel()->SelectRange(0, count - 1, FALSE, kRoomMedia, TRUE); });
-    host.Turn([&] {
+    host.Turn("SelectRange", [&] { host.Panel()->SelectRange(0, count - 1, FALSE, kRoomMedia, TRUE); });
+    host.Turn("the Delete key", [&] {
       list->SetFocus();
       list->SendMessage(WM_KEYDOWN, VK_DELETE, 0);
     });
     host.RunTurns([] { return false; }, 1.0);
     state.counters["items"] = count;
     state.counters["left"] = host.Panel()->GetItemCount(TRUE, kRoomMedia);
-    state.counters["longest_turn_ms"] = host.Longest();
+    host.Report(state);
   }
 }
 
