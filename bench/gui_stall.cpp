@@ -43,7 +43,7 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "host_sdk/ui/skin.h"
 #include "host_sdk/web/page_view.h"
-#include "library_frame/library_contract.h"
+#include "library_panel/library_contract.h"
 #include "rooms/music/harmovel_title_list.h"
 #include "rooms/music/sonavel_page.h"
 
