@@ -14,6 +14,7 @@
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/storage/settings.h"
 #include "host/library_host_project.h"
+#include "host/library_host_samples.h"
 #include "host_sdk/ui/controls_input.h"
 #include "library_panel/library_contract.h"
 
@@ -234,9 +235,24 @@ void HostMainWnd::LoadProject() {
   log_.AddLine(CString(Utf8ToWide(std::to_string(count) + " media records from the project").c_str()));
 }
 
+void HostMainWnd::HandStartMedia(const std::filesystem::path& dataDir, const std::filesystem::path& folder,
+                                 bool samples) {
+  std::filesystem::path media = folder;
+  // The samples only on a first start: afterwards the project holds what the user kept.
+  if (media.empty() && samples && !projectLoaded_) media = EnsureSampleMedia(dataDir);
+  if (media.empty() || !panel_) return;
+  const MediaHandOver handed = HandMediaToPanel(panel_, media);
+  log_.AddLine(CString(Utf8ToWide(std::to_string(handed.imported) + " media files from " + media.string()).c_str()));
+  for (const auto& [file, reason] : handed.leftOut) {
+    const std::string line = "not imported: " + file.filename().string() + ": " + reason;
+    std::fprintf(stderr, "LibraryHost: %s\n", line.c_str());
+    log_.AddLine(CString(Utf8ToWide(line).c_str()));
+  }
+}
+
 void HostMainWnd::SaveProject() {
   const std::filesystem::path dataDir = WideToUtf8(WAGetApplicationDataPath().GetString());
-  if (!panel_ || dataDir.empty()) return;
+  if (!panel_ || dataDir.empty() || keepUsersFiles_) return;
   std::string error;
   if (!SaveMediaProject(panel_, MediaProjectPath(dataDir), &error))
     std::fprintf(stderr, "LibraryHost: the project cannot be saved: %s\n", error.c_str());

@@ -6,6 +6,7 @@
 // plug-in draws; closing releases the panel with ReleaseLibrary.
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,13 @@ class HostMainWnd : public CWnd {
   void ReleasePanel();
   // Whether LoadPanel found a project of an earlier run and handed it back.
   bool ProjectLoaded() const { return projectLoaded_; }
+  // A run that only looks (a screenshot) leaves the user's project and names
+  // as they are: saving them would make the next start's empty project.
+  void KeepUsersFiles(bool keep) { keepUsersFiles_ = keep; }
+  // What the media room starts with: the named folder's media; without one,
+  // the sample folder when no project of an earlier run was loaded and
+  // samples are wanted. Says in the log what was handed and what stayed out.
+  void HandStartMedia(const std::filesystem::path& dataDir, const std::filesystem::path& folder, bool samples);
 
   CLibrary* Panel() const { return panel_; }
   CSonavelPage* MusicPage() const { return musicPage_; }
@@ -138,6 +146,7 @@ class HostMainWnd : public CWnd {
   PluginLibrary plugin_;
   CImageMgr images_;  // the thumbnails the panel keeps for the host; outlives the panel
   CLibrary* panel_ = nullptr;
+  bool keepUsersFiles_ = false;
   std::unique_ptr<MelodrithHelper> music_;  // outlives the page
   CSonavelPage* musicPage_ = nullptr;
   EventLogWnd log_;

@@ -10,7 +10,8 @@
 // (not for screenshots, which show the panel as it starts).
 // The plug-in is libLibrary.so beside the program (or the one the build
 // made), unless --plugin names another. With --screenshot the program saves
-// its first shown frame as a picture and quits (the display tests use it).
+// its first shown frame as a picture and quits (the display tests use it),
+// leaving the project and names in its data folder as they were.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -28,7 +29,6 @@
 #include "host/library_host_demo.h"
 #include "host/library_host_loop.h"
 #include "host/library_host_presenter.h"
-#include "host/library_host_samples.h"
 #include "host/library_host_view.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
@@ -152,20 +152,10 @@ int main(int argc, char** argv) {
       basic.mainWnd = nullptr;
       return 1;
     }
-    std::filesystem::path media = mediaArgument.toStdString();
-    // The samples only on a first start: afterwards the project holds what the user kept.
-    if (mediaArgument.isEmpty() && screenshot.isEmpty() && !mainWnd.ProjectLoaded())
-      media = library_host::EnsureSampleMedia(std::filesystem::path(dataDir.toStdString()));
-    if (!media.empty()) {
-      const library_host::MediaHandOver handed = library_host::HandMediaToPanel(mainWnd.Panel(), media);
-      mainWnd.Log().AddLine(CString(
-          Utf8ToWide(std::to_string(handed.imported) + " media files from " + media.string()).c_str()));
-      for (const auto& [file, reason] : handed.leftOut) {
-        const std::string line = "not imported: " + file.filename().string() + ": " + reason;
-        std::fprintf(stderr, "LibraryHost: %s\n", line.c_str());
-        mainWnd.Log().AddLine(CString(Utf8ToWide(line).c_str()));
-      }
-    }
+    // A screenshot shows the panel as it starts and leaves the user's files alone.
+    mainWnd.KeepUsersFiles(!screenshot.isEmpty());
+    mainWnd.HandStartMedia(std::filesystem::path(dataDir.toStdString()),
+                           std::filesystem::path(mediaArgument.toStdString()), screenshot.isEmpty());
     view.SetResizeHandler([&mainWnd](int width, int height) { mainWnd.MoveWindow(0, 0, width, height); });
     if (!screenshot.isEmpty()) {
       view.SetFirstFrameHandler([&view, screenshot] {

@@ -332,6 +332,8 @@ BOOL CLibrary_imp::OnFolderManagerMessage(UINT message, LPARAM lParam, LRESULT* 
       *result = OnFolderDeleting(static_cast<int>(lParam));
       return TRUE;
     case WM_ROOM_ITEMS_CHANGED:
+      // Forgotten as soon as they go, before a new item can take their address.
+      DropGoneEntities();
       RecountFolders();
       *result = 0;
       return TRUE;

@@ -2,6 +2,10 @@
 // them, through the real libLibrary.so: which events a command sends, what
 // the menus check and grey per room, and the dialogs the commands open.
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -409,6 +413,49 @@ TEST_F(CommandTest, FolderRecordsGoInAndComeOutOncePerName) {
   expected.push_back(L"Work");
   EXPECT_EQ(folderNames(), expected);
   EXPECT_EQ(library_->CollectMediaEntries(nullptr), 1);
+}
+
+// A host's folder record may use its name field to the last character: the
+// name is read within the field. The record ends where the host's memory
+// ends (an inaccessible page follows) and every field after the name is
+// non-zero, so a read that looks for a terminator past the field faults.
+TEST_F(CommandTest, AFolderNameFillingItsFieldIsReadWithinIt) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  ASSERT_LE(sizeof(MEDIA_ROOM_ITEM), page);
+  void* mapped = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  auto* base = static_cast<unsigned char*>(mapped);
+  ASSERT_EQ(mprotect(base + page, page, PROT_NONE), 0);
+  unsigned char* at = base + page - sizeof(MEDIA_ROOM_ITEM);
+  ASSERT_EQ(reinterpret_cast<std::uintptr_t>(at) % alignof(MEDIA_ROOM_ITEM), 0u);
+  // Padding keeps these bytes: default initialisation leaves it alone.
+  std::memset(at, 'Z', sizeof(MEDIA_ROOM_ITEM));
+  auto* record = new (at) MEDIA_ROOM_ITEM;
+  record->nKind = MEDIA_ROOM_ITEM::kFolder;
+  std::wmemset(record->szName, L'F', kMediaRoomRecordText);
+  record->nStereoMode = 'Z';
+  record->pFolderKeys = std::make_unique<wchar_t[][kMediaRoomRecordText]>(1);
+  record->nFolderKeyCount = 1;
+  record->pScenes = std::make_unique<MEDIA_ROOM_SCENE[]>(1);
+  record->nSceneCount = 1;
+  record->nReserved = 'Z';
+
+  ShowRoomQuietly(kRoomMedia);
+  std::vector<MEDIA_ROOM_ITEM*> records{record};
+  EXPECT_EQ(library_->ReloadMediaRoom(&records), 1);
+  record->~MEDIA_ROOM_ITEM();
+  ASSERT_EQ(munmap(mapped, 2 * page), 0);
+
+  std::vector<MEDIA_ROOM_ITEM*> out;
+  ASSERT_EQ(library_->CollectMediaEntries(&out), 1);
+  std::vector<std::wstring> folders;
+  for (MEDIA_ROOM_ITEM* item : out) {
+    if (item->nKind == MEDIA_ROOM_ITEM::kFolder) folders.emplace_back(ReadRecordText(item->szName).GetString());
+    delete item;
+  }
+  // The folder keeps as much of the name as a folder holds, and nothing else.
+  EXPECT_NE(std::find(folders.begin(), folders.end(), std::wstring(259, L'F')), folders.end())
+      << testing::PrintToString(folders.size());
 }
 
 // Message 2093 lets the folder manager take drops while the media room lists

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <atomic>
 #include <memory>
+#include <thread>
+#include <set>
 
 #include <functional>
 
@@ -30,6 +32,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
@@ -79,7 +82,15 @@ const ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(ne
 
 std::uint32_t Rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
 
+// The program's environment with its data folder (LibraryHost/) below home.
+QProcessEnvironment DataHomeIn(const std::filesystem::path& home) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(home.string()));
+  return environment;
+}
+
 TEST(LibraryHostDisplay, ShowsThePluginsPanelBesideTheEventLogAtTwoSizes) {
+  host_sdk::test::TempFolder dataHome;
   const QSize sizes[] = {QSize(1000, 640), QSize(1400, 900)};
   for (const QSize& size : sizes) {
     // Kept in the build folder so the pictures can be looked at.
@@ -87,6 +98,8 @@ TEST(LibraryHostDisplay, ShowsThePluginsPanelBesideTheEventLogAtTwoSizes) {
     QFile::remove(shot);
     QProcess host;
     host.setProcessChannelMode(QProcess::ForwardedChannels);
+    // A data folder of the test's own: the user's stays as it is.
+    host.setProcessEnvironment(DataHomeIn(dataHome.path()));
     host.start(QStringLiteral(LIBRARY_HOST_PROGRAM),
                {QStringLiteral("--size"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
                 QStringLiteral("--screenshot"), shot});
@@ -781,6 +794,66 @@ TEST_F(HostWalkTest, RoomsImportDragIntoAFolderAndRestartKeepTheUsersWork) {
   EXPECT_EQ(after.keysOfItems, dropped.keysOfItems);
   EXPECT_EQ(Panel()->GetItemCount(TRUE, 0), files);
   view.Frame().save(QStringLiteral("library_host_walk_restarted.png"));
+}
+
+// The first start on a fresh data folder fills the media room with the
+// samples, even after the program ran once for a screenshot there; the next
+// start shows the same items from the project, each once.
+TEST_F(HostWalkTest, AFirstStartShowsTheSamplesAndTheNextStartTheSameOnce) {
+  const std::filesystem::path home = appData.path() / "home";
+  const std::filesystem::path dataDir = home / "LibraryHost";
+  QProcess shot;
+  shot.setProcessChannelMode(QProcess::ForwardedChannels);
+  shot.setProcessEnvironment(DataHomeIn(home));
+  const QString picture = QString::fromStdString((appData.path() / "first.png").string());
+  shot.start(QStringLiteral(LIBRARY_HOST_PROGRAM), {QStringLiteral("--screenshot"), picture});
+  ASSERT_TRUE(shot.waitForStarted(-1));
+  ASSERT_TRUE(shot.waitForFinished(-1));
+  ASSERT_EQ(shot.exitCode(), 0);
+  SetApplicationDataPath(CString(Utf8ToWide(dataDir.string())) + L"/");
+
+  auto names = [this] {
+    std::multiset<std::wstring> shown;
+    for (int i = 0; i < Panel()->GetItemCount(TRUE, kRoomMedia); ++i) {
+      ENTITY* entity = nullptr;
+      if (Panel()->GetEntity(i, &entity, kRoomMedia, TRUE) && entity) shown.insert(entity->m_szName);
+    }
+    return shown;
+  };
+  // The media room's first row of cells, each with its picture once the posters are in.
+  auto cellsWithPictures = [this](int cells) {
+    const CRect list = RectOf(Panel()->GetDlgItem(1451)->GetDlgItem(1451));
+    int pictured = 0;
+    for (int pass = 0; pass < 2000 && pictured < cells; ++pass) {
+      driver.Pump();
+      pictured = 0;
+      for (int i = 0; i < cells; ++i) {
+        const CRect cell(list.left + 15 + i * 140, list.top + 10, list.left + 125 + i * 140, list.top + 90);
+        if (cell.right <= list.right && ColoursIn(cell) > 12) ++pictured;
+      }
+      std::this_thread::yield();
+    }
+    return pictured;
+  };
+
+  std::multiset<std::wstring> first;
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start == 0 ? "first start" : "second start");
+    Start();
+    main->HandStartMedia(dataDir, {}, true);
+    driver.Pump();
+    ASSERT_EQ(Panel()->GetCurrentRoom(), kRoomMedia);
+    const std::multiset<std::wstring> shown = names();
+    const std::size_t samples = library_host::MediaFilesIn(dataDir / "sample_media").size();
+    EXPECT_GE(samples, 5u);
+    EXPECT_EQ(shown.size(), samples);
+    EXPECT_EQ(std::set<std::wstring>(shown.begin(), shown.end()).size(), shown.size()) << "an item twice";
+    if (start == 0) first = shown;
+    EXPECT_EQ(shown, first);
+    EXPECT_EQ(cellsWithPictures(4), 4) << "the media room's cells show no pictures";
+    view.Frame().save(QString::fromStdString("library_host_start" + std::to_string(start + 1) + ".png"));
+    Stop();
+  }
 }
 
 // A colour board's name outlives the program: the host keeps it beside the

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "host/tests/library_panel_fixture.h"
@@ -374,6 +375,52 @@ TEST_F(ImportWorkerTest, DownloadsDuringAnImportAreImportedAfterIt) {
 
   EXPECT_EQ(library_->GetItemCount(TRUE, kRoomMedia), 3);
   for (const CString& path : downloaded) EXPECT_GE(library_->FindMediaByName(path), 0) << path.GetString();
+}
+
+// A host's import without selection does not carry over to what the download
+// dialogs bring: their import takes the start sequence, so the last
+// downloaded item is selected once it ends, whether the host's import had
+// ended before the dialog closed or was still running.
+TEST_F(ImportWorkerTest, DownloadedItemsAreSelectedAfterAHostImportWithoutSelection) {
+  auto clip = [this](const std::wstring& name, unsigned rgb) {
+    const std::filesystem::path path = media_.path() / name;
+    host_sdk_media_test::WriteClip(path, host_sdk_media_test::SolidClip(rgb, 4));
+    return CString(path.wstring().c_str());
+  };
+  struct Case {
+    const char* name;
+    bool hostImportEndsFirst;
+  };
+  const Case cases[] = {{"after the host's import", true}, {"during the host's import", false}};
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring tag = std::to_wstring(round++);
+    library_->ShowRoom(kRoomMedia);
+    CStringArray hostFiles;
+    hostFiles.Add(clip(L"host" + tag + L".mp4", 0x204060));
+    const std::vector<CString> downloaded = {clip(L"down" + tag + L"a.mp4", 0x406020),
+                                             clip(L"down" + tag + L"b.mp4", 0x602040)};
+    library_->ImportFiles(hostFiles, 0, 0);
+    if (c.hostImportEndsFirst) RunImportToEnd();
+    host_sdk::SetModalDialogHook([&](CGBaseDlg& dialog) {
+      static_cast<FreeSoundDlg&>(dialog).m_listDownloaded = downloaded;
+      dialog.EndDialog(IDOK);
+    });
+    library_->SendMessage(WM_COMMAND, MAKEWPARAM(10761, 0), 0);
+    host_sdk::SetModalDialogHook(nullptr);
+    RunImportToEnd();
+    host_.Pump();
+
+    std::set<int> selected;
+    ENTITY* entity = nullptr;
+    for (int i = library_->GetNextSelected(-1, &entity, kRoomMedia); i >= 0;
+         i = library_->GetNextSelected(i, &entity, kRoomMedia))
+      selected.insert(i);
+    // As after the user's own import: the last imported item is the one selected.
+    for (const CString& path : downloaded) EXPECT_GE(library_->FindMediaByName(path), 0) << path.GetString();
+    EXPECT_EQ(selected, std::set<int>{library_->FindMediaByName(downloaded.back())});
+  }
 }
 
 }  // namespace

@@ -149,6 +149,34 @@ TEST_F(TemplateDownloadTest, ADownloadedTemplateIsInstalledForGood) {
   Release();
 }
 
+// The host asks for the last download after deleting it: the panel
+// no longer hands out the freed template.
+TEST_F(TemplateDownloadTest, ADeletedDownloadIsNoLongerTheLastDownload) {
+  const std::string address = Serve("Glow.zip", TitleTemplate("Glow/", "Glow"));
+  library_->ShowRoom(kRoomCommunityB);
+  ENTITY* entity = Download(address);
+  ASSERT_NE(entity, nullptr);
+  ASSERT_EQ(library_->GetLastDownload(), entity);
+
+  library_->ShowRoom(kRoomTitles);
+  host_.Pump();
+  int at = -1;
+  for (int i = 0; i < library_->GetItemCount(TRUE, kRoomTitles) && at < 0; ++i) {
+    ENTITY* listed = nullptr;
+    if (library_->GetEntity(i, &listed, kRoomTitles, TRUE) && listed == entity) at = i;
+  }
+  ASSERT_GE(at, 0) << "the download is not listed in the title room";
+  library_->SelectRange(at, at, FALSE, kRoomTitles, FALSE);
+  library_->DeleteSelected(kRoomTitles, 1);
+  host_.Pump();
+  EXPECT_FALSE(fs::exists(base_ / "QNV Downloads/Titles/Glow")) << "the delete did not happen";
+
+  ENTITY* last = library_->GetLastDownload();
+  // Reading it shows a freed one under the address sanitizer.
+  EXPECT_EQ(last ? std::wstring(last->m_szName) : std::wstring(), L"");
+  EXPECT_EQ(last, nullptr);
+}
+
 TEST_F(TemplateDownloadTest, APackageWithoutATemplateOrWithEscapingNamesInstallsNothing) {
   const std::string empty = Serve("empty.zip", {{"readme.txt", K::kFile, "no template here"}});
   std::vector<PackageEntry> evil = TitleTemplate("Sparkle/", "Sparkle");
