@@ -216,7 +216,11 @@ LRESULT CMediaRoom::RefreshItems() {
               : CustomSceneRanges(m_pSceneVideo->m_strFileName, m_pSceneVideo->m_llLength);
       for (std::size_t i = 0; i < ranges.size(); ++i) {
         const MediaSceneRange& range = ranges[i];
-        if (range.end <= range.start || FindSceneIndex(m_pSceneVideo, range.start, range.end, FALSE) >= 0) continue;
+        // Marks the clip does not reach make no scene outside it.
+        if (range.end <= range.start ||
+            !SceneFitsVideo(range.start, range.end, m_pSceneVideo->m_llInPoint, m_pSceneVideo->m_llOutPoint) ||
+            FindSceneIndex(m_pSceneVideo, range.start, range.end, FALSE) >= 0)
+          continue;
         const CString name = CustomSceneName(static_cast<int>(i + 1));
         if (VIDEOENTITY* scene = CreateSceneEntity(m_pSceneVideo, range.start, range.end, name.GetString())) {
           m_pSceneVideo->m_arrScenes.push_back(scene);
