@@ -10,7 +10,7 @@
 
 #include "host/tests/library_panel_fixture.h"
 #include "host_sdk/media/tests/support/media_fixtures.h"
-#include "library_frame/library_contract.h"
+#include "library_panel/library_contract.h"
 
 namespace library_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "library_frame/mixer_api.h"
+#include "library_panel/mixer_api.h"
 
 CQXAuMixerAPI::CQXAuMixerAPI() = default;
 

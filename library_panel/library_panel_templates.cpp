@@ -3,9 +3,9 @@
 
 #include "host_sdk/core/window.h"
 #include "host_sdk/storage/title_template.h"
-#include "library_frame/library_panel.h"
+#include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
-#include "library_frame/room_calls.h"
+#include "library_panel/room_calls.h"
 
 namespace {
 

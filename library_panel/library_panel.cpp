@@ -1,6 +1,6 @@
 // The panel's lifecycle: construction, teardown and the shadow-file observer.
 
-#include "library_frame/library_panel.h"
+#include "library_panel/library_panel.h"
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/media/shadow_mgr.h"

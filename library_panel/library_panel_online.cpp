@@ -3,8 +3,8 @@
 
 #include <mutex>
 
-#include "library_frame/library_panel.h"
-#include "library_frame/online_download_dialogs.h"
+#include "library_panel/library_panel.h"
+#include "library_panel/online_download_dialogs.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "host_sdk/ui/controls_base.h"
 #include "host_sdk/ui/dialog_wrappers.h"
 #include "library_frame/folder_manager.h"
-#include "library_frame/library_contract.h"
+#include "library_panel/library_contract.h"
 #include "library_frame/library_observers.h"
-#include "library_frame/room_calls.h"
+#include "library_panel/room_calls.h"
 
 class CGButton;
 class CGMenu;

@@ -1,7 +1,7 @@
 // Files the online dialogs downloaded: imported into the media room as files
 // the user chose, after whatever import runs now.
 
-#include "library_frame/library_panel.h"
+#include "library_panel/library_panel.h"
 
 void CLibrary_imp::ImportDownloadedFiles(const std::vector<CString>& downloaded) {
   m_downloadQueue.insert(m_downloadQueue.end(), downloaded.begin(), downloaded.end());

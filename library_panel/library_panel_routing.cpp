@@ -16,10 +16,10 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/hd_video_confirm_dlg.h"
 #include "library_frame/library_entity.h"
-#include "library_frame/library_panel.h"
-#include "library_frame/online_download_dialogs.h"
+#include "library_panel/library_panel.h"
+#include "library_panel/online_download_dialogs.h"
 #include "library_frame/room_base.h"
-#include "library_frame/room_calls.h"
+#include "library_panel/room_calls.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "host_sdk/core/trace.h"
 #include "host_sdk/storage/archive.h"
 #include "host_sdk/storage/settings.h"
-#include "library_frame/library_panel.h"
-#include "library_frame/library_state_file.h"
+#include "library_panel/library_panel.h"
+#include "library_panel/library_state_file.h"
 
 namespace {
 

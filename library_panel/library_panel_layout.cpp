@@ -10,7 +10,7 @@
 #include "host_sdk/ui/skin.h"
 #include "library_frame/library_button_bar.h"
 #include "library_frame/library_entity.h"
-#include "library_frame/library_panel.h"
+#include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/community_packages.h"
 #include "library_frame/library_entity.h"
-#include "library_frame/library_panel.h"
+#include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "host_sdk/storage/xml.h"
-#include "library_frame/library_panel.h"
+#include "library_panel/library_panel.h"
 #include "library_frame/library_strings.h"
 #include "library_frame/room_base.h"
 

@@ -24,9 +24,9 @@
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/library_entity.h"
-#include "library_frame/library_panel.h"
+#include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
-#include "library_frame/room_calls.h"
+#include "library_panel/room_calls.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <type_traits>
 
 #include "host_sdk/core/trace.h"
-#include "library_frame/library_export.h"
-#include "library_frame/library_panel.h"
+#include "library_panel/library_export.h"
+#include "library_panel/library_panel.h"
 
 extern "C" {
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "host_sdk/core/trace.h"
-#include "library_frame/library_export.h"
+#include "library_panel/library_export.h"
 #include "rooms/music/sonavel_page_imp.h"
 
 extern "C" {

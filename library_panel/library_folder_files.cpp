@@ -12,7 +12,7 @@
 #include "host_sdk/media/content_pack.h"
 #include "host_sdk/storage/xml.h"
 #include "host_sdk/ui/controls_combo.h"
-#include "library_frame/library_panel.h"
+#include "library_panel/library_panel.h"
 #include "library_frame/library_strings.h"
 #include "library_frame/room_base.h"
 #include "rooms/media/media_room.h"

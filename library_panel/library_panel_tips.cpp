@@ -5,7 +5,7 @@
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_input.h"
 #include "library_frame/lib_tool_tip.h"
-#include "library_frame/library_panel.h"
+#include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "library_frame/library_state_file.h"
+#include "library_panel/library_state_file.h"
 
 #include <exception>
 

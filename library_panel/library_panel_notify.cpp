@@ -1,7 +1,7 @@
 // What the panel tells its host: WM_NOTIFY events and the pre-action message.
 
 #include "host_sdk/storage/settings.h"
-#include "library_frame/library_panel.h"
+#include "library_panel/library_panel.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/tests/support/temp_folder.h"
 #include "host_sdk/storage/xml.h"
-#include "library_frame/library_panel.h"
+#include "library_panel/library_panel.h"
 #include "library_frame/tests/support/test_room.h"
 
 namespace library_frame_test {

@@ -9,7 +9,7 @@
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/storage/title_template.h"
 #include "host_sdk/ui/skin.h"
-#include "library_frame/library_panel.h"
+#include "library_panel/library_panel.h"
 #include "online/community/pv_room.h"
 #include "rooms/colour_boards/colour_board_room.h"
 #include "rooms/effects/effect_room.h"

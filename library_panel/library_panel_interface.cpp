@@ -5,7 +5,7 @@
 
 #include "host_sdk/ui/controls_button.h"
 #include "host_sdk/ui/skin.h"
-#include "library_frame/library_panel.h"
+#include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
 
 int CLibrary_imp::ResolveRoom(int room) const {

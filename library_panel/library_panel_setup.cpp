@@ -11,7 +11,7 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "host_sdk/ui/skin.h"
 #include "library_frame/library_button_bar.h"
-#include "library_frame/library_panel.h"
+#include "library_panel/library_panel.h"
 #include "library_frame/library_strings.h"
 #include "library_frame/room_base.h"
 

@@ -9,7 +9,7 @@
 #include "host_sdk/ui/controls_button.h"
 #include "host_sdk/ui/controls_combo.h"
 #include "library_frame/library_entity.h"
-#include "library_frame/library_panel.h"
+#include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
 
 namespace {

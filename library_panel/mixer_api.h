@@ -3,7 +3,7 @@
 // neither implements nor calls it; it only provides the class's special
 // members and its table of virtual operations under their exported names.
 
-#include "library_frame/library_export.h"
+#include "library_panel/library_export.h"
 
 class LIBRARY_API CQXAuMixerAPI {
  public:
