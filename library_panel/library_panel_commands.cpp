@@ -20,7 +20,6 @@
 #include "library_frame/file_property_text.h"
 #include "library_frame/library_entity.h"
 #include "library_panel/library_panel.h"
-#include "library_frame/media_file_guard.h"
 #include "library_frame/room_base.h"
 #include "library_panel/room_calls.h"
 
@@ -391,48 +390,9 @@ void CLibrary_imp::DeleteMediaWithFiles() {
   CVirtualRoom* media = RoomAt(kRoomMedia);
   if (!media || media->GetSelectedCount() == 0) return;
   PreAction(10);
-  // Every selected item is checked: a file that must stay (a disc file, or
-  // one another item still uses) leaves the library without being deleted.
-  std::vector<ENTITY*> all;
-  for (int i = 0, n = media->GetItemCount(FALSE); i < n; ++i) {
-    ENTITY* entity = nullptr;
-    if (media->GetEntity(i, &entity, FALSE) && entity) all.push_back(entity);
-  }
-  std::vector<ENTITY*> selected;
-  ENTITY* entity = nullptr;
-  for (int at = media->GetNextSelected(-1, &entity); at >= 0; at = media->GetNextSelected(at, &entity))
-    if (entity) selected.push_back(entity);
-  auto pathOf = [](ENTITY* item) {
-    auto* file = dynamic_cast<MEDIAENTITY*>(item);
-    return file ? DecryptMediaName(file->m_strFileName) : CString();
-  };
-  std::vector<CString> kept;
-  for (ENTITY* item : all)
-    if (std::find(selected.begin(), selected.end(), item) == selected.end()) kept.push_back(pathOf(item));
-  std::vector<ENTITY*> keepFiles;
-  for (ENTITY* item : selected)
-    if (!MayDeleteMediaFile(pathOf(item), kept)) keepFiles.push_back(item);
-
-  auto selectOnly = [media](const std::vector<ENTITY*>& items) {
-    media->SelectRange(-1, -1, FALSE);
-    ENTITY* listed = nullptr;
-    for (int i = 0, n = media->GetItemCount(TRUE); i < n; ++i)
-      if (media->GetEntity(i, &listed, TRUE) && std::find(items.begin(), items.end(), listed) != items.end())
-        media->SelectRange(i, i, TRUE);
-  };
-  if (keepFiles.empty()) {
-    DeleteSelected(kRoomMedia, 1);
-    return;
-  }
-  std::vector<ENTITY*> deleteFiles;
-  for (ENTITY* item : selected)
-    if (std::find(keepFiles.begin(), keepFiles.end(), item) == keepFiles.end()) deleteFiles.push_back(item);
-  if (!deleteFiles.empty()) {
-    selectOnly(deleteFiles);
-    media->DeleteSelected(1);
-  }
-  selectOnly(keepFiles);
-  DeleteSelected(kRoomMedia, 0);
+  // The room decides per item whose file may go (disc files, shared files and
+  // the program's own pictures stay); the others leave the library only.
+  DeleteSelected(kRoomMedia, 1);
 }
 
 void CLibrary_imp::SearchMedia() {

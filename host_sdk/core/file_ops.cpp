@@ -406,6 +406,23 @@ BOOL IsFileLocked(const CString& path) {
   return locked ? TRUE : FALSE;
 }
 
+BOOL IsFileHeldByOthers(const CString& path, int ownReferences) {
+  const std::string key = ReferenceKey(path);
+  if (key.empty()) return FALSE;
+  std::lock_guard lock(g_lockMutex);
+  const auto it = g_references.find(key);
+  if (it != g_references.end()) {
+    if (it->second.count > ownReferences) return TRUE;
+    // Asked through our own open file, our own read lock is not a conflict.
+    if (it->second.fd >= 0) return HasRecordLock(it->second.fd) ? TRUE : FALSE;
+  }
+  const int fd = ::open(key.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return FALSE;
+  const bool locked = HasRecordLock(fd);
+  ::close(fd);
+  return locked ? TRUE : FALSE;
+}
+
 BOOL IsPermissionDenied(const CString& path) {
   if (path.IsEmpty()) return FALSE;
   fs::path file = ToPath(path).lexically_normal();

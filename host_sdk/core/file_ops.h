@@ -46,6 +46,9 @@ int FileLocker_GetRefCount(const CString& path);
 // TRUE while the file has a reference here, or another holder keeps an
 // advisory record lock (fcntl or open-file-description lock) on it.
 BOOL IsFileLocked(const CString& path);
+// TRUE when something besides the caller's own ownReferences references holds
+// the file: more references here, or another holder's record lock.
+BOOL IsFileHeldByOthers(const CString& path, int ownReferences);
 
 // TRUE when the calling user may not delete the file: its folder is not
 // writable (read-only file system included), or the folder is sticky and

@@ -1,8 +1,6 @@
 #include "rooms/media/media_commands.h"
 
 #include <algorithm>
-#include <cwctype>
-#include <filesystem>
 #include <initializer_list>
 #include <string>
 
@@ -10,6 +8,7 @@
 #include "host_sdk/core/resources.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/ui/menus_dialogs.h"
+#include "library_frame/media_file_guard.h"
 
 namespace {
 
@@ -47,12 +46,6 @@ void Remove(CGMenu& menu, std::initializer_list<UINT> ids) {
 }
 void Enable(CGMenu& menu, std::initializer_list<UINT> ids, bool enabled) {
   for (UINT id : ids) menu.EnableMenuItem(id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-}
-
-std::wstring LowerExtension(const CString& mediaName) {
-  std::wstring ext = ToPath(DecryptMediaName(mediaName)).extension().wstring();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](wchar_t c) { return std::towlower(c); });
-  return ext;
 }
 
 }  // namespace
@@ -137,14 +130,11 @@ void ApplyMediaMenuRules(CGMenu& popup, const MediaMenuSelection& s, bool sceneV
 bool MediaDeleteRemovesFiles(bool shiftHeld, bool fileDeletionSetting, const std::vector<const MEDIAENTITY*>& selected,
                              const std::vector<const MEDIAENTITY*>& all) {
   if (!shiftHeld || !fileDeletionSetting || selected.empty()) return false;
-  for (const MEDIAENTITY* e : selected) {
-    const std::wstring ext = LowerExtension(e->m_strFileName);
-    if (ext == L".vob" || ext == L".vro") return false;
-    const CString path = DecryptMediaName(e->m_strFileName);
-    for (const MEDIAENTITY* other : all) {
-      if (std::find(selected.begin(), selected.end(), other) != selected.end()) continue;
-      if (DecryptMediaName(other->m_strFileName) == path) return false;
-    }
-  }
-  return true;
+  std::vector<CString> staying;
+  for (const MEDIAENTITY* other : all)
+    if (std::find(selected.begin(), selected.end(), other) == selected.end())
+      staying.push_back(DecryptMediaName(other->m_strFileName));
+  return std::all_of(selected.begin(), selected.end(), [&staying](const MEDIAENTITY* e) {
+    return MayDeleteMediaFile(DecryptMediaName(e->m_strFileName), staying) != FALSE;
+  });
 }

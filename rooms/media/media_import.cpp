@@ -345,14 +345,21 @@ BOOL ImportMediaFile(IMediaImportTarget& target, IMediaObject& engine, const CSt
   if (reason) *reason = 0;
   if (mediaName.IsEmpty()) return FALSE;
   int index = -1;
-  const CString path = ExpandShortcut(DecryptMediaName(mediaName, &index));
+  const CString chosen = DecryptMediaName(mediaName, &index);
+  const CString path = ExpandShortcut(chosen);
   if (!ExistingFile(path)) {
     // Gone since it was chosen: told like a file that cannot be read.
     target.ShowMessage(ImportFailedMessage(DecryptMediaName(mediaName), 0), kImportFailedBoxFlags);
     return FALSE;
   }
+  // A symbolic link keeps the name the user chose, so that deleting the item's
+  // file takes the link and never what it points at; a desktop link is no
+  // media and gives way to its target.
+  std::error_code ec;
+  const bool throughLinks = std::filesystem::equivalent(ToPath(chosen), ToPath(path), ec) && !ec;
+  const CString kept = throughLinks ? chosen : path;
   // Encoded again: a path that itself ends in "|<digits>" keeps its mark.
-  const CString name = EncryptMediaName(path, index);
+  const CString name = EncryptMediaName(kept, index);
   switch (GetMediaImportRoute(path)) {
     case MediaImportRoute::kDvdVr: {
       if (target.IsImported(name)) return TRUE;

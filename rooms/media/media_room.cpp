@@ -15,6 +15,8 @@
 #include "host_sdk/media/trevalin_helper.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_input.h"
+#include "library_frame/library_strings.h"
+#include "library_frame/media_file_guard.h"
 #include "rooms/media/media_item_texts.h"
 #include "rooms/media/media_scenes.h"
 #include "rooms/media/media_vro_import.h"
@@ -214,7 +216,11 @@ LRESULT CMediaRoom::RefreshItems() {
               : CustomSceneRanges(m_pSceneVideo->m_strFileName, m_pSceneVideo->m_llLength);
       for (std::size_t i = 0; i < ranges.size(); ++i) {
         const MediaSceneRange& range = ranges[i];
-        if (range.end <= range.start || FindSceneIndex(m_pSceneVideo, range.start, range.end, FALSE) >= 0) continue;
+        // Marks the clip does not reach make no scene outside it.
+        if (range.end <= range.start ||
+            !SceneFitsVideo(range.start, range.end, m_pSceneVideo->m_llInPoint, m_pSceneVideo->m_llOutPoint) ||
+            FindSceneIndex(m_pSceneVideo, range.start, range.end, FALSE) >= 0)
+          continue;
         const CString name = CustomSceneName(static_cast<int>(i + 1));
         if (VIDEOENTITY* scene = CreateSceneEntity(m_pSceneVideo, range.start, range.end, name.GetString())) {
           m_pSceneVideo->m_arrScenes.push_back(scene);
@@ -286,15 +292,20 @@ BOOL CMediaRoom::DeleteSelected(int deleteFiles) {
     return TRUE;
   }
   ENTITY* entity = nullptr;
-  for (int i = GetNextSelected(-1, &entity); i >= 0; i = GetNextSelected(i, &entity))
+  std::vector<ENTITY*> leaving;
+  for (int i = GetNextSelected(-1, &entity); i >= 0; i = GetNextSelected(i, &entity)) {
     if (entity && entity->m_nRoomKind == ROOM_KIND_MEDIA) RemovePendingThumbnail(entity);
+    if (entity) leaving.push_back(entity);
+  }
+  const std::vector<ENTITY*> filesGo = deleteFiles ? FilesThatMayGo(leaving) : std::vector<ENTITY*>();
 
   const int view = m_nMediaView;
-  for (int i = GetNextSelected(-1, nullptr); i >= 0 && m_nMediaView == view;) {
-    if (DeleteListItem(i, deleteFiles))
-      i = GetNextSelected(i - 1, nullptr);
+  for (int i = GetNextSelected(-1, &entity); i >= 0 && m_nMediaView == view;) {
+    const bool fileGoes = std::find(filesGo.begin(), filesGo.end(), entity) != filesGo.end();
+    if (RemoveListItem(i, fileGoes ? TRUE : FALSE))
+      i = GetNextSelected(i - 1, &entity);
     else
-      i = GetNextSelected(i, nullptr);
+      i = GetNextSelected(i, &entity);
   }
   if (m_nMediaView == kSceneView && m_pSceneVideo && m_pSceneVideo->m_arrScenes.empty())
     SetMediaView(kFileView, nullptr);
@@ -306,6 +317,41 @@ BOOL CMediaRoom::DeleteSelected(int deleteFiles) {
 }
 
 BOOL CMediaRoom::DeleteListItem(int index, BOOL deleteFile) {
+  ENTITY* entity = index >= 0 && index < static_cast<int>(m_arrListEntity.size())
+                       ? m_arrListEntity[static_cast<std::size_t>(index)]
+                       : nullptr;
+  const bool fileGoes = deleteFile && entity && MayDeleteFileOf(entity, {entity});
+  return RemoveListItem(index, fileGoes ? TRUE : FALSE);
+}
+
+bool CMediaRoom::MayDeleteFileOf(ENTITY* entity, const std::vector<ENTITY*>& leaving) {
+  auto* media = dynamic_cast<MEDIAENTITY*>(entity);
+  if (!media || IsUpOneLevel(entity) || media->HasFolderKey(MARKER_FOLDER_KEY)) return false;
+  std::vector<CString> staying;
+  for (ENTITY* other : m_arrEntity) {
+    auto* file = dynamic_cast<MEDIAENTITY*>(other);
+    if (file && std::find(leaving.begin(), leaving.end(), other) == leaving.end())
+      staying.push_back(DecryptMediaName(file->m_strFileName));
+  }
+  return MayDeleteMediaFile(DecryptMediaName(media->m_strFileName), staying) != FALSE;
+}
+
+std::vector<ENTITY*> CMediaRoom::FilesThatMayGo(const std::vector<ENTITY*>& leaving) {
+  std::vector<ENTITY*> going;
+  std::vector<CString> paths;
+  for (ENTITY* entity : leaving) {
+    if (!MayDeleteFileOf(entity, leaving)) continue;
+    // Programs of one stream, or one file by two paths: asked about once.
+    const CString path = DecryptMediaName(static_cast<MEDIAENTITY*>(entity)->m_strFileName);
+    if (std::any_of(paths.begin(), paths.end(), [&path](const CString& seen) { return IsSameMediaFile(seen, path); }))
+      continue;
+    paths.push_back(path);
+    going.push_back(entity);
+  }
+  return going;
+}
+
+BOOL CMediaRoom::RemoveListItem(int index, BOOL deleteFile) {
   if (!m_pList || index < 0 || index >= m_pList->GetItemCount() ||
       index >= static_cast<int>(m_arrListEntity.size()))
     return FALSE;
@@ -369,10 +415,12 @@ BOOL CMediaRoom::ClearMedia(BOOL deleteFiles) {
   m_arrListEntity.clear();
   if (m_pList) m_pList->DeleteAllItems();
   m_pSceneVideo = nullptr;
+  const std::vector<ENTITY*> filesGo = deleteFiles ? FilesThatMayGo(m_arrEntity) : std::vector<ENTITY*>();
   while (!m_arrEntity.empty()) {
     ENTITY* entity = m_arrEntity.front();
     m_arrEntity.erase(m_arrEntity.begin());
-    DestroyEntity(entity, deleteFiles);
+    const bool fileGoes = std::find(filesGo.begin(), filesGo.end(), entity) != filesGo.end();
+    DestroyEntity(entity, fileGoes ? TRUE : FALSE);
   }
   m_nMediaView = kFileView;
   m_strCurrentFolder.Empty();

@@ -216,6 +216,13 @@ class CMediaRoom : public CVirtualRoom {
   int FindListIndex(ENTITY* entity);
   void RemovePendingThumbnail(ENTITY* entity);
   BOOL ConfirmDeleteFile(ENTITY* entity);
+  // Whether deleting the entity while the leaving items go may take its file
+  // from the disc: one rule for every road to file deletion.
+  bool MayDeleteFileOf(ENTITY* entity, const std::vector<ENTITY*>& leaving);
+  // Of the leaving items, those whose file may go, one item per file.
+  std::vector<ENTITY*> FilesThatMayGo(const std::vector<ENTITY*>& leaving);
+  // DeleteListItem once the file deletion has been decided.
+  BOOL RemoveListItem(int index, BOOL deleteFile);
   BOOL AddScene(const CString& videoFile, std::int64_t start, std::int64_t end, const CString& name,
                 void* reserved);
 

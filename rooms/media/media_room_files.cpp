@@ -32,12 +32,22 @@ BOOL CMediaRoom::AddScene(const CString& videoFile, std::int64_t start, std::int
   for (ENTITY* entity : m_arrEntity) {
     auto* video = dynamic_cast<VIDEOENTITY*>(entity);
     if (!video || video->m_strFileName != videoFile) continue;
+    const bool shown = m_nMediaView == kSceneView && m_pSceneVideo == video;
+    if (FindSceneIndex(video, start, end, FALSE) >= 0) {
+      // Already there: the user is shown it rather than given a twin.
+      if (!shown) SetMediaView(kSceneView, video);
+      NotifyParent(WM_ROOM_ALWAYS_NOTIFY, 0);
+      return TRUE;
+    }
     // A segment of a recording spans its own stretch of the file's timeline.
     if (end <= start || !SceneFitsVideo(start, end, video->m_llInPoint, video->m_llOutPoint)) return FALSE;
     VIDEOENTITY* scene = CreateSceneEntity(video, start, end, name.GetString());
     if (!scene) return FALSE;
     video->m_arrScenes.push_back(scene);
-    if (m_nMediaView == kSceneView && m_pSceneVideo == video) RefreshItems();
+    if (shown)
+      RefreshItems();
+    else
+      SetMediaView(kSceneView, video);
     NotifyParent(WM_ROOM_ALWAYS_NOTIFY, 0);
     return TRUE;
   }

@@ -15,6 +15,7 @@
 #include "host_sdk/media/shadow_mgr.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
+#include "library_frame/media_file_guard.h"
 #include "rooms/media/media_room.h"
 #include "rooms/media/media_vro_import.h"
 
@@ -394,8 +395,16 @@ BOOL CMediaRoom::ConfirmDeleteFile(ENTITY* entity) {
     DumpMessageBox(text.GetString(), MB_OK);
     return FALSE;
   }
-  text.Format(LoadResString(IsFileLocked(path) ? IDS_DELETE_LOCKED_FILE : IDS_DELETE_FILE_CONFIRM).GetString(),
-              path.GetString());
+  // The library's own items reference the file too: only someone else's hold
+  // makes it "in use".
+  int own = 0;
+  for (ENTITY* each : m_arrEntity)
+    if (auto* item = dynamic_cast<MEDIAENTITY*>(each);
+        item && item->m_bHoldsFileRef && IsSameMediaFile(DecryptMediaName(item->m_strFileName), path))
+      ++own;
+  text.Format(
+      LoadResString(IsFileHeldByOthers(path, own) ? IDS_DELETE_LOCKED_FILE : IDS_DELETE_FILE_CONFIRM).GetString(),
+      path.GetString());
   if (m_pList) m_pList->SetRedraw(TRUE);
   if (DumpMessageBox(text.GetString(), MB_YESNO) != IDYES) return FALSE;
   if (m_pList) m_pList->SetRedraw(FALSE);

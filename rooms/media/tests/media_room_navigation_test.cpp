@@ -44,6 +44,8 @@ class MediaRoomListTest : public ::testing::Test {
       name.Format(L"%s%d", file, i + 1);
       room->AddScene(file, i * 10, i * 10 + 10, name, nullptr);
     }
+    // Adding shows the scenes; the cases start from the file view.
+    room->SetMediaView(CMediaRoom::kFileView, nullptr);
     return video;
   }
 

@@ -258,7 +258,8 @@ TEST_F(MediaRoomThumbnailWorkerTest, AScenePosterShowsItsInPointInThePosterShape
   const QImage poster = Poster(scene);
   EXPECT_EQ(poster.size(), QSize(120, 90));  // the 4:3 shape of the 120 x 90 poster rectangle
   EXPECT_TRUE(Grey(poster.pixelColor(60, 72), NumberedGrey(5)));
-  // Destroying the video takes its scene's poster too.
+  // Destroying the video takes its scene's poster too; the file view lists the video.
+  room->SetMediaView(CMediaRoom::kFileView, nullptr);
   const int before = images.GetImageCount();
   EXPECT_TRUE(room->RemoveEntitiesByFile(file.GetString()));
   EXPECT_EQ(images.GetImageCount(), before - 2);

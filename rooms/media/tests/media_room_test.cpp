@@ -127,14 +127,18 @@ TEST_F(MediaRoomTest, AddSceneChecksTheRangeAndAlwaysTellsThePanel) {
                              {"empty range", L"/v/a.mp4", 50, 50, FALSE},
                              {"past the end", L"/v/a.mp4", 50, 101, FALSE},
                              {"negative start", L"/v/a.mp4", -1, 10, FALSE},
-                             {"another file", L"/v/b.mp4", 0, 10, FALSE}};
+                             {"another file", L"/v/b.mp4", 0, 10, FALSE},
+                             {"the same scene again, from the file view", L"/v/a.mp4", 0, 100, TRUE}};
   for (const SceneCase& c : cases) {
     SCOPED_TRACE(c.name);
+    room->SetMediaView(CMediaRoom::kFileView, nullptr);
     host.host.MainWindow().Clear();
     EXPECT_EQ(room->AddScene(c.file, c.start, c.end, L"s", nullptr), c.result);
-    EXPECT_EQ(host.CountSent(WM_ROOM_ALWAYS_NOTIFY), c.result ? 1 : 0);
+    EXPECT_EQ(host.CountSent(WM_ROOM_ALWAYS_NOTIFY) > 0, c.result != FALSE);
+    // An added scene, or one that was there, is shown with its video's scenes.
+    EXPECT_EQ(room->GetMediaView(), c.result ? CMediaRoom::kSceneView : CMediaRoom::kFileView);
   }
-  EXPECT_EQ(room->GetMediaCount(), 2);
+  EXPECT_EQ(room->GetMediaCount(), 2) << "the scene found again is not added twice";
 }
 
 TEST_F(MediaRoomTest, MediaCountAddsTheScenesOfEveryVideo) {
