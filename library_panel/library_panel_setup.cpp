@@ -11,6 +11,7 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "host_sdk/ui/skin.h"
 #include "library_frame/library_button_bar.h"
+#include "library_panel/command_ids.h"
 #include "library_panel/library_panel.h"
 #include "library_frame/library_strings.h"
 #include "library_frame/room_base.h"
@@ -46,20 +47,20 @@ constexpr UINT kMsgRoomListLoaded = 2134;
 // Child windows of the host's own panels, opened by the extra room buttons.
 constexpr std::array<UINT, 5> kPopupIds = {45, 46, 3772, 4878, 1278};
 
-// Library room buttons and their rooms (1982 is resolved at the click).
+// Library room buttons and their rooms (the media button is resolved at the click).
 int RoomOfButton(UINT id) {
   switch (id) {
-    case 1982:
+    case panel_cmd::kRoomButtonMedia:
       return kRoomMedia;
-    case 1983:
+    case panel_cmd::kRoomButtonEffects:
       return kRoomEffects;
-    case 1984:
+    case panel_cmd::kRoomButtonTitles:
       return kRoomTitles;
-    case 1985:
+    case panel_cmd::kRoomButtonTransitions:
       return kRoomTransitions;
-    case 10557:
+    case panel_cmd::kRoomButtonPiPObjects:
       return kRoomPiPObjects;
-    case 16262:
+    case panel_cmd::kRoomButtonParticles:
       return kRoomParticles;
     default:
       return -1;
@@ -98,8 +99,8 @@ void CLibrary_imp::LookUpControls() {
     m_roomButtons[i] = GetCtrl<CGRadioButton>(kRoomButtonIds[i]);
   for (UINT id : kButtonBarOrder) m_pButtonBar->AddButton(RoomButton(id), TRUE);
 
-  m_pFilterCombo = GetCtrl<CGComboBox>(1981);
-  m_pFolderCombo = GetCtrl<CGComboBox>(16226);
+  m_pFilterCombo = GetCtrl<CGComboBox>(panel_cmd::kFilterCombo);
+  m_pFolderCombo = GetCtrl<CGComboBox>(panel_cmd::kFolderCombo);
   m_pButton11173 = GetCtrl<CGButton>(11173);
   m_pButton11174 = GetCtrl<CGButton>(11174);
   m_pButton11187 = GetCtrl<CGButton>(11187);
@@ -246,7 +247,7 @@ void CLibrary_imp::UncheckRoomButtons() {
 
 void CLibrary_imp::CheckButtonA() {
   UncheckRoomButtons();
-  SetRoomButtonCheck(3771, BST_CHECKED);
+  SetRoomButtonCheck(panel_cmd::kHostRoomButton3, BST_CHECKED);
 }
 
 void CLibrary_imp::CheckButtonB() {
@@ -261,7 +262,7 @@ void CLibrary_imp::CheckButtonC() {
 
 void CLibrary_imp::CheckButtonD() {
   UncheckRoomButtons();
-  SetRoomButtonCheck(3766, BST_CHECKED);
+  SetRoomButtonCheck(panel_cmd::kHostRoomButton4, BST_CHECKED);
 }
 
 void CLibrary_imp::ResetRoomButtons() {
@@ -318,7 +319,7 @@ int CLibrary_imp::GetVisiblePopupId() {
 void CLibrary_imp::OnLibraryRoomButton(UINT id) {
   int index = RoomOfButton(id);
   const int currentTest = index;
-  if (id == 1982 && MediaGetRoomType() != 0) index = kRoomColorBoards;
+  if (id == panel_cmd::kRoomButtonMedia && MediaGetRoomType() != 0) index = kRoomColorBoards;
   if (g_nCurrentRoom == currentTest && !IsPopupVisible()) return;
   PreAction(1);
   ShowRoom(index);
@@ -332,7 +333,11 @@ void CLibrary_imp::OnHostPanelButton(UINT id) {
     UINT button;
     UINT popup;  // 0: no test
   };
-  static constexpr HostPanelSteps kPanels[] = {{2017, 45}, {2019, 46}, {3771, 3772}, {3766, 4878}, {3802, 0}};
+  static constexpr HostPanelSteps kPanels[] = {{panel_cmd::kHostRoomButton1, 45},
+                                                {panel_cmd::kHostRoomButton2, 46},
+                                                {panel_cmd::kHostRoomButton3, 3772},
+                                                {panel_cmd::kHostRoomButton4, 4878},
+                                                {panel_cmd::kResetViewButton, 0}};
   const auto* panel =
       std::find_if(std::begin(kPanels), std::end(kPanels), [id](const auto& p) { return p.button == id; });
   if (panel == std::end(kPanels)) return;
@@ -342,30 +347,30 @@ void CLibrary_imp::OnHostPanelButton(UINT id) {
   }
   EnableWindow(FALSE);
   switch (id) {
-    case 2017:
-    case 2019:
+    case panel_cmd::kHostRoomButton1:
+    case panel_cmd::kHostRoomButton2:
       ResetRoomButtons();
       SetRoomButtonCheck(id, BST_CHECKED);
-      PreAction(id == 2017 ? 15 : 16);
-      NotifyHost(id == 2017 ? 2114 : 2116);
+      PreAction(id == panel_cmd::kHostRoomButton1 ? 15 : 16);
+      NotifyHost(id == panel_cmd::kHostRoomButton1 ? 2114 : 2116);
       break;
-    case 3771:
-      SetRoomButtonCheck(3771, BST_CHECKED);
+    case panel_cmd::kHostRoomButton3:
+      SetRoomButtonCheck(panel_cmd::kHostRoomButton3, BST_CHECKED);
       NotifyHost(2051);
       ResetRoomButtons();
       PreAction(17);
       NotifyHost(2120);
       NotifyHost(2050);
       break;
-    case 3766:
+    case panel_cmd::kHostRoomButton4:
       NotifyHost(2051);
-      SetRoomButtonCheck(3766, BST_CHECKED);
+      SetRoomButtonCheck(panel_cmd::kHostRoomButton4, BST_CHECKED);
       ResetRoomButtons();
       PreAction(19);
       NotifyHost(2124);
       NotifyHost(2050);
       break;
-    default:  // 3802
+    default:  // panel_cmd::kResetViewButton
       ResetRoomButtons();
       PreAction(17);
       NotifyHost(2121);
@@ -401,7 +406,8 @@ BOOL CLibrary_imp::OnCommand(WPARAM wParam, LPARAM lParam) {
       OnLibraryRoomButton(id);
       return TRUE;
     }
-    if (id == 2017 || id == 2019 || id == 3771 || id == 3766 || id == 3802) {
+    if (id == panel_cmd::kHostRoomButton1 || id == panel_cmd::kHostRoomButton2 || id == panel_cmd::kHostRoomButton3 ||
+        id == panel_cmd::kHostRoomButton4 || id == panel_cmd::kResetViewButton) {
       OnHostPanelButton(id);
       return TRUE;
     }
@@ -418,11 +424,11 @@ BOOL CLibrary_imp::OnCommand(WPARAM wParam, LPARAM lParam) {
     HideFolderManager();
     return TRUE;
   }
-  if (id == 16226 && code == CBN_SELCHANGE) {
+  if (id == panel_cmd::kFolderCombo && code == CBN_SELCHANGE) {
     OnFolderComboChanged();
     return TRUE;
   }
-  if (id == 1981 && code == CBN_SELCHANGE) {
+  if (id == panel_cmd::kFilterCombo && code == CBN_SELCHANGE) {
     OnFilterComboChanged();
     return TRUE;
   }
