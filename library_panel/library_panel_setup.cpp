@@ -18,8 +18,6 @@
 
 namespace {
 
-int g_nCurrentRoom = kRoomNone;
-
 constexpr int kMaxPath = 260;
 constexpr DWORD kWndHelperFlags = 0x04000000;
 
@@ -68,12 +66,6 @@ int RoomOfButton(UINT id) {
 }
 
 }  // namespace
-
-int GetLibraryCurrentRoom() { return g_nCurrentRoom; }
-
-void ResetLibraryCurrentRoom() { g_nCurrentRoom = kRoomNone; }
-
-void SetLibraryCurrentRoom(int room) { g_nCurrentRoom = room; }
 
 CGRadioButton* CLibrary_imp::RoomButton(UINT id) const {
   for (std::size_t i = 0; i < kRoomButtonIds.size(); ++i)
@@ -169,12 +161,12 @@ int CLibrary_imp::Initialize() {
 
 void CLibrary_imp::PlaceFolderManager(BOOL open) {
   if (!m_pFolderMgr) return;
-  CVirtualRoom* room = RoomAt(g_nCurrentRoom);
+  CVirtualRoom* room = RoomAt(RoomSlots::Current());
   if (room) room->ShowFolderButton(SW_SHOW, open ? BST_CHECKED : BST_UNCHECKED);
   CRect folders;
   m_pFolderMgr->GetWindowRect(&folders);
   ScreenToClient(&folders);
-  if (open) m_pFolderMgr->SetMediaRoomLayout(g_nCurrentRoom == kRoomMedia || g_nCurrentRoom == kRoomColorBoards);
+  if (open) m_pFolderMgr->SetMediaRoomLayout(RoomSlots::Current() == kRoomMedia || RoomSlots::Current() == kRoomColorBoards);
   m_pFolderMgr->ShowWindow(open ? SW_SHOW : SW_HIDE);
   if (!room) return;
   CRect rect;
@@ -190,8 +182,8 @@ void CLibrary_imp::PlaceFolderManager(BOOL open) {
 
 int CLibrary_imp::ShowRoom(int room) {
   SelectRange(-1, -1, FALSE, kRoomCurrent, FALSE);
-  const int oldIndex = g_nCurrentRoom;
-  g_nCurrentRoom = room;
+  const int oldIndex = RoomSlots::Current();
+  RoomSlots::SetCurrent(room);
   CheckCurrentRoomButton();
 
   if (room >= 0 && room < kRoomCount) PrepareRoom(room, oldIndex);
@@ -203,7 +195,7 @@ int CLibrary_imp::ShowRoom(int room) {
     SaveFolderManagerState(oldIndex);
     LoadRoomFolders(room);
     // A saved colour-board choice of the media room made index 1 current.
-    if (g_nCurrentRoom != room) shown = RoomAt(g_nCurrentRoom);
+    if (RoomSlots::Current() != room) shown = RoomAt(RoomSlots::Current());
   }
 
   if (shown && room >= 0 && room < kRoomCount) {
@@ -213,7 +205,7 @@ int CLibrary_imp::ShowRoom(int room) {
   if (room >= 0 && room < kRoomCount) {
     RecountFolders();
     // The room now current: a saved colour-board choice made it index 1.
-    ApplyButtonBar(g_nCurrentRoom);
+    ApplyButtonBar(RoomSlots::Current());
   }
   for (const LibraryRoomSlot& slot : m_rooms)
     if (slot.room) slot.room->ShowWindow(SW_HIDE);
@@ -230,7 +222,7 @@ int CLibrary_imp::ShowRoom(int room) {
   return oldIndex;
 }
 
-int CLibrary_imp::GetCurrentRoom() { return g_nCurrentRoom; }
+int CLibrary_imp::GetCurrentRoom() { return RoomSlots::Current(); }
 
 int CLibrary_imp::ResetView() {
   EnableWindow(FALSE);
@@ -272,7 +264,7 @@ void CLibrary_imp::ResetRoomButtons() {
 
 void CLibrary_imp::CheckCurrentRoomButton() {
   UINT id = 0;
-  switch (g_nCurrentRoom) {
+  switch (RoomSlots::Current()) {
     case kRoomMedia:
     case kRoomColorBoards:
       id = 1982;
@@ -320,7 +312,7 @@ void CLibrary_imp::OnLibraryRoomButton(UINT id) {
   int index = RoomOfButton(id);
   const int currentTest = index;
   if (id == panel_cmd::kRoomButtonMedia && MediaGetRoomType() != 0) index = kRoomColorBoards;
-  if (g_nCurrentRoom == currentTest && !IsPopupVisible()) return;
+  if (RoomSlots::Current() == currentTest && !IsPopupVisible()) return;
   PreAction(1);
   ShowRoom(index);
   CheckCurrentRoomButton();
@@ -391,8 +383,8 @@ void CLibrary_imp::OnBackButton() {
 }
 
 void CLibrary_imp::OnCommunityOffline(CWnd* page) {
-  const bool current = (page && page == RoomAt(kRoomCommunityA) && g_nCurrentRoom == kRoomCommunityA) ||
-                       (page && page == RoomAt(kRoomCommunityB) && g_nCurrentRoom == kRoomCommunityB);
+  const bool current = (page && page == RoomAt(kRoomCommunityA) && RoomSlots::Current() == kRoomCommunityA) ||
+                       (page && page == RoomAt(kRoomCommunityB) && RoomSlots::Current() == kRoomCommunityB);
   if (!current) return;
   AfxMessageBox(IDS_COMMUNITY_PAGE_OFFLINE, MB_OK);
   OnBackButton();
@@ -476,14 +468,14 @@ LRESULT CLibrary_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnFolderChosen(static_cast<int>(lParam));
       return 0;
     case kMsgReloadFolders:
-      LoadRoomFolders(g_nCurrentRoom);
+      LoadRoomFolders(RoomSlots::Current());
       return 0;
     case WM_FOLDER_RADIO3:
       ShowBackgroundsFolder();
       return 0;
     case kMsgRoomListLoaded:
-      ApplyFolderMembership(g_nCurrentRoom);
-      if (g_nCurrentRoom == kRoomPiPObjects) ApplyFolderMembership(kRoomParticles);
+      ApplyFolderMembership(RoomSlots::Current());
+      if (RoomSlots::Current() == kRoomPiPObjects) ApplyFolderMembership(kRoomParticles);
       return 0;
     case kMsgFolderClicked:
       // A click on a folder that was already chosen: the list may show other items now.
