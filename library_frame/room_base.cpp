@@ -49,6 +49,9 @@ BOOL CVirtualRoom::CreateRoomWindow(CWnd* parent, CTessellor* layout, const RECT
 CVirtualRoom::~CVirtualRoom() {
   // Normally done by DestroyWindow; a worker must never outlive the room.
   StopThumbnailThread();
+  // Entities DestroyWindow did not free stay as they were: the derived room
+  // that could destroy them is gone by now.
+  m_store.SetDestroy([](ENTITY*) {});
 }
 
 // ---------------------------------------------------------------------------
@@ -175,34 +178,26 @@ void CVirtualRoom::SetVirtualItemCount(int count) {
   if (m_pList) m_pList->SetItemCount(count);
 }
 
-void CVirtualRoom::DetachEntity(ENTITY* entity) {
-  auto it = std::find(m_arrEntity.begin(), m_arrEntity.end(), entity);
-  if (it != m_arrEntity.end()) m_arrEntity.erase(it);
-}
+void CVirtualRoom::DetachEntity(ENTITY* entity) { m_store.Detach(entity); }
 
 BOOL CVirtualRoom::GetEntity(int index, ENTITY** entity, BOOL fromList) {
   if (!entity || index < 0) return FALSE;
   if (fromList) {
     if (!m_pList || index >= m_pList->GetItemCount()) return FALSE;
     // The two counts should agree; a room that let them drift gets no entity.
-    if (index >= static_cast<int>(m_arrListEntity.size())) return FALSE;
-    *entity = m_arrListEntity[static_cast<std::size_t>(index)];
+    if (index >= m_store.ShownCount()) return FALSE;
+    *entity = m_store.ShownAt(index);
     return TRUE;
   }
-  if (index >= static_cast<int>(m_arrEntity.size())) return FALSE;
-  *entity = m_arrEntity[static_cast<std::size_t>(index)];
+  if (index >= m_store.Count()) return FALSE;
+  *entity = m_store.At(index);
   return TRUE;
 }
 
 int CVirtualRoom::FindFirstItemOfRoomType() {
   if (!m_pList) return -1;
-  const int count = std::min(m_pList->GetItemCount(), static_cast<int>(m_arrListEntity.size()));
-  const int kind = GetRoomType();
-  for (int i = 0; i < count; ++i) {
-    const ENTITY* entity = m_arrListEntity[static_cast<std::size_t>(i)];
-    if (entity && entity->m_nRoomKind == kind) return i;
-  }
-  return -1;
+  const int first = m_store.FirstShownOfKind(GetRoomType());
+  return first < m_pList->GetItemCount() ? first : -1;
 }
 
 BOOL CVirtualRoom::GetRandomEntity(ENTITY** entity, int* index) {
@@ -221,7 +216,7 @@ BOOL CVirtualRoom::GetRandomEntity(ENTITY** entity, int* index) {
 
 int CVirtualRoom::GetItemCount(BOOL fromList) {
   if (fromList && m_pList) return m_pList->GetItemCount();
-  return static_cast<int>(m_arrEntity.size());
+  return m_store.Count();
 }
 
 // ---------------------------------------------------------------------------
@@ -331,13 +326,8 @@ BOOL CVirtualRoom::DeleteItem(int index) {
 
 BOOL CVirtualRoom::DeleteAllItems() {
   ClearThumbnailQueues();
-  m_arrListEntity.clear();
   m_pLastAdded = nullptr;
-  while (!m_arrEntity.empty()) {
-    ENTITY* entity = m_arrEntity.front();
-    m_arrEntity.erase(m_arrEntity.begin());
-    DeleteEntity(entity);
-  }
+  m_store.Clear();
   if (m_pList) m_pList->DeleteAllItems();
   return TRUE;
 }
@@ -359,12 +349,9 @@ int CVirtualRoom::SortByColumn(int column, BOOL ascending) {
   if (!m_pList) return -1;
   const BOOL direction = ascending ? TRUE : FALSE;
   m_pList->SetSortArrow(column, direction);
-  if (RoomCompareFunc compare = m_mapSortFunc[column]) SortItems(compare, m_pList.get());
-  if (column == m_nSortColumn && direction == m_bSortAscending) return column;
+  if (RoomCompareFunc compare = m_store.CompareOf(column)) SortItems(compare, m_pList.get());
   const int old = m_nSortColumn;
-  m_nSortColumn = column;
-  m_bSortAscending = direction;
-  return old;
+  return m_store.SetSortState(column, direction) ? old : column;
 }
 
 void CVirtualRoom::SortItems(RoomCompareFunc compare, CLibListCtrl* list) {
@@ -375,21 +362,13 @@ void CVirtualRoom::SortItems(RoomCompareFunc compare, CLibListCtrl* list) {
     selected.push_back(entity);
 
   m_pList->SetRedraw(FALSE);
-  const std::size_t count = m_arrListEntity.size();
-  for (std::size_t j = 0; j < count; ++j) {
-    std::size_t best = j;
-    for (std::size_t k = j + 1; k < count; ++k)
-      if (compare(m_arrListEntity[best], m_arrListEntity[k], list) > 0) best = k;
-    if (best != j && m_arrListEntity[best] != m_arrListEntity[j])
-      std::swap(m_arrListEntity[j], m_arrListEntity[best]);
-  }
+  m_store.SortShown([compare, list](ENTITY* a, ENTITY* b) { return compare(a, b, list); });
 
   m_pList->SetItemState(-1, 0, kAllItemStates);
   std::vector<int> positions;
   for (ENTITY* chosen : selected) {
-    auto it = std::find(m_arrListEntity.begin(), m_arrListEntity.end(), chosen);
-    if (it == m_arrListEntity.end()) continue;
-    const int position = static_cast<int>(it - m_arrListEntity.begin());
+    const int position = m_store.ShownIndexOf(chosen);
+    if (position < 0) continue;
     m_pList->SetItemState(position, LVIS_SELECTED, LVIS_SELECTED);
     positions.push_back(position);
   }

@@ -5,11 +5,12 @@
 // worker; rooms override the hooks that concern their own items, and report
 // to the panel only through NotifyParent.
 //
-// The room's list is an owner-data list: list item i shows m_arrListEntity[i],
-// and a room that changes that array sets the list's item count to its size
-// (SetVirtualItemCount) before the list is drawn again. Every shown entity is
-// also in m_arrEntity, which owns them; entities are destroyed only through
-// DeleteEntity.
+// The room's items live in its EntityStore (m_store): the list is an
+// owner-data list, list item i shows m_arrListEntity[i] (the store's shown
+// list), and a room that changes that array sets the list's item count to its
+// size (SetVirtualItemCount) before the list is drawn again. Every shown entity
+// is also in m_arrEntity (the store's entities), which owns them; entities are
+// destroyed only through DeleteEntity.
 //
 // Threads: everything runs on the GUI thread except the room's CreateThumbnail,
 // which runs on the thumbnail worker. The worker reaches the image manager only
@@ -32,6 +33,7 @@
 #include "host_sdk/ui/skin.h"
 #include "host_sdk/core/threads.h"
 #include "host_sdk/core/types.h"
+#include "library_frame/entity_store.h"
 #include "library_frame/library_entity.h"
 #include "library_frame/library_observers.h"
 
@@ -60,10 +62,6 @@ inline constexpr UINT_PTR kHoverTimerId = 100;
 inline constexpr UINT kHoverTimerMs = 300;
 inline constexpr wchar_t kRoomSkinFile[] = L"skin_VirtualRoom.xml";
 inline constexpr DWORD kRoomWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-
-// Orders two entities of a report column: above 0 when b comes first. The
-// list tells the direction (CLibListCtrl::SortAscending).
-using RoomCompareFunc = int (*)(ENTITY* a, ENTITY* b, CLibListCtrl* list);
 
 // The skin's controls come with the window base (CGBaseWnd is also the room's
 // CGCtrlHelper).
@@ -229,6 +227,10 @@ class CVirtualRoom : public CGBaseWnd {
   void SetImageManager(CImageMgr* manager) { m_pImageMgr = manager; }
   CImageMgr* GetImageManager() const { return m_pImageMgr; }
 
+  // The room's items, for the import target, the thumbnail worker and the panel.
+  EntityStore& Store() { return m_store; }
+  const EntityStore& Store() const { return m_store; }
+
   // The pending entities in queue order (tests and diagnostics).
   std::vector<ENTITY*> GetPendingThumbnails();
 
@@ -282,9 +284,11 @@ class CVirtualRoom : public CGBaseWnd {
   CString m_strReportIcon;  // skin image of an item's icon in report view; rooms set it
   int m_nViewMode = -1;     // 0 icon view, 1 report view
   int m_nCategory = -1;     // the room's category or filter; its meaning is the room's
-  int m_nSortColumn = -1;
-  BOOL m_bSortAscending = TRUE;
-  std::map<int, RoomCompareFunc> m_mapSortFunc;
+  // The items; the names below are the rooms' names for its parts.
+  EntityStore m_store{[this](ENTITY* entity) { DeleteEntity(entity); }};
+  int& m_nSortColumn = m_store.Sorting().column;
+  BOOL& m_bSortAscending = m_store.Sorting().ascending;
+  std::map<int, RoomCompareFunc>& m_mapSortFunc = m_store.Compares();
   BOOL m_bModified = FALSE;
   std::unique_ptr<CLibListCtrl> m_pList;
   CGScrollBar* m_pScrollBar = nullptr;  // the skin's control 5240
@@ -292,9 +296,9 @@ class CVirtualRoom : public CGBaseWnd {
   CImageList m_ilNormal;
   CImageList m_ilSmall;
   // Owned: released through DeleteEntity.
-  std::vector<ENTITY*> m_arrEntity;
+  std::vector<ENTITY*>& m_arrEntity = m_store.Entities();
   // Not owned: list item i shows entry i.
-  std::vector<ENTITY*> m_arrListEntity;
+  std::vector<ENTITY*>& m_arrListEntity = m_store.Shown();
 
   // Thumbnails (see the class comment). Lock order: the queue lock or the
   // finished lock before the worker-state lock, never the other way.

@@ -27,18 +27,14 @@ void CVirtualRoom::RemoveSelectedFromFolder(CString folderKey) {
 }
 
 void CVirtualRoom::RemoveFolderKey(CString folderKey) {
-  for (ENTITY* entity : m_arrEntity) entity->RemoveFolderKey(folderKey);
+  m_store.RemoveFolderKey(folderKey);
   // The folder goes even when it held no item.
   m_bFolderDataChanged = TRUE;
   RefreshItems();
 }
 
 void CVirtualRoom::RenameFolderKey(CString oldKey, CString newKey) {
-  for (ENTITY* entity : m_arrEntity) {
-    if (!entity->HasFolderKey(oldKey)) continue;
-    entity->RemoveFolderKey(oldKey);
-    entity->AddFolderKey(newKey);
-  }
+  m_store.RenameFolderKey(oldKey, newKey);
   // The rename itself is a folder edit even when no item is filed there yet.
   m_bFolderDataChanged = TRUE;
   if (m_strCurrentFolder == oldKey) {

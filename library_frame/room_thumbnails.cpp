@@ -28,7 +28,8 @@ void CVirtualRoom::ReorderThumbnailQueue() {
     rest.swap(m_lstPendingThumb);
     std::list<ENTITY*> shown;
     // From the last list position up, so the lowest shown entity leads.
-    for (auto entity = m_arrListEntity.rbegin(); entity != m_arrListEntity.rend(); ++entity) {
+    const std::vector<ENTITY*>& listed = m_store.Shown();
+    for (auto entity = listed.rbegin(); entity != listed.rend(); ++entity) {
       auto it = std::find(rest.begin(), rest.end(), *entity);
       if (it != rest.end()) shown.splice(shown.end(), rest, it);
     }

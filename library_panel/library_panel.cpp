@@ -85,7 +85,7 @@ BOOL CLibrary_imp::DestroyWindow() {
     bitmap = nullptr;
   }
   DestroyRooms();
-  for (LibraryRoomSlot& slot : m_rooms) slot.room = nullptr;
+  m_rooms.ForgetRooms();
   if (m_pFolderMgr) {
     m_pFolderMgr->ClearFolders();
     m_pFolderMgr->DestroyWindow();

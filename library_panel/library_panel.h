@@ -20,6 +20,7 @@
 #include "library_panel/library_contract.h"
 #include "library_frame/library_observers.h"
 #include "library_panel/room_calls.h"
+#include "library_panel/room_slots.h"
 
 class CGButton;
 class CGMenu;
@@ -35,37 +36,6 @@ class ENTITY;
 class LibraryButtonBar;
 struct MEDIA_ROOM_ITEM;
 class XMLHelper;
-namespace pugi {
-class xml_node;
-}
-
-// One folder of a room's folder file: its name, key and the keys of its items.
-struct LibraryFolderEntities {
-  CString name;
-  CString key;
-  std::vector<CString> itemKeys;
-};
-
-// What the panel keeps per room index.
-struct LibraryRoomSlot {
-  CVirtualRoom* room = nullptr;  // not owned: the panel's room members own the rooms
-  std::vector<CFolderData> folders;
-  std::vector<std::unique_ptr<LibraryFolderEntities>> folderEntities;
-  int visibleAtSave = 0;
-  int SELECTIDX = -1;
-  int OPEN = 1;
-  CString folderFilePath;
-
-  // Reads OPEN, SELECTIDX and the folders of a loaded folder file; nothing
-  // when its root has another name or version.
-  void ReadFoldersNode(const XMLHelper& xml, const wchar_t* rootName);
-  void ReadFolderEntities(pugi::xml_node folderNode, const CString& name, const CString& key);
-  // 1 when saved, 0 without a room or when the file cannot be written.
-  int WriteXml(const CString& path) const;
-  // Files the room's items under the folders whose saved members hold their keys.
-  void ApplyMembership() const;
-};
-
 
 class CLibrary_imp : public CLibrary {
  public:
@@ -443,7 +413,7 @@ class CLibrary_imp : public CLibrary {
   CString m_strSelectName;
   std::vector<CString> m_folderKeys;
   std::unique_ptr<CLibraryFolderMgr> m_pFolderMgr;
-  std::array<LibraryRoomSlot, kRoomCount> m_rooms;
+  RoomSlots m_rooms;
   std::unique_ptr<LibraryButtonBar> m_pButtonBar;
   int m_nStartImportValue = 0;
   CWnd* m_pSceneDlg = nullptr;
@@ -563,9 +533,3 @@ class CLibrary_imp : public CLibrary {
   std::vector<Worker> m_workers;
 };
 
-// The current room index: one per process, as the host expects one panel. A
-// new panel starts with none (10).
-int GetLibraryCurrentRoom();
-void ResetLibraryCurrentRoom();
-// The folder-state restore makes the colour boards current without a switch.
-void SetLibraryCurrentRoom(int room);

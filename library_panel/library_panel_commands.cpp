@@ -19,6 +19,7 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/file_property_text.h"
 #include "library_frame/library_entity.h"
+#include "library_panel/command_ids.h"
 #include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
 #include "library_panel/room_calls.h"
@@ -67,19 +68,19 @@ CString BaseNameOf(const CString& path) {
 BOOL CLibrary_imp::RunPanelCommand(UINT id) {
   CVirtualRoom* media = RoomAt(kRoomMedia);
   switch (id) {
-    case 1800:
-    case 7031:
+    case panel_cmd::kSelectAll:
+    case panel_cmd::kSelectAllKey:
       SelectAll(kRoomCurrent);
       PreAction(5);
       CheckSelectionChange(TRUE, FALSE);
       return TRUE;
-    case 1801:
-    case 1831:
+    case panel_cmd::kMediaDelete:
+    case panel_cmd::kMediaDeleteMenu:
       if (!media || GetSelectedCount(kRoomMedia) == 0) return TRUE;
       PreAction(RoomListsFiles() ? 10 : 11);
       DeleteSelected(kRoomMedia, 0);
       return TRUE;
-    case 1802:
+    case panel_cmd::kMediaClearOrFileList:
       if (!media) return TRUE;
       if (RoomListsFiles()) {
         MediaClearCurrentFolder();
@@ -89,10 +90,10 @@ BOOL CLibrary_imp::RunPanelCommand(UINT id) {
       MediaShowFileList();
       CheckSelectionChange(TRUE, FALSE);
       return TRUE;
-    case 1803:
+    case panel_cmd::kColourBoardAdd:
       AddColorBoard();
       return TRUE;
-    case 1804:
+    case panel_cmd::kColourBoardsDefaults:
       if (CVirtualRoom* boards = RoomAt(kRoomColorBoards)) {
         PreAction(14);
         ColorBoardRoomResetDefaults(boards);
@@ -100,7 +101,7 @@ BOOL CLibrary_imp::RunPanelCommand(UINT id) {
         CheckSelectionChange(TRUE, FALSE);
       }
       return TRUE;
-    case 1835: {
+    case panel_cmd::kMediaShowScenes: {
       ENTITY* entity = nullptr;
       if (!media || GetNextSelected(-1, &entity, kRoomMedia) < 0 || !entity) return TRUE;
       auto* video = dynamic_cast<MEDIAENTITY*>(entity);
@@ -110,37 +111,37 @@ BOOL CLibrary_imp::RunPanelCommand(UINT id) {
       CheckSelectionChange(TRUE, FALSE);
       return TRUE;
     }
-    case 1839:
+    case panel_cmd::kColourBoardDelete:
       if (!RoomAt(kRoomColorBoards)) return TRUE;
       PreAction(13);
       DeleteSelected(kRoomColorBoards, 0);
       return TRUE;
-    case 11168:
+    case panel_cmd::kMediaDeleteAll:
       if (!media) return TRUE;
       media->SelectAll();
       PreAction(RoomListsFiles() ? 10 : 11);
       MediaDeleteAllEntities(0);
       CheckSelectionChange(TRUE, FALSE);
       return TRUE;
-    case 1830:
+    case panel_cmd::kInsert:
       InsertRequest(FALSE);
       return TRUE;
-    case 17301:
+    case panel_cmd::kInsertVariant:
       InsertRequest(TRUE);
       return TRUE;
-    case 17053:
+    case panel_cmd::kSourceMode3D:
       SetSourceMode3D();
       return TRUE;
-    case 11082:
-    case 11081:
+    case panel_cmd::kInstallTemplatePackage:
+    case panel_cmd::kInstallObjectPackage:
       InstallCommunityFile(id);
       return TRUE;
-    case 10760:
-    case 16058:
-    case 10761:
+    case panel_cmd::kPhotoDownload:
+    case panel_cmd::kAlbumDownload:
+    case panel_cmd::kSoundDownload:
       RunDownloadDialog(id);
       return TRUE;
-    case 11187:
+    case panel_cmd::kMoreTemplates:
       switch (GetCurrentRoom()) {
         case kRoomTitles:
           ShowTemplateMenu();
@@ -227,7 +228,7 @@ void CLibrary_imp::SetSourceMode3D() {
 }
 
 void CLibrary_imp::InstallCommunityFile(UINT id) {
-  const bool templateFile = id == 11082;
+  const bool templateFile = id == panel_cmd::kInstallTemplatePackage;
   const CString caption = templateFile ? L"PVT Files" : L"PVP Files";
   const CString pattern = templateFile ? L"*.pvt" : L"*.pvp";
   CString filter;
@@ -292,22 +293,22 @@ BOOL CLibrary_imp::RunItemCommand(UINT id) {
     CheckSelectionChange(TRUE, FALSE);
   };
   switch (id) {
-    case 1832:
+    case panel_cmd::kMediaDeleteWithFiles:
       DeleteMediaWithFiles();
       return TRUE;
-    case 1833:
+    case panel_cmd::kMediaRename:
       renameFirst(kRoomMedia);
       return TRUE;
-    case 1840:
+    case panel_cmd::kColourBoardRename:
       renameFirst(kRoomColorBoards);
       return TRUE;
-    case 11429:
+    case panel_cmd::kRenameInCurrentRoom:
       renameFirst(kRoomCurrent);
       return TRUE;
-    case 11430:
+    case panel_cmd::kTitleRename:
       renameFirst(kRoomTitles);
       return TRUE;
-    case 2676: {
+    case panel_cmd::kColourBoardNameByColour: {
       CVirtualRoom* boards = RoomAt(kRoomColorBoards);
       ENTITY* entity = nullptr;
       const int first = boards ? boards->GetNextSelected(-1, &entity) : -1;
@@ -319,66 +320,66 @@ BOOL CLibrary_imp::RunItemCommand(UINT id) {
       boards->RenameItem(first, name);
       return TRUE;
     }
-    case 2674:
+    case panel_cmd::kMediaRenameToFileNames:
       MediaRoomRenameSelectedToFileNames(RoomAt(kRoomMedia));
       return TRUE;
-    case 5492:
-    case 5493:
-      MediaRoomRotateSelectedPhotos(RoomAt(kRoomMedia), id == 5492 ? 1 : 0);
+    case panel_cmd::kPhotoRotateClockwise:
+    case panel_cmd::kPhotoRotateCounterClockwise:
+      MediaRoomRotateSelectedPhotos(RoomAt(kRoomMedia), id == panel_cmd::kPhotoRotateClockwise ? 1 : 0);
       return TRUE;
-    case 2475:
+    case panel_cmd::kTitleDeleteCustom:
       if (CVirtualRoom* titles = RoomAt(kRoomTitles)) {
         const int first = titles->GetNextSelected(-1, nullptr);
         if (first >= 0) TitleRoomDeleteCustomTemplate(titles, first);
       }
       return TRUE;
-    case 1842:
-    case 2474:
-      favourite(kRoomEffects, kRoomCurrent, id == 1842);
+    case panel_cmd::kEffectFavouriteAdd:
+    case panel_cmd::kEffectFavouriteRemove:
+      favourite(kRoomEffects, kRoomCurrent, id == panel_cmd::kEffectFavouriteAdd);
       return TRUE;
-    case 1846:
-    case 2477:
-      favourite(kRoomTransitions, kRoomTransitions, id == 1846);
+    case panel_cmd::kTransitionFavouriteAdd:
+    case panel_cmd::kTransitionFavouriteRemove:
+      favourite(kRoomTransitions, kRoomTransitions, id == panel_cmd::kTransitionFavouriteAdd);
       return TRUE;
-    case 11177:
+    case panel_cmd::kObjectTemplatesDelete:
       if (current == kRoomPiPObjects || current == kRoomParticles) deleteTemplates(RoomAt(current));
       return TRUE;
-    case 11180:
+    case panel_cmd::kTitlesDelete:
       deleteTemplates(RoomAt(kRoomTitles));
       return TRUE;
-    case 11173:
+    case panel_cmd::kOpenCommunityRoom:
       if (current == kRoomPiPObjects || current == kRoomParticles)
         ShowRoom(kRoomCommunityA);
       else if (current == kRoomTitles)
         ShowRoom(kRoomCommunityB);
       return TRUE;
-    case 11174:
+    case panel_cmd::kTemplateUpload:
       if (IsTemplateRoom(current)) TemplateRoomUploadSelected(RoomAt(current));
       return TRUE;
-    case 11176:
+    case panel_cmd::kObjectTemplateUpload:
       if (current == kRoomPiPObjects || current == kRoomParticles) TemplateRoomUploadSelected(RoomAt(current));
       return TRUE;
-    case 11179:
+    case panel_cmd::kTitleUpload:
       TemplateRoomUploadSelected(RoomAt(kRoomTitles));
       return TRUE;
-    case 11188:
+    case panel_cmd::kTemplateMoreInfo:
       if (current == kRoomTitles)
         NotifyHost(2060);
       else if (current == kRoomPiPObjects || current == kRoomParticles)
         NotifyHost(2059);
       return TRUE;
-    case 1836:
+    case panel_cmd::kFileProperties:
       ShowFileProperties();
       return TRUE;
-    case 11590:
-    case 16047:
-    case 16048:
+    case panel_cmd::kSearchMedia:
+    case panel_cmd::kSearchMediaMenu:
+    case panel_cmd::kSearchMediaKey:
       SearchMedia();
       return TRUE;
-    case 16852:
+    case panel_cmd::kShowInFolder:
       ShowFileInFolder();
       return TRUE;
-    case 4998:
+    case panel_cmd::kExtractAudio:
       ExtractAudio();
       return TRUE;
     default:

@@ -8,15 +8,9 @@
 #include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
 
-int CLibrary_imp::ResolveRoom(int room) const {
-  return room == kRoomCurrent ? GetLibraryCurrentRoom() : room;
-}
+int CLibrary_imp::ResolveRoom(int room) const { return RoomSlots::Resolve(room); }
 
-CVirtualRoom* CLibrary_imp::RoomAt(int room) const {
-  const int index = ResolveRoom(room);
-  if (index < 0 || index >= kRoomCount) return nullptr;
-  return m_rooms[index].room;
-}
+CVirtualRoom* CLibrary_imp::RoomAt(int room) const { return m_rooms.At(room); }
 
 CVirtualRoom* CLibrary_imp::MediaOrCurrentRoom(int room) const {
   return room == kRoomMedia || room == kRoomColorBoards ? RoomAt(kRoomMedia)

@@ -16,6 +16,7 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/hd_video_confirm_dlg.h"
 #include "library_frame/library_entity.h"
+#include "library_panel/command_ids.h"
 #include "library_panel/library_panel.h"
 #include "library_panel/online_download_dialogs.h"
 #include "library_frame/room_base.h"
@@ -88,35 +89,35 @@ BOOL CLibrary_imp::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
     case kMsgAddScene:
       *result = OnImportMessage(message, wParam, lParam);
       return TRUE;
-    case 2048:
+    case panel_msg::kInsertRequest:
       InsertRequest(FALSE);
       return TRUE;
-    case 2074:
+    case panel_msg::kBeforeDelete:
       if (GetCurrentRoom() == kRoomMedia)
         PreAction(RoomListsFiles() ? 10 : 11);
       else if (GetCurrentRoom() == kRoomColorBoards)
         PreAction(13);
       return TRUE;
-    case 2093:
+    case panel_msg::kMediaDropState:
       if (m_pFolderMgr && GetCurrentRoom() == kRoomMedia) m_pFolderMgr->SetDropEnabled(RoomListsFiles());
       return TRUE;
-    case 2085:
+    case panel_msg::kForwardMediaItem:
       ForwardMediaItem(reinterpret_cast<ENTITY*>(lParam));
       return TRUE;
-    case 2105:
+    case panel_msg::kShowMessage:
       if (lParam) DumpMessageBox(reinterpret_cast<const wchar_t*>(lParam));
       return TRUE;
-    case 2109:
+    case panel_msg::kEffectDefaultSelection:
       if (!PathFileExists(m_rooms[kRoomEffects].folderFilePath))
         m_rooms[kRoomEffects].SELECTIDX = static_cast<int>(lParam);
       return TRUE;
-    case 1424:
+    case panel_msg::kSetInUseMark:
       MediaRoomSetInUseMark(RoomAt(kRoomMedia), wParam, lParam);
       return TRUE;
-    case 1425:
+    case panel_msg::kClearInUseMarks:
       MediaRoomClearInUseMarks(RoomAt(kRoomMedia));
       return TRUE;
-    case 2144:
+    case panel_msg::kConfirmHDVideo:
       ConfirmHDVideo();
       return TRUE;
     default:
@@ -178,26 +179,26 @@ void CLibrary_imp::InsertRequest(BOOL variant) {
 BOOL CLibrary_imp::RouteCommand(UINT id, UINT code) {
   if (code != BN_CLICKED) return FALSE;
   switch (id) {
-    case 1948:
-    case 1834:
+    case panel_cmd::kDetectScenes:
+    case panel_cmd::kDetectScenesMenu:
       StartSceneDetection();
       return TRUE;
-    case 1789:
+    case panel_cmd::kImportFiles:
       OnImportFilesCommand();
       return TRUE;
-    case 1790:
+    case panel_cmd::kImportFolder:
       OnImportFolderCommand();
       return TRUE;
-    case 1949:
+    case panel_cmd::kSortViewMenu:
       ShowSortViewMenu();
       return TRUE;
-    case 11167:
+    case panel_cmd::kMediaAddMenu:
       ShowMediaAddMenu();
       return TRUE;
-    case 2694:
+    case panel_cmd::kRoomMenu:
       ShowRoomMenu();
       return TRUE;
-    case 10758:
+    case panel_cmd::kOnlineMenu:
       ShowOnlineMenu();
       return TRUE;
     default:

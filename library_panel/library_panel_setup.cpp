@@ -11,13 +11,12 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "host_sdk/ui/skin.h"
 #include "library_frame/library_button_bar.h"
+#include "library_panel/command_ids.h"
 #include "library_panel/library_panel.h"
 #include "library_frame/library_strings.h"
 #include "library_frame/room_base.h"
 
 namespace {
-
-int g_nCurrentRoom = kRoomNone;
 
 constexpr int kMaxPath = 260;
 constexpr DWORD kWndHelperFlags = 0x04000000;
@@ -46,20 +45,20 @@ constexpr UINT kMsgRoomListLoaded = 2134;
 // Child windows of the host's own panels, opened by the extra room buttons.
 constexpr std::array<UINT, 5> kPopupIds = {45, 46, 3772, 4878, 1278};
 
-// Library room buttons and their rooms (1982 is resolved at the click).
+// Library room buttons and their rooms (the media button is resolved at the click).
 int RoomOfButton(UINT id) {
   switch (id) {
-    case 1982:
+    case panel_cmd::kRoomButtonMedia:
       return kRoomMedia;
-    case 1983:
+    case panel_cmd::kRoomButtonEffects:
       return kRoomEffects;
-    case 1984:
+    case panel_cmd::kRoomButtonTitles:
       return kRoomTitles;
-    case 1985:
+    case panel_cmd::kRoomButtonTransitions:
       return kRoomTransitions;
-    case 10557:
+    case panel_cmd::kRoomButtonPiPObjects:
       return kRoomPiPObjects;
-    case 16262:
+    case panel_cmd::kRoomButtonParticles:
       return kRoomParticles;
     default:
       return -1;
@@ -67,12 +66,6 @@ int RoomOfButton(UINT id) {
 }
 
 }  // namespace
-
-int GetLibraryCurrentRoom() { return g_nCurrentRoom; }
-
-void ResetLibraryCurrentRoom() { g_nCurrentRoom = kRoomNone; }
-
-void SetLibraryCurrentRoom(int room) { g_nCurrentRoom = room; }
 
 CGRadioButton* CLibrary_imp::RoomButton(UINT id) const {
   for (std::size_t i = 0; i < kRoomButtonIds.size(); ++i)
@@ -98,8 +91,8 @@ void CLibrary_imp::LookUpControls() {
     m_roomButtons[i] = GetCtrl<CGRadioButton>(kRoomButtonIds[i]);
   for (UINT id : kButtonBarOrder) m_pButtonBar->AddButton(RoomButton(id), TRUE);
 
-  m_pFilterCombo = GetCtrl<CGComboBox>(1981);
-  m_pFolderCombo = GetCtrl<CGComboBox>(16226);
+  m_pFilterCombo = GetCtrl<CGComboBox>(panel_cmd::kFilterCombo);
+  m_pFolderCombo = GetCtrl<CGComboBox>(panel_cmd::kFolderCombo);
   m_pButton11173 = GetCtrl<CGButton>(11173);
   m_pButton11174 = GetCtrl<CGButton>(11174);
   m_pButton11187 = GetCtrl<CGButton>(11187);
@@ -168,12 +161,12 @@ int CLibrary_imp::Initialize() {
 
 void CLibrary_imp::PlaceFolderManager(BOOL open) {
   if (!m_pFolderMgr) return;
-  CVirtualRoom* room = RoomAt(g_nCurrentRoom);
+  CVirtualRoom* room = RoomAt(RoomSlots::Current());
   if (room) room->ShowFolderButton(SW_SHOW, open ? BST_CHECKED : BST_UNCHECKED);
   CRect folders;
   m_pFolderMgr->GetWindowRect(&folders);
   ScreenToClient(&folders);
-  if (open) m_pFolderMgr->SetMediaRoomLayout(g_nCurrentRoom == kRoomMedia || g_nCurrentRoom == kRoomColorBoards);
+  if (open) m_pFolderMgr->SetMediaRoomLayout(RoomSlots::Current() == kRoomMedia || RoomSlots::Current() == kRoomColorBoards);
   m_pFolderMgr->ShowWindow(open ? SW_SHOW : SW_HIDE);
   if (!room) return;
   CRect rect;
@@ -189,8 +182,8 @@ void CLibrary_imp::PlaceFolderManager(BOOL open) {
 
 int CLibrary_imp::ShowRoom(int room) {
   SelectRange(-1, -1, FALSE, kRoomCurrent, FALSE);
-  const int oldIndex = g_nCurrentRoom;
-  g_nCurrentRoom = room;
+  const int oldIndex = RoomSlots::Current();
+  RoomSlots::SetCurrent(room);
   CheckCurrentRoomButton();
 
   if (room >= 0 && room < kRoomCount) PrepareRoom(room, oldIndex);
@@ -202,7 +195,7 @@ int CLibrary_imp::ShowRoom(int room) {
     SaveFolderManagerState(oldIndex);
     LoadRoomFolders(room);
     // A saved colour-board choice of the media room made index 1 current.
-    if (g_nCurrentRoom != room) shown = RoomAt(g_nCurrentRoom);
+    if (RoomSlots::Current() != room) shown = RoomAt(RoomSlots::Current());
   }
 
   if (shown && room >= 0 && room < kRoomCount) {
@@ -212,7 +205,7 @@ int CLibrary_imp::ShowRoom(int room) {
   if (room >= 0 && room < kRoomCount) {
     RecountFolders();
     // The room now current: a saved colour-board choice made it index 1.
-    ApplyButtonBar(g_nCurrentRoom);
+    ApplyButtonBar(RoomSlots::Current());
   }
   for (const LibraryRoomSlot& slot : m_rooms)
     if (slot.room) slot.room->ShowWindow(SW_HIDE);
@@ -229,7 +222,7 @@ int CLibrary_imp::ShowRoom(int room) {
   return oldIndex;
 }
 
-int CLibrary_imp::GetCurrentRoom() { return g_nCurrentRoom; }
+int CLibrary_imp::GetCurrentRoom() { return RoomSlots::Current(); }
 
 int CLibrary_imp::ResetView() {
   EnableWindow(FALSE);
@@ -246,7 +239,7 @@ void CLibrary_imp::UncheckRoomButtons() {
 
 void CLibrary_imp::CheckButtonA() {
   UncheckRoomButtons();
-  SetRoomButtonCheck(3771, BST_CHECKED);
+  SetRoomButtonCheck(panel_cmd::kHostRoomButton3, BST_CHECKED);
 }
 
 void CLibrary_imp::CheckButtonB() {
@@ -261,7 +254,7 @@ void CLibrary_imp::CheckButtonC() {
 
 void CLibrary_imp::CheckButtonD() {
   UncheckRoomButtons();
-  SetRoomButtonCheck(3766, BST_CHECKED);
+  SetRoomButtonCheck(panel_cmd::kHostRoomButton4, BST_CHECKED);
 }
 
 void CLibrary_imp::ResetRoomButtons() {
@@ -271,7 +264,7 @@ void CLibrary_imp::ResetRoomButtons() {
 
 void CLibrary_imp::CheckCurrentRoomButton() {
   UINT id = 0;
-  switch (g_nCurrentRoom) {
+  switch (RoomSlots::Current()) {
     case kRoomMedia:
     case kRoomColorBoards:
       id = 1982;
@@ -318,8 +311,8 @@ int CLibrary_imp::GetVisiblePopupId() {
 void CLibrary_imp::OnLibraryRoomButton(UINT id) {
   int index = RoomOfButton(id);
   const int currentTest = index;
-  if (id == 1982 && MediaGetRoomType() != 0) index = kRoomColorBoards;
-  if (g_nCurrentRoom == currentTest && !IsPopupVisible()) return;
+  if (id == panel_cmd::kRoomButtonMedia && MediaGetRoomType() != 0) index = kRoomColorBoards;
+  if (RoomSlots::Current() == currentTest && !IsPopupVisible()) return;
   PreAction(1);
   ShowRoom(index);
   CheckCurrentRoomButton();
@@ -332,7 +325,11 @@ void CLibrary_imp::OnHostPanelButton(UINT id) {
     UINT button;
     UINT popup;  // 0: no test
   };
-  static constexpr HostPanelSteps kPanels[] = {{2017, 45}, {2019, 46}, {3771, 3772}, {3766, 4878}, {3802, 0}};
+  static constexpr HostPanelSteps kPanels[] = {{panel_cmd::kHostRoomButton1, 45},
+                                                {panel_cmd::kHostRoomButton2, 46},
+                                                {panel_cmd::kHostRoomButton3, 3772},
+                                                {panel_cmd::kHostRoomButton4, 4878},
+                                                {panel_cmd::kResetViewButton, 0}};
   const auto* panel =
       std::find_if(std::begin(kPanels), std::end(kPanels), [id](const auto& p) { return p.button == id; });
   if (panel == std::end(kPanels)) return;
@@ -342,30 +339,30 @@ void CLibrary_imp::OnHostPanelButton(UINT id) {
   }
   EnableWindow(FALSE);
   switch (id) {
-    case 2017:
-    case 2019:
+    case panel_cmd::kHostRoomButton1:
+    case panel_cmd::kHostRoomButton2:
       ResetRoomButtons();
       SetRoomButtonCheck(id, BST_CHECKED);
-      PreAction(id == 2017 ? 15 : 16);
-      NotifyHost(id == 2017 ? 2114 : 2116);
+      PreAction(id == panel_cmd::kHostRoomButton1 ? 15 : 16);
+      NotifyHost(id == panel_cmd::kHostRoomButton1 ? 2114 : 2116);
       break;
-    case 3771:
-      SetRoomButtonCheck(3771, BST_CHECKED);
+    case panel_cmd::kHostRoomButton3:
+      SetRoomButtonCheck(panel_cmd::kHostRoomButton3, BST_CHECKED);
       NotifyHost(2051);
       ResetRoomButtons();
       PreAction(17);
       NotifyHost(2120);
       NotifyHost(2050);
       break;
-    case 3766:
+    case panel_cmd::kHostRoomButton4:
       NotifyHost(2051);
-      SetRoomButtonCheck(3766, BST_CHECKED);
+      SetRoomButtonCheck(panel_cmd::kHostRoomButton4, BST_CHECKED);
       ResetRoomButtons();
       PreAction(19);
       NotifyHost(2124);
       NotifyHost(2050);
       break;
-    default:  // 3802
+    default:  // panel_cmd::kResetViewButton
       ResetRoomButtons();
       PreAction(17);
       NotifyHost(2121);
@@ -386,8 +383,8 @@ void CLibrary_imp::OnBackButton() {
 }
 
 void CLibrary_imp::OnCommunityOffline(CWnd* page) {
-  const bool current = (page && page == RoomAt(kRoomCommunityA) && g_nCurrentRoom == kRoomCommunityA) ||
-                       (page && page == RoomAt(kRoomCommunityB) && g_nCurrentRoom == kRoomCommunityB);
+  const bool current = (page && page == RoomAt(kRoomCommunityA) && RoomSlots::Current() == kRoomCommunityA) ||
+                       (page && page == RoomAt(kRoomCommunityB) && RoomSlots::Current() == kRoomCommunityB);
   if (!current) return;
   AfxMessageBox(IDS_COMMUNITY_PAGE_OFFLINE, MB_OK);
   OnBackButton();
@@ -401,7 +398,8 @@ BOOL CLibrary_imp::OnCommand(WPARAM wParam, LPARAM lParam) {
       OnLibraryRoomButton(id);
       return TRUE;
     }
-    if (id == 2017 || id == 2019 || id == 3771 || id == 3766 || id == 3802) {
+    if (id == panel_cmd::kHostRoomButton1 || id == panel_cmd::kHostRoomButton2 || id == panel_cmd::kHostRoomButton3 ||
+        id == panel_cmd::kHostRoomButton4 || id == panel_cmd::kResetViewButton) {
       OnHostPanelButton(id);
       return TRUE;
     }
@@ -418,11 +416,11 @@ BOOL CLibrary_imp::OnCommand(WPARAM wParam, LPARAM lParam) {
     HideFolderManager();
     return TRUE;
   }
-  if (id == 16226 && code == CBN_SELCHANGE) {
+  if (id == panel_cmd::kFolderCombo && code == CBN_SELCHANGE) {
     OnFolderComboChanged();
     return TRUE;
   }
-  if (id == 1981 && code == CBN_SELCHANGE) {
+  if (id == panel_cmd::kFilterCombo && code == CBN_SELCHANGE) {
     OnFilterComboChanged();
     return TRUE;
   }
@@ -470,14 +468,14 @@ LRESULT CLibrary_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnFolderChosen(static_cast<int>(lParam));
       return 0;
     case kMsgReloadFolders:
-      LoadRoomFolders(g_nCurrentRoom);
+      LoadRoomFolders(RoomSlots::Current());
       return 0;
     case WM_FOLDER_RADIO3:
       ShowBackgroundsFolder();
       return 0;
     case kMsgRoomListLoaded:
-      ApplyFolderMembership(g_nCurrentRoom);
-      if (g_nCurrentRoom == kRoomPiPObjects) ApplyFolderMembership(kRoomParticles);
+      ApplyFolderMembership(RoomSlots::Current());
+      if (RoomSlots::Current() == kRoomPiPObjects) ApplyFolderMembership(kRoomParticles);
       return 0;
     case kMsgFolderClicked:
       // A click on a folder that was already chosen: the list may show other items now.

@@ -51,8 +51,7 @@ class CMediaRoomImportRun final : public IMediaImportRun {
     room.m_pLastImported = nullptr;
     room.m_lstImportedNow.clear();
     room.SetMediaView(CMediaRoom::kFileView, nullptr);
-    for (ENTITY* entity : room.m_arrEntity)
-      if (auto* media = dynamic_cast<MEDIAENTITY*>(entity)) known_.push_back(media->m_strFileName);
+    known_ = room.Store().FileNames();
     // Once the background pictures are in (mode 2), an ordinary import never
     // goes into their hidden folder, though it is still the open one.
     const CString& folder = room.m_strCurrentFolder;

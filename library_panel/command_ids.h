@@ -1,0 +1,104 @@
+#pragma once
+// The command and message numbers the panel dispatches on, by name. The
+// numbers are fixed: they are the host's menu, button and message numbers.
+
+#include "host_sdk/core/types.h"
+
+namespace panel_cmd {
+
+// --- buttons of the panel (clicks)
+inline constexpr UINT kDetectScenes = 1948;
+inline constexpr UINT kDetectScenesMenu = 1834;
+inline constexpr UINT kImportFiles = 1789;
+inline constexpr UINT kImportFolder = 1790;
+inline constexpr UINT kSortViewMenu = 1949;
+inline constexpr UINT kMediaAddMenu = 11167;
+inline constexpr UINT kRoomMenu = 2694;
+inline constexpr UINT kOnlineMenu = 10758;
+
+// --- commands of the button menus
+inline constexpr UINT kSelectAll = 1800;
+inline constexpr UINT kSelectAllKey = 7031;
+inline constexpr UINT kMediaDelete = 1801;
+inline constexpr UINT kMediaDeleteMenu = 1831;
+inline constexpr UINT kMediaClearOrFileList = 1802;  // clears the open folder, or shows the file list
+inline constexpr UINT kColourBoardAdd = 1803;
+inline constexpr UINT kColourBoardsDefaults = 1804;
+inline constexpr UINT kMediaShowScenes = 1835;
+inline constexpr UINT kColourBoardDelete = 1839;
+inline constexpr UINT kMediaDeleteAll = 11168;
+inline constexpr UINT kInsert = 1830;
+inline constexpr UINT kInsertVariant = 17301;
+inline constexpr UINT kSourceMode3D = 17053;
+inline constexpr UINT kInstallTemplatePackage = 11082;  // .pvt
+inline constexpr UINT kInstallObjectPackage = 11081;    // .pvp
+inline constexpr UINT kPhotoDownload = 10760;
+inline constexpr UINT kAlbumDownload = 16058;
+inline constexpr UINT kSoundDownload = 10761;
+inline constexpr UINT kMoreTemplates = 11187;
+
+// --- item commands of the context menus
+inline constexpr UINT kMediaDeleteWithFiles = 1832;
+inline constexpr UINT kMediaRename = 1833;
+inline constexpr UINT kColourBoardRename = 1840;
+inline constexpr UINT kRenameInCurrentRoom = 11429;
+inline constexpr UINT kTitleRename = 11430;
+inline constexpr UINT kColourBoardNameByColour = 2676;
+inline constexpr UINT kMediaRenameToFileNames = 2674;
+inline constexpr UINT kPhotoRotateClockwise = 5492;
+inline constexpr UINT kPhotoRotateCounterClockwise = 5493;
+inline constexpr UINT kTitleDeleteCustom = 2475;
+inline constexpr UINT kEffectFavouriteAdd = 1842;
+inline constexpr UINT kEffectFavouriteRemove = 2474;
+inline constexpr UINT kTransitionFavouriteAdd = 1846;
+inline constexpr UINT kTransitionFavouriteRemove = 2477;
+inline constexpr UINT kObjectTemplatesDelete = 11177;
+inline constexpr UINT kTitlesDelete = 11180;
+inline constexpr UINT kOpenCommunityRoom = 11173;
+inline constexpr UINT kTemplateUpload = 11174;
+inline constexpr UINT kObjectTemplateUpload = 11176;
+inline constexpr UINT kTitleUpload = 11179;
+inline constexpr UINT kTemplateMoreInfo = 11188;
+inline constexpr UINT kFileProperties = 1836;
+inline constexpr UINT kSearchMedia = 11590;
+inline constexpr UINT kSearchMediaMenu = 16047;
+inline constexpr UINT kSearchMediaKey = 16048;
+inline constexpr UINT kShowInFolder = 16852;
+inline constexpr UINT kExtractAudio = 4998;
+
+// --- room buttons (1982: the media room, resolved at the click)
+inline constexpr UINT kRoomButtonMedia = 1982;
+inline constexpr UINT kRoomButtonEffects = 1983;
+inline constexpr UINT kRoomButtonTitles = 1984;
+inline constexpr UINT kRoomButtonTransitions = 1985;
+inline constexpr UINT kRoomButtonPiPObjects = 10557;
+inline constexpr UINT kRoomButtonParticles = 16262;
+
+// --- the extra room buttons, which open the host's own panels, and the
+// button that gives the host its view back
+inline constexpr UINT kHostRoomButton1 = 2017;
+inline constexpr UINT kHostRoomButton2 = 2019;
+inline constexpr UINT kHostRoomButton3 = 3771;
+inline constexpr UINT kHostRoomButton4 = 3766;
+inline constexpr UINT kResetViewButton = 3802;
+
+// --- combo boxes of the panel (selection changes)
+inline constexpr UINT kFolderCombo = 16226;
+inline constexpr UINT kFilterCombo = 1981;
+
+}  // namespace panel_cmd
+
+namespace panel_msg {
+
+// Window messages the rooms and the host send the panel.
+inline constexpr UINT kInsertRequest = 2048;
+inline constexpr UINT kBeforeDelete = 2074;
+inline constexpr UINT kMediaDropState = 2093;
+inline constexpr UINT kForwardMediaItem = 2085;  // lParam: the entity
+inline constexpr UINT kShowMessage = 2105;       // lParam: the text
+inline constexpr UINT kEffectDefaultSelection = 2109;
+inline constexpr UINT kSetInUseMark = 1424;
+inline constexpr UINT kClearInUseMarks = 1425;
+inline constexpr UINT kConfirmHDVideo = 2144;
+
+}  // namespace panel_msg
