@@ -9,53 +9,20 @@
 #include <memory>
 #include <thread>
 
-#include "host/test_host.h"
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
 #include "host_sdk/ui/skin.h"
 #include "library_frame/library_contract.h"
+#include "test_support/plugin/library_panel_fixture.h"
 
 namespace {
 
-
-class LibraryBoundaryTest : public testing::Test {
+class LibraryBoundaryTest : public library_test::PanelTest {
  protected:
-  void SetUp() override {
-    handle_ = dlopen(QV_LIBRARY_SO, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-    create_ = reinterpret_cast<CreateLibraryFn>(dlsym(handle_, "CreateLibrary"));
-    release_ = reinterpret_cast<ReleaseLibraryFn>(dlsym(handle_, "ReleaseLibrary"));
-    ASSERT_NE(create_, nullptr);
-    ASSERT_NE(release_, nullptr);
-
-    SetSkinFolder(CString(QV_SYSTEM_DIR) + L"/skins/");
-    layout_ = std::make_unique<CTessellor>(GetSkinFolder());
-    SetApplicationDataPath(CString(appData_.path().wstring().c_str()) + L"/");
-  }
-
-  void TearDown() override {
-    SetApplicationDataPath(CString());
-    SetSkinFolder(CString());
-    if (handle_) dlclose(handle_);
-  }
-
-  CLibrary* Create() {
-    CRect rect(0, 0, 800, 600);
-    return create_(&host_.MainWindow(), layout_.get(), &rect);
-  }
-
   static bool IsChildOf(CWnd& parent, HWND child) {
     for (CWnd* w = parent.GetWindow(GW_CHILD); w; w = w->GetWindow(GW_HWNDNEXT))
       if (w->m_hWnd == child) return true;
     return false;
   }
-
-  host_sdk::test::TempFolder appData_;
-  test_host::TestHost host_;
-  std::unique_ptr<CTessellor> layout_;
-  void* handle_ = nullptr;
-  CreateLibraryFn create_ = nullptr;
-  ReleaseLibraryFn release_ = nullptr;
 };
 
 TEST_F(LibraryBoundaryTest, PanelIsAChildInTheHostsWindowTree) {
@@ -70,7 +37,7 @@ TEST_F(LibraryBoundaryTest, PanelIsAChildInTheHostsWindowTree) {
   // The skin's controls were made as the panel's own children.
   EXPECT_NE(library->GetWindow(GW_CHILD), nullptr);
 
-  release_(library);
+  Release();
   EXPECT_FALSE(IsWindow(panel));
   EXPECT_FALSE(IsChildOf(host_.MainWindow(), panel));
   // The panel saves into the application-data folder the host set.
@@ -91,7 +58,7 @@ TEST_F(LibraryBoundaryTest, ShadowReadyMessageReachesTheHostsMainWindow) {
   EXPECT_TRUE(library->OnShadowFileState(L"/videos/a.mp4", 1));
   ASSERT_EQ(host_.MainWindow().Messages(CLibrary::kMsgShadowReady).size(), 1u);
   EXPECT_EQ(seen, L"/videos/a.mp4");
-  release_(library);
+  Release();
 }
 
 // A worker's send waits for the host's GUI thread to handle it in the host's
@@ -107,7 +74,7 @@ TEST_F(LibraryBoundaryTest, SendFromAWorkerIsHandledOnTheHostsGuiThread) {
   const auto messages = host_.MainWindow().Messages(CLibrary::kMsgShadowReady);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].thread, std::this_thread::get_id());
-  release_(library);
+  Release();
 }
 
 TEST_F(LibraryBoundaryTest, ReleasingNothingDoesNothing) {
@@ -122,7 +89,7 @@ TEST_F(LibraryBoundaryTest, WithoutApplicationDataFolderReleaseStillDestroysTheP
   CLibrary* library = Create();
   ASSERT_NE(library, nullptr);
   const HWND panel = library->m_hWnd;
-  release_(library);
+  Release();
   EXPECT_FALSE(IsWindow(panel));
   EXPECT_FALSE(std::filesystem::exists(tooLong));
 }

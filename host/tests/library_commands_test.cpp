@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/tests/library_panel_fixture.h"
+#include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/media/shadow_mgr.h"
@@ -299,7 +299,7 @@ TEST_F(CommandTest, OnlineMenuWhileTheNetworkIsDownOnlyTellsSo) {
 // A file of the right extension goes on to the unpacker; one that is no
 // package is refused there, with the reason after the same text.
 TEST_F(CommandTest, InstallingACommunityFileChecksItsExtension) {
-  host_sdk::test::TempFolder folder;
+  qv::test::TempFolder folder;
   struct InstallCase {
     const char* name;
     UINT command;

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "host/tests/library_panel_fixture.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/plugin/library_panel_fixture.h"
+#include "test_support/media/media_fixtures.h"
 #include "library_frame/library_contract.h"
 
 namespace library_test {

@@ -7,27 +7,18 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/tests/library_panel_fixture.h"
 #include "host_sdk/dsp/dsp_engine.h"
 #include "library_frame/library_entity.h"
+#include "test_support/plugin/dsp_rooms_fixture.h"
 
 namespace library_test {
 namespace {
 
-class LibraryDspRoomsTest : public PanelTest {
- protected:
-  std::unique_ptr<host_sdk::DspEngine> engine_ = std::make_unique<host_sdk::DspEngine>(host_sdk::ParseDspCatalogue(
-      R"({"dsps": [
-        {"id": "FX", "name": "Negative", "kind": 10, "category": 0, "chain": "negate"},
-        {"id": "TR", "name": "Fade", "kind": 20, "category": 50, "xfade": "fade"},
-        {"id": "TR3D", "name": "Wipe", "kind": 20, "category": 58, "3d": true, "xfade": "wipeleft"}]})"));
-};
+using LibraryDspRoomsTest = DspRoomsFixture;
 
 TEST_F(LibraryDspRoomsTest, HostFindsRendersAndPicksDspsOnceTheBackgroundLoadingThreadEnded) {
-  CLibrary* library = CreateInitialized();
+  CLibrary* library = Loaded(engine_.get());
   ASSERT_NE(library, nullptr);
-  library->SetDspRoomContext(engine_.get());
-  library->StartBackgroundLoading();
   // Showing a room waits for its loader.
   library->ShowRoom(kRoomTransitions);
   library->ShowRoom(kRoomEffects);
@@ -68,17 +59,6 @@ TEST_F(LibraryDspRoomsTest, HostFindsRendersAndPicksDspsOnceTheBackgroundLoading
   Release();
 }
 
-// The list position of the DSP with that id in the room's shown list; -1 when absent.
-int ListPositionOf(CLibrary* library, int room, const char* id) {
-  for (int i = 0; i < library->GetItemCount(TRUE, room); ++i) {
-    ENTITY* entity = nullptr;
-    if (!library->GetEntity(i, &entity, room, TRUE) || !entity) continue;
-    if (entity->m_nRoomKind != ROOM_KIND_EFFECT && entity->m_nRoomKind != ROOM_KIND_TRANSITION) continue;
-    if (static_cast<DSPENTITY*>(entity)->m_strId == id) return i;
-  }
-  return -1;
-}
-
 TEST_F(LibraryDspRoomsTest, FavouriteCommandsFromTheRoomMenuAddAndRemoveTheSelectedDsp) {
   struct Case {
     const char* name;
@@ -94,10 +74,8 @@ TEST_F(LibraryDspRoomsTest, FavouriteCommandsFromTheRoomMenuAddAndRemoveTheSelec
   };
   ScriptedModalPresenter presenter;
   ScopedModalPresenter scoped(&presenter);
-  CLibrary* library = CreateInitialized();
+  CLibrary* library = Loaded(engine_.get());
   ASSERT_NE(library, nullptr);
-  library->SetDspRoomContext(engine_.get());
-  library->StartBackgroundLoading();
   CStringArray* transitionIds = nullptr;
   library->GetTransitionValue(&transitionIds);
   ASSERT_NE(transitionIds, nullptr);
@@ -105,29 +83,17 @@ TEST_F(LibraryDspRoomsTest, FavouriteCommandsFromTheRoomMenuAddAndRemoveTheSelec
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     library->ShowRoom(c.room);
-    CWnd* room = library->GetDlgItem(static_cast<int>(c.roomId));
-    ASSERT_NE(room, nullptr);
-    CWnd* list = room->GetDlgItem(static_cast<int>(c.roomId));
-    ASSERT_NE(list, nullptr);
+    ASSERT_NE(ListOf(c.roomId), nullptr);
 
     // Right-click the item, choose an entry; the menu shows what is allowed now.
     auto rightClick = [&](UINT choose) {
-      const int at = ListPositionOf(library, c.room, c.id);
+      const int at = ListPositionOf(c.room, c.id);
       EXPECT_GE(at, 0);
       library->SelectRange(at, at, FALSE, c.room, FALSE);
-      presenter.Reset();
-      presenter.ExpectMenu(choose);
-      NMHDR header{};
-      header.hwndFrom = list->m_hWnd;
-      header.idFrom = c.roomId;
-      header.code = NM_RCLICK;
-      room->SendMessage(WM_NOTIFY, c.roomId, reinterpret_cast<LPARAM>(&header));
-      host_.Pump();
+      const std::vector<MenuItemTemplate> menu = RightClickMenu(presenter, c.roomId, choose);
       EXPECT_TRUE(presenter.Failures().empty());
       std::pair<bool, bool> grey{false, false};
-      const std::vector<ModalRequest> seen = presenter.Seen();
-      if (seen.empty()) return grey;
-      for (const MenuItemTemplate& item : seen.back().menu) {
+      for (const MenuItemTemplate& item : menu) {
         if (item.id == c.add) grey.first = (item.flags & MF_GRAYED) != 0;
         if (item.id == c.remove) grey.second = (item.flags & MF_GRAYED) != 0;
       }
@@ -151,14 +117,12 @@ TEST_F(LibraryDspRoomsTest, RoomDefaultAddsTheSelectionToTheFavourites) {
     int room;
     const char* id;
   } cases[] = {{"effect room", kRoomEffects, "FX"}, {"transition room", kRoomTransitions, "TR"}};
-  CLibrary* library = CreateInitialized();
+  CLibrary* library = Loaded(engine_.get());
   ASSERT_NE(library, nullptr);
-  library->SetDspRoomContext(engine_.get());
-  library->StartBackgroundLoading();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     library->ShowRoom(c.room);
-    const int at = ListPositionOf(library, c.room, c.id);
+    const int at = ListPositionOf(c.room, c.id);
     ASSERT_GE(at, 0);
     library->SelectRange(at, at, FALSE, c.room, FALSE);
     host_.MainWindow().Clear();
@@ -168,7 +132,7 @@ TEST_F(LibraryDspRoomsTest, RoomDefaultAddsTheSelectionToTheFavourites) {
     } else {
       library->SetCategory(99, c.room);
       EXPECT_EQ(library->GetItemCount(TRUE, c.room), 1);
-      EXPECT_EQ(ListPositionOf(library, c.room, c.id), 0);
+      EXPECT_EQ(ListPositionOf(c.room, c.id), 0);
     }
   }
   // Elsewhere the default does nothing and answers the index minus 4.

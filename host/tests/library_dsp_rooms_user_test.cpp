@@ -9,36 +9,18 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/tests/library_panel_fixture.h"
 #include "host_sdk/dsp/dsp_engine.h"
 #include "host_sdk/ui/listview.h"
 #include "library_frame/library_entity.h"
 #include "rooms/effects/virtual_dsp_room.h"
+#include "test_support/plugin/dsp_rooms_fixture.h"
 
 namespace library_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DspRoomsUserTest : public PanelTest {
- protected:
-  std::unique_ptr<host_sdk::DspEngine> engine_ = std::make_unique<host_sdk::DspEngine>(host_sdk::ParseDspCatalogue(
-      R"({"dsps": [
-        {"id": "FX", "name": "Negative", "kind": 10, "category": 0, "chain": "negate"},
-        {"id": "TR", "name": "Fade", "kind": 20, "category": 50, "xfade": "fade"}]})"));
-
-  CLibrary* Loaded(host_sdk::DspEngine* engine) {
-    CLibrary* library = CreateInitialized();
-    if (!library) return nullptr;
-    library->SetDspRoomContext(engine);
-    library->StartBackgroundLoading();
-    return library;
-  }
-  CWnd* ListOf(UINT roomId) {
-    CWnd* room = library_->GetDlgItem(static_cast<int>(roomId));
-    return room ? room->GetDlgItem(static_cast<int>(roomId)) : nullptr;
-  }
-};
+using DspRoomsUserTest = DspRoomsFixture;
 
 // The host asks about transitions right after handing over its engine, while
 // the room's loading worker still fills its list: the answers are those of
@@ -50,7 +32,7 @@ TEST_F(DspRoomsUserTest, TransitionQuestionsDuringTheLoadingWorkerGetTheLoadedAn
   for (int run = 0; run < 6; ++run) {
     SCOPED_TRACE(run);
     // A data folder of its own: each run renders its thumbnails again, slowly.
-    host_sdk::test::TempFolder data;
+    qv::test::TempFolder data;
     SetApplicationDataPath(CString(data.path().wstring().c_str()) + L"/");
     ASSERT_NE(Loaded(catalogue.get()), nullptr);
     EXPECT_FALSE(library_->GetTransitionCount()) << "\"no transitions\" while they load";
@@ -84,34 +66,19 @@ TEST_F(DspRoomsUserTest, DeleteInTheFocusedListRemovesTheFavourite) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     library_->ShowRoom(c.room);
-    CWnd* room = library_->GetDlgItem(static_cast<int>(c.id));
     CWnd* list = ListOf(c.id);
     ASSERT_NE(list, nullptr);
     const auto select = [&] {
-      for (int i = 0; i < library_->GetItemCount(TRUE, c.room); ++i) {
-        ENTITY* entity = nullptr;
-        if (library_->GetEntity(i, &entity, c.room, TRUE) && static_cast<DSPENTITY*>(entity)->m_strId == c.dsp) {
-          library_->SelectRange(i, i, FALSE, c.room, FALSE);
-          return true;
-        }
-      }
-      return false;
+      const int at = ListPositionOf(c.room, c.dsp);
+      if (at < 0) return false;
+      library_->SelectRange(at, at, FALSE, c.room, FALSE);
+      return true;
     };
     // Right-clicks the selection, chooses an entry; whether "remove" was offered.
     const auto removeOffered = [&](UINT choose) {
-      presenter.Reset();
-      presenter.ExpectMenu(choose);
-      NMHDR header{};
-      header.hwndFrom = list->m_hWnd;
-      header.idFrom = c.id;
-      header.code = NM_RCLICK;
-      room->SendMessage(WM_NOTIFY, c.id, reinterpret_cast<LPARAM>(&header));
-      host_.Pump();
       bool offered = false;
-      const std::vector<ModalRequest> seen = presenter.Seen();
-      if (!seen.empty())
-        for (const MenuItemTemplate& item : seen.back().menu)
-          if (item.id == c.remove) offered = (item.flags & MF_GRAYED) == 0;
+      for (const MenuItemTemplate& item : RightClickMenu(presenter, c.id, choose))
+        if (item.id == c.remove) offered = (item.flags & MF_GRAYED) == 0;
       return offered;
     };
     ASSERT_TRUE(select());
@@ -157,7 +124,7 @@ TEST_F(DspRoomsUserTest, OneRestOfThePointerStartsTheHoverPreview) {
 // A host without a data folder: the rooms render their thumbnails but write
 // none, least of all into the folder the host was started from.
 TEST_F(DspRoomsUserTest, WithoutADataFolderNoThumbnailIsWrittenIntoTheCurrentFolder) {
-  host_sdk::test::TempFolder started;
+  qv::test::TempFolder started;
   const fs::path before = fs::current_path();
   fs::current_path(started.path());
   SetApplicationDataPath(CString());

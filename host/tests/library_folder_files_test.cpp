@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/tests/library_panel_fixture.h"
+#include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/ui/controls_button.h"
 #include "host_sdk/ui/controls_combo.h"
 #include "host_sdk/ui/listview.h"

@@ -12,12 +12,12 @@
 #include <memory>
 #include <thread>
 
-#include "host/tests/library_panel_fixture.h"
+#include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/media/conversion_policy.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/media/shadow_mgr.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/media/media_fixtures.h"
 #include "host_sdk/media/trevalin_helper.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_base.h"
@@ -102,7 +102,7 @@ class ImportChecksWorkerTest : public PanelTest {
     return TrevalinHelper::RemoveTask(Name(file), TREVALIN_TASK_STREAM_PARSE, TRUE) != FALSE;
   }
 
-  host_sdk::test::TempFolder media_;
+  qv::test::TempFolder media_;
   ScriptedModalPresenter presenter_;
   ScopedModalPresenter scoped_{&presenter_};
   std::unique_ptr<ShadowMgr> shadows_;

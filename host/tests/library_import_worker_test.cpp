@@ -12,8 +12,8 @@
 #include <mutex>
 #include <thread>
 
-#include "host/tests/library_panel_fixture.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/plugin/library_panel_fixture.h"
+#include "test_support/media/media_fixtures.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/storage/settings.h"
@@ -110,7 +110,7 @@ class ImportWorkerTest : public PanelTest {
 
   int CountOf(UINT code) { return host_.MainWindow().CountNotify(code); }
 
-  host_sdk::test::TempFolder media_;
+  qv::test::TempFolder media_;
   ProgressRecorder recorder_;
   ScopedModalPresenter presenter_{&recorder_};
 };

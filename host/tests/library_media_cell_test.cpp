@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "host/tests/library_panel_fixture.h"
+#include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/ui/list_ctrl.h"
@@ -58,7 +58,7 @@ class MediaCellTest : public PanelTest {
     ASSERT_EQ(list_->GetItemCount(), 1);
   }
 
-  host_sdk::test::TempFolder media_;
+  qv::test::TempFolder media_;
   CVirtualRoom* room_ = nullptr;
   CListCtrl* list_ = nullptr;
 };

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <thread>
 
-#include "host/tests/library_panel_fixture.h"
+#include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/core/message_loop.h"
 #include "host_sdk/core/os_version.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/media/media_object.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/media/media_fixtures.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/library_entity.h"
 #include "rooms/media/media_room.h"
@@ -79,7 +79,7 @@ class LibraryMediaCommandsTest : public PanelTest {
 
 
 
-  host_sdk::test::TempFolder media_;
+  qv::test::TempFolder media_;
   ScriptedModalPresenter presenter_;
   ScopedModalPresenter scoped_{&presenter_};
 };

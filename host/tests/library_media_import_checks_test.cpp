@@ -10,12 +10,12 @@
 #include <string>
 #include <thread>
 
-#include "host/tests/library_panel_fixture.h"
+#include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/core/file_ops.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/media/raw_photo.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/media/media_fixtures.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/dialog_wrappers.h"
 #include "host_sdk/ui/menus_dialogs.h"
@@ -56,7 +56,7 @@ class LibraryMediaImportChecksTest : public PanelTest {
   }
   int References(const fs::path& file) { return FileLocker_GetRefCount(FromPath(file)); }
 
-  host_sdk::test::TempFolder media_;
+  qv::test::TempFolder media_;
   ScriptedModalPresenter presenter;
   ScopedModalPresenter scoped_{&presenter};
 
@@ -83,7 +83,7 @@ TEST_F(LibraryMediaImportChecksTest, ImportWorkerTellsOfACopyProtectedFileAndLis
 
 TEST_F(LibraryMediaImportChecksTest, ImportWorkerTellsOfARawPhotoWithoutRoomForItsJpeg) {
   const fs::path raw = media_ / "IMG_9.CR2";
-  host_sdk::test::TempFolder::Write(raw, std::string(8192, 'r'));
+  qv::test::TempFolder::Write(raw, std::string(8192, 'r'));
   SetFreeBytes(8191);
   presenter.ExpectMessageBox(IDOK);
   ImportToEnd({raw});
@@ -98,8 +98,8 @@ TEST_F(LibraryMediaImportChecksTest, ImportWorkerAsksTheRawQuestionOncePerImport
   SetFreeBytes(1ULL << 40);
   const fs::path first = media_ / "IMG_1.NEF";
   const fs::path second = media_ / "IMG_2.NEF";
-  host_sdk::test::TempFolder::Write(first, "raw");
-  host_sdk::test::TempFolder::Write(second, "raw");
+  qv::test::TempFolder::Write(first, "raw");
+  qv::test::TempFolder::Write(second, "raw");
 
   presenter.Expect(ModalRequest::Kind::Dialog, ModalAnswer::Result(kAnswerNoToAll), L"CYesNoToAllDlgWrapper");
   ImportToEnd({first, second});

@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "host/tests/library_panel_fixture.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/plugin/library_panel_fixture.h"
+#include "test_support/media/media_fixtures.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/ui/controls_combo.h"
 #include "host_sdk/ui/menus_dialogs.h"
@@ -29,7 +29,7 @@ class LibraryMediaImportTest : public PanelTest {
     PanelTest::SetUp();
     ASSERT_NE(CreateInitialized(), nullptr);
   }
-  host_sdk::test::TempFolder media_;
+  qv::test::TempFolder media_;
   ScriptedModalPresenter presenter;
   ScopedModalPresenter scoped_{&presenter};
 };

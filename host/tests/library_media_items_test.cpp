@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "host/tests/library_panel_fixture.h"
+#include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/gdi/gdi.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/media/media_fixtures.h"
 #include "host_sdk/ui/list_ctrl.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/media/media_room_item.h"
@@ -110,7 +110,7 @@ class MediaItemsTest : public PanelTest {
     return names;
   }
 
-  host_sdk::test::TempFolder media_;
+  qv::test::TempFolder media_;
   ScriptedModalPresenter presenter_;
   ScopedModalPresenter scoped_{&presenter_};
   CVirtualRoom* room_ = nullptr;

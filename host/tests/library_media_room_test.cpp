@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "host/tests/library_panel_fixture.h"
+#include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/gdi/image_mgr.h"
 #include "rooms/media/media_room_item.h"
 
@@ -44,7 +44,7 @@ class MediaRecordTest : public PanelTest {
     return record;
   }
 
-  host_sdk::test::TempFolder files_;
+  qv::test::TempFolder files_;
   CImageMgr images_;
 };
 

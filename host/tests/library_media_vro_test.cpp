@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "host/tests/library_panel_fixture.h"
+#include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/media/media_object.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/media/media_fixtures.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/library_entity.h"
@@ -86,7 +86,7 @@ class LibraryMediaVroTest : public PanelTest {
 
 
 
-  host_sdk::test::TempFolder media_;
+  qv::test::TempFolder media_;
   const fs::path recording_ = media_.path() / "VR_MOVIE.VRO";
   const fs::path single_ = media_.path() / "one.vro";
   ScriptedModalPresenter presenter_;

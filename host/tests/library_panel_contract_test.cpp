@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "host/tests/library_panel_fixture.h"
+#include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/storage/title_template.h"
 
 namespace library_test {

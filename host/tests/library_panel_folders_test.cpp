@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "host/tests/library_panel_fixture.h"
+#include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/storage/archive.h"

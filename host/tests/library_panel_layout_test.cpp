@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/tests/library_panel_fixture.h"
+#include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/storage/archive.h"
 #include "host_sdk/ui/controls_button.h"
 #include "library_frame/folder_manager.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "host/tests/library_panel_fixture.h"
+#include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/storage/archive.h"
 #include "host_sdk/ui/controls_button.h"
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "host/tests/library_panel_fixture.h"
+#include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/core/message_loop.h"
 #include "host_sdk/storage/archive.h"
 #include "host_sdk/ui/listview.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/tests/library_panel_fixture.h"
+#include "test_support/plugin/library_panel_fixture.h"
 #include "library_frame/folder_manager.h"
 
 namespace library_test {

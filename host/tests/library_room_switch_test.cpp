@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "host/tests/library_panel_fixture.h"
+#include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/dsp/dsp_engine.h"
 #include "host_sdk/ui/controls_combo.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/tests/library_panel_fixture.h"
+#include "test_support/plugin/library_panel_fixture.h"
 
 namespace library_test {
 namespace {

@@ -10,61 +10,16 @@
 #include <thread>
 #include <vector>
 
-#include "host/tests/library_panel_fixture.h"
 #include "host_sdk/core/template_folders.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/storage/title_template.h"
 #include "host_sdk/ui/listview.h"
+#include "test_support/plugin/template_rooms_fixture.h"
 
 namespace library_test {
 namespace {
 
-class LibraryTemplateRoomsTest : public PanelTest {
- protected:
-  void SetUp() override {
-    PanelTest::SetUp();
-    // The program folder is the build folder, which holds "system/".
-    SetModulePath(CString(QV_SYSTEM_DIR) + L"/..");
-    SetDocumentsPath(CString((folders_.path() / "Documents").wstring().c_str()));
-    SetCommonDocumentsPath(CString((folders_.path() / "Public/Documents").wstring().c_str()));
-    SetDefaultSetting(&defaults_);
-  }
-  void TearDown() override {
-    PanelTest::TearDown();
-    SetDefaultSetting(nullptr);
-    SetModulePath(CString());
-    SetDocumentsPath(CString());
-    SetCommonDocumentsPath(CString());
-  }
-
-  // Shows the room and lets its loading check run until its loader is done.
-  // The bound only keeps a broken loader from hanging the run.
-  void ShowAndLoad(int room) {
-    library_->ShowRoom(room);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (library_->GetItemCount(FALSE, room) == 0) {
-      ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "room " << room << " never finished loading";
-      std::this_thread::yield();
-      host_.Advance(50);
-    }
-  }
-
-  std::vector<std::wstring> Names(int room) {
-    std::vector<std::wstring> names;
-    const int count = library_->GetItemCount(FALSE, room);
-    for (int i = 0; i < count; ++i) {
-      ENTITY* entity = nullptr;
-      if (library_->GetEntity(i, &entity, room, FALSE) && entity) names.emplace_back(entity->m_szName);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  host_sdk::test::TempFolder folders_;
-  CDefaultSetting defaults_;
-  // The host's list outlives the panel (TearDown releases the panel first).
-  CTitleTemplate titles_;
-};
+using LibraryTemplateRoomsTest = TemplateRoomsFixture;
 
 TEST_F(LibraryTemplateRoomsTest, ObjectRoomsLoadThreadsListTheShippedTemplates) {
   ASSERT_NE(CreateInitialized(), nullptr);
@@ -81,7 +36,7 @@ TEST_F(LibraryTemplateRoomsTest, ObjectRoomsLoadThreadsListTheShippedTemplates) 
   };
   for (const RoomCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ShowAndLoad(c.room);
+    ShowAndLoad(c.room, FALSE);
     EXPECT_EQ(Names(c.room), c.names);
     // The first visit opens the room's saved first folder, its first category:
     // every shipped template is shown in a 16:9 project, the link online is not.
@@ -110,7 +65,7 @@ TEST_F(LibraryTemplateRoomsTest, ARefreshCountsTheFoldersTemplatesOfTheProjectsA
   std::ofstream(file) << R"(<FOLDERS VERSION="1.0" OPEN="1" SELECTIDX="-1"><FOLDER NAME="Mine"/></FOLDERS>)";
   ASSERT_NE(CreateInitialized(), nullptr);
   library_->StartBackgroundLoading();
-  ShowAndLoad(kRoomParticles);
+  ShowAndLoad(kRoomParticles, FALSE);
   auto* manager = library_->GetDlgItem(static_cast<int>(kFolderMgrId));
   ASSERT_NE(manager, nullptr);
   auto* list = dynamic_cast<CListCtrl*>(manager->GetDlgItem(static_cast<int>(kFolderListId)));

@@ -11,58 +11,27 @@
 #include <thread>
 #include <vector>
 
-#include "host/tests/library_panel_fixture.h"
 #include "host/tests/library_room_pixels.h"
 #include "host_sdk/core/opener.h"
 #include "host_sdk/core/template_folders.h"
 #include "host_sdk/net/community_login.h"
 #include "host_sdk/net/network_state.h"
-#include "host_sdk/net/tests/support/loopback_peer.h"
+#include "test_support/net/loopback_peer.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/storage/title_template.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "host_sdk/ui/controls_button.h"
 #include "host_sdk/ui/controls_static.h"
 #include "host_sdk/ui/listview.h"
+#include "test_support/plugin/template_rooms_fixture.h"
 
 namespace library_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TemplateRoomsUserTest : public PanelTest {
+class TemplateRoomsUserTest : public TemplateRoomsFixture {
  protected:
-  void SetUp() override {
-    PanelTest::SetUp();
-    SetModulePath(CString(QV_SYSTEM_DIR) + L"/..");
-    SetDocumentsPath(CString((folders_.path() / "Documents").wstring().c_str()));
-    SetCommonDocumentsPath(CString((folders_.path() / "Public/Documents").wstring().c_str()));
-    SetDefaultSetting(&defaults_);
-  }
-  void TearDown() override {
-    PanelTest::TearDown();
-    SetDefaultSetting(nullptr);
-    SetModulePath(CString());
-    SetDocumentsPath(CString());
-    SetCommonDocumentsPath(CString());
-  }
-
-  // Shows the room and runs the GUI thread until its load has come back.
-  void ShowAndLoad(int room) {
-    library_->ShowRoom(room);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (library_->GetItemCount(TRUE, room) == 0) {
-      ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "room " << room << " never finished loading";
-      std::this_thread::yield();
-      host_.Advance(50);
-    }
-  }
-
-  CWnd* ListOf(UINT roomId) {
-    CWnd* room = library_->GetDlgItem(static_cast<int>(roomId));
-    return room ? room->GetDlgItem(static_cast<int>(roomId)) : nullptr;
-  }
-
   // A custom template package in the user's template folder.
   fs::path WriteCustomObject(const std::string& name, const std::string& script) {
     const fs::path folder = folders_.path() / "Documents" / ToPath(DEFAULT_CUSTOM_PINP_TEMPLATE) / name;
@@ -76,9 +45,6 @@ class TemplateRoomsUserTest : public PanelTest {
     return folder;
   }
 
-  host_sdk::test::TempFolder folders_;
-  CDefaultSetting defaults_;
-  CTitleTemplate titles_;
 };
 
 // Each template room paints its first cell: a picture (many colours) and a
@@ -230,7 +196,7 @@ class TemplateTipTest : public TemplateRoomsUserTest {
     return text;
   }
 
-  host_sdk::test::TempFolder settings_;
+  qv::test::TempFolder settings_;
   Launcher launcher_;
   host_sdk::test::LoopbackPeer peer_;
 };

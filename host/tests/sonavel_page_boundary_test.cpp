@@ -9,9 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/test_host.h"
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/music/melodrith_helper.h"
 #include "host_sdk/music/tests/support/wave_probe.h"
@@ -19,78 +18,34 @@
 #include "host_sdk/ui/controls_edit.h"
 #include "host_sdk/ui/listview.h"
 #include "host_sdk/ui/skin.h"
+#include "test_support/plugin/music_page_fixture.h"
 #include "library_frame/library_entity.h"
 #include "rooms/music/sonavel_page.h"
 
 namespace {
 
-using CreateSonavelPageFn = CSonavelPage* (*)(CWnd*, CTessellor*, CRect*);
-using ReleaseSonavelPageFn = void (*)(CSonavelPage*);
-
 constexpr UINT kSongListId = 3797;
 constexpr UINT kRoomId = 1451;
 constexpr UINT kRoomListId = 1000;
 
-class SonavelPageBoundaryTest : public testing::Test {
+class SonavelPageBoundaryTest : public library_test::MusicPageFixture {
  protected:
   void SetUp() override {
-    handle_ = dlopen(QV_LIBRARY_SO, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-    create_ = reinterpret_cast<CreateSonavelPageFn>(dlsym(handle_, "CreateSonavelPage"));
-    release_ = reinterpret_cast<ReleaseSonavelPageFn>(dlsym(handle_, "ReleaseSonavelPage"));
-    ASSERT_NE(create_, nullptr);
-    ASSERT_NE(release_, nullptr);
-
-    host_sdk::UseSettingsFolder(settings_.path());
-    SetSkinFolder(CString(QV_SYSTEM_DIR) + L"/skins/");
-    layout_ = std::make_unique<CTessellor>(GetSkinFolder());
-    engine_ = std::make_unique<MelodrithHelper>(FromPath(engineFolder_.path() / "engine"), 11025);
-    ASSERT_TRUE(engine_->InitCaller());
-    MelodrithHelper::SetInst(engine_.get());
+    MusicPageFixture::SetUp();
+    if (HasFatalFailure()) return;
+    UseEngine();
   }
 
-  void TearDown() override {
-    MelodrithHelper::SetInst(nullptr);
-    engine_.reset();
-    SetSkinFolder(CString());
-    host_sdk::SetSettingsStore(std::make_shared<host_sdk::SettingsStore>());
-    if (handle_) dlclose(handle_);
-  }
-
-  CSonavelPage* Make() {
-    CRect rect(0, 0, 760, 520);
-    return create_(&host_.MainWindow(), layout_.get(), &rect);
-  }
-
-  // Makes the page's window as the host does and waits for the catalogue,
-  // read while the host's main window is disabled.
+  // Makes the page's window as the host does and waits for the catalogue and
+  // the first song's variations; the test releases the page.
   CSonavelPage* MakeAndCreate() {
     CSonavelPage* page = Make();
     EXPECT_NE(page, nullptr);
     EXPECT_TRUE(page->Create(CSonavelPage::kTemplateId, &host_.MainWindow()));
-    // The first song's variations render on a worker after the catalogue.
-    host_.RunUntil([&] { return host_.MainWindow().IsWindowEnabled() != FALSE && page->GetItemCount() > 0; });
+    WaitForItems(*page);
     host_.MainWindow().Clear();
     return page;
   }
-
-  std::vector<const COMPOSERENTITY*> Items(CSonavelPage& page) {
-    std::vector<const COMPOSERENTITY*> items;
-    for (int i = 0; i < page.GetItemCount(); ++i) {
-      ENTITY* entity = nullptr;
-      if (page.GetEntityAt(i, &entity)) items.push_back(static_cast<const COMPOSERENTITY*>(entity));
-    }
-    return items;
-  }
-
-  host_sdk::test::TempFolder settings_;
-  host_sdk::test::TempFolder engineFolder_;
-  test_host::TestHost host_;
-  std::unique_ptr<CTessellor> layout_;
-  std::unique_ptr<MelodrithHelper> engine_;
-  void* handle_ = nullptr;
-  CreateSonavelPageFn create_ = nullptr;
-  ReleaseSonavelPageFn release_ = nullptr;
 };
 
 TEST_F(SonavelPageBoundaryTest, BeforeItsWindowThePageAnswersEmpty) {

@@ -10,9 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/test_host.h"
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/music/melodrith_helper.h"
@@ -21,73 +20,20 @@
 #include "host_sdk/ui/controls_edit.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "host_sdk/ui/skin.h"
+#include "test_support/plugin/music_page_fixture.h"
 #include "library_frame/library_entity.h"
 #include "rooms/music/sonavel_page.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using CreateSonavelPageFn = CSonavelPage* (*)(CWnd*, CTessellor*, CRect*);
-using ReleaseSonavelPageFn = void (*)(CSonavelPage*);
-
 constexpr UINT kRoomId = 1451;
 constexpr UINT kRoomListId = 1000;
 constexpr UINT kDurationId = 3898;
 constexpr UINT kAddToTrack = 2701;
 
-class SonavelPageUserTest : public testing::Test {
+class SonavelPageUserTest : public library_test::MusicPageFixture {
  protected:
-  void SetUp() override {
-    handle_ = dlopen(QV_LIBRARY_SO, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-    create_ = reinterpret_cast<CreateSonavelPageFn>(dlsym(handle_, "CreateSonavelPage"));
-    release_ = reinterpret_cast<ReleaseSonavelPageFn>(dlsym(handle_, "ReleaseSonavelPage"));
-    ASSERT_NE(create_, nullptr);
-    ASSERT_NE(release_, nullptr);
-    host_sdk::UseSettingsFolder(settings_.path());
-    SetSkinFolder(CString(QV_SYSTEM_DIR) + L"/skins/");
-    layout_ = std::make_unique<CTessellor>(GetSkinFolder());
-  }
-  void TearDown() override {
-    if (page_) release_(page_);
-    MelodrithHelper::SetInst(nullptr);
-    engine_.reset();
-    SetSkinFolder(CString());
-    host_sdk::SetSettingsStore(std::make_shared<host_sdk::SettingsStore>());
-    if (handle_) dlclose(handle_);
-  }
-
-  void UseEngine() {
-    engine_ = std::make_unique<MelodrithHelper>(FromPath(engineFolder_.path() / "engine"), 11025);
-    ASSERT_TRUE(engine_->InitCaller());
-    MelodrithHelper::SetInst(engine_.get());
-  }
-
-  // Made and created as the host does; returns once the first song's items are there.
-  CSonavelPage* Open() {
-    CRect rect(0, 0, 760, 520);
-    page_ = create_(&host_.MainWindow(), layout_.get(), &rect);
-    EXPECT_NE(page_, nullptr);
-    if (!page_) return nullptr;
-    EXPECT_TRUE(page_->Create(CSonavelPage::kTemplateId, &host_.MainWindow()));
-    page_->ShowPage(1);
-    WaitForItems();
-    host_.MainWindow().Clear();
-    return page_;
-  }
-  void WaitForItems() {
-    host_.RunUntil([&] { return host_.MainWindow().IsWindowEnabled() != FALSE && page_->GetItemCount() > 0; });
-  }
-
-  std::vector<const COMPOSERENTITY*> Items() {
-    std::vector<const COMPOSERENTITY*> items;
-    for (int i = 0; i < page_->GetItemCount(); ++i) {
-      ENTITY* entity = nullptr;
-      if (page_->GetEntityAt(i, &entity)) items.push_back(static_cast<const COMPOSERENTITY*>(entity));
-    }
-    return items;
-  }
-
   CGSpinTimeEdit* DurationEdit() { return dynamic_cast<CGSpinTimeEdit*>(page_->GetDlgItem(kDurationId)); }
 
   // The user clicks into the duration, types the text and leaves the edit.
@@ -100,16 +46,6 @@ class SonavelPageUserTest : public testing::Test {
     for (const wchar_t* c = text; *c; ++c) edit->SendMessage(WM_CHAR, *c, 0);
     page_->SetFocus();
   }
-
-  host_sdk::test::TempFolder settings_;
-  host_sdk::test::TempFolder engineFolder_;
-  test_host::TestHost host_;
-  std::unique_ptr<CTessellor> layout_;
-  std::unique_ptr<MelodrithHelper> engine_;
-  void* handle_ = nullptr;
-  CreateSonavelPageFn create_ = nullptr;
-  ReleaseSonavelPageFn release_ = nullptr;
-  CSonavelPage* page_ = nullptr;
 };
 
 // A change of duration returns at once with an empty room; the render runs
@@ -233,7 +169,7 @@ TEST_F(SonavelPageUserTest, TheSelectedVariationIsFramedWithoutTheTransparencyKe
 // A host without a data folder: the renders go to a temporary folder, never
 // into the folder the host was started from.
 TEST_F(SonavelPageUserTest, WithoutADataFolderNoRenderIsWrittenIntoTheCurrentFolder) {
-  host_sdk::test::TempFolder started;
+  qv::test::TempFolder started;
   const fs::path before = fs::current_path();
   fs::current_path(started.path());
   SetApplicationDataPath(CString());

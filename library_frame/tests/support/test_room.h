@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/test_host.h"
+#include "test_support/host/test_host.h"
 #include "host_sdk/ui/skin.h"
 #include "library_frame/room_base.h"
 

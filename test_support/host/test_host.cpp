@@ -1,4 +1,4 @@
-#include "host/test_host.h"
+#include "test_support/host/test_host.h"
 
 #include <stdexcept>
 

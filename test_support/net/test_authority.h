@@ -67,6 +67,21 @@ class TestAuthority {
     Check(ok, "write the CA file");
   }
 
+  // A server's certificate and key as PEM files, for servers that read files.
+  static void WriteIdentity(const ServerIdentity& id, const std::filesystem::path& certFile,
+                            const std::filesystem::path& keyFile) {
+    std::FILE* f = std::fopen(certFile.c_str(), "wb");
+    Check(f != nullptr, "open the certificate file");
+    bool ok = PEM_write_X509(f, id.cert.get()) == 1;
+    std::fclose(f);
+    Check(ok, "write the certificate file");
+    f = std::fopen(keyFile.c_str(), "wb");
+    Check(f != nullptr, "open the key file");
+    ok = PEM_write_PrivateKey(f, id.key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    std::fclose(f);
+    Check(ok, "write the key file");
+  }
+
  private:
   static void Check(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(std::string("test authority: could not ") + what);

@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "host_sdk/net/tests/support/test_authority.h"
+#include "test_support/net/test_authority.h"
 
 namespace host_sdk::test {
 

@@ -1,4 +1,4 @@
-#include "layout_core/tests/support/dxf_writer.h"
+#include "test_support/layout/dxf_writer.h"
 
 #include <iconv.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/media/media_fixtures.h"
 
 #include <algorithm>
 #include <cmath>

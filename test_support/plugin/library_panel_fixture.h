@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/test_host.h"
+#include "test_support/host/test_host.h"
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/ui/skin.h"
 #include "library_frame/folder_manager.h"
 #include "library_frame/library_contract.h"
@@ -154,7 +154,7 @@ class PanelTest : public testing::Test {
     return button ? button->GetCheck() : -1;
   }
 
-  host_sdk::test::TempFolder appData_;
+  qv::test::TempFolder appData_;
   test_host::TestHost host_;
   std::unique_ptr<CTessellor> layout_;
   void* handle_ = nullptr;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/test_host.h"
+#include "test_support/host/test_host.h"
 #include "host_sdk/ui/skin.h"
 #include "library_frame/room_base.h"
 

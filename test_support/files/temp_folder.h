@@ -2,21 +2,24 @@
 
 #include <stdlib.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
-namespace host_sdk::test {
+namespace qv::test {
 
 // A fresh folder under the system's temporary folder, removed with its content
 // when the test ends.
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "host-sdk-test-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "qv-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }
@@ -29,9 +32,18 @@ class TempFolder {
 
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  std::string file(std::string_view name) const { return (path_ / name).string(); }
 
+  // How many entries the folder holds, to catch stray temporary files.
+  std::size_t EntryCount() const {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(path_)) ++n;
+    return n;
+  }
+
+  // Writes the bytes, making the file's folders first.
   static void Write(const std::filesystem::path& file, std::string_view bytes) {
-    std::filesystem::create_directories(file.parent_path());
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
@@ -44,4 +56,10 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace host_sdk::test
+std::vector<std::uint8_t> ReadAll(const std::filesystem::path& file);
+void WriteAll(const std::filesystem::path& file, const std::string& text);
+
+// Bytes written as hex pairs separated by blanks: "0a ff 10".
+std::vector<std::uint8_t> Hex(const std::string& text);
+
+}  // namespace qv::test
