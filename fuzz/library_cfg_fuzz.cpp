@@ -15,7 +15,7 @@
 #include "fuzz/fuzz_target.h"
 #include "host_sdk/storage/archive.h"
 #include "host_sdk/storage/settings.h"
-#include "library_frame/library_state_file.h"
+#include "library_panel/library_state_file.h"
 #include "rooms/colour_boards/colour_board_room.h"
 #include "rooms/effects/effect_room.h"
 #include "rooms/effects/transition_room.h"

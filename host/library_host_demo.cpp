@@ -15,7 +15,7 @@
 #include "host_sdk/storage/settings.h"
 #include "host/library_host_project.h"
 #include "host_sdk/ui/controls_input.h"
-#include "library_frame/library_contract.h"
+#include "library_panel/library_contract.h"
 
 namespace library_host {
 

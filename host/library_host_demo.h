@@ -16,7 +16,7 @@
 #include "host_sdk/music/melodrith_helper.h"
 #include "host_sdk/storage/title_template.h"
 #include "host_sdk/ui/skin.h"
-#include "library_frame/library_contract.h"
+#include "library_panel/library_contract.h"
 
 namespace library_host {
 

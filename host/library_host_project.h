@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "library_frame/library_contract.h"
+#include "library_panel/library_contract.h"
 
 namespace library_host {
 

@@ -18,7 +18,7 @@ extern "C" {
 }
 
 #include "host_sdk/core/types.h"
-#include "library_frame/library_contract.h"
+#include "library_panel/library_contract.h"
 
 namespace library_host {
 namespace fs = std::filesystem;

@@ -24,7 +24,7 @@
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
-#include "library_frame/library_contract.h"
+#include "library_panel/library_contract.h"
 #include "rooms/music/sonavel_page.h"
 #include "test_support/display/demo_host_fixture.h"
 

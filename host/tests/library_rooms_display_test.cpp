@@ -24,7 +24,7 @@
 #include "host_sdk/storage/title_template.h"
 #include "host_sdk/ui/listview.h"
 #include "host_sdk/ui/menus_dialogs.h"
-#include "library_frame/library_panel.h"
+#include "library_panel/library_panel.h"
 #include "test_support/display/demo_host_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The online menu's download dialogs this module has, installed for the panel
-// (library_frame/online_download_dialogs.h).
+// (library_panel/online_download_dialogs.h).
 
-#include "library_frame/online_download_dialogs.h"
+#include "library_panel/online_download_dialogs.h"
 #include "online/photo_services/flickr_dlg.h"
 #include "online/photo_services/freesound_dlg.h"
 #include "online/photo_services/picasa_dlg.h"

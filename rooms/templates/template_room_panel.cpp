@@ -1,6 +1,6 @@
-// The template rooms' answers to the panel's own calls (library_frame/room_calls.h).
+// The template rooms' answers to the panel's own calls (library_panel/room_calls.h).
 
-#include "library_frame/room_calls.h"
+#include "library_panel/room_calls.h"
 #include "rooms/templates/text_room.h"
 #include "rooms/templates/virtual_template_room.h"
 

@@ -21,7 +21,7 @@
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_input.h"
 #include "host_sdk/ui/menus_dialogs.h"
-#include "library_frame/library_contract.h"
+#include "library_panel/library_contract.h"
 #include "test_support/files/temp_folder.h"
 
 namespace test_display {

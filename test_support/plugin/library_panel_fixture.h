@@ -18,7 +18,7 @@
 #include "test_support/files/temp_folder.h"
 #include "host_sdk/ui/skin.h"
 #include "library_frame/folder_manager.h"
-#include "library_frame/library_contract.h"
+#include "library_panel/library_contract.h"
 #include "library_frame/room_base.h"
 
 namespace library_test {

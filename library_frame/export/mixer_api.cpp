@@ -1,9 +1,0 @@
-#include "library_frame/mixer_api.h"
-
-CQXAuMixerAPI::CQXAuMixerAPI() = default;
-
-CQXAuMixerAPI::CQXAuMixerAPI(const CQXAuMixerAPI&) {}
-
-CQXAuMixerAPI& CQXAuMixerAPI::operator=(const CQXAuMixerAPI&) { return *this; }
-
-CQXAuMixerAPI::~CQXAuMixerAPI() = default;

@@ -1,0 +1,105 @@
+// The panel's lifecycle: construction, teardown and the shadow-file observer.
+
+#include "library_panel/library_panel.h"
+
+#include "host_sdk/core/files.h"
+#include "host_sdk/media/shadow_mgr.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/menus_dialogs.h"
+#include "library_frame/lib_tool_tip.h"
+#include "library_frame/library_button_bar.h"
+#include "library_frame/library_strings.h"
+#include "library_frame/room_base.h"
+
+namespace {
+
+constexpr DWORD kPanelStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+constexpr int kMaxPath = 260;
+
+std::unique_ptr<CLibToolTipWnd> MakeToolTip(CTessellor* layout, LPCWSTR skin, CWnd* panel, const RECT& rect) {
+  auto tip = std::make_unique<CLibToolTipWnd>(layout, skin, panel, 0, rect, TRUE, RGB(0, 0, 0), 255);
+  tip->SetMoveFadeInMode(TRUE);
+  return tip;
+}
+
+}  // namespace
+
+CLibrary::CLibrary(CWnd* parent, CTessellor* layout, const RECT& rect)
+    : CGBaseWnd(layout, L"skin_Library.xml", parent, kPanelId, rect, kPanelStyle) {}
+
+CLibrary::~CLibrary() = default;
+
+CLibrary_imp::CLibrary_imp(CWnd* parent, CTessellor* layout, const RECT& rect)
+    : CLibrary(parent, layout, rect) {
+  m_pPresetTip = MakeToolTip(layout, L"skin_Library_ToolTips_Preset.xml", this, rect);
+  m_pDownloadTip = MakeToolTip(layout, L"skin_Library_ToolTips_Download.xml", this, rect);
+  m_pLayoutMgr = layout;
+  m_strDefaultFolder = GetDefaultSetting()->GetDefaultFolder();
+  m_bSelectImported = 1;
+  m_bImportIdle = 1;
+  ResetLibraryCurrentRoom();
+}
+
+CLibrary_imp::~CLibrary_imp() {
+  if (ShadowMgr* shadows = ShadowMgr::Inst()) shadows->DetachObserver(this);
+  m_pPresetTip.reset();
+  m_pDownloadTip.reset();
+}
+
+void CLibrary_imp::AdoptWorker(std::unique_ptr<CWinThread> worker, CEvent* stop) {
+  if (worker) m_workers.push_back(Worker{std::move(worker), stop});
+}
+
+void CLibrary_imp::JoinWorkers() {
+  // Every worker stops before anything it may reach goes. The waits keep
+  // handling what the workers send to this thread, so a worker blocked in a
+  // send to the panel or the host can finish.
+  StopImportWorker();
+  for (Worker& worker : m_workers) WaitThreadTerminated(worker.thread, worker.stop, TRUE, FALSE, 10);
+  m_workers.clear();
+  for (const LibraryRoomSlot& slot : m_rooms)
+    if (slot.room) slot.room->StopThumbnailThread();
+  StopRoomLoaders();
+}
+
+BOOL CLibrary_imp::DestroyWindow() {
+  JoinWorkers();
+
+  SaveFolderManagerState(GetLibraryCurrentRoom());
+  wchar_t buffer[kMaxPath] = {};
+  if (WAGetApplicationDataPath(buffer, kMaxPath)) {
+    CreateDir(CString(buffer) + LIBRARY_FOLDER_DATA_DIR);
+    SaveFolderFiles(buffer);
+    WriteStateFile(buffer);
+  }
+
+  m_pSortViewButton = nullptr;
+  m_pSceneButton = nullptr;
+  m_pTemplateButton = nullptr;
+  for (int i = 0; i < 6; ++i) m_roomButtons[i] = nullptr;  // 1982 to 2019
+  m_pFilterCombo = nullptr;
+
+  m_pProgressDlg.reset();
+  for (HBITMAP& bitmap : m_stripBitmaps) {
+    if (bitmap) DeleteObject(bitmap);
+    bitmap = nullptr;
+  }
+  DestroyRooms();
+  for (LibraryRoomSlot& slot : m_rooms) slot.room = nullptr;
+  if (m_pFolderMgr) {
+    m_pFolderMgr->ClearFolders();
+    m_pFolderMgr->DestroyWindow();
+    m_pFolderMgr.reset();
+  }
+  m_pButtonBar.reset();
+  DestroyCtrl();
+  return CGBaseWnd::DestroyWindow();
+}
+
+bool CLibrary_imp::OnShadowFileState(const CString& name, int state) {
+  if (state != 1) return true;
+  MediaSetShadowState(name, TRUE, FALSE);
+  if (CWnd* host = GetIBasicSetting()->GetMainWnd())
+    host->SendMessage(kMsgShadowReady, reinterpret_cast<WPARAM>(name.GetString()), 0);
+  return true;
+}

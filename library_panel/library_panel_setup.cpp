@@ -1,0 +1,497 @@
+// The panel's set-up, the room switch and the room buttons.
+
+#include <algorithm>
+
+#include "host_sdk/core/files.h"
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/controls_button.h"
+#include "host_sdk/ui/controls_combo.h"
+#include "host_sdk/ui/menus_dialogs.h"
+#include "host_sdk/ui/skin.h"
+#include "library_frame/library_button_bar.h"
+#include "library_panel/library_panel.h"
+#include "library_frame/library_strings.h"
+#include "library_frame/room_base.h"
+
+namespace {
+
+int g_nCurrentRoom = kRoomNone;
+
+constexpr int kMaxPath = 260;
+constexpr DWORD kWndHelperFlags = 0x04000000;
+
+// Room buttons in the order of m_roomButtons.
+constexpr std::array<UINT, 10> kRoomButtonIds = {1982, 1983, 1984, 1985,  2017,
+                                                 2019, 3771, 3766, 10557, 16262};
+// The order in which they join the button bar.
+constexpr std::array<UINT, 10> kButtonBarOrder = {1982, 1983, 10557, 16262, 1984,
+                                                  1985, 2017, 2019,  3771,  3766};
+// The order in which UncheckRoomButtons unchecks them.
+constexpr std::array<UINT, 10> kUncheckOrder = {1982, 1984, 1983, 1985, 10557, 2017, 2019, 3771, 3766, 16262};
+
+constexpr UINT kBackButton = 16256;
+constexpr UINT kBarBackButton = 16135;
+constexpr UINT kBarForwardButton = 16136;
+constexpr UINT kHideFolderManagerCommand = 11538;
+constexpr UINT kMsgLinkCommunityItems = 2130;
+constexpr UINT kTitleCtrl = 16730;
+constexpr UINT kMsgCommunityOffline = 2132;
+constexpr UINT kMsgFolderClicked = 2100;
+// Room and folder messages of the folder files and folder choice.
+constexpr UINT kMsgReloadFolders = 2104;
+constexpr UINT kMsgRoomListLoaded = 2134;
+
+// Child windows of the host's own panels, opened by the extra room buttons.
+constexpr std::array<UINT, 5> kPopupIds = {45, 46, 3772, 4878, 1278};
+
+// Library room buttons and their rooms (1982 is resolved at the click).
+int RoomOfButton(UINT id) {
+  switch (id) {
+    case 1982:
+      return kRoomMedia;
+    case 1983:
+      return kRoomEffects;
+    case 1984:
+      return kRoomTitles;
+    case 1985:
+      return kRoomTransitions;
+    case 10557:
+      return kRoomPiPObjects;
+    case 16262:
+      return kRoomParticles;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+int GetLibraryCurrentRoom() { return g_nCurrentRoom; }
+
+void ResetLibraryCurrentRoom() { g_nCurrentRoom = kRoomNone; }
+
+void SetLibraryCurrentRoom(int room) { g_nCurrentRoom = room; }
+
+CGRadioButton* CLibrary_imp::RoomButton(UINT id) const {
+  for (std::size_t i = 0; i < kRoomButtonIds.size(); ++i)
+    if (kRoomButtonIds[i] == id) return m_roomButtons[i];
+  return nullptr;
+}
+
+void CLibrary_imp::SetRoomButtonCheck(UINT id, int check) {
+  if (CGRadioButton* button = RoomButton(id)) button->SetCheck(check);
+}
+
+BOOL CLibrary_imp::IsEffectRoomWanted() const {
+  return !GetIBasicSetting()->GetSettingRecord().bNoEffectRoom;
+}
+
+void CLibrary_imp::LookUpControls() {
+  m_pMediaAddButton = GetCtrl<CGButton>(11167);
+  m_pSortViewButton = GetCtrl<CGButton>(1949);
+  m_pSceneButton = GetCtrl<CGButton>(1948);
+  m_pTemplateButton = GetCtrl<CGButton>(2694);
+  m_pDownloadButton = GetCtrl<CGButton>(10758);
+  for (std::size_t i = 0; i < kRoomButtonIds.size(); ++i)
+    m_roomButtons[i] = GetCtrl<CGRadioButton>(kRoomButtonIds[i]);
+  for (UINT id : kButtonBarOrder) m_pButtonBar->AddButton(RoomButton(id), TRUE);
+
+  m_pFilterCombo = GetCtrl<CGComboBox>(1981);
+  m_pFolderCombo = GetCtrl<CGComboBox>(16226);
+  m_pButton11173 = GetCtrl<CGButton>(11173);
+  m_pButton11174 = GetCtrl<CGButton>(11174);
+  m_pButton11187 = GetCtrl<CGButton>(11187);
+  m_pButton11188 = GetCtrl<CGButton>(11188);
+  m_pBackButton = GetCtrl<CGButton>(kBackButton);
+  m_pButton17005 = GetCtrl<CGButton>(17005);
+}
+
+void CLibrary_imp::BuildTitleFont() {
+  const CString face = LoadResString(IDS_BOLD_FONT_FACE);
+  const int points = _wtoi(LoadResString(IDS_BOLD_FONT_POINTS));
+  m_titleFont.DeleteObject();
+  m_titleFont.CreateFont(-(points * 96) / 72, 0, 0, 0, 700, 0, 0, 0, 1, 0, 0, 0, 0, face);
+  m_pTitleCtrl = GetCtrl(kTitleCtrl);
+  if (auto* title = dynamic_cast<CControlWnd*>(m_pTitleCtrl)) title->SetFont(m_titleFont, TRUE);
+}
+
+int CLibrary_imp::Initialize() {
+  m_pButtonBar = std::make_unique<LibraryButtonBar>(this);
+  LookUpControls();
+  BuildTitleFont();
+  if (GetIBasicSetting()->GetSettingRecord().bHideRoomButton3771)
+    if (CGRadioButton* button = RoomButton(3771)) button->ShowWindow(SW_HIDE);
+
+  m_pProgressDlg =
+      std::make_unique<CGProgressDlg>(m_pLayoutMgr, L"skin_ProgressDlgEx_edit.xml", this, CString());
+  m_pProgressDlg->SetNeedPeekMessage(FALSE);
+  m_pProgressDlg->ShowWindow(SW_HIDE);
+
+  CRect roomRect;
+  if (CTessellor* layout = GetLayout()) layout->GetRectTag(L"ROOM", roomRect);
+  if (!CreateRooms(roomRect)) return 0;
+
+  if (CTessellor* layout = GetLayout()) {
+    CRect rect;
+    if (layout->GetRectTag(L"IDC_LIBRARY_ICONVIEW_ICON_LARGE", rect))
+      m_iconSize = CSize(rect.Width(), rect.Height());
+    if (layout->GetRectTag(L"IDC_LIBRARY_REPORTVIEW_ICON", rect))
+      m_reportIconSize = CSize(rect.Width(), rect.Height());
+    layout->GetRectTag(L"IDC_LIBRARY_POSTER_LARGE", m_rcPoster);
+    layout->GetRectTag(L"IDC_LIBRARY_MAXPOSTER", m_rcMaxPoster);
+    layout->GetRectTag(L"IDC_LIBRARY_TOOLTIPS_SHIFT_RECT", m_rcToolTipShift);
+  }
+  if (!CreateRoomWindows(roomRect)) return 0;
+  LoadStripBitmaps();
+  HandOutBitmaps();
+
+  m_pFolderMgr = std::make_unique<CLibraryFolderMgr>(this, m_pLayoutMgr, roomRect);
+  m_pFolderMgr->ShowWindow(SW_SHOW);
+
+  wchar_t buffer[kMaxPath] = {};
+  if (WAGetApplicationDataPath(buffer, kMaxPath)) {
+    CreateDir(CString(buffer) + LIBRARY_FOLDER_DATA_DIR);
+    LoadFolderFiles(buffer);
+    ReadStateFile(buffer);
+  }
+
+  ShowRoom(kRoomMedia);
+  ApplyEnableRules();
+  RefillFilterCombo();
+  PlaceFolderManager(FALSE);
+  LayOutButtonBar();
+  GetWndHelper()->RegisterWnd(this, kWndHelperFlags);
+  return 1;
+}
+
+void CLibrary_imp::PlaceFolderManager(BOOL open) {
+  if (!m_pFolderMgr) return;
+  CVirtualRoom* room = RoomAt(g_nCurrentRoom);
+  if (room) room->ShowFolderButton(SW_SHOW, open ? BST_CHECKED : BST_UNCHECKED);
+  CRect folders;
+  m_pFolderMgr->GetWindowRect(&folders);
+  ScreenToClient(&folders);
+  if (open) m_pFolderMgr->SetMediaRoomLayout(g_nCurrentRoom == kRoomMedia || g_nCurrentRoom == kRoomColorBoards);
+  m_pFolderMgr->ShowWindow(open ? SW_SHOW : SW_HIDE);
+  if (!room) return;
+  CRect rect;
+  room->GetWindowRect(&rect);
+  ScreenToClient(&rect);
+  rect.left = open ? folders.right : folders.left;
+  // Hidden while it moves, so the old and the new place never show together.
+  const BOOL visible = room->IsWindowVisible();
+  room->ShowWindow(SW_HIDE);
+  room->MoveRoom(&rect, TRUE, 0);
+  if (visible) room->ShowWindow(SW_SHOW);
+}
+
+int CLibrary_imp::ShowRoom(int room) {
+  SelectRange(-1, -1, FALSE, kRoomCurrent, FALSE);
+  const int oldIndex = g_nCurrentRoom;
+  g_nCurrentRoom = room;
+  CheckCurrentRoomButton();
+
+  if (room >= 0 && room < kRoomCount) PrepareRoom(room, oldIndex);
+  CVirtualRoom* shown = RoomAt(room);
+  if (shown) shown->SetFocus();
+  const bool withinMedia = (room == kRoomMedia || room == kRoomColorBoards) &&
+                           (oldIndex == kRoomMedia || oldIndex == kRoomColorBoards);
+  if (!withinMedia && room != oldIndex) {
+    SaveFolderManagerState(oldIndex);
+    LoadRoomFolders(room);
+    // A saved colour-board choice of the media room made index 1 current.
+    if (g_nCurrentRoom != room) shown = RoomAt(g_nCurrentRoom);
+  }
+
+  if (shown && room >= 0 && room < kRoomCount) {
+    PlaceFolderManager(m_rooms[room].OPEN == 1);
+    if (room == kRoomPiPObjects || room == kRoomParticles) shown->RefreshItems();
+  }
+  if (room >= 0 && room < kRoomCount) {
+    RecountFolders();
+    // The room now current: a saved colour-board choice made it index 1.
+    ApplyButtonBar(g_nCurrentRoom);
+  }
+  for (const LibraryRoomSlot& slot : m_rooms)
+    if (slot.room) slot.room->ShowWindow(SW_HIDE);
+  if (shown) shown->ShowWindow(SW_SHOW);
+
+  HideTips();
+  RefillFilterCombo();
+  // The first item is picked before the check, so the host hears the
+  // selection the room ends with, not the empty one between.
+  SelectFirstItem(shown);
+  if (oldIndex != kRoomNone) CheckSelectionChange(TRUE, FALSE);
+  if (shown) shown->OnRoomShown();
+  Invalidate(TRUE);
+  return oldIndex;
+}
+
+int CLibrary_imp::GetCurrentRoom() { return g_nCurrentRoom; }
+
+int CLibrary_imp::ResetView() {
+  EnableWindow(FALSE);
+  UncheckRoomButtons();
+  ResetRoomButtons();
+  PreAction(18);
+  NotifyHost(kEventResetView);
+  return EnableWindow(TRUE);
+}
+
+void CLibrary_imp::UncheckRoomButtons() {
+  for (UINT id : kUncheckOrder) SetRoomButtonCheck(id, BST_UNCHECKED);
+}
+
+void CLibrary_imp::CheckButtonA() {
+  UncheckRoomButtons();
+  SetRoomButtonCheck(3771, BST_CHECKED);
+}
+
+void CLibrary_imp::CheckButtonB() {
+  UncheckRoomButtons();
+  SetRoomButtonCheck(2017, BST_CHECKED);
+}
+
+void CLibrary_imp::CheckButtonC() {
+  UncheckRoomButtons();
+  SetRoomButtonCheck(2019, BST_CHECKED);
+}
+
+void CLibrary_imp::CheckButtonD() {
+  UncheckRoomButtons();
+  SetRoomButtonCheck(3766, BST_CHECKED);
+}
+
+void CLibrary_imp::ResetRoomButtons() {
+  for (UINT code : {2117u, 2123u, 2122u, 2115u, 2125u, 2127u}) NotifyHost(code);
+  HideTips();
+}
+
+void CLibrary_imp::CheckCurrentRoomButton() {
+  UINT id = 0;
+  switch (g_nCurrentRoom) {
+    case kRoomMedia:
+    case kRoomColorBoards:
+      id = 1982;
+      break;
+    case kRoomEffects:
+      if (IsEffectRoomWanted()) id = 1983;
+      break;
+    case kRoomTitles:
+    case kRoomCommunityB:
+      id = 1984;
+      break;
+    case kRoomTransitions:
+      id = 1985;
+      break;
+    case kRoomPiPObjects:
+      id = 10557;
+      break;
+    case kRoomParticles:
+      id = 16262;
+      break;
+    default:
+      break;
+  }
+  if (!id) return;
+  // The buttons are one radio group: checking one clears the others.
+  for (UINT other : kRoomButtonIds) SetRoomButtonCheck(other, other == id ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CLibrary_imp::EnableRoomButtons(BOOL enable) {
+  for (CGRadioButton* button : m_roomButtons)
+    if (button) button->EnableWindow(enable);
+}
+
+BOOL CLibrary_imp::IsPopupVisible() { return GetVisiblePopupId() != 0; }
+
+int CLibrary_imp::GetVisiblePopupId() {
+  for (UINT id : kPopupIds) {
+    CWnd* popup = GetDlgItem(static_cast<int>(id));
+    if (popup && popup->IsWindowVisible()) return static_cast<int>(id);
+  }
+  return 0;
+}
+
+void CLibrary_imp::OnLibraryRoomButton(UINT id) {
+  int index = RoomOfButton(id);
+  const int currentTest = index;
+  if (id == 1982 && MediaGetRoomType() != 0) index = kRoomColorBoards;
+  if (g_nCurrentRoom == currentTest && !IsPopupVisible()) return;
+  PreAction(1);
+  ShowRoom(index);
+  CheckCurrentRoomButton();
+  ResetRoomButtons();
+  NotifyHost(kEventRoomChanged);
+}
+
+void CLibrary_imp::OnHostPanelButton(UINT id) {
+  struct HostPanelSteps {
+    UINT button;
+    UINT popup;  // 0: no test
+  };
+  static constexpr HostPanelSteps kPanels[] = {{2017, 45}, {2019, 46}, {3771, 3772}, {3766, 4878}, {3802, 0}};
+  const auto* panel =
+      std::find_if(std::begin(kPanels), std::end(kPanels), [id](const auto& p) { return p.button == id; });
+  if (panel == std::end(kPanels)) return;
+  if (panel->popup) {
+    CWnd* popup = GetDlgItem(static_cast<int>(panel->popup));
+    if (popup && popup->IsWindowVisible()) return;
+  }
+  EnableWindow(FALSE);
+  switch (id) {
+    case 2017:
+    case 2019:
+      ResetRoomButtons();
+      SetRoomButtonCheck(id, BST_CHECKED);
+      PreAction(id == 2017 ? 15 : 16);
+      NotifyHost(id == 2017 ? 2114 : 2116);
+      break;
+    case 3771:
+      SetRoomButtonCheck(3771, BST_CHECKED);
+      NotifyHost(2051);
+      ResetRoomButtons();
+      PreAction(17);
+      NotifyHost(2120);
+      NotifyHost(2050);
+      break;
+    case 3766:
+      NotifyHost(2051);
+      SetRoomButtonCheck(3766, BST_CHECKED);
+      ResetRoomButtons();
+      PreAction(19);
+      NotifyHost(2124);
+      NotifyHost(2050);
+      break;
+    default:  // 3802
+      ResetRoomButtons();
+      PreAction(17);
+      NotifyHost(2121);
+      break;
+  }
+  EnableWindow(TRUE);
+  NotifyHost(kEventRoomChanged);
+}
+
+void CLibrary_imp::OnBackButton() {
+  for (UINT id : {1984u, 10557u, 16262u}) {
+    CGRadioButton* button = RoomButton(id);
+    if (button && button->GetCheck() == BST_CHECKED) {
+      OnLibraryRoomButton(id);
+      return;
+    }
+  }
+}
+
+void CLibrary_imp::OnCommunityOffline(CWnd* page) {
+  const bool current = (page && page == RoomAt(kRoomCommunityA) && g_nCurrentRoom == kRoomCommunityA) ||
+                       (page && page == RoomAt(kRoomCommunityB) && g_nCurrentRoom == kRoomCommunityB);
+  if (!current) return;
+  AfxMessageBox(IDS_COMMUNITY_PAGE_OFFLINE, MB_OK);
+  OnBackButton();
+}
+
+BOOL CLibrary_imp::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  const UINT code = HIWORD(wParam);
+  if (code == BN_CLICKED) {
+    if (RoomOfButton(id) >= 0) {
+      OnLibraryRoomButton(id);
+      return TRUE;
+    }
+    if (id == 2017 || id == 2019 || id == 3771 || id == 3766 || id == 3802) {
+      OnHostPanelButton(id);
+      return TRUE;
+    }
+    if (id == kBackButton) {
+      OnBackButton();
+      return TRUE;
+    }
+  }
+  if (id == kBarBackButton || id == kBarForwardButton) {
+    OnBarScroll(id == kBarForwardButton);
+    return TRUE;
+  }
+  if (id == kHideFolderManagerCommand) {
+    HideFolderManager();
+    return TRUE;
+  }
+  if (id == 16226 && code == CBN_SELCHANGE) {
+    OnFolderComboChanged();
+    return TRUE;
+  }
+  if (id == 1981 && code == CBN_SELCHANGE) {
+    OnFilterComboChanged();
+    return TRUE;
+  }
+  if (RouteCommand(id, code)) return TRUE;
+  return CLibrary::OnCommand(wParam, lParam);
+}
+
+LRESULT CLibrary_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT result = 0; OnFolderManagerMessage(message, lParam, &result)) return result;
+  switch (message) {
+    case WM_SIZE:
+      OnPanelSize(LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    case WM_ROOM_FOLDER_BUTTON:
+      OnRoomFolderButton();
+      return 0;
+    case WM_ROOM_HOVER_DUE:
+      return OnRoomHoverDue();
+    case WM_ROOM_HOVER_CANCELLED:
+      HideTips();
+      return 0;
+    case WM_ROOM_MOUSE_LEFT:
+      return OnRoomMouseLeft(lParam);
+    case WM_PV_TEMPLATE_INFO_READY:
+      return OnTemplateInfoArrived();
+    case kMsgLinkCommunityItems:
+      return OnLinkCommunityItems();
+    case WM_TIMER:
+      if (wParam == kTipTimerId) {
+        OnTipTimer();
+        return 0;
+      }
+      return RouteOrDefault(message, wParam, lParam);
+    case kMsgPreAction:
+      return OnPreAction(wParam, lParam);
+    case WM_ROOM_ALWAYS_NOTIFY:
+      CheckSelectionChange(TRUE, FALSE);
+      return 0;
+    case WM_ROOM_SELECTION_CHANGED:
+      return OnRoomSelectionChanged(static_cast<UINT>(wParam));
+    case kMsgCommunityOffline:
+      OnCommunityOffline(reinterpret_cast<CWnd*>(lParam));
+      return 0;
+    case WM_FOLDER_SELECT:
+      OnFolderChosen(static_cast<int>(lParam));
+      return 0;
+    case kMsgReloadFolders:
+      LoadRoomFolders(g_nCurrentRoom);
+      return 0;
+    case WM_FOLDER_RADIO3:
+      ShowBackgroundsFolder();
+      return 0;
+    case kMsgRoomListLoaded:
+      ApplyFolderMembership(g_nCurrentRoom);
+      if (g_nCurrentRoom == kRoomPiPObjects) ApplyFolderMembership(kRoomParticles);
+      return 0;
+    case kMsgFolderClicked:
+      // A click on a folder that was already chosen: the list may show other items now.
+      if (m_pFolderMgr && static_cast<int>(lParam) >= 0 &&
+          static_cast<int>(lParam) < m_pFolderMgr->GetFolderCount())
+        CheckSelectionChange(TRUE, TRUE);
+      return 0;
+    default:
+      return RouteOrDefault(message, wParam, lParam);
+  }
+}
+
+LRESULT CLibrary_imp::RouteOrDefault(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (RouteMessage(message, wParam, lParam, &result)) return result;
+  return CLibrary::WindowProc(message, wParam, lParam);
+}
