@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "editor/import_dialog.h"
-#include "support/editor_fixture.h"
+#include "editor_fixture.h"
 
 namespace qv::test {
 
