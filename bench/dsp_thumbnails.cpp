@@ -1,4 +1,4 @@
-// links: host_sdk_dsp library_rooms test_host
+// links: host_sdk_dsp library_rooms test_support_host
 // The rooms' thumbnails of the whole effect and transition catalogue, made as
 // the rooms make them (their RenderThumbnail at the panel's largest poster
 // size, from the skin's sample pictures, written to the PNG cache): cold (an
@@ -19,7 +19,7 @@
 
 #include <unistd.h>
 
-#include "host/test_host.h"
+#include "test_support/host/test_host.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/dsp/dsp_engine.h"
 #include "host_sdk/ui/skin.h"

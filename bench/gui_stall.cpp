@@ -1,4 +1,4 @@
-// links: test_host host_sdk
+// links: test_support_host host_sdk
 // The longest the GUI thread is held in one turn of the host's loop (one
 // pass over the posted and sent messages, one timer step, or the user's or
 // host's own call into the panel) while the real libLibrary.so, loaded as a
@@ -27,12 +27,12 @@
 #include <thread>
 #include <vector>
 
-#include "host/test_host.h"
+#include "test_support/host/test_host.h"
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/gdi/gdi_paint_tree.h"
 #include "host_sdk/gdi/gdi_qt.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/media/media_fixtures.h"
 #include "host_sdk/music/melodrith_helper.h"
 #include "host_sdk/net/community_addresses.h"
 #include "host_sdk/net/community_login.h"
@@ -206,9 +206,9 @@ class Host {
   }
 
  private:
-  host_sdk::test::TempFolder settings_;
-  host_sdk::test::TempFolder appData_;
-  host_sdk::test::TempFolder scratch_;
+  qv::test::TempFolder settings_;
+  qv::test::TempFolder appData_;
+  qv::test::TempFolder scratch_;
   Answers answers_;
   ScopedModalPresenter presenter_{&answers_};
   test_host::TestHost host_;

@@ -1,4 +1,4 @@
-// links: rooms_media test_host library_host
+// links: rooms_media test_support_host library_host
 // The media room listing 1,000 media items made from real clips, photos and
 // a sound (the demo host's samples, repeated): how long until the list is
 // filled and scrollable, and the longest the GUI thread is busy in one
@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "host/library_host_samples.h"
-#include "host/test_host.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/host/test_host.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/gdi/image_mgr.h"
 #include "host_sdk/media/media_obj_wrapper.h"
 #include "host_sdk/ui/skin.h"
@@ -36,7 +36,7 @@ constexpr int kVisible = 24;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 const std::vector<fs::path>& Samples() {
-  static host_sdk::test::TempFolder folder;
+  static qv::test::TempFolder folder;
   static const std::vector<fs::path> files =
       library_host::MediaFilesIn(library_host::EnsureSampleMedia(folder.path()));
   return files;

@@ -1,4 +1,4 @@
-// links: host_sdk_media
+// links: host_sdk_media test_support_files
 // The DVD-VR scan of a 64 MiB recording file (two recordings of 2,048-byte
 // packs, one picture packet each, the file in the page cache): how long
 // finding its segments takes. Baseline: reading the same file through in
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/media/program_stream_scan.h"
 
 namespace {
@@ -48,7 +48,7 @@ std::string Pack(std::int64_t scr, std::int64_t pts, std::uint32_t& noise) {
 }
 
 const fs::path& Recording() {
-  static host_sdk::test::TempFolder folder;
+  static qv::test::TempFolder folder;
   static const fs::path file = [] {
     const fs::path path = folder.path() / "VR_MOVIE.VRO";
     std::ofstream out(path, std::ios::binary);

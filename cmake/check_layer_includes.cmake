@@ -1,11 +1,18 @@
 # Fails when a file of host_sdk/<LAYER> includes a host_sdk header of a layer
-# not in ALLOWED (its own and the layers below it, comma-separated). Run at
-# build time.
+# not in ALLOWED (its own and the layers below it, comma-separated), or a
+# test_support tier that holds project code (any but files, media and net).
+# Run at build time.
 cmake_policy(SET CMP0057 NEW)
 string(REPLACE "," ";" ALLOWED "${ALLOWED}")
 file(GLOB_RECURSE files ${DIR}/*.cpp ${DIR}/*.h)
 set(errors "")
 foreach(f ${files})
+  file(STRINGS ${f} support_lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]test_support/")
+  foreach(line ${support_lines})
+    if(NOT line MATCHES "test_support/(files|media|net)/")
+      string(APPEND errors "  ${f}: ${line} (a test_support tier above host_sdk)\n")
+    endif()
+  endforeach()
   file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]host_sdk/")
   foreach(line ${lines})
     if(line MATCHES "host_sdk/([a-z_]+)/")

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "animation_output/tests/support/file_permissions.h"
-#include "animation_output/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 
 namespace qv {
 namespace {

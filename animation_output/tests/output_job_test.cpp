@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "animation_output/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "animation_output/tests/support/t_color_print.h"
-#include "animation_output/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "animation_output/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "animation_output/tests/support/test_clips.h"
 #include "animation_output/video_capture_handoff.h"
 

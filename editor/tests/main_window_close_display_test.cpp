@@ -9,36 +9,20 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "editor/import_dialog.h"
-#include "support/editor_fixture.h"
+#include "support/unsaved_project_fixture.h"
 
 namespace qv::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The main window over a freshly imported drawing whose project file is
-// <root>/work/show.vq, not yet written.
-class CloseDisplayTest : public EditorTest {
+// The close question on the screen: the window must be exposed first.
+class CloseDisplayTest : public UnsavedProjectTest {
  protected:
   void SetUp() override {
-    Start();
-    project = folder.root() / "work" / "show.vq";
-    fs::create_directories(project.parent_path());
-    main().show();
+    UnsavedProjectTest::SetUp();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main()));
   }
-  void Import() {
-    prompts.files.push_back(QString::fromStdString(WriteGridDrawing(folder.root() / "grid.dxf", 2, 4)));
-    Form4->f4_b1->click();
-    Form4->edt1->setText(QString::fromStdString(project.string()));
-    Form4->f4_b4->click();
-    ASSERT_EQ(main().Graphs.size(), 2u) << prompts.AllMessages().toStdString();
-    prompts.messages.clear();
-  }
-  QString Question() const { return "Prompt|" + QString::fromStdString(project.string()) + "Has the file been saved?"; }
-
-  fs::path project;
 };
 
 // The real question box: Enter, its default, must not throw the work away.

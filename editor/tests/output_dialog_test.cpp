@@ -13,7 +13,7 @@
 #include "editor/import_dialog.h"
 #include "editor/output_dialog.h"
 #include "layout_core/frame_store.h"
-#include "layout_core/tests/support/dxf_writer.h"
+#include "test_support/layout/dxf_writer.h"
 #include "support/editor_fixture.h"
 
 namespace qv::test {

@@ -10,7 +10,7 @@
 
 #include "editor/import_dialog.h"
 #include "editor/layout_view.h"
-#include "layout_core/tests/support/dxf_writer.h"
+#include "test_support/layout/dxf_writer.h"
 #include "support/editor_fixture.h"
 
 namespace qv::test {

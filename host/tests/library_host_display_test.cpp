@@ -47,7 +47,7 @@
 #include "host/library_host_view.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/music/melodrith_helper.h"
 #include "host_sdk/storage/settings.h"
@@ -56,6 +56,7 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_panel/library_contract.h"
 #include "library_frame/library_entity.h"
+#include "test_support/display/demo_host_fixture.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ QProcessEnvironment DataHomeIn(const std::filesystem::path& home) {
 }
 
 TEST(LibraryHostDisplay, ShowsThePluginsPanelBesideTheEventLogAtTwoSizes) {
-  host_sdk::test::TempFolder dataHome;
+  qv::test::TempFolder dataHome;
   const QSize sizes[] = {QSize(1000, 640), QSize(1400, 900)};
   for (const QSize& size : sizes) {
     // Kept in the build folder so the pictures can be looked at.
@@ -153,84 +154,45 @@ void WhenModalFileDialog(std::function<void(QFileDialog&)> act) {
   timer->start();
 }
 
-class HostInputTest : public ::testing::Test {
+class HostInputTest : public test_display::DemoHostFixture {
  protected:
   void SetUp() override {
-    host_sdk::ResetInputState();
-    font.CreatePointFont(90, L"Arial");
-    basic.standardFont = font;
-    basic.layoutManager = &layout;
-    SetIBasicSetting(&basic);
-    SetApplicationDataPath(CString(Utf8ToWide(appData.path().string())) + L"/");
-    view.SetResizeHandler([this](int w, int h) { main.MoveWindow(0, 0, w, h); });
-    ASSERT_TRUE(main.CreateMain(CRect(0, 0, 1000, 640)));
-    basic.mainWnd = &main;
-    ASSERT_TRUE(main.LoadPanel(library_host::DefaultPluginPath(), &layout)) << main.Error();
-    view.resize(1000, 640);
-    view.show();
-    driver.Pump();
+    DemoHostFixture::SetUp();
+    Start(1000, 640);
   }
   void TearDown() override {
-    main.ReleasePanel();
-    basic.mainWnd = nullptr;
-    SetIBasicSetting(nullptr);
-    SetApplicationDataPath(CString());
+    DemoHostFixture::TearDown();
     EXPECT_TRUE(presenter.Failures().empty());
   }
 
-  // The centre of one of the panel's controls on the screen (the view).
-  QPointF CentreOf(UINT id) {
-    CWnd* control = main.Panel()->GetDlgItem(static_cast<int>(id));
-    EXPECT_NE(control, nullptr) << id;
-    CRect rect;
-    if (control) control->GetWindowRect(&rect);
-    return QPointF(rect.CenterPoint().x, rect.CenterPoint().y);
-  }
-  void Click(QPointF at) {
-    QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&view, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&view, &release);
-  }
   bool Logged(const CString& start) {
-    for (const CString& line : main.Log().Lines())
+    for (const CString& line : main->Log().Lines())
       if (line.Left(start.GetLength()) == start) return true;
     return false;
   }
-
-  host_sdk::test::TempFolder appData;
-  host_sdk::MessageLoop loop;
-  CTessellor layout{CString(Utf8ToWide(QV_SYSTEM_DIR "/skins/"))};
-  CFont font;
-  IBasicSetting basic;
-  ScriptedModalPresenter presenter;
-  ScopedModalPresenter scope{&presenter};
-  library_host::HostView view;
-  library_host::LoopDriver driver{loop, view};
-  library_host::HostMainWnd main;
 };
 
 TEST_F(HostInputTest, RoomButtonClicksSwitchRoomsAndReachTheLog) {
-  ASSERT_EQ(main.Panel()->GetCurrentRoom(), 0);
+  ASSERT_EQ(main->Panel()->GetCurrentRoom(), 0);
   Click(CentreOf(1984));
-  EXPECT_EQ(main.Panel()->GetCurrentRoom(), 3);
+  EXPECT_EQ(main->Panel()->GetCurrentRoom(), 3);
   EXPECT_TRUE(Logged(L"2025 room changed  room 3"));
   EXPECT_TRUE(Logged(L"2117 room buttons reset  room 3"));
-  EXPECT_TRUE(main.Panel()->GetDlgItem(1452)->IsWindowVisible());
-  EXPECT_FALSE(main.Panel()->GetDlgItem(1451)->IsWindowVisible());
+  EXPECT_TRUE(main->Panel()->GetDlgItem(1452)->IsWindowVisible());
+  EXPECT_FALSE(main->Panel()->GetDlgItem(1451)->IsWindowVisible());
 
   Click(CentreOf(1985));
-  EXPECT_EQ(main.Panel()->GetCurrentRoom(), 4);
+  EXPECT_EQ(main->Panel()->GetCurrentRoom(), 4);
   EXPECT_TRUE(Logged(L"2025 room changed  room 4"));
 
   // The host moves the panel when its window changes size; the log keeps its width.
   view.resize(1300, 700);
   driver.Pump();
   CRect panel;
-  main.Panel()->GetWindowRect(&panel);
+  main->Panel()->GetWindowRect(&panel);
   EXPECT_EQ(panel.Width(), 1300 - library_host::HostMainWnd::kLogWidth);
   CRect log;
-  main.Log().GetWindowRect(&log);
+  main->Log().GetWindowRect(&log);
   EXPECT_EQ(log.left, panel.right);
   EXPECT_EQ(log.Width(), library_host::HostMainWnd::kLogWidth);
 }
@@ -246,10 +208,10 @@ TEST_F(HostInputTest, HostRoomButtonsOpenAPageThatSaysWhatTheRoomHolds) {
     SCOPED_TRACE(r.button);
     Click(CentreOf(r.button));
     driver.Pump();
-    CWnd* page = main.Panel()->GetDlgItem(static_cast<int>(r.page));
+    CWnd* page = main->Panel()->GetDlgItem(static_cast<int>(r.page));
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->IsWindowVisible());
-    EXPECT_EQ(main.Panel()->GetVisiblePopupId(), static_cast<int>(r.page));
+    EXPECT_EQ(main->Panel()->GetVisiblePopupId(), static_cast<int>(r.page));
     // The page is drawn over the room: its title in light text on its own face.
     CRect rect;
     page->GetWindowRect(&rect);
@@ -264,8 +226,8 @@ TEST_F(HostInputTest, HostRoomButtonsOpenAPageThatSaysWhatTheRoomHolds) {
     Click(CentreOf(1982));
     driver.Pump();
     EXPECT_FALSE(page->IsWindowVisible());
-    EXPECT_EQ(main.Panel()->GetVisiblePopupId(), 0);
-    EXPECT_TRUE(main.Panel()->GetDlgItem(1451)->IsWindowVisible());
+    EXPECT_EQ(main->Panel()->GetVisiblePopupId(), 0);
+    EXPECT_TRUE(main->Panel()->GetDlgItem(1451)->IsWindowVisible());
   }
 }
 
@@ -277,7 +239,7 @@ TEST_F(HostInputTest, HandedFolderNamesWhatStayedOutAndKeepsExtensions) {
   const int samples = static_cast<int>(library_host::MediaFilesIn(folder).size());
   std::ofstream(folder / "notes.txt") << "not media";
   std::ofstream(folder / "broken.mp4") << "not a video at all";
-  const library_host::MediaHandOver handed = library_host::HandMediaToPanel(main.Panel(), folder);
+  const library_host::MediaHandOver handed = library_host::HandMediaToPanel(main->Panel(), folder);
   EXPECT_EQ(handed.handed, samples + 1);
   EXPECT_EQ(handed.imported, samples);
   ASSERT_EQ(handed.leftOut.size(), 2u);
@@ -287,7 +249,7 @@ TEST_F(HostInputTest, HandedFolderNamesWhatStayedOutAndKeepsExtensions) {
   EXPECT_NE(handed.leftOut[1].second.find("not a media file"), std::string::npos);
 
   MediaRoomItemList records;
-  main.Panel()->CollectMediaEntries(&records);
+  main->Panel()->CollectMediaEntries(&records);
   int named = 0;
   for (MEDIA_ROOM_ITEM* record : records) {
     if (record->nKind != MEDIA_ROOM_ITEM::kFolder) {
@@ -312,7 +274,7 @@ TEST_F(HostInputTest, ImportDialogOpensOnTheFilterOfEveryImportableFile) {
     filters = d.nameFilters();
     d.reject();
   });
-  main.Panel()->SendMessage(WM_COMMAND, MAKEWPARAM(1789, BN_CLICKED), 0);
+  main->Panel()->SendMessage(WM_COMMAND, MAKEWPARAM(1789, BN_CLICKED), 0);
   ASSERT_GE(filters.size(), 4);
   EXPECT_NE(shown, filters.front());
   for (const char* pattern : {"*.mp4", "*.jpg", "*.wav"}) EXPECT_TRUE(shown.contains(pattern)) << pattern;
@@ -405,7 +367,7 @@ TEST_F(QtDialogTest, SceneDialogEditsTheScenesAndRefusesBadFrames) {
 // The sample clips open on a black lead-in of 8 frames, then a colour wash:
 // two scenes, the second from frame 8.
 TEST(HostSceneDetection, FindsTheCutOfTheSampleClip) {
-  host_sdk::test::TempFolder data;
+  qv::test::TempFolder data;
   const std::filesystem::path samples = library_host::EnsureSampleMedia(data.path());
   ASSERT_FALSE(samples.empty());
   std::atomic<bool> cancel{false};
@@ -419,7 +381,7 @@ TEST(HostSceneDetection, FindsTheCutOfTheSampleClip) {
 // The scene dialog detects the clip's scenes on a background job (its finish
 // comes back through the host's loop) and lists them for the user to keep.
 TEST(HostSceneDetection, SceneDialogListsTheDetectedScenes) {
-  host_sdk::test::TempFolder data;
+  qv::test::TempFolder data;
   const std::filesystem::path samples = library_host::EnsureSampleMedia(data.path());
   ASSERT_FALSE(samples.empty());
   const std::filesystem::path clip = samples / "harbour.mp4";
@@ -465,7 +427,7 @@ TEST(HostSceneDetection, SceneDialogListsTheDetectedScenes) {
 // The search dialog searches: files under the folder whose name holds the
 // text, found by a background job.
 TEST(HostSearchDialog, FindsTheFilesWhoseNameHoldsTheText) {
-  host_sdk::test::TempFolder data;
+  qv::test::TempFolder data;
   std::filesystem::create_directories(data.path() / "trip" / "day2");
   for (const char* name : {"trip/Beach.mp4", "trip/day2/beach_sunset.jpg", "trip/forest.mp4"})
     std::ofstream(data.path() / name) << "x";
@@ -508,7 +470,7 @@ TEST(HostSearchDialog, FindsTheFilesWhoseNameHoldsTheText) {
 // what it is, and unticking it takes it off the music page.
 TEST(HostMusicCatalogue, StylesListTheirSongsAndAnUntickedSongLeavesThePage) {
   host_sdk::SetSettingsStore(std::make_shared<host_sdk::SettingsStore>());
-  host_sdk::test::TempFolder data;
+  qv::test::TempFolder data;
   MelodrithHelper engine(CString(Utf8ToWide((data.path() / "Melodrith").string()).c_str()));
   ASSERT_TRUE(engine.InitCaller());
   MelodrithHelper::SetInst(&engine);
@@ -612,44 +574,19 @@ TEST_F(QtDialogTest, LoginPageAnswersTheAccount) {
 // host imports media, an item dragged onto a folder lands in it, and after a
 // restart the items and the folder are still there.
 
-class HostWalkTest : public ::testing::Test {
+class HostWalkTest : public test_display::DemoHostFixture {
  protected:
   void SetUp() override {
-    host_sdk::ResetInputState();
-    font.CreatePointFont(90, L"Arial");
-    basic.standardFont = font;
-    basic.layoutManager = &layout;
-    SetIBasicSetting(&basic);
-    SetApplicationDataPath(CString(Utf8ToWide(appData.path().string())) + L"/");
+    DemoHostFixture::SetUp();
     // The program's folder: the catalogue and the shipped templates beside it.
     SetModulePath(CString(Utf8ToWide(QV_SYSTEM_DIR "/../")));
-    view.SetResizeHandler([this](int w, int h) {
-      if (main) main->MoveWindow(0, 0, w, h);
-    });
-    view.resize(1200, 760);
-    view.show();
   }
   void TearDown() override {
-    Stop();
-    SetIBasicSetting(nullptr);
-    SetApplicationDataPath(CString());
+    DemoHostFixture::TearDown();
     SetModulePath(CString());
   }
 
-  void Start() {
-    main = std::make_unique<library_host::HostMainWnd>();
-    ASSERT_TRUE(main->CreateMain(CRect(0, 0, 1200, 760)));
-    basic.mainWnd = main.get();
-    ASSERT_TRUE(main->LoadPanel(library_host::DefaultPluginPath(), &layout)) << main->Error();
-    driver.Pump();
-  }
-  void Stop() {
-    if (!main) return;
-    main->ReleasePanel();
-    basic.mainWnd = nullptr;
-    main.reset();
-  }
-  CLibrary* Panel() const { return main->Panel(); }
+  void Start() { DemoHostFixture::Start(1200, 760); }
 
   CRect RectOf(CWnd* wnd) {
     CRect rect;
@@ -662,6 +599,7 @@ class HostWalkTest : public ::testing::Test {
     QApplication::sendEvent(&view, &event);
     driver.Pump();
   }
+  // A click that lets the host's loop run after each event.
   void Click(QPointF at) {
     Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
     Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
@@ -704,18 +642,6 @@ class HostWalkTest : public ::testing::Test {
     }
     return kept;
   }
-
-  host_sdk::test::TempFolder appData;
-  host_sdk::MessageLoop loop;
-  CTessellor layout{CString(Utf8ToWide(QV_SYSTEM_DIR "/skins/"))};
-  CFont font;
-  IBasicSetting basic;
-  // The host's dialogs would stop the walk: any that opens fails the test.
-  ScriptedModalPresenter presenter;
-  ScopedModalPresenter scope{&presenter};
-  library_host::HostView view;
-  library_host::LoopDriver driver{loop, view};
-  std::unique_ptr<library_host::HostMainWnd> main;
 };
 
 TEST_F(HostWalkTest, RoomsImportDragIntoAFolderAndRestartKeepTheUsersWork) {

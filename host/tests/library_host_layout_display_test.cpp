@@ -20,12 +20,13 @@
 #include "host/library_host_view.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_panel/library_contract.h"
 #include "rooms/music/sonavel_page.h"
+#include "test_support/display/demo_host_fixture.h"
 
 namespace {
 
@@ -38,39 +39,12 @@ CRect OnScreen(CWnd* wnd) {
   return rect;
 }
 
-class HostWindowLayoutTest : public ::testing::Test {
+class HostWindowLayoutTest : public test_display::DemoHostFixture {
  protected:
   void SetUp() override {
-    font.CreatePointFont(90, L"Arial");
-    basic.standardFont = font;
-    basic.layoutManager = &layout;
-    SetIBasicSetting(&basic);
-    SetApplicationDataPath(CString(Utf8ToWide(appData.path().string())) + L"/");
-    view.SetResizeHandler([this](int w, int h) { main.MoveWindow(0, 0, w, h); });
-    ASSERT_TRUE(main.CreateMain(CRect(0, 0, 1400, 860)));
-    basic.mainWnd = &main;
-    ASSERT_TRUE(main.LoadPanel(library_host::DefaultPluginPath(), &layout)) << main.Error();
-    view.resize(1400, 860);
-    view.show();
-    driver.Pump();
+    DemoHostFixture::SetUp();
+    Start(1400, 860);
   }
-  void TearDown() override {
-    main.ReleasePanel();
-    basic.mainWnd = nullptr;
-    SetIBasicSetting(nullptr);
-    SetApplicationDataPath(CString());
-  }
-
-  host_sdk::test::TempFolder appData;
-  host_sdk::MessageLoop loop;
-  CTessellor layout{CString(Utf8ToWide(QV_SYSTEM_DIR "/skins/"))};
-  CFont font;
-  IBasicSetting basic;
-  ScriptedModalPresenter presenter;
-  ScopedModalPresenter scope{&presenter};
-  library_host::HostView view;
-  library_host::LoopDriver driver{loop, view};
-  library_host::HostMainWnd main;
 };
 
 TEST_F(HostWindowLayoutTest, RoomsFillThePanelAndTheMusicPageFitsItsColumn) {
@@ -85,11 +59,11 @@ TEST_F(HostWindowLayoutTest, RoomsFillThePanelAndTheMusicPageFitsItsColumn) {
     view.resize(c.width, c.height);
     driver.Pump();
     CRect client;
-    main.GetClientRect(&client);
+    main->GetClientRect(&client);
     ASSERT_EQ(client, CRect(0, 0, c.width, c.height));
 
     // The shown room ends at the panel's right edge, with nothing unused beside it.
-    CLibrary* panel = main.Panel();
+    CLibrary* panel = main->Panel();
     const CRect panelRect = OnScreen(panel);
     for (int room : {kRoomMedia, kRoomTitles}) {
       panel->ShowRoom(room);
@@ -102,7 +76,7 @@ TEST_F(HostWindowLayoutTest, RoomsFillThePanelAndTheMusicPageFitsItsColumn) {
     }
 
     // Each control of the music page lies in the page and in the window.
-    CSonavelPage* page = main.MusicPage();
+    CSonavelPage* page = main->MusicPage();
     ASSERT_NE(page, nullptr);
     const CRect pageRect = OnScreen(page);
     EXPECT_EQ(pageRect.right, client.right);

@@ -34,7 +34,7 @@
 #include "host_sdk/core/clock.h"
 #include "host_sdk/core/message_loop.h"
 #include "host_sdk/net/community_addresses.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/net/network_state.h"
 #include "host_sdk/storage/settings.h"
@@ -195,7 +195,7 @@ class OnlineOnScreenTest : public ::testing::Test {
     return step;
   }
 
-  host_sdk::test::TempFolder appData;
+  qv::test::TempFolder appData;
   host_sdk::VirtualClock clock;
   host_sdk::MessageLoop loop{clock};
   CTessellor layout{CString(Utf8ToWide(QV_SYSTEM_DIR "/skins/"))};

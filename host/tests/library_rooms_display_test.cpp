@@ -19,75 +19,44 @@
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
 #include "host_sdk/core/template_folders.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/storage/title_template.h"
 #include "host_sdk/ui/listview.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_panel/library_panel.h"
+#include "test_support/display/demo_host_fixture.h"
 
 namespace {
 
 // The binary's one QApplication comes from its environment in library_host_display_test.cpp.
 
-class RoomsOnScreenTest : public ::testing::Test {
+class RoomsOnScreenTest : public test_display::DemoHostFixture {
  protected:
   void SetUp() override {
-    font.CreatePointFont(90, L"Arial");
-    basic.standardFont = font;
-    basic.layoutManager = &layout;
-    SetIBasicSetting(&basic);
+    DemoHostFixture::SetUp();
     SetDefaultSetting(&defaults);
     SetModulePath(CString(Utf8ToWide(QV_SYSTEM_DIR "/..")));
     SetDocumentsPath(CString(Utf8ToWide((folders.path() / "Documents").string())));
     SetCommonDocumentsPath(CString(Utf8ToWide((folders.path() / "Public").string())));
-    SetApplicationDataPath(CString(Utf8ToWide(appData.path().string())) + L"/");
     host_sdk::UseSettingsFolder(appData.path() / "settings");
-    view.SetResizeHandler([this](int w, int h) { main.MoveWindow(0, 0, w, h); });
-    ASSERT_TRUE(main.CreateMain(CRect(0, 0, 1200, 800)));
-    basic.mainWnd = &main;
-    ASSERT_TRUE(main.LoadPanel(library_host::DefaultPluginPath(), &layout)) << main.Error();
     // A host hands over its title list; without it the title room has nothing to show.
-    main.Panel()->SetTitleTemplate(&titles);
-    main.Panel()->StartBackgroundLoading();
-    view.resize(1200, 800);
-    view.show();
-    driver.Pump();
+    Start(1200, 800, [this](CLibrary& panel) {
+      panel.SetTitleTemplate(&titles);
+      panel.StartBackgroundLoading();
+    });
   }
   void TearDown() override {
-    main.ReleasePanel();
-    basic.mainWnd = nullptr;
-    SetIBasicSetting(nullptr);
+    DemoHostFixture::TearDown();
     SetDefaultSetting(nullptr);
-    SetApplicationDataPath(CString());
     SetModulePath(CString());
   }
 
-  void ClickButton(UINT id) {
-    CWnd* button = main.Panel()->GetDlgItem(static_cast<int>(id));
-    ASSERT_NE(button, nullptr) << id;
-    CRect rect;
-    button->GetWindowRect(&rect);
-    const QPointF at(rect.CenterPoint().x, rect.CenterPoint().y);
-    QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&view, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&view, &release);
-  }
+  void ClickButton(UINT id) { Click(CentreOf(id)); }
 
-  host_sdk::test::TempFolder appData;
-  host_sdk::test::TempFolder folders;
-  host_sdk::MessageLoop loop;
-  CTessellor layout{CString(Utf8ToWide(QV_SYSTEM_DIR "/skins/"))};
-  CFont font;
-  IBasicSetting basic;
+  qv::test::TempFolder folders;
   CDefaultSetting defaults;
   CTitleTemplate titles;
-  ScriptedModalPresenter presenter;
-  ScopedModalPresenter scope{&presenter};
-  library_host::HostView view;
-  library_host::LoopDriver driver{loop, view};
-  library_host::HostMainWnd main;
 };
 
 int Colours(const QImage& image, const CRect& r) {
@@ -123,9 +92,9 @@ TEST_F(RoomsOnScreenTest, EachRoomShowsPicturesAndCaptionsInItsFirstCells) {
   for (const RoomCase& c : cases) {
     SCOPED_TRACE(c.name);
     ClickButton(c.button);
-    ASSERT_EQ(main.Panel()->GetCurrentRoom(), c.room);
+    ASSERT_EQ(main->Panel()->GetCurrentRoom(), c.room);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (main.Panel()->GetItemCount(TRUE, c.room) < 2) {
+    while (main->Panel()->GetItemCount(TRUE, c.room) < 2) {
       ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the room never filled";
       driver.Pump();
       QApplication::processEvents();
@@ -139,7 +108,7 @@ TEST_F(RoomsOnScreenTest, EachRoomShowsPicturesAndCaptionsInItsFirstCells) {
     view.Compose();
     const QImage frame = view.Frame();
     frame.save(QStringLiteral("library_room_%1.png").arg(c.room));
-    CWnd* room = main.Panel()->GetDlgItem(static_cast<int>(c.id));
+    CWnd* room = main->Panel()->GetDlgItem(static_cast<int>(c.id));
     ASSERT_NE(room, nullptr);
     auto* list = dynamic_cast<CListCtrl*>(room->GetDlgItem(static_cast<int>(c.id)));
     ASSERT_NE(list, nullptr);

@@ -5,7 +5,7 @@
 #include "layout_core/app_data_io.h"
 #include "layout_core/quad_tree.h"
 #include "layout_core/tests/support/fake_document_host.h"
-#include "layout_core/tests/support/scratch_dir.h"
+#include "test_support/files/temp_folder.h"
 
 namespace qv {
 namespace {
@@ -101,10 +101,10 @@ TEST(ProjectFile, WritesTheTreeInItsOrder) {
 
 TEST(ProjectFile, RoundTripGivesIdenticalBytes) {
     Document doc;
-    test::ScratchDir dir;
+    test::TempFolder dir;
     std::string file = dir.file("a.vq");
     SaveProjectFile(*doc.Root(), file);
-    const std::string first = test::ScratchDir::Read(file);
+    const std::string first = test::TempFolder::Read(file);
     EXPECT_EQ(first, doc.Text());
 
     FakeDocumentHost host;
@@ -134,7 +134,7 @@ TEST(ProjectFile, RoundTripGivesIdenticalBytes) {
     for (auto& m : effects) again.FIndexMap().push_back(m.get());
     std::string second = dir.file("b.vq");
     SaveProjectFile(again, second);
-    EXPECT_EQ(test::ScratchDir::Read(second), first);
+    EXPECT_EQ(test::TempFolder::Read(second), first);
     EXPECT_EQ(dir.EntryCount(), 2u);
 }
 
@@ -159,7 +159,7 @@ TEST(ProjectFile, LargeProjectsAreWrittenInChunksToTheSameBytes) {
     EXPECT_GT(flushes, 1u);
     EXPECT_EQ(streamed, WriteJson(data->ToJSON()));
 
-    test::ScratchDir dir;
+    test::TempFolder dir;
     EXPECT_THROW(SaveProjectFile(*data, dir.file("no/folder/a.vq")), std::runtime_error);
     EXPECT_EQ(dir.EntryCount(), 0u);
 }
@@ -289,12 +289,12 @@ TEST(ProjectFile, MainWindowWithoutPointListStillGetsThePoints) {
 }
 
 TEST(ProjectFile, OlderFilesWithRawControlCharacters) {
-    test::ScratchDir dir;
+    test::TempFolder dir;
     std::string file = dir.file("old.vq");
     JsonValue j = ValidProject();
     std::string text = WriteJson(j);
     text.replace(text.find(R"("year":"y")"), 10, "\"year\":\"a\x01\tb\nc\"");
-    test::ScratchDir::Write(file, text);
+    test::TempFolder::Write(file, text);
     FakeDocumentHost host;
     TQuadTree tree{TRectF{0, 0, 1000, 1000}};
     TAppData data(host, &tree);
@@ -307,11 +307,11 @@ TEST(ProjectFile, OlderFilesWithRawControlCharacters) {
 
     struct Bad { const char* text; } bad[] = {{"{\"Graphs\":["}, {"not json"}, {"{\"a\":\"x\x01\"y\"}"}, {""}};
     for (const auto& b : bad) {
-        test::ScratchDir::Write(file, b.text);
+        test::TempFolder::Write(file, b.text);
         TAppData fresh(host, &tree);
         EXPECT_THROW(LoadProjectFile(fresh, file), JsonParseError) << b.text;
     }
-    test::ScratchDir::Write(file, "[1]");
+    test::TempFolder::Write(file, "[1]");
     TAppData fresh(host, &tree);
     EXPECT_THROW(LoadProjectFile(fresh, file), std::runtime_error);
     EXPECT_THROW(LoadProjectFile(fresh, dir.file("missing.vq")), std::runtime_error);

@@ -4,7 +4,7 @@
 
 #include "layout_core/dxf_reader.h"
 #include "layout_core/quad_tree.h"
-#include "layout_core/tests/support/dxf_writer.h"
+#include "test_support/layout/dxf_writer.h"
 #include "layout_core/tests/support/fake_document_host.h"
 
 namespace qv::testing {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "layout_core/app_data_io.h"
-#include "layout_core/tests/support/scratch_dir.h"
+#include "test_support/files/temp_folder.h"
 
 namespace qv {
 namespace {
@@ -249,7 +249,7 @@ TEST(FrameJson, ManagerReadsAllOrNothing) {
 }
 
 TEST(FrameJson, FileRoundTripAndErrors) {
-    test::ScratchDir dir;
+    test::TempFolder dir;
     TFrameGraphManager m;
     Fill(m, "ABC");
     m.Frame(1).FrameBuffer().assign(200, 0x5A);
@@ -258,7 +258,7 @@ TEST(FrameJson, FileRoundTripAndErrors) {
     TFrameGraphManager back;
     back.LoadFromJSON(file);
     EXPECT_EQ(WriteJson(back.ToJSON()), WriteJson(m.ToJSON()));
-    EXPECT_EQ(test::ScratchDir::Read(file), WriteJson(m.ToJSON()));
+    EXPECT_EQ(test::TempFolder::Read(file), WriteJson(m.ToJSON()));
 
     back.LoadFromJSON(dir.file("missing.json"));  // nothing happens
     EXPECT_EQ(back.Count(), 3);
@@ -268,7 +268,7 @@ TEST(FrameJson, FileRoundTripAndErrors) {
         {"[]", "Invalid JSON format"},
     };
     for (const auto& c : cases) {
-        test::ScratchDir::Write(file, c.text);
+        test::TempFolder::Write(file, c.text);
         try {
             back.LoadFromJSON(file);
             ADD_FAILURE() << c.text;

@@ -7,12 +7,12 @@
 #include <functional>
 #include <memory>
 
-#include "layout_core/tests/support/scratch_dir.h"
+#include "test_support/files/temp_folder.h"
 
 namespace qv {
 namespace {
 
-using test::ScratchDir;
+using test::TempFolder;
 using Enc = TFileEncodingType;
 
 // UTF-8 (BMP only) to UTF-16 bytes, written independently of iconv.
@@ -66,9 +66,9 @@ class IniEncoding : public testing::TestWithParam<EncodingCase> {};
 
 TEST_P(IniEncoding, ReadsAndWritesBackInTheFoundEncoding) {
     const EncodingCase& c = GetParam();
-    ScratchDir dir;
+    TempFolder dir;
     std::string in = dir.file("in.ini"), out = dir.file("out.ini");
-    ScratchDir::Write(in, c.bytes);
+    TempFolder::Write(in, c.bytes);
 
     TIniFileManager ini;
     ASSERT_TRUE(ini.LoadFromFile(in)) << ini.LastError();
@@ -76,7 +76,7 @@ TEST_P(IniEncoding, ReadsAndWritesBackInTheFoundEncoding) {
     EXPECT_EQ(ini.ReadString("main", "caption", "?"), c.value);
     EXPECT_EQ(ini.ReadInteger("Main", "Count", 0), 7);
     ASSERT_TRUE(ini.SaveToFile(out)) << ini.LastError();
-    EXPECT_EQ(ScratchDir::Read(out), c.savedBytes);
+    EXPECT_EQ(TempFolder::Read(out), c.savedBytes);
 
     // A written value survives the encoding too.
     ini.WriteString("Main", "Caption", kChinese + "2");
@@ -117,15 +117,15 @@ class IniDocument : public testing::Test {
 protected:
     void Load(std::string_view text) {
         file = dir.file("t.ini");
-        ScratchDir::Write(file, text);
+        TempFolder::Write(file, text);
         ASSERT_TRUE(ini.LoadFromFile(file)) << ini.LastError();
     }
     std::string Saved() {
         EXPECT_TRUE(ini.SaveToFile());
-        std::string bytes = ScratchDir::Read(file);
+        std::string bytes = TempFolder::Read(file);
         return bytes.substr(3);  // without the byte-order mark
     }
-    ScratchDir dir;
+    TempFolder dir;
     std::string file;
     TIniFileManager ini;
 };
@@ -267,9 +267,9 @@ TEST(IniManager, WithoutDocumentEveryOperationSaysSo) {
 }
 
 TEST(IniManager, FailedLoadKeepsDocumentEncodingAndModified) {
-    ScratchDir dir;
+    TempFolder dir;
     std::string good = dir.file("good.ini");
-    ScratchDir::Write(good, std::string("\xFF\xFE") + ToUtf16("[S]\r\nK=v\r\n", false));
+    TempFolder::Write(good, std::string("\xFF\xFE") + ToUtf16("[S]\r\nK=v\r\n", false));
     TIniFileManager ini;
     ASSERT_TRUE(ini.LoadFromFile(good));
     ini.WriteString("S", "K", "changed");
@@ -287,10 +287,10 @@ TEST(IniManager, FailedLoadKeepsDocumentEncodingAndModified) {
 }
 
 TEST(IniManager, FailedSaveReportsAndLeavesTheOldFile) {
-    ScratchDir dir;
+    TempFolder dir;
     std::string file = dir.file("cfg.ini");
     const std::string original = "[S]\r\nK=" + kChineseGbk + "\r\n";
-    ScratchDir::Write(file, original);
+    TempFolder::Write(file, original);
     TIniFileManager ini;
     ASSERT_TRUE(ini.LoadFromFile(file));
     ASSERT_EQ(ini.Encoding(), Enc::etANSI);
@@ -299,7 +299,7 @@ TEST(IniManager, FailedSaveReportsAndLeavesTheOldFile) {
     EXPECT_FALSE(ini.SaveToFile());
     EXPECT_EQ(ini.LastError().rfind("Error saving file: ", 0), 0u) << ini.LastError();
     EXPECT_TRUE(ini.Modified());
-    EXPECT_EQ(ScratchDir::Read(file), original);
+    EXPECT_EQ(TempFolder::Read(file), original);
 
     ini.WriteString("S", "K", "ok");
     EXPECT_FALSE(ini.SaveToFile(dir.file("no/such/folder.ini")));
@@ -313,11 +313,11 @@ TEST(IniManager, FailedSaveReportsAndLeavesTheOldFile) {
 TEST(IniManager, CodePageFileWithZeroBytesKeepsItsValuesThroughASave) {
     for (int shift = 0; shift < 4; ++shift) {
         SCOPED_TRACE(shift);
-        ScratchDir dir;
+        TempFolder dir;
         const std::string file = dir.file("config.ini");
         const std::string blob = std::string(static_cast<size_t>(shift), 'x') +
                                  std::string("\xD6\0\xD0\0\xCE\0\xC4\0\xB0\0\xA1\0\xD6\0\xD0\0\xCE\0\xC4\0\xB0\0\xA1\0", 24);
-        ScratchDir::Write(file, "[language]\r\nlang=cn\r\n[data]\r\nname=" + kChineseGbk + "\r\nblob=" + blob + "\r\n");
+        TempFolder::Write(file, "[language]\r\nlang=cn\r\n[data]\r\nname=" + kChineseGbk + "\r\nblob=" + blob + "\r\n");
         TIniFileManager ini;
         ASSERT_TRUE(ini.LoadFromFile(file));
         ASSERT_EQ(ini.Encoding(), Enc::etANSI);
@@ -352,16 +352,16 @@ TEST(IniManager, BytesThatDoNotDecodeAreWrittenBackAsTheyWere) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchDir dir;
+        TempFolder dir;
         const std::string file = dir.file("cfg.ini");
-        ScratchDir::Write(file, c.bytes);
+        TempFolder::Write(file, c.bytes);
         TIniFileManager ini;
         ASSERT_TRUE(ini.LoadFromFile(file));
         ASSERT_EQ(ini.Encoding(), c.encoding);
         EXPECT_EQ(ini.ReadString("S", "a", ""), c.held);
         ini.WriteString("language", "lang", "en");
         ASSERT_TRUE(ini.SaveToFile()) << ini.LastError();
-        const std::string saved = ScratchDir::Read(file);
+        const std::string saved = TempFolder::Read(file);
         EXPECT_EQ(saved.substr(0, c.bytes.size()), c.bytes);
 
         TIniFileManager again;
@@ -370,7 +370,7 @@ TEST(IniManager, BytesThatDoNotDecodeAreWrittenBackAsTheyWere) {
         EXPECT_EQ(again.ReadString("S", "a", ""), c.held);
         EXPECT_EQ(again.ReadString("language", "lang", ""), "en");
         ASSERT_TRUE(again.SaveToFile());
-        EXPECT_EQ(ScratchDir::Read(file), saved);
+        EXPECT_EQ(TempFolder::Read(file), saved);
     }
 }
 
@@ -378,10 +378,10 @@ TEST(IniManager, BytesThatDoNotDecodeAreWrittenBackAsTheyWere) {
 // here the changed value held the only bytes that keep code page 936 from
 // passing the UTF-8 test.
 TEST(IniManager, SaveThatWouldReadBackAsOtherTextIsRefused) {
-    ScratchDir dir;
+    TempFolder dir;
     const std::string file = dir.file("cfg.ini");
     const std::string original = "[S]\r\na=\xC3\xA9\r\nb=" + kChineseGbk + "\r\n";
-    ScratchDir::Write(file, original);
+    TempFolder::Write(file, original);
     TIniFileManager ini;
     ASSERT_TRUE(ini.LoadFromFile(file));
     ASSERT_EQ(ini.Encoding(), Enc::etANSI);
@@ -390,13 +390,13 @@ TEST(IniManager, SaveThatWouldReadBackAsOtherTextIsRefused) {
     EXPECT_EQ(ini.LastError().rfind("Error saving file: ", 0), 0u) << ini.LastError();
     EXPECT_NE(ini.LastError().find("read back"), std::string::npos) << ini.LastError();
     EXPECT_TRUE(ini.Modified());
-    EXPECT_EQ(ScratchDir::Read(file), original);
+    EXPECT_EQ(TempFolder::Read(file), original);
 }
 
 TEST(IniManager, SaveReplacesTheFileKeepingItsPermissions) {
-    ScratchDir dir;
+    TempFolder dir;
     std::string file = dir.file("cfg.ini");
-    ScratchDir::Write(file, "[S]\r\n");
+    TempFolder::Write(file, "[S]\r\n");
     ::chmod(file.c_str(), 0640);
     TIniFileManager ini;
     ASSERT_TRUE(ini.LoadFromFile(file));
@@ -409,9 +409,9 @@ TEST(IniManager, SaveReplacesTheFileKeepingItsPermissions) {
 }
 
 TEST(IniManager, DestructorSavesOnlyAModifiedDocument) {
-    ScratchDir dir;
+    TempFolder dir;
     std::string file = dir.file("cfg.ini");
-    ScratchDir::Write(file, "[S]\r\nK=1\r\n");
+    TempFolder::Write(file, "[S]\r\nK=1\r\n");
     {
         TIniFileManager ini;
         ASSERT_TRUE(ini.LoadFromFile(file));
@@ -420,13 +420,13 @@ TEST(IniManager, DestructorSavesOnlyAModifiedDocument) {
     }
     EXPECT_FALSE(std::filesystem::exists(file));
 
-    ScratchDir::Write(file, "[S]\r\nK=1\r\n");
+    TempFolder::Write(file, "[S]\r\nK=1\r\n");
     {
         TIniFileManager ini;
         ASSERT_TRUE(ini.LoadFromFile(file));
         ini.WriteInteger("S", "K", 2);
     }
-    EXPECT_EQ(ScratchDir::Read(file), "\xEF\xBB\xBF[S]\r\nK=2\r\n");
+    EXPECT_EQ(TempFolder::Read(file), "\xEF\xBB\xBF[S]\r\nK=2\r\n");
 }
 
 TEST(IniManager, EncodingNames) {

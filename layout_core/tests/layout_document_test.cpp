@@ -11,7 +11,7 @@
 #include "layout_core/dxf_error.h"
 #include "layout_core/layout_document.h"
 #include "layout_core/quad_tree.h"
-#include "layout_core/tests/support/dxf_writer.h"
+#include "test_support/layout/dxf_writer.h"
 
 namespace qv {
 namespace {

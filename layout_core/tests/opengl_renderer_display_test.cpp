@@ -11,7 +11,7 @@
 #include "layout_core/opengl_renderer.h"
 #include "layout_core/tests/support/egl_context.h"
 #include "layout_core/tests/support/fake_document_host.h"
-#include "layout_core/tests/support/scratch_dir.h"
+#include "test_support/files/temp_folder.h"
 
 namespace qv {
 namespace {
@@ -261,7 +261,7 @@ TEST_F(RendererTest, ShaderAndLinkFailuresCarryTheDriversLog) {
 // The font comes from the program's folder; one planted in the working folder
 // must never be read.
 TEST_F(RendererTest, FontIsTakenFromTheProgramFolderOnly) {
-  test::ScratchDir work, program;
+  test::TempFolder work, program;
   std::filesystem::create_directory(work.path() / "system");
   std::filesystem::copy_file(std::filesystem::path(QV_SYSTEM_DIR) / "arial.ttf",
                              work.path() / "system/arial.ttf");

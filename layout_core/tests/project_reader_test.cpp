@@ -8,7 +8,7 @@
 #include "layout_core/app_data_io.h"
 #include "layout_core/quad_tree.h"
 #include "layout_core/tests/support/fake_document_host.h"
-#include "layout_core/tests/support/scratch_dir.h"
+#include "test_support/files/temp_folder.h"
 
 namespace qv {
 namespace {
@@ -62,9 +62,9 @@ Outcome ThroughTree(const std::string& text) {
   });
 }
 
-Outcome ThroughFile(const test::ScratchDir& dir, const std::string& text) {
+Outcome ThroughFile(const test::TempFolder& dir, const std::string& text) {
   const std::string file = dir.file("p.vq");
-  test::ScratchDir::Write(file, text);
+  test::TempFolder::Write(file, text);
   return Run([&](TAppData& data) { LoadProjectFile(data, file); });
 }
 
@@ -132,7 +132,7 @@ TEST(ProjectReader, AgreesWithTheTreeReader) {
        Project(chain, R"("Contros":[],"IndexMap":[{"Frames":[{"Offset":0}]}],"Canvas":{})")},
       {"frames of the wrong kind", Project(chain, R"("Contros":[],"IndexMap":[{"Frames":{}}],"Canvas":{})")},
   };
-  test::ScratchDir dir;
+  test::TempFolder dir;
   for (const Case& c : cases) {
     const Outcome tree = ThroughTree(c.text);
     const Outcome file = ThroughFile(dir, c.text);
@@ -155,7 +155,7 @@ TEST(ProjectReader, FramesOfManySizesComeBackByteForByte) {
   }
   TAppData data(host, &tree);
   data.FIndexMap().push_back(&effect);
-  test::ScratchDir dir;
+  test::TempFolder dir;
   const std::string file = dir.file("frames.vq");
   SaveProjectFile(data, file);
 

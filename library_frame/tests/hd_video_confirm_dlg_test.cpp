@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "host/test_host.h"
+#include "test_support/host/test_host.h"
 #include "host_sdk/storage/settings.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <set>
 
-#include "host/test_host.h"
+#include "test_support/host/test_host.h"
 #include "host_sdk/gdi/gdi_paint_tree.h"
 #include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/gdi/image_utils.h"

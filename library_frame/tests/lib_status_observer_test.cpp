@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/test_host.h"
+#include "test_support/host/test_host.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/test_host.h"
+#include "test_support/host/test_host.h"
 #include "host_sdk/gdi/gdi_paint_tree.h"
 #include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/core/opener.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/test_host.h"
+#include "test_support/host/test_host.h"
 #include "host_sdk/core/window.h"
 
 namespace {

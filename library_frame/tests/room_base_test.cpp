@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host_sdk/ui/controls_draw.h"
-#include "library_frame/tests/support/test_room.h"
+#include "test_support/frame/test_room.h"
 
 namespace library_frame_test {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "library_frame/room_base.h"
-#include "library_frame/tests/support/test_room.h"
+#include "test_support/frame/test_room.h"
 
 namespace library_frame_test {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "host_sdk/gdi/gdi.h"
 #include "library_frame/room_base.h"
-#include "library_frame/tests/support/test_room.h"
+#include "test_support/frame/test_room.h"
 
 namespace library_frame_test {
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/storage/xml.h"
 #include "library_panel/library_panel.h"
-#include "library_frame/tests/support/test_room.h"
+#include "test_support/frame/test_room.h"
 
 namespace library_frame_test {
 namespace {
@@ -73,7 +73,7 @@ class FolderFilesTest : public ::testing::Test {
     return out;
   }
 
-  host_sdk::test::TempFolder folder_;
+  qv::test::TempFolder folder_;
   RoomFixture f;
 };
 

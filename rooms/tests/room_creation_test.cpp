@@ -8,7 +8,7 @@
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/template_folders.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "rooms/colour_boards/colour_board_room.h"
 #include "rooms/effects/effect_room.h"
 #include "rooms/effects/transition_room.h"
@@ -16,7 +16,7 @@
 #include "rooms/templates/particle_room.h"
 #include "rooms/templates/pip_object_room.h"
 #include "rooms/templates/text_room.h"
-#include "rooms/test_support/room_host.h"
+#include "test_support/plugin/room_host.h"
 
 namespace rooms_test {
 namespace {
@@ -114,7 +114,7 @@ TEST_P(RoomCreationTest, TheRoomReportsToThePanelWithItsId) {
   MadeRoom made = MakeRoom();
   // Rooms that read their templates on a loading thread fill their list once
   // it is done; here it reads empty folders of the test's own.
-  host_sdk::test::TempFolder folders;
+  qv::test::TempFolder folders;
   if (auto* loading = dynamic_cast<CObjectTemplateRoom*>(made.room.get())) {
     SetModulePath(FromPath(folders.path() / "program"));
     SetDocumentsPath(FromPath(folders.path() / "Documents"));

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "layout_core/tests/support/dxf_writer.h"
+#include "test_support/layout/dxf_writer.h"
 
 namespace qv::test {
 

@@ -1,5 +1,7 @@
 #include "https_peer.h"
 
+#include "test_support/net/test_authority.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -10,8 +12,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QProcess>
-#include <QStringList>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -20,39 +20,6 @@
 namespace qv::test {
 namespace {
 
-constexpr const char* kOpensslConfig = R"([req]
-distinguished_name = dn
-prompt = no
-[dn]
-CN = Quorvel Test Authority
-[ca_ext]
-basicConstraints = critical,CA:TRUE
-keyUsage = critical,keyCertSign,cRLSign
-subjectKeyIdentifier = hash
-[server_ext]
-basicConstraints = CA:FALSE
-keyUsage = critical,digitalSignature
-extendedKeyUsage = serverAuth
-subjectAltName = IP:127.0.0.1
-subjectKeyIdentifier = hash
-authorityKeyIdentifier = keyid
-)";
-
-void Openssl(const std::filesystem::path& folder, const QStringList& args) {
-  QProcess p;
-  p.setWorkingDirectory(QString::fromStdString(folder.string()));
-  p.start(QStringLiteral("openssl"), args);
-  if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    throw std::runtime_error("openssl " + args.join(' ').toStdString() + ": " +
-                             p.readAllStandardError().toStdString());
-  }
-}
-
-QStringList EcKey() {
-  return {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-          QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-}
-
 struct CertificateFolder {
   TestCertificates certs;
   CertificateFolder() {
@@ -60,22 +27,12 @@ struct CertificateFolder {
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     certs.folder = pattern;
     const auto f = certs.folder;
-    std::ofstream(f / "openssl.cnf") << kOpensslConfig;
-    const QStringList cfg = {QStringLiteral("-config"), QStringLiteral("openssl.cnf")};
-    for (const char* name : {"ca", "other"}) {
-      Openssl(f, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + cfg + EcKey() +
-                     QStringList{QStringLiteral("-extensions"), QStringLiteral("ca_ext"), QStringLiteral("-days"),
-                                 QStringLiteral("2"), QStringLiteral("-keyout"), QString(name) + ".key",
-                                 QStringLiteral("-out"), QString(name) + ".pem"});
-    }
-    Openssl(f, QStringList{QStringLiteral("req"), QStringLiteral("-new")} + cfg + EcKey() +
-                   QStringList{QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"),
-                               QStringLiteral("server.key"), QStringLiteral("-out"), QStringLiteral("server.csr")});
-    Openssl(f, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
-                QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-                QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("2"),
-                QStringLiteral("-extfile"), QStringLiteral("openssl.cnf"), QStringLiteral("-extensions"),
-                QStringLiteral("server_ext"), QStringLiteral("-out"), QStringLiteral("server.pem")});
+    const host_sdk::test::TestAuthority authority("Quorvel Test Authority");
+    const host_sdk::test::TestAuthority other("Other Test Authority");
+    authority.WritePem(f / "ca.pem");
+    other.WritePem(f / "other.pem");
+    // IP only, so the name "localhost" does not match.
+    host_sdk::test::TestAuthority::WriteIdentity(authority.Issue("IP:127.0.0.1"), f / "server.pem", f / "server.key");
     certs.caFile = f / "ca.pem";
     certs.otherCaFile = f / "other.pem";
     certs.certFile = f / "server.pem";

@@ -13,8 +13,8 @@
 namespace qv::test {
 
 // A test authority and a server certificate for 127.0.0.1 (IP only, so the
-// name "localhost" does not match), made once per test program with the
-// openssl command line; plus a second authority that signed nothing here.
+// name "localhost" does not match), issued once per test program by the
+// network tests' test authority; plus a second authority that signed nothing here.
 struct TestCertificates {
   std::filesystem::path folder;
   std::filesystem::path caFile;

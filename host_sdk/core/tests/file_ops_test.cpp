@@ -16,13 +16,13 @@
 #include "host_sdk/core/clock.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/core/window.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 
 CString W(const fs::path& p) { return FromPath(p); }
 

@@ -6,11 +6,11 @@
 
 #include <chrono>
 
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 
 namespace {
 
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 
 class FilesTest : public ::testing::Test {
  protected:

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ TEST_F(OpenerTest, OnlyWebAddressesAreOpened) {
 }
 
 TEST_F(OpenerTest, ProgramsGetAnArgumentVector) {
-  host_sdk::test::TempFolder folder;
-  host_sdk::test::TempFolder::Write(folder / "Extractor", "#!/bin/sh\n");
+  qv::test::TempFolder folder;
+  qv::test::TempFolder::Write(folder / "Extractor", "#!/bin/sh\n");
   const CString program = FromPath(folder / "Extractor");
   const CString hostile = L"pack\"; rm -rf ~; echo \".pvt";
   ASSERT_TRUE(StartProgram(program, {hostile, L"/s"}));

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host_sdk/core/resources.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -121,7 +121,7 @@ void WriteFile(const fs::path& path, const std::string& text) {
 }
 
 TEST(ResourceScanTest, FindsConstantsAndLoadsByNumberAndReportsTheMissing) {
-  host_sdk::test::TempFolder tree;
+  qv::test::TempFolder tree;
   WriteFile(tree.path() / "library_frame" / "ids.h",
             "inline constexpr UINT IDS_KNOWN = 743;\n"
             "inline constexpr UINT IDS_UNKNOWN = 99901;\n"

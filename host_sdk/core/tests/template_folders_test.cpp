@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 
 namespace {
 
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 
 class TemplateFoldersTest : public ::testing::Test {
  protected:

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/gdi/image_utils.h"
 
@@ -33,7 +33,7 @@ TEST(DspThumbCache, FileNamesAreAWhitelistedFormOfTheIdsLastPart) {
 }
 
 TEST(DspThumbCache, PathsLieInTheKindsFolderAndReportExistence) {
-  host_sdk::test::TempFolder folder;
+  qv::test::TempFolder folder;
   SetApplicationDataPath(CString(folder.path().wstring().c_str()) + L"/");
   CString effects;
   CString transitions;
@@ -47,7 +47,7 @@ TEST(DspThumbCache, PathsLieInTheKindsFolderAndReportExistence) {
   EXPECT_NE(effectFile.parent_path(), transitionFile.parent_path());
   EXPECT_EQ(effectFile.parent_path().parent_path().parent_path(), folder.path());
 
-  host_sdk::test::TempFolder::Write(effectFile, "x");
+  qv::test::TempFolder::Write(effectFile, "x");
   // Two ids with the same last part share one file.
   CString again;
   EXPECT_TRUE(GetDSPThumbCacheFilePath(again, "Other\\X", 0));
@@ -63,7 +63,7 @@ TEST(DspThumbCache, PathsLieInTheKindsFolderAndReportExistence) {
 namespace {
 
 TEST(DspThumbCache, CacheFilesAreWholePngsOrNothing) {
-  host_sdk::test::TempFolder folder;
+  qv::test::TempFolder folder;
   std::vector<BYTE> picture(std::size_t(6) * 4 * 4);
   for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = BYTE(i % 4 == 3 ? 255 : i * 7);
   const std::filesystem::path file = folder / "X.png";

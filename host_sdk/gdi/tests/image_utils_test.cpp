@@ -7,7 +7,7 @@
 #include "host_sdk/core/files.h"
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/gdi/gdi_qt.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ TEST(ImageRoutines, TransparentCopyFromTheBitmapsOrigin) {
 
 class PictureFiles : public ::testing::Test {
  protected:
-  host_sdk::test::TempFolder folder;
+  qv::test::TempFolder folder;
   CString Path(const wchar_t* name) { return FromPath(folder.path() / name); }
 };
 
@@ -144,7 +144,7 @@ TEST_F(PictureFiles, BadInputFailsCleanly) {
   EXPECT_FALSE(SaveImageFromBuffer(pixel, 0, 1, Path(L"a.png"), 75));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "a.png"));
   EXPECT_EQ(LTLoadDIBFromFile(Path(L"missing.png")), nullptr);
-  host_sdk::test::TempFolder::Write(folder.path() / "broken.png", "not a picture");
+  qv::test::TempFolder::Write(folder.path() / "broken.png", "not a picture");
   EXPECT_EQ(LTLoadDIBFromFile(Path(L"broken.png")), nullptr);
 }
 
@@ -326,7 +326,7 @@ TEST_F(PictureFiles, RotateAFileOnDisk) {
 }
 
 TEST_F(PictureFiles, FormatsAreToldByContent) {
-  using host_sdk::test::TempFolder;
+  using qv::test::TempFolder;
   struct Case {
     const char* name;
     std::string bytes;
@@ -383,7 +383,7 @@ TEST_F(PictureFiles, SaveImageFromHBitmapWritesTheFormatAsked) {
 }
 
 TEST_F(PictureFiles, SaveImageFromHBitmapFailsWithoutHarm) {
-  using host_sdk::test::TempFolder;
+  using qv::test::TempFolder;
   HBITMAP source = Quadrants();
   TempFolder::Write(folder.path() / "old.gif", "GIF89a old picture");
   EXPECT_FALSE(SaveImageFromHBitmap(nullptr, source, Path(L"old.gif"), IMAGE_FORMAT_GIF));

@@ -3,13 +3,13 @@
 #include <filesystem>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/media/content_pack.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 
 // The program's folder and the application-data folder, both the test's.
 class ContentPackTest : public testing::Test {

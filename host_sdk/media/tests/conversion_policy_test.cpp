@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/media/conversion_policy.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/media/tests/support/app_data_folder.h"
@@ -71,7 +71,7 @@ TEST(ConversionPolicyTest, AShadowFileIsReadyOnceItIsInTheCache) {
   EXPECT_FALSE(ConversionPolicy::IsShadowFileReady(video));
   EXPECT_TRUE(ConversionPolicy::IsConversionNeeded(video, &probe));
 
-  host_sdk::test::TempFolder::Write(ToPath(shadow), "shadow");
+  qv::test::TempFolder::Write(ToPath(shadow), "shadow");
   EXPECT_TRUE(ConversionPolicy::IsShadowFileReady(video));
   EXPECT_FALSE(ConversionPolicy::IsConversionNeeded(video, &probe));
 }
@@ -86,10 +86,10 @@ TEST(ConversionPolicyTest, EachProgramHasItsOwnShadowAndAChangedSourceNeedsANewO
   EXPECT_NE(program0, whole);
   EXPECT_EQ(ConversionPolicy::GetShadowFilePath(EncryptMediaName(video, 0)), program0);
 
-  host_sdk::test::TempFolder::Write(ToPath(program0), "shadow");
+  qv::test::TempFolder::Write(ToPath(program0), "shadow");
   ASSERT_TRUE(ConversionPolicy::IsShadowFileReady(EncryptMediaName(video, 0)));
   // The user replaced the file: the old shadow does not count.
-  host_sdk::test::TempFolder::Write(ToPath(video), "second, longer version");
+  qv::test::TempFolder::Write(ToPath(video), "second, longer version");
   EXPECT_FALSE(ConversionPolicy::IsShadowFileReady(EncryptMediaName(video, 0)));
 }
 
@@ -120,7 +120,7 @@ TEST(ConversionPolicyTest, ATransportStreamNeedsParsingUntilItsIndexIsThere) {
   EXPECT_TRUE(fs::is_directory(ToPath(index).parent_path()));
   EXPECT_EQ(ToPath(index).parent_path(), folder.Cache() / "Splitter");
 
-  host_sdk::test::TempFolder::Write(ToPath(index), "index");
+  qv::test::TempFolder::Write(ToPath(index), "index");
   EXPECT_FALSE(ConversionPolicy::IsStreamParseNeeded(EncryptMediaName(stream, 0), &probe));
   EXPECT_FALSE(ConversionPolicy::IsStreamParseNeeded(stream, &probe));
 }

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/gdi/image_utils.h"
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_obj_wrapper.h"
 #include "host_sdk/media/program_stream_scan.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/media/media_fixtures.h"
 
 namespace {
 
@@ -76,10 +76,10 @@ class Recordings {
     // The same bytes under another name are an ordinary program stream.
     fs::copy_file(Path("x.VRO"), Path("x.mpg"));
     WriteClip(Path("movie.VRO"), ClipSpec{});  // MP4 inside
-    host_sdk::test::TempFolder::Write(Path("words.VRO"), "not a recording at all\n");
+    qv::test::TempFolder::Write(Path("words.VRO"), "not a recording at all\n");
   }
 
-  host_sdk::test::TempFolder folder_;
+  qv::test::TempFolder folder_;
 };
 
 class Target {
@@ -241,7 +241,7 @@ TEST(DvdVrRecordingTest, FramesComeFromTheSegmentAtTheirPlace) {
 
 TEST(DvdVrRecordingTest, ARewrittenFileIsScannedAgain) {
   const ProjectRate rate(25.0);
-  host_sdk::test::TempFolder temp;
+  qv::test::TempFolder temp;
   const fs::path file = temp.path() / "VR_MOVIE.VRO";
   WriteDvdVrRecording(file, {Numbered(10), Numbered(10)});
   MediaObjWrapper media;
@@ -329,11 +329,11 @@ TEST(DvdVrRecordingTest, TheScanFindsRecordingsInDamagedAndUnusualStreams) {
       {"no pictures at all", std::string(5000, '\x47'), {}},
       {"an empty file", std::string(), {}},
   };
-  host_sdk::test::TempFolder temp;
+  qv::test::TempFolder temp;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path file = temp.path() / "VR_MOVIE.VRO";
-    host_sdk::test::TempFolder::Write(file, c.bytes);
+    qv::test::TempFolder::Write(file, c.bytes);
     const std::vector<VRO_CACHE_INFO> segments = host_sdk::ScanProgramStreamSegments(file);
     ASSERT_EQ(segments.size(), c.pictures.size());
     std::int64_t byte = 0;

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/gdi/image_utils.h"
 #include "host_sdk/media/conversion_policy.h"
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_obj_wrapper.h"
 #include "host_sdk/media/tests/support/app_data_folder.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/media/media_fixtures.h"
 
 namespace {
 
@@ -108,14 +108,14 @@ class MediaFiles {
       if (!image.save(QString::fromStdString(Path(p.name).string()), p.format, 95)) throw std::runtime_error(p.name);
     }
 
-    host_sdk::test::TempFolder::Write(Path("notes.mp4"), "these are words, not pictures\n");
-    host_sdk::test::TempFolder::Write(Path("empty.mpg"), "");
-    const std::string whole = host_sdk::test::TempFolder::Read(Path("four_three.mp4"));
-    host_sdk::test::TempFolder::Write(Path("truncated.mp4"), whole.substr(0, whole.size() / 2));
+    qv::test::TempFolder::Write(Path("notes.mp4"), "these are words, not pictures\n");
+    qv::test::TempFolder::Write(Path("empty.mpg"), "");
+    const std::string whole = qv::test::TempFolder::Read(Path("four_three.mp4"));
+    qv::test::TempFolder::Write(Path("truncated.mp4"), whole.substr(0, whole.size() / 2));
     fs::create_directories(Path("folder.mp4"));
   }
 
-  host_sdk::test::TempFolder folder_;
+  qv::test::TempFolder folder_;
 };
 
 // A 32-bit DIB the exports go into, read back as an image.

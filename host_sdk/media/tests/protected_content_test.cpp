@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/media/protected_content.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/media/media_fixtures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 using host_sdk_media_test::ClipSpec;
 using host_sdk_media_test::WriteClip;
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/media/scene_manager.h"
@@ -13,7 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 using Marks = std::vector<SceneManager::Mark>;
 
 class SceneManagerTest : public testing::Test {

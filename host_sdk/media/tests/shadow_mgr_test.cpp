@@ -113,7 +113,7 @@ TEST_F(ShadowMgrTest, OneConversionPerFileHoweverOftenItIsRegistered) {
 
 TEST_F(ShadowMgrTest, AFileWhoseShadowIsReadyIsReportedWithoutConverting) {
   const CString video = folder_.File("done.mts");
-  host_sdk::test::TempFolder::Write(ToPath(ConversionPolicy::GetShadowFilePath(video)), "shadow");
+  qv::test::TempFolder::Write(ToPath(ConversionPolicy::GetShadowFilePath(video)), "shadow");
   RecordingObserver observer;
   ASSERT_TRUE(mgr_->AddEntry(video, 0, &observer));
   EXPECT_EQ(observer.Count(), 0u);  // through the loop, not inside AddEntry

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/files/temp_folder.h"
+#include "test_support/media/media_fixtures.h"
 #include "host_sdk/media/wave_extract.h"
 
 namespace {
@@ -17,7 +17,7 @@ using host_sdk::ExtractWave;
 using host_sdk::WaveExtractJob;
 using host_sdk::WaveExtractRequest;
 using host_sdk::WaveExtractStatus;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 using host_sdk_media_test::ClipSpec;
 using host_sdk_media_test::WriteClip;
 

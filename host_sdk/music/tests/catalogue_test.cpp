@@ -4,13 +4,13 @@
 #include <string>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/music/arranger.h"
 #include "host_sdk/music/catalogue.h"
 #include "host_sdk/music/midi_file.h"
 
 using namespace host_sdk::music;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/music/tests/support/wave_probe.h"
 #include "host_sdk/storage/settings.h"
 
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 using host_sdk_music_test::ProbeWave;
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/net/community_addresses.h"
 #include "host_sdk/net/community_login.h"
 #include "host_sdk/net/network_state.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 
 TEST(UrlEncodeTest, EncodesTheFormWay) {
   struct Case {

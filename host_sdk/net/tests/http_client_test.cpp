@@ -6,8 +6,8 @@
 #include <future>
 #include <thread>
 
-#include "host_sdk/core/tests/support/temp_folder.h"
-#include "host_sdk/net/tests/support/loopback_peer.h"
+#include "test_support/files/temp_folder.h"
+#include "test_support/net/loopback_peer.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using host_sdk::HttpResult;
 using host_sdk::test::LoopbackPeer;
 using host_sdk::test::PeerReply;
 using host_sdk::test::ReceivedRequest;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 namespace fs = std::filesystem;
 
 HttpRequest Request(std::string method, std::string url) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/net/http_client.h"
-#include "host_sdk/net/tests/support/loopback_peer.h"
-#include "host_sdk/net/tests/support/test_authority.h"
+#include "test_support/net/loopback_peer.h"
+#include "test_support/net/test_authority.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ using host_sdk::HttpRequest;
 using host_sdk::HttpResult;
 using host_sdk::test::LoopbackPeer;
 using host_sdk::test::PeerReply;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 using host_sdk::test::TestAuthority;
 
 class HttpsTest : public ::testing::Test {

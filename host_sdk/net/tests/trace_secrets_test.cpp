@@ -4,11 +4,11 @@
 #include <mutex>
 #include <thread>
 
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/core/trace.h"
 #include "host_sdk/net/community_login.h"
 #include "host_sdk/net/http_client.h"
-#include "host_sdk/net/tests/support/loopback_peer.h"
+#include "test_support/net/loopback_peer.h"
 #include "host_sdk/storage/settings.h"
 
 namespace {
@@ -18,7 +18,7 @@ using host_sdk::HttpRequest;
 using host_sdk::HttpResult;
 using host_sdk::test::LoopbackPeer;
 using host_sdk::test::PeerReply;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 
 const std::string kToken = "tok7Q9xZsecret";
 const std::string kPassword = "pw3Kd8secret";

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 
 namespace {
 
@@ -206,7 +206,7 @@ TEST(ArchiveTest, DirectionIsEnforced) {
 }
 
 TEST(ArchiveTest, FilesAreWrittenWholeAndReadBack) {
-  host_sdk::test::TempFolder folder;
+  qv::test::TempFolder folder;
   const auto file = folder / "library.cfg";
   CArchive ar;
   ar << CString(L"ColorBoardRoom") << 2;

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/storage/settings.h"
 
 namespace {
 
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 
 class LanguagesTest : public ::testing::Test {
  protected:

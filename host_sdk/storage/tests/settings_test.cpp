@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "host_sdk/storage/settings_secret.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 
 namespace {
 
 using host_sdk::SettingsStore;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 
 class SettingsTest : public ::testing::Test {
  protected:

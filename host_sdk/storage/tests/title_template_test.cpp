@@ -8,13 +8,13 @@
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/template_folders.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/storage/settings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 
 std::string ListFile(const std::string& templateAttributes) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TEMPLATE_MGR VERSION=\"1.0\"><TEMPLATE_LIST><TEMPLATE " +

@@ -14,13 +14,13 @@
 #include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/core/message_loop.h"
 #include "host_sdk/ui/tests/support/control_parent.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 
 namespace {
 
 using host_sdk::MessageLoop;
 using host_sdk::VirtualClock;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 using host_sdk_test::Click;
 using host_sdk_test::ControlParent;
 using Lines = std::vector<std::string>;

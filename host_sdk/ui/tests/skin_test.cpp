@@ -13,7 +13,7 @@
 #include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/skin.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ const char* kMainSkin = R"(<?xml version="1.0" encoding="utf-8"?>
 class SkinTest : public ::testing::Test {
  protected:
   SkinTest() {
-    host_sdk::test::TempFolder::Write(folder / "skin_Main.xml", kMainSkin);
+    qv::test::TempFolder::Write(folder / "skin_Main.xml", kMainSkin);
     std::filesystem::create_directories(folder / "images");
     QImage dot(3, 2, QImage::Format_RGB32);
     dot.fill(0xFF336699);
@@ -54,10 +54,10 @@ class SkinTest : public ::testing::Test {
   ~SkinTest() override { CTessellor::SetMissingTagHandler(previous); }
 
   void WriteSkin(const std::string& name, const std::string& text) {
-    host_sdk::test::TempFolder::Write(folder / name, text);
+    qv::test::TempFolder::Write(folder / name, text);
   }
 
-  host_sdk::test::TempFolder folder;
+  qv::test::TempFolder folder;
   CTessellor::MissingTagHandler previous;
   std::vector<std::string> missing;
   std::unique_ptr<CTessellor> manager;

@@ -12,7 +12,7 @@
 #include "host_sdk/core/tests/support/recording_window.h"
 #include "host_sdk/core/trace.h"
 #include "host_sdk/net/http_client.h"
-#include "host_sdk/net/tests/support/test_authority.h"
+#include "test_support/net/test_authority.h"
 #include "online/community/tests/support/community_peer.h"
 
 namespace community_test {

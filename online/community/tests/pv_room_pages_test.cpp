@@ -25,7 +25,7 @@
 #include "online/community/pv_pages.h"
 #include "online/community/pv_room.h"
 #include "online/community/tests/support/community_peer.h"
-#include "rooms/test_support/room_host.h"
+#include "test_support/plugin/room_host.h"
 
 namespace community_test {
 namespace {

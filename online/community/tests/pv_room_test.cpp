@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host_sdk/net/network_state.h"
-#include "rooms/test_support/room_host.h"
+#include "test_support/plugin/room_host.h"
 
 namespace rooms_test {
 namespace {

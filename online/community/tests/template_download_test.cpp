@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "host/tests/library_panel_fixture.h"
+#include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/core/template_folders.h"
@@ -97,7 +97,7 @@ class TemplateDownloadTest : public library_test::PanelTest {
     return names;
   }
 
-  host_sdk::test::TempFolder scratch_;
+  qv::test::TempFolder scratch_;
   CommunityPeer community_;
   CDefaultSetting defaults_;
   CTitleTemplate titles_;
@@ -268,7 +268,7 @@ TEST_F(TemplateDownloadTest, CancelInTheProgressDialogStopsTheDownloadWorker) {
 TEST_F(TemplateDownloadTest, InstallTemplateFileCommandInstallsThroughTheSameRoad) {
   const fs::path pack = Write("local.pvt", TitleTemplate("Local/", "Local"));
   const fs::path junk = scratch_.path() / "junk.pvt";
-  host_sdk::test::TempFolder::Write(junk, "not a package");
+  qv::test::TempFolder::Write(junk, "not a package");
   struct Answers : IModalPresenter {
     ModalAnswer Present(const ModalRequest& request) override {
       seen.push_back(request);

@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <set>
 
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "online/community/tests/support/package_writer.h"
 
 namespace community_test {
 namespace {
 
 namespace fs = std::filesystem;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 using K = PackageEntry::Kind;
 
 // Every path below root, relative, with links listed but not followed.

@@ -11,8 +11,8 @@
 
 #include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/net/http_client.h"
-#include "host_sdk/net/tests/support/loopback_peer.h"
-#include "host_sdk/net/tests/support/test_authority.h"
+#include "test_support/net/loopback_peer.h"
+#include "test_support/net/test_authority.h"
 #include "online/photo_services/tests/photo_test_support.h"
 
 namespace photo_test {

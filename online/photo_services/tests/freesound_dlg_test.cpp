@@ -10,7 +10,7 @@
 
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
-#include "host_sdk/net/tests/support/loopback_peer.h"
+#include "test_support/net/loopback_peer.h"
 #include "online/photo_services/freesound_dlg.h"
 #include "online/photo_services/tests/dialog_caption_check.h"
 #include "online/photo_services/tests/photo_test_support.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/test_host.h"
+#include "test_support/host/test_host.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/opener.h"
 #include "host_sdk/net/network_state.h"

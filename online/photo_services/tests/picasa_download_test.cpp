@@ -7,7 +7,7 @@
 #include <ctime>
 #include <fstream>
 
-#include "host_sdk/net/tests/support/loopback_peer.h"
+#include "test_support/net/loopback_peer.h"
 #include "online/photo_services/tests/picasa_test_support.h"
 
 namespace photo_test {

@@ -9,8 +9,8 @@
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/net/http_client.h"
-#include "host_sdk/net/tests/support/loopback_peer.h"
-#include "host_sdk/net/tests/support/test_authority.h"
+#include "test_support/net/loopback_peer.h"
+#include "test_support/net/test_authority.h"
 #include "online/photo_services/tests/picasa_test_support.h"
 
 namespace photo_test {

@@ -7,7 +7,7 @@
 
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
-#include "host_sdk/net/tests/support/loopback_peer.h"
+#include "test_support/net/loopback_peer.h"
 #include "online/photo_services/tests/photo_test_support.h"
 #include "online/photo_services/tests/picasa_test_support.h"
 

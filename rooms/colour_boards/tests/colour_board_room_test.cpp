@@ -9,7 +9,7 @@
 #include "host_sdk/ui/controls_edit.h"
 #include "host_sdk/ui/controls_input.h"
 #include "host_sdk/ui/menus_dialogs.h"
-#include "rooms/test_support/room_host.h"
+#include "test_support/plugin/room_host.h"
 
 namespace rooms_test {
 namespace {

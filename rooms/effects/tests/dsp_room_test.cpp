@@ -15,7 +15,7 @@
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resources.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/dsp/dsp_engine.h"
 #include "host_sdk/dsp/dsp_thumb_cache.h"
 #include "host_sdk/gdi/image_utils.h"
@@ -24,13 +24,13 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/effects/effect_room.h"
 #include "rooms/effects/transition_room.h"
-#include "rooms/test_support/room_host.h"
+#include "test_support/plugin/room_host.h"
 
 namespace rooms_test {
 namespace {
 
 using host_sdk::DspEngine;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 
 constexpr int kPosterWidth = 120;
 constexpr int kPosterHeight = 90;

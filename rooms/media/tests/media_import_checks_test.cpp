@@ -17,23 +17,23 @@
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/media/media_obj_wrapper.h"
 #include "host_sdk/media/raw_photo.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/media/media_fixtures.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/dialog_wrappers.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/media/media_import.h"
 #include "rooms/media/media_room.h"
-#include "rooms/test_support/room_host.h"
+#include "test_support/plugin/room_host.h"
 
 namespace rooms_test {
 namespace {
 
 namespace fs = std::filesystem;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 using host_sdk_media_test::ClipSpec;
 using host_sdk_media_test::ClipStream;
 using host_sdk_media_test::WriteClip;

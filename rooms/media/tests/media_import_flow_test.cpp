@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/media/media_obj_wrapper.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/media/media_fixtures.h"
 #include "host_sdk/media/tv_converter.h"
 #include "rooms/media/media_import.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 using host_sdk_media_test::ClipSpec;
 using host_sdk_media_test::ClipStream;
 using host_sdk_media_test::WriteClip;

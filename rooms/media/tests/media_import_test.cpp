@@ -9,19 +9,19 @@
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resource_ids.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_obj_wrapper.h"
 #include "host_sdk/media/raw_photo.h"
 #include "host_sdk/media/scene_manager.h"
 #include "host_sdk/media/tests/support/fake_media_object.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/media/media_fixtures.h"
 #include "host_sdk/storage/settings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 using host_sdk_media_test::ClipSpec;
 using host_sdk_media_test::FakeMediaObject;
 using host_sdk_media_test::WriteClip;

@@ -11,7 +11,7 @@
 #include "host_sdk/storage/settings.h"
 #include "rooms/media/media_room.h"
 #include "rooms/media/tests/support/media_entities.h"
-#include "rooms/test_support/room_host.h"
+#include "test_support/plugin/room_host.h"
 
 namespace rooms_test {
 namespace {

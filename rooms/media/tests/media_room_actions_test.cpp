@@ -9,19 +9,19 @@
 #include <string>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/media/frame_time.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/media/media_fixtures.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/media/media_room.h"
-#include "rooms/test_support/room_host.h"
+#include "test_support/plugin/room_host.h"
 
 namespace rooms_test {
 namespace {
 
 namespace fs = std::filesystem;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 
 // Watches the progress dialog; presses Cancel the first time it moves when asked to.
 class ProgressWatcher : public IModalPresenter {

@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "host_sdk/core/tests/support/temp_folder.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/files/temp_folder.h"
+#include "test_support/media/media_fixtures.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/media/media_room.h"
-#include "rooms/test_support/room_host.h"
+#include "test_support/plugin/room_host.h"
 
 namespace rooms_test {
 namespace {
@@ -53,7 +53,7 @@ class ThreadNotingRoom : public CMediaRoom {
 };
 
 TEST(MediaRoomImportWorkerTest, AWorkerImportChangesTheListOnlyOnTheRoomThread) {
-  host_sdk::test::TempFolder temp;
+  qv::test::TempFolder temp;
   const fs::path clip = temp.path() / "clip.mp4";
   host_sdk_media_test::WriteClip(clip, host_sdk_media_test::ClipSpec{});
   const fs::path other = temp.path() / "other.mp4";

@@ -8,12 +8,12 @@
 
 #include "host_sdk/core/resources.h"
 #include "host_sdk/core/resource_ids.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/media/media_room.h"
 #include "rooms/media/tests/support/media_entities.h"
-#include "rooms/test_support/room_host.h"
+#include "test_support/plugin/room_host.h"
 
 namespace rooms_test {
 namespace {
@@ -384,9 +384,9 @@ namespace rooms_test {
 namespace {
 
 TEST_F(MediaRoomListTest, DeletingAFileAsksFirstAndTellsThePanelAndTheHost) {
-  host_sdk::test::TempFolder folder;
+  qv::test::TempFolder folder;
   const auto file = folder / "keep.jpg";
-  host_sdk::test::TempFolder::Write(file, "picture");
+  qv::test::TempFolder::Write(file, "picture");
   const CString path(file.wstring().c_str());
   room->Add(Photo(path.GetString()));
   ScriptedModalPresenter presenter;

@@ -11,15 +11,15 @@
 #include <string>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/gdi/image_mgr.h"
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_name.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/media/media_fixtures.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/media/media_import.h"
 #include "rooms/media/media_room.h"
-#include "rooms/test_support/room_host.h"
+#include "test_support/plugin/room_host.h"
 
 namespace rooms_test {
 namespace {
@@ -81,7 +81,7 @@ class MediaFiles {
       image.save(QString::fromStdString(Path(p.name).string()));
     }
   }
-  host_sdk::test::TempFolder folder_;
+  qv::test::TempFolder folder_;
 };
 
 // Lets the test wait for the worker: it ends by itself once the queue is empty.
@@ -226,7 +226,7 @@ TEST_F(MediaRoomThumbnailWorkerTest, AFileTheEngineCannotOpenLeavesNoPoster) {
   fs::copy_file(files.Path("four_three.mp4"), copy, fs::copy_options::overwrite_existing);
   MEDIAENTITY* media = room->CreateEntityFromFile(Name(copy).GetString(), nullptr, nullptr, nullptr, FALSE);
   ASSERT_NE(media, nullptr);
-  host_sdk::test::TempFolder::Write(copy, "no longer a clip");
+  qv::test::TempFolder::Write(copy, "no longer a clip");
   room->Take(media);
   room->StartThumbnailThread();
   room->WaitForPosters();
@@ -235,7 +235,7 @@ TEST_F(MediaRoomThumbnailWorkerTest, AFileTheEngineCannotOpenLeavesNoPoster) {
   // Nor can such a file be imported: the room says which. (The same name
   // again counts as imported already, so another broken file is tried.)
   const fs::path broken = files.Path("broken.mp4");
-  host_sdk::test::TempFolder::Write(broken, "no longer a clip");
+  qv::test::TempFolder::Write(broken, "no longer a clip");
   ScriptedModalPresenter presenter;
   ScopedModalPresenter scoped(&presenter);
   presenter.ExpectMessageBox(IDOK);

@@ -18,12 +18,12 @@
 #include "host_sdk/core/resources.h"
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_name.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/files/temp_folder.h"
+#include "test_support/media/media_fixtures.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/media/tests/support/media_entities.h"
-#include "rooms/test_support/room_host.h"
+#include "test_support/plugin/room_host.h"
 
 namespace rooms_test {
 namespace {
@@ -382,7 +382,7 @@ TEST_F(MediaRoomTest, FrameRateChangeGivesFilesTheirWholeLengthAndConvertsScenes
 // sounds included, whether or not the thumbnail worker has made its poster
 // yet; older items do not count.
 TEST_F(MediaRoomTest, LastImportedIsThePendingItemTheListShowsLast) {
-  host_sdk::test::TempFolder temp;
+  qv::test::TempFolder temp;
   IMAGEENTITY* older = room->Add(Photo(L"/p/z.jpg"));
   for (const char* name : {"b.png", "c.png"}) {
     QImage picture(32, 24, QImage::Format_RGB32);
@@ -450,7 +450,7 @@ TEST_F(MediaRoomTest, LastImportedIsThePendingItemTheListShowsLast) {
 // A file's load fills the part of the import's progress the panel gave it:
 // the dialog shows when the file opens and ends at the range's end.
 TEST_F(MediaRoomTest, LoadProgressFillsTheFilesRangeOfTheImport) {
-  host_sdk::test::TempFolder temp;
+  qv::test::TempFolder temp;
   struct Case {
     const char* name;
     int start;

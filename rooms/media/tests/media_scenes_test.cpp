@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/media/scene_manager.h"
 #include "rooms/media/load_progress.h"
 
@@ -32,9 +32,9 @@ TEST(MediaScenes, MarksBecomeRangesFromEachMarkToTheNextAndTheLastToTheEnd) {
 }
 
 TEST(MediaScenes, RangesOfTheMarksStoredBesideTheFile) {
-  host_sdk::test::TempFolder temp;
+  qv::test::TempFolder temp;
   const CString video = FromPath(temp / "clip.mp4");
-  host_sdk::test::TempFolder::Write(temp / "clip.mp4", "video");
+  qv::test::TempFolder::Write(temp / "clip.mp4", "video");
   EXPECT_TRUE(CustomSceneRanges(video, 600).empty()) << "no store yet";
   {
     SceneManager store(video);

@@ -12,18 +12,18 @@
 #include <vector>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/gdi/image_mgr.h"
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/media/media_obj_wrapper.h"
 #include "host_sdk/media/scene_manager.h"
-#include "host_sdk/media/tests/support/media_fixtures.h"
+#include "test_support/media/media_fixtures.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/media/media_room.h"
 #include "rooms/media/media_vro_import.h"
-#include "rooms/test_support/room_host.h"
+#include "test_support/plugin/room_host.h"
 
 namespace rooms_test {
 namespace {
@@ -50,13 +50,13 @@ class Recordings {
     host_sdk_media_test::WriteDvdVrRecording(Path("x.VRO"), {Solid(kRed, 25), Solid(kBlue, 30, ClipStream{720, 576, 64, 45})});
     host_sdk_media_test::WriteDvdVrRecording(Path("one.VRO"), {Solid(kBlue, 20)});
     host_sdk_media_test::WriteClip(Path("movie.VRO"), ClipSpec{});  // MP4 inside
-    host_sdk::test::TempFolder::Write(Path("words.VRO"), "not a recording\n");
+    qv::test::TempFolder::Write(Path("words.VRO"), "not a recording\n");
   }
   CString operator[](const char* name) const { return Name(folder_.path() / name); }
   fs::path Path(const char* name) const { return folder_.path() / name; }
 
  private:
-  host_sdk::test::TempFolder folder_;
+  qv::test::TempFolder folder_;
 };
 
 // Posters are made on the room's thumbnail worker; the test waits for it.

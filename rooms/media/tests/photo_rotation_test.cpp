@@ -8,13 +8,13 @@
 #include <string>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "rooms/media/photo_rotation.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 
 // Colours far apart, so JPEG keeps them apart.
 const QColor kLeft(220, 20, 20);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/test_host.h"
+#include "test_support/host/test_host.h"
 #include "host_sdk/ui/skin.h"
 #include "rooms/music/harmovel_title_list.h"
 

@@ -13,7 +13,7 @@
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/core/template_folders.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/storage/xml.h"
@@ -21,7 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 
 constexpr int kPiP = CTemplateListReader::kPiPObjectRoomKind;
 constexpr int kParticle = CTemplateListReader::kParticleRoomKind;

@@ -10,7 +10,7 @@
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/core/template_folders.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/gdi/image_mgr.h"
 #include "host_sdk/storage/settings.h"
@@ -22,13 +22,13 @@
 #include "rooms/templates/particle_room.h"
 #include "rooms/templates/pip_object_room.h"
 #include "rooms/templates/text_room.h"
-#include "rooms/test_support/room_host.h"
+#include "test_support/plugin/room_host.h"
 
 namespace rooms_test {
 namespace {
 
 namespace fs = std::filesystem;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 
 template <class Entity>
 Entity* MakeTemplate(const wchar_t* name, const wchar_t* key, int kind, int type = 0) {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 
 namespace host_sdk_media_test {
 
@@ -22,12 +22,12 @@ class AppDataFolder {
   // Writes a file under the folder and returns its path.
   CString File(std::string_view name, std::string_view bytes = "video") const {
     const std::filesystem::path path = temp_.path() / "videos" / name;
-    host_sdk::test::TempFolder::Write(path, bytes);
+    qv::test::TempFolder::Write(path, bytes);
     return FromPath(path);
   }
 
  private:
-  host_sdk::test::TempFolder temp_;
+  qv::test::TempFolder temp_;
 };
 
 }  // namespace host_sdk_media_test

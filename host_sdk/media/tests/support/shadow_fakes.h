@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/media/shadow_mgr.h"
 
 namespace host_sdk_media_test {
@@ -75,21 +75,21 @@ class FakeProducer : public IShadowProducer {
     bool ok = false;
     switch (mode) {
       case Mode::Write:
-        host_sdk::test::TempFolder::Write(ToPath(target), "shadow of the video");
+        qv::test::TempFolder::Write(ToPath(target), "shadow of the video");
         ok = true;
         break;
       case Mode::Fail:
-        host_sdk::test::TempFolder::Write(ToPath(target), "half");
+        qv::test::TempFolder::Write(ToPath(target), "half");
         break;
       case Mode::UntilCancelled:
-        host_sdk::test::TempFolder::Write(ToPath(target), "half");
+        qv::test::TempFolder::Write(ToPath(target), "half");
         cancel.wait(false);
         break;
       case Mode::UntilReleased: {
         std::unique_lock lock(mutex_);
         cv_.wait(lock, [&] { return released_; });
         lock.unlock();
-        host_sdk::test::TempFolder::Write(ToPath(target), "shadow of the video");
+        qv::test::TempFolder::Write(ToPath(target), "shadow of the video");
         ok = true;
         break;
       }

@@ -19,11 +19,11 @@
 #include <utility>
 
 #include "host_sdk/core/files.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/net/community_addresses.h"
 #include "host_sdk/net/community_login.h"
 #include "host_sdk/net/network_state.h"
-#include "host_sdk/net/tests/support/loopback_peer.h"
+#include "test_support/net/loopback_peer.h"
 #include "host_sdk/storage/settings.h"
 
 namespace community_test {
@@ -31,7 +31,7 @@ namespace community_test {
 using host_sdk::test::LoopbackPeer;
 using host_sdk::test::PeerReply;
 using host_sdk::test::ReceivedRequest;
-using host_sdk::test::TempFolder;
+using qv::test::TempFolder;
 
 inline constexpr char kToken[] = "tok-7Qz19";
 inline constexpr char kInstallationId[] = "5b1e0c2a-77d4-4c1f-9a0e-2f4e8d6c3b10";

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "host/test_host.h"
+#include "test_support/host/test_host.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
 #include "host_sdk/media/frame_time.h"
-#include "host_sdk/core/tests/support/temp_folder.h"
+#include "test_support/files/temp_folder.h"
 #include "host_sdk/music/melodrith_helper.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_combo.h"
@@ -127,8 +127,8 @@ class MusicPageHost {
 
   static std::int64_t Fps() { return GetOneSecondFrameCount(); }
 
-  host_sdk::test::TempFolder settings;
-  host_sdk::test::TempFolder engineFolder;
+  qv::test::TempFolder settings;
+  qv::test::TempFolder engineFolder;
   test_host::TestHost host;
   std::unique_ptr<CTessellor> layout;
   std::unique_ptr<MelodrithHelper> engine;

@@ -1,0 +1,181 @@
+// Photos turned through the panel of the real libLibrary.so, as the room's
+// rotate command does it: every selected photo gets a turned copy in the
+// host's default folder, imported beside it, in a file its name describes.
+
+#include <QImage>
+#include <QImageReader>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "test_support/plugin/library_panel_fixture.h"
+#include "host_sdk/media/media_name.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/menus_dialogs.h"
+
+namespace library_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr UINT kRotateRight = 5492;
+
+// A GIF of width x height in four colours (Qt reads GIF but does not write
+// it). Each LZW code is preceded by a clear code every two pixels, so every
+// code stays three bits wide.
+void WriteGif(const fs::path& path, int width, int height) {
+  std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+  const auto word = [&out](int v) {
+    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  word(width);
+  word(height);
+  out.insert(out.end(), {0x81, 0, 0});  // global table of 4 colours
+  out.insert(out.end(), {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF});
+  out.push_back(0x2C);
+  word(0);
+  word(0);
+  word(width);
+  word(height);
+  out.push_back(0);
+  out.push_back(2);  // minimum code size
+  std::vector<std::uint8_t> data;
+  std::uint32_t bits = 0;
+  int count = 0;
+  const auto code = [&](int c) {
+    bits |= static_cast<std::uint32_t>(c) << count;
+    count += 3;
+    while (count >= 8) {
+      data.push_back(static_cast<std::uint8_t>(bits & 0xFF));
+      bits >>= 8;
+      count -= 8;
+    }
+  };
+  for (int i = 0; i < width * height; ++i) {
+    if (i % 2 == 0) code(4);
+    code((i / width) < height / 2 ? 0 : 2);  // red above, blue below
+  }
+  code(5);
+  if (count > 0) data.push_back(static_cast<std::uint8_t>(bits & 0xFF));
+  for (std::size_t at = 0; at < data.size(); at += 255) {
+    const std::size_t n = std::min<std::size_t>(255, data.size() - at);
+    out.push_back(static_cast<std::uint8_t>(n));
+    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+               data.begin() + static_cast<std::ptrdiff_t>(at + n));
+  }
+  out.push_back(0);
+  out.push_back(0x3B);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
+                                              static_cast<std::streamsize>(out.size()));
+}
+
+class LibraryMediaRotationTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    ASSERT_NE(CreateInitialized(), nullptr);
+    savedFolder_ = GetDefaultSetting()->GetDefaultFolder();
+    fs::create_directories(out_);
+    GetDefaultSetting()->SetDefaultFolder(FromPath(out_) + L"/");
+    library_->ShowRoom(kRoomMedia);
+  }
+  void TearDown() override {
+    GetDefaultSetting()->SetDefaultFolder(savedFolder_);
+    PanelTest::TearDown();
+  }
+
+  fs::path Photo(const char* name, int width, int height) {
+    const fs::path path = media_.path() / name;
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    EXPECT_TRUE(picture.save(QString::fromStdString(path.string())));
+    return path;
+  }
+
+  // The list position of the item of the file, -1 when it is not listed.
+  int Listed(const fs::path& file) {
+    for (int i = 0; i < library_->GetItemCount(TRUE, kRoomMedia); ++i) {
+      ENTITY* entity = nullptr;
+      if (!library_->GetEntity(i, &entity, kRoomMedia, TRUE) || !entity || entity->m_nRoomKind != ROOM_KIND_MEDIA)
+        continue;
+      if (DecryptMediaName(static_cast<MEDIAENTITY*>(entity)->m_strFileName) == FromPath(file)) return i;
+    }
+    return -1;
+  }
+
+  void Select(const std::vector<fs::path>& files) {
+    library_->SelectRange(-1, -1, FALSE, kRoomMedia, FALSE);
+    for (const fs::path& file : files) {
+      const int at = Listed(file);
+      ASSERT_GE(at, 0) << file;
+      library_->SelectRange(at, at, TRUE, kRoomMedia, FALSE);
+    }
+  }
+
+  std::vector<std::string> Written() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(out_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  qv::test::TempFolder media_;
+  const fs::path out_ = media_.path() / "out";
+  ScriptedModalPresenter presenter_;
+  ScopedModalPresenter scoped_{&presenter_};
+
+ private:
+  CString savedFolder_;
+};
+
+TEST_F(LibraryMediaRotationTest, EverySelectedPhotoIsTurnedAndImported) {
+  const fs::path first = Photo("first.png", 64, 48);
+  const fs::path second = Photo("second.jpg", 40, 30);
+  const fs::path third = Photo("third.png", 20, 10);
+  ImportFilesToEnd({first, second, third});
+  ASSERT_EQ(library_->GetMediaClipCount(), 3);
+
+  Select({first, second});
+  Command(kRotateRight);
+
+  EXPECT_EQ(Written(), (std::vector<std::string>{"first(1).png", "second(1).jpg"}));
+  EXPECT_EQ(library_->GetMediaClipCount(), 5);
+  struct Turned {
+    fs::path file;
+    QSize size;
+  };
+  for (const Turned& t : {Turned{out_ / "first(1).png", {48, 64}}, Turned{out_ / "second(1).jpg", {30, 40}}}) {
+    SCOPED_TRACE(t.file.string());
+    EXPECT_GE(Listed(t.file), 0);
+    EXPECT_EQ(QImage(QString::fromStdString(t.file.string())).size(), t.size);
+  }
+  EXPECT_EQ(QImage(QString::fromStdString(first.string())).size(), QSize(64, 48)) << "the source stays";
+}
+
+// Pictures that cannot be written in their own format come back as PNG,
+// named so, and the item points at that file.
+TEST_F(LibraryMediaRotationTest, ATurnedGifIsAPngNamedSo) {
+  const fs::path gif = media_.path() / "anim.gif";
+  WriteGif(gif, 6, 4);
+  ASSERT_EQ(QImage(QString::fromStdString(gif.string())).size(), QSize(6, 4));
+  ImportFilesToEnd({gif});
+  ASSERT_EQ(library_->GetMediaClipCount(), 1);
+
+  Select({gif});
+  Command(kRotateRight);
+
+  ASSERT_EQ(Written(), std::vector<std::string>{"anim(1).png"});
+  const fs::path turned = out_ / "anim(1).png";
+  QImageReader reader(QString::fromStdString(turned.string()));
+  EXPECT_EQ(reader.format(), "png") << "what the name says is what the file holds";
+  EXPECT_EQ(reader.size(), QSize(4, 6));
+  EXPECT_GE(Listed(turned), 0);
+  EXPECT_EQ(library_->GetMediaClipCount(), 2);
+}
+
+}  // namespace
+}  // namespace library_test

@@ -1,0 +1,298 @@
+// The panel's layout as the host sees it through the real libLibrary.so: the
+// rooms, the folder manager and the button bar at several panel sizes, the
+// host's move, the per-room command buttons and the folder manager beside
+// the room.
+
+#include <string>
+
+#include "test_support/plugin/library_panel_fixture.h"
+#include "host_sdk/storage/archive.h"
+#include "host_sdk/ui/controls_button.h"
+#include "library_frame/folder_manager.h"
+
+namespace library_test {
+namespace {
+
+struct RoomWindow {
+  int index;
+  UINT id;
+};
+// The seven rooms the panel creates with itself.
+constexpr RoomWindow kRooms[] = {{0, 1451}, {1, 1455},  {2, 1453}, {3, 1452},
+                                 {4, 1454}, {5, 10555}, {8, 16875}};
+
+// The rooms' area of the panel skin: left 50, top 36, to the far edges.
+CRect RoomList(int width, int height) { return CRect(50, 36, width, height); }
+
+class LayoutTest : public PanelTest {
+ protected:
+  // A window's rectangle in the panel's client coordinates.
+  CRect InPanel(UINT id) const { return InPanel(library_->GetDlgItem(static_cast<int>(id))); }
+  CRect InPanel(CWnd* wnd) const {
+    CRect rect;
+    wnd->GetWindowRect(&rect);
+    library_->ScreenToClient(&rect);
+    return rect;
+  }
+  bool Visible(UINT id) const {
+    CWnd* wnd = library_->GetDlgItem(static_cast<int>(id));
+    return wnd && wnd->IsWindowVisible();
+  }
+  bool Enabled(UINT id) const {
+    CWnd* wnd = library_->GetDlgItem(static_cast<int>(id));
+    return wnd && wnd->IsWindowEnabled();
+  }
+  void Resize(int width, int height) { library_->MoveWindow(CRect(0, 0, width, height), TRUE); }
+  CWnd* FolderManager() const { return library_->GetDlgItem(static_cast<int>(kFolderMgrId)); }
+};
+
+struct SizeCase {
+  const char* name;
+  int width;
+  int height;
+  bool barScrolls;  // the ten room buttons do not all fit
+};
+
+class PanelSizeTest : public LayoutTest, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(PanelSizeTest, RoomsFolderManagerAndButtonBarFollowTheSize) {
+  const SizeCase& c = GetParam();
+  ASSERT_NE(CreateInitialized(), nullptr);
+  Resize(c.width, c.height);
+
+  // The media room starts without its folder manager: every room takes the whole area.
+  for (const RoomWindow& room : kRooms) EXPECT_EQ(InPanel(room.id), RoomList(c.width, c.height)) << room.id;
+  EXPECT_EQ(InPanel(FolderManager()).bottom, c.height);
+
+  EXPECT_EQ(Visible(16135), c.barScrolls);
+  EXPECT_EQ(Visible(16136), c.barScrolls);
+  if (c.barScrolls) {
+    EXPECT_FALSE(Enabled(16135));
+    EXPECT_TRUE(Enabled(16136));
+    // The lowest room button left for the scroll buttons.
+    EXPECT_FALSE(Visible(3766));
+  } else {
+    EXPECT_TRUE(Visible(3766));
+  }
+
+  // With the folder manager open, the rooms start at its right edge.
+  library_->ShowRoom(kRoomTitles);
+  ASSERT_TRUE(FolderManager()->IsWindowVisible());
+  // A move to the same size is no new size: go through another one.
+  Resize(c.width - 1, c.height - 1);
+  Resize(c.width, c.height);
+  const CRect folders = InPanel(FolderManager());
+  EXPECT_EQ(folders.bottom, c.height);
+  CRect expected = RoomList(c.width, c.height);
+  expected.left = folders.right;
+  for (const RoomWindow& room : kRooms) EXPECT_EQ(InPanel(room.id), expected) << room.id;
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, PanelSizeTest,
+                         testing::Values(SizeCase{"Large", 900, 700, false},
+                                         SizeCase{"Skin", 760, 520, false}, SizeCase{"Short", 640, 300, true},
+                                         SizeCase{"Tiny", 420, 150, true}),
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(LayoutTest, BarScrollButtonsMoveTheRoomButtonsThroughTheSlots) {
+  ASSERT_NE(CreateInitialized(), nullptr);
+  Resize(640, 300);
+  const CRect firstSlot = InPanel(1982);
+  library_->SendMessage(WM_COMMAND, MAKEWPARAM(16136, BN_CLICKED), 0);
+  EXPECT_EQ(InPanel(1983), firstSlot);
+  EXPECT_FALSE(Visible(1982));
+  EXPECT_TRUE(Enabled(16135));
+  library_->SendMessage(WM_COMMAND, MAKEWPARAM(16135, BN_CLICKED), 0);
+  EXPECT_EQ(InPanel(1982), firstSlot);
+  EXPECT_FALSE(Enabled(16135));
+  Resize(900, 700);
+  EXPECT_FALSE(Visible(16135));
+  EXPECT_FALSE(Visible(16136));
+}
+
+TEST_F(LayoutTest, MoveLibraryPutsTheSevenRoomsAtTheMediaRoomsCorner) {
+  ASSERT_NE(CreateInitialized(), nullptr);
+  library_->ShowRoom(kRoomCommunityB);
+  CWnd* community = library_->GetDlgItem(16210);
+  ASSERT_NE(community, nullptr);
+  library_->ShowRoom(kRoomMedia);
+  // Scatter the rooms and the community page.
+  int shift = 0;
+  for (const RoomWindow& room : kRooms) {
+    if (room.index == 0) continue;
+    library_->GetDlgItem(static_cast<int>(room.id))->MoveWindow(CRect(10 + shift, 5, 100 + shift, 90), TRUE);
+    shift += 7;
+  }
+  community->MoveWindow(CRect(3, 4, 50, 60), TRUE);
+  const CRect media = InPanel(1451);
+
+  // The panel keeps its size, so no relayout of a new size moves the pages.
+  const CRect moved(0, 0, 800, 600);
+  library_->MoveLibrary(&moved);
+  const CRect tag = RoomList(800, 600);
+  const CRect expected(media.left, media.top, media.left + tag.right - 200, media.top + tag.Height());
+  for (const RoomWindow& room : kRooms) EXPECT_EQ(InPanel(room.id), expected) << room.id;
+  EXPECT_EQ(InPanel(community), CRect(3, 4, 50, 60));
+}
+
+TEST_F(LayoutTest, SafeRectangleIsTheFirstViewsAndNeverChanges) {
+  ASSERT_NE(CreateInitialized(), nullptr);
+  CRect view;
+  library_->GetViewRect(&view);
+  CRect first;
+  CRect second(1, 2, 3, 4);
+  library_->GetMinMaxSafeRect(&first, &second);
+  EXPECT_EQ(first, CRect(view.left, view.top, view.left + 385, view.top + 130));
+  EXPECT_EQ(second, CRect());
+
+  const CRect grown(20, 30, 1000, 900);
+  library_->MoveLibrary(&grown);
+  CRect again;
+  CRect zero(9, 9, 9, 9);
+  library_->GetMinMaxSafeRect(&again, &zero);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(zero, CRect());
+}
+
+// The command buttons of the toolbar a room shows.
+struct BarCase {
+  const char* name;
+  int room;
+  std::vector<UINT> shown;
+  std::vector<UINT> hidden;
+};
+
+class ButtonBarTest : public LayoutTest, public testing::WithParamInterface<BarCase> {};
+
+TEST_P(ButtonBarTest, RoomShowsItsButtons) {
+  const BarCase& c = GetParam();
+  ASSERT_NE(CreateInitialized(), nullptr);
+  library_->ShowRoom(c.room);
+  for (UINT id : c.shown) EXPECT_TRUE(Visible(id)) << id;
+  for (UINT id : c.hidden) EXPECT_FALSE(Visible(id)) << id;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, ButtonBarTest,
+    testing::Values(
+        BarCase{"Media",
+                0,
+                {1949, 16226, 1981, 11167, 2694, 1948, 10758},
+                {11173, 11174, 11187, 11188, 17005, 16730, 16256}},
+        BarCase{"Effects", 2, {1949, 16226}, {1981, 11167, 2694, 1948, 10758, 11173, 11187, 16256}},
+        BarCase{
+            "Titles", 3, {1949, 16226, 11173, 11174, 2694, 11187, 11188}, {1981, 11167, 1948, 10758, 17005}},
+        BarCase{"PiPObjects", 5, {11173, 11174, 2694, 11187, 11188, 17005}, {1981, 11167, 1948, 10758}},
+        BarCase{"Particles", 8, {11173, 11174, 2694, 11187, 11188}, {17005, 1981, 11167, 1948}},
+        BarCase{"CommunityTitles", 7, {16730, 16256}, {16226, 1949, 1981, 11173, 11187}}),
+    [](const testing::TestParamInfo<BarCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LayoutTest, TemplateRoomsCarryTheirOwnTips) {
+  ASSERT_NE(CreateInitialized(), nullptr);
+  auto tip = [this](UINT id) {
+    return std::wstring(dynamic_cast<CGButton*>(library_->GetDlgItem(static_cast<int>(id)))->GetTooltip());
+  };
+  library_->ShowRoom(kRoomTitles);
+  const std::wstring titleMenu = tip(11187);
+  const std::wstring titleCommunity = tip(11173);
+  EXPECT_FALSE(titleMenu.empty());
+  library_->ShowRoom(kRoomParticles);
+  EXPECT_NE(tip(11187), titleMenu);
+  EXPECT_NE(tip(11173), titleCommunity);
+  EXPECT_FALSE(tip(11173).empty());
+}
+
+TEST_F(LayoutTest, AllFlagLeavesOnlySortAndFolderCombo) {
+  ASSERT_NE(CreateInitialized(), nullptr);
+  library_->UpdateButtonBar(TRUE);
+  EXPECT_TRUE(Visible(1949));
+  EXPECT_TRUE(Visible(16226));
+  for (UINT id : {1981u, 11167u, 2694u, 1948u, 10758u, 11173u, 11174u, 11187u, 11188u, 17005u, 16730u})
+    EXPECT_FALSE(Visible(id)) << id;
+  library_->UpdateButtonBar(FALSE);
+  EXPECT_TRUE(Visible(1981));
+}
+
+TEST_F(LayoutTest, FolderButtonTogglesTheFolderManagerBesideTheRoom) {
+  ASSERT_NE(CreateInitialized(), nullptr);
+  library_->ShowRoom(kRoomTitles);
+  CWnd* folders = FolderManager();
+  ASSERT_TRUE(folders->IsWindowVisible());
+  const CRect manager = InPanel(folders);
+  EXPECT_EQ(InPanel(1452).left, manager.right);
+
+  library_->SendMessage(WM_ROOM_FOLDER_BUTTON, 1452, 0);
+  EXPECT_FALSE(folders->IsWindowVisible());
+  EXPECT_EQ(InPanel(1452).left, manager.left);
+  EXPECT_TRUE(Visible(1452));
+
+  // The choice is the room's: it holds across a switch and back.
+  library_->ShowRoom(kRoomTransitions);
+  EXPECT_TRUE(folders->IsWindowVisible());
+  library_->ShowRoom(kRoomTitles);
+  EXPECT_FALSE(folders->IsWindowVisible());
+
+  library_->SendMessage(WM_ROOM_FOLDER_BUTTON, 1452, 0);
+  EXPECT_TRUE(folders->IsWindowVisible());
+  EXPECT_EQ(InPanel(1452).left, manager.right);
+
+  // Command 11538 hides it without changing the room's choice.
+  library_->SendMessage(WM_COMMAND, MAKEWPARAM(11538, 0), 0);
+  EXPECT_FALSE(folders->IsWindowVisible());
+  EXPECT_EQ(InPanel(1452).left, manager.left);
+  library_->ShowRoom(kRoomTransitions);
+  library_->ShowRoom(kRoomTitles);
+  EXPECT_TRUE(folders->IsWindowVisible());
+}
+
+TEST_F(LayoutTest, MediaAndColourBoardsShareTheirFolderChoice) {
+  ASSERT_NE(CreateInitialized(), nullptr);
+  CWnd* folders = FolderManager();
+  EXPECT_FALSE(folders->IsWindowVisible());
+  library_->SendMessage(WM_ROOM_FOLDER_BUTTON, 1451, 0);
+  EXPECT_TRUE(folders->IsWindowVisible());
+  library_->ShowRoom(kRoomColorBoards);
+  EXPECT_TRUE(folders->IsWindowVisible());
+  EXPECT_EQ(InPanel(1455).left, InPanel(folders).right);
+}
+
+TEST_F(LayoutTest, CurrentRoomButtonOfTheCommunityPages) {
+  ASSERT_NE(CreateInitialized(), nullptr);
+  library_->ShowRoom(kRoomCommunityA);
+  library_->UncheckRoomButtons();
+  library_->CheckCurrentRoomButton();
+  for (UINT id : {1982u, 1983u, 1984u, 1985u, 10557u, 16262u}) EXPECT_EQ(CheckOf(id), BST_UNCHECKED) << id;
+  library_->ShowRoom(kRoomCommunityB);
+  library_->UncheckRoomButtons();
+  library_->CheckCurrentRoomButton();
+  EXPECT_EQ(CheckOf(1984), BST_CHECKED);
+}
+
+TEST_F(LayoutTest, SceneAndTemplateButtonsFollowTheSelection) {
+  ASSERT_NE(CreateInitialized(), nullptr);
+  // Scene detection wants one video of the media room; a colour board is none.
+  library_->ShowRoom(kRoomColorBoards);
+  CArchive out;
+  out << static_cast<DWORD>(2);
+  for (int i = 0; i < 2; ++i) {
+    out << static_cast<DWORD>(RGB(10, 20, 30 + i));
+    out << static_cast<std::int64_t>(90 + i);
+  }
+  CArchive in(out.Bytes());
+  Room(1455)->Serialize(in);
+  library_->SelectRange(0, 0, FALSE, kRoomCurrent, TRUE);
+  EXPECT_FALSE(Enabled(1948));
+  library_->ShowRoom(kRoomMedia);
+  EXPECT_FALSE(Enabled(1948));
+
+  // Template buttons: nothing selected in an empty template room.
+  library_->ShowRoom(kRoomTitles);
+  library_->UpdateCommands();
+  EXPECT_FALSE(Enabled(11188));
+  EXPECT_FALSE(Enabled(11174));
+}
+
+}  // namespace
+}  // namespace library_test

@@ -1,0 +1,381 @@
+// The panel's set-up, room switches, host events and selection tracking,
+// driven through the real libLibrary.so the way a host drives it.
+
+#include <cstddef>
+#include <functional>
+
+#include "test_support/plugin/library_panel_fixture.h"
+#include "host_sdk/storage/archive.h"
+#include "host_sdk/ui/controls_button.h"
+
+namespace library_test {
+namespace {
+
+const std::vector<UINT> kResetEvents = {2117, 2123, 2122, 2115, 2125, 2127};
+
+std::vector<UINT> Join(std::vector<UINT> a, const std::vector<UINT>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct RoomWindow {
+  int index;
+  UINT id;
+  const wchar_t* name;
+};
+
+constexpr RoomWindow kRoomWindows[] = {
+    {0, 1451, L"MediaRoom"},     {1, 1455, L"ColorBoardRoom"}, {2, 1453, L"EffectRoom"},
+    {3, 1452, L"TextRoom"},      {4, 1454, L"TransitionRoom"}, {5, 10555, L"PiPObjRoom"},
+    {8, 16875, L"ParticleRoom"},
+};
+
+// Loads count colour boards into the colour board room through its state
+// block, as the panel's state file would.
+void LoadColourBoards(CVirtualRoom* room, int count) {
+  CArchive out;
+  out << static_cast<DWORD>(count);
+  for (int i = 0; i < count; ++i) {
+    out << static_cast<DWORD>(RGB(10 * i, 20, 30));
+    out << static_cast<std::int64_t>(1000 + i);
+  }
+  CArchive in(out.Bytes());
+  room->Serialize(in);
+}
+
+TEST_F(PanelTest, CreateInitializeReleaseMakesAndDestroysEveryRoom) {
+  ASSERT_NE(Create(), nullptr);
+  // Rooms exist only after Initialize; no room is current.
+  EXPECT_EQ(library_->GetCurrentRoom(), kRoomNone);
+  for (const RoomWindow& room : kRoomWindows) EXPECT_EQ(library_->GetDlgItem(room.id), nullptr) << room.id;
+
+  ASSERT_EQ(library_->Initialize(), 1);
+  EXPECT_EQ(library_->GetCurrentRoom(), kRoomMedia);
+  // The first switch runs no selection check, so the host hears nothing.
+  EXPECT_TRUE(Codes().empty());
+  std::vector<HWND> windows;
+  for (const RoomWindow& room : kRoomWindows) {
+    CWnd* window = library_->GetDlgItem(room.id);
+    ASSERT_NE(window, nullptr) << room.id;
+    CString name;
+    window->GetWindowText(name);
+    EXPECT_EQ(name, CString(room.name)) << room.id;
+    EXPECT_EQ(window->IsWindowVisible(), room.index == kRoomMedia) << room.id;
+    windows.push_back(window->m_hWnd);
+  }
+  EXPECT_EQ(CheckOf(1982), BST_CHECKED);
+  EXPECT_NE(GetWndHelper()->GetRegisteredFlags(library_) & 0x04000000u, 0u);
+
+  const HWND panel = library_->m_hWnd;
+  Release();
+  EXPECT_TRUE(Codes().empty());
+  EXPECT_FALSE(IsWindow(panel));
+  for (HWND window : windows) EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(PanelTest, WithoutTheEffectRoomItsButtonShowsNothing) {
+  host_.BasicSetting().record.bNoEffectRoom = TRUE;
+  host_.BasicSetting().record.bHideRoomButton3771 = TRUE;
+  ASSERT_NE(CreateInitialized(), nullptr);
+  EXPECT_EQ(library_->GetDlgItem(1453), nullptr);
+  EXPECT_FALSE(library_->GetDlgItem(3771)->IsWindowVisible());
+
+  Click(1983);
+  EXPECT_EQ(library_->GetCurrentRoom(), kRoomEffects);
+  // Every room is hidden; the button stays checked from its own click.
+  for (const RoomWindow& room : kRoomWindows) {
+    if (CWnd* window = library_->GetDlgItem(room.id)) {
+      EXPECT_FALSE(window->IsWindowVisible()) << room.id;
+    }
+  }
+  EXPECT_EQ(CheckOf(1983), BST_CHECKED);
+  EXPECT_EQ(Codes(), Join(kResetEvents, {2025}));
+}
+
+struct ButtonCase {
+  const char* name;
+  int startRoom;
+  UINT button;
+  int room;      // current room afterwards
+  UINT checked;  // the room button checked afterwards
+  std::vector<UINT> events;
+};
+
+class RoomButtonTest : public PanelTest, public testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(RoomButtonTest, SwitchesAndTellsTheHost) {
+  const ButtonCase& c = GetParam();
+  ASSERT_NE(CreateInitialized(), nullptr);
+  library_->ShowRoom(c.startRoom);
+  host_.MainWindow().Clear();
+
+  Click(c.button);
+  EXPECT_EQ(library_->GetCurrentRoom(), c.room);
+  EXPECT_EQ(Codes(), c.events);
+  if (c.checked) {
+    EXPECT_EQ(CheckOf(c.checked), BST_CHECKED);
+  }
+  // Event 2025 carries the room that is current when it is sent.
+  for (const Event& event : Events()) {
+    if (event.code == 2025) {
+      EXPECT_EQ(event.room, c.room);
+    }
+  }
+  // Exactly the current room's window shows.
+  for (const RoomWindow& room : kRoomWindows)
+    EXPECT_EQ(Room(room.id)->IsWindowVisible(), room.index == c.room) << room.id;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, RoomButtonTest,
+    testing::Values(
+        ButtonCase{"EffectButtonFromMedia", 0, 1983, 2, 1983, Join(kResetEvents, {2025})},
+        // A template room's first visit opens its saved first folder, a category,
+        // and that reports the selection (2070).
+        ButtonCase{"TitleButton", 0, 1984, 3, 1984, Join({2070}, Join(kResetEvents, {2025}))},
+        // The transition room lists its two audio transitions even without an engine.
+        // The room shows with its first transition selected.
+        ButtonCase{"TransitionButton", 0, 1985, 4, 1985, Join({2032, 2026}, Join(kResetEvents, {2025}))},
+        ButtonCase{"PiPButton", 0, 10557, 5, 10557, Join({2070}, Join(kResetEvents, {2025}))},
+        ButtonCase{"ParticleButton", 0, 16262, 8, 16262, Join({2070}, Join(kResetEvents, {2025}))},
+        ButtonCase{"MediaButtonFromTitles", 3, 1982, 0, 1982, Join(kResetEvents, {2025})},
+        ButtonCase{"CurrentRoomsButtonDoesNothing", 0, 1982, 0, 1982, {}},
+        ButtonCase{"CurrentTitleButtonDoesNothing", 3, 1984, 3, 1984, {}},
+        // The media button tests for index 0, so from the colour boards it
+        // shows the colour boards again, as the media room last said.
+        // Shown again: the quiet deselection, then the first board selected anew.
+        ButtonCase{"MediaButtonFromColourBoards", 1, 1982, 1, 1982, Join({2026}, Join(kResetEvents, {2025}))},
+        ButtonCase{"ExtraButton2017", 0, 2017, 0, 2017, Join(kResetEvents, {2114, 2025})},
+        ButtonCase{"ExtraButton2019", 0, 2019, 0, 2019, Join(kResetEvents, {2116, 2025})},
+        ButtonCase{"ExtraButton3771", 0, 3771, 0, 3771, Join(Join({2051}, kResetEvents), {2120, 2050, 2025})},
+        ButtonCase{"ExtraButton3766", 0, 3766, 0, 3766, Join(Join({2051}, kResetEvents), {2124, 2050, 2025})},
+        ButtonCase{"ExtraButton3802", 0, 3802, 0, 0, Join(kResetEvents, {2121, 2025})},
+        // Back re-runs the checked template room's button: the room is current, so nothing.
+        ButtonCase{"BackFromTitles", 3, 16256, 3, 1984, {}},
+        ButtonCase{"BackWithNoTemplateRoom", 0, 16256, 0, 1982, {}}),
+    [](const testing::TestParamInfo<ButtonCase>& info) { return info.param.name; });
+
+TEST_F(PanelTest, ShowRoomReturnsThePreviousRoom) {
+  // Every room empty, the colour boards included: a state file of empty blocks.
+  CArchive empty;
+  empty << static_cast<DWORD>(0) << static_cast<DWORD>(0) << static_cast<DWORD>(0);
+  std::error_code error;
+  ASSERT_TRUE(empty.SaveToFile(appData_.path() / "library.cfg", error));
+  ASSERT_NE(Create(), nullptr);
+  // The first call, from Initialize, returns 10: checked through the next ones.
+  ASSERT_EQ(library_->Initialize(), 1);
+  struct Step {
+    int room;
+    int previous;
+  };
+  const Step steps[] = {{2, 0}, {6, 2}, {7, 6}, {12, 7}, {1, 12}, {0, 1}, {0, 0}, {8, 0}};
+  for (const Step& step : steps) {
+    EXPECT_EQ(library_->ShowRoom(step.room), step.previous) << step.room;
+    EXPECT_EQ(library_->GetCurrentRoom(), step.room);
+  }
+  // Showing the community pages made them; they go with the panel.
+  EXPECT_NE(library_->GetDlgItem(16210), nullptr);
+  // ShowRoom itself tells the host nothing but the selection check of the
+  // first folder the particle room opens (its first category) on its first visit.
+  EXPECT_EQ(Codes(), std::vector<UINT>{2070});
+}
+
+TEST_F(PanelTest, SwitchingBetweenMediaAndColourBoardsTellsTheMediaRoom) {
+  ASSERT_NE(CreateInitialized(), nullptr);
+  library_->ShowRoom(kRoomColorBoards);
+  Click(1983);
+  host_.MainWindow().Clear();
+  // The media button shows what the media room was last: the colour boards.
+  Click(1982);
+  EXPECT_EQ(library_->GetCurrentRoom(), kRoomColorBoards);
+  EXPECT_TRUE(Room(1455)->IsWindowVisible());
+  EXPECT_FALSE(Room(1451)->IsWindowVisible());
+}
+
+TEST_F(PanelTest, ResetViewSendsItsEventsWithThePanelDisabled) {
+  ASSERT_NE(CreateInitialized(), nullptr);
+  std::vector<BOOL> enabledDuring;
+  host_.MainWindow().OnAnyNotify([&](const NMHDR&, LPARAM) {
+    enabledDuring.push_back(library_->IsWindowEnabled());
+    return LRESULT(0);
+  });
+  library_->ResetView();
+  EXPECT_EQ(Codes(), Join(kResetEvents, {2121}));
+  for (BOOL enabled : enabledDuring) EXPECT_FALSE(enabled);
+  EXPECT_TRUE(library_->IsWindowEnabled());
+  // Every room button is unchecked.
+  for (UINT id : {1982u, 1983u, 1984u, 1985u, 10557u, 16262u, 2017u, 2019u, 3771u, 3766u})
+    EXPECT_EQ(CheckOf(id), BST_UNCHECKED) << id;
+}
+
+TEST_F(PanelTest, EventsReachTheHostReentrantly) {
+  ASSERT_NE(CreateInitialized(), nullptr);
+  // The host looks at the panel while it handles the first reset event,
+  // before its own call has returned.
+  int roomDuringEvent = -1;
+  host_.MainWindow().OnNotifyCode(2117, [&](const NMHDR&, LPARAM) {
+    if (roomDuringEvent < 0) roomDuringEvent = library_->GetCurrentRoom();
+    return LRESULT(0);
+  });
+  library_->SwitchRoomAndCategory(kRoomTitles, 5);
+  EXPECT_EQ(roomDuringEvent, kRoomTitles);
+  EXPECT_EQ(library_->GetCategory(kRoomCurrent), 5);
+  // The title room's first visit opens its saved first folder, a category (2070).
+  EXPECT_EQ(Codes(), Join(Join({2070, 2027}, kResetEvents), {2025}));
+
+  // The same room and category with no host panel open changes nothing.
+  host_.MainWindow().Clear();
+  library_->SwitchRoomAndCategory(kRoomTitles, 5);
+  EXPECT_TRUE(Codes().empty());
+}
+
+TEST_F(PanelTest, EventRecordHoldsItsFieldsInTheHostsOrder) {
+  // The host reads the record by position: the header, then room, count,
+  // text and the three values in the order nParam1, nParam0, nParam2.
+  static_assert(offsetof(LibraryNotify, hdr) == 0);
+  static_assert(offsetof(LibraryNotify, nRoom) >= sizeof(NMHDR));
+  static_assert(offsetof(LibraryNotify, nSelCount) == offsetof(LibraryNotify, nRoom) + sizeof(int));
+  static_assert(offsetof(LibraryNotify, strText) > offsetof(LibraryNotify, nSelCount));
+  static_assert(offsetof(LibraryNotify, nParam1) > offsetof(LibraryNotify, strText));
+  static_assert(offsetof(LibraryNotify, nParam0) == offsetof(LibraryNotify, nParam1) + sizeof(int));
+  static_assert(offsetof(LibraryNotify, nParam2) == offsetof(LibraryNotify, nParam0) + sizeof(int));
+
+  ASSERT_NE(CreateInitialized(), nullptr);
+  library_->ShowRoom(kRoomColorBoards);
+  LoadColourBoards(Room(1455), 3);
+  library_->SelectRange(0, 1, FALSE, kRoomCurrent, FALSE);
+  host_.MainWindow().Clear();
+  Click(1983);
+  const std::vector<Event> events = Events();
+  ASSERT_FALSE(events.empty());
+  for (const Event& event : events) {
+    EXPECT_EQ(event.from, library_->m_hWnd);
+    EXPECT_EQ(event.id, CLibrary::kPanelId);
+    EXPECT_FALSE(event.textIsNull);
+    EXPECT_TRUE(event.text.empty());
+    EXPECT_EQ(event.param1, -1);
+    EXPECT_EQ(event.param0, 0);
+    EXPECT_EQ(event.param2, 0);
+  }
+  // 2025 describes the panel after the switch: the new room, its selection.
+  EXPECT_EQ(events.back().code, 2025u);
+  EXPECT_EQ(events.back().room, kRoomEffects);
+  EXPECT_EQ(events.back().selCount, 0);
+}
+
+TEST_F(PanelTest, WithoutAHostMainWindowNoEventIsSent) {
+  ASSERT_NE(CreateInitialized(), nullptr);
+  CWnd* mainWnd = host_.BasicSetting().mainWnd;
+  host_.BasicSetting().mainWnd = nullptr;
+  Click(1984);
+  library_->ResetView();
+  host_.BasicSetting().mainWnd = mainWnd;
+  EXPECT_TRUE(Codes().empty());
+  EXPECT_EQ(library_->GetCurrentRoom(), kRoomTitles);
+}
+
+// --- selection tracking ------------------------------------------------------
+
+class SelectionTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    ASSERT_NE(CreateInitialized(), nullptr);
+    library_->ShowRoom(kRoomColorBoards);
+    boards_ = Room(1455);
+    ASSERT_NE(boards_, nullptr);
+    // The room came with its first board selected; the steps start from none.
+    library_->SelectRange(-1, -1, FALSE, kRoomCurrent, TRUE);
+    host_.MainWindow().Clear();
+  }
+  CVirtualRoom* boards_ = nullptr;
+};
+
+TEST_F(SelectionTest, ItemCountAndSelectionChangesGiveTheirEvents) {
+  struct Step {
+    const char* name;
+    std::function<void(CLibrary*)> action;
+    std::vector<UINT> events;
+    int selCount;  // on the events sent
+  };
+  const Step steps[] = {
+      {"NothingChanged", [](CLibrary* l) { l->UpdateCommands(); }, {}, 0},
+      {"BoardsLoaded", [this](CLibrary*) { LoadColourBoards(boards_, 4); }, {2032}, 0},
+      {"LoadedAgainSameCount", [this](CLibrary*) { LoadColourBoards(boards_, 4); }, {}, 0},
+      {"TwoSelected", [](CLibrary* l) { l->SelectRange(0, 1, FALSE, kRoomCurrent, TRUE); }, {2026}, 2},
+      {"SameTwoAgain", [](CLibrary* l) { l->SelectRange(0, 1, FALSE, kRoomCurrent, TRUE); }, {}, 2},
+      // A quiet selection through the panel still takes the snapshot, so
+      // the next check finds nothing new.
+      {"QuietSelection", [](CLibrary* l) { l->SelectRange(2, 3, FALSE, kRoomCurrent, FALSE); }, {}, 2},
+      {"CheckAfterQuietSelection", [](CLibrary* l) { l->UpdateCommands(); }, {}, 2},
+      // A selection the room made on its own is found by the next check.
+      {"RoomSelectsOnItsOwn", [this](CLibrary*) { boards_->SelectRange(0, 0, FALSE); }, {}, 1},
+      {"CheckAfterRoomSelection", [](CLibrary* l) { l->UpdateCommands(); }, {2026}, 1},
+      {"SelectAll", [](CLibrary* l) { l->SelectAll(kRoomCurrent); }, {2026}, 4},
+      {"DeleteSelected", [](CLibrary* l) { l->DeleteSelected(kRoomCurrent, 0); }, {2026, 2032}, 0},
+      {"UnchangedTwice", [](CLibrary* l) { l->UpdateCommands(); }, {}, 0},
+  };
+  for (const Step& step : steps) {
+    host_.MainWindow().Clear();
+    step.action(library_);
+    EXPECT_EQ(Codes(), step.events) << step.name;
+    for (const Event& event : Events()) EXPECT_EQ(event.selCount, step.selCount) << step.name;
+  }
+}
+
+TEST_F(SelectionTest, RoomSelectionMessageWithTheSameItemsDoesNothing) {
+  LoadColourBoards(boards_, 3);
+  library_->SelectRange(0, 1, FALSE, kRoomCurrent, TRUE);
+  host_.MainWindow().Clear();
+  // The room deselects everything and reselects the same items in the same order.
+  boards_->SelectRange(-1, -1, FALSE);
+  boards_->SelectRange(0, 1, FALSE);
+  library_->SendMessage(WM_ROOM_SELECTION_CHANGED, 1455, 0);
+  EXPECT_TRUE(Codes().empty());
+
+  boards_->SelectRange(2, 2, FALSE);
+  library_->SendMessage(WM_ROOM_SELECTION_CHANGED, 1455, 0);
+  EXPECT_EQ(Codes(), std::vector<UINT>{2026});
+}
+
+TEST_F(SelectionTest, RoomWithNotificationsOffChangesWithoutEvents) {
+  LoadColourBoards(boards_, 3);
+  host_.MainWindow().Clear();
+  boards_->EnableNotify(FALSE);
+  EXPECT_NE(library_->SelectRange(0, 2, FALSE, kRoomCurrent, TRUE), 0);
+  EXPECT_NE(library_->SelectAll(kRoomCurrent), 0);
+  EXPECT_TRUE(Codes().empty());
+  EXPECT_EQ(library_->GetSelectedCount(kRoomCurrent), 3);
+  boards_->EnableNotify(TRUE);
+  // Message 2082 reaches the panel even so, and runs the check.
+  library_->SendMessage(WM_ROOM_ALWAYS_NOTIFY, 1455, 0);
+  EXPECT_EQ(Codes(), std::vector<UINT>{2026});
+}
+
+TEST_F(SelectionTest, RefreshFormOnlyForAFolderThatExists) {
+  LoadColourBoards(boards_, 2);
+  library_->SelectRange(0, 0, FALSE, kRoomCurrent, FALSE);
+  host_.MainWindow().Clear();
+  // No folder 0 in a room without folders: no refresh, no event.
+  library_->SendMessage(2100, 11531, 0);
+  EXPECT_TRUE(Codes().empty());
+}
+
+TEST_F(SelectionTest, MediaPreActionsReachTheHostOnlyFromTheMediaRoom) {
+  struct PreAction {
+    int room;
+    WPARAM action;
+    bool heard;
+  };
+  const PreAction cases[] = {{0, 6, true},  {0, 9, true},  {0, 10, true}, {0, 11, true},
+                             {0, 1, false}, {0, 5, false}, {1, 6, false}, {3, 10, false}};
+  for (const PreAction& c : cases) {
+    library_->ShowRoom(c.room);
+    host_.MainWindow().Clear();
+    library_->SendMessage(2040, c.action, 1);  // the panel's pre-action message
+    EXPECT_EQ(host_.MainWindow().CountNotify(2041), c.heard ? 1 : 0) << c.room << "/" << c.action;
+  }
+}
+
+}  // namespace
+}  // namespace library_test

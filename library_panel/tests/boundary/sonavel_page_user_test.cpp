@@ -1,0 +1,187 @@
+// The music page of the loaded plug-in as a user meets it: variations that
+// render off the GUI thread (the newest request winning), "Add to Music
+// Track", the duration typed as bare digits, the loudness of the renders,
+// the selected item's frame, and a host without a data folder.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "host_sdk/core/files.h"
+#include "test_support/files/temp_folder.h"
+#include "host_sdk/gdi/gdi_qt.h"
+#include "host_sdk/media/frame_time.h"
+#include "host_sdk/music/melodrith_helper.h"
+#include "host_sdk/music/tests/support/wave_probe.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/controls_edit.h"
+#include "host_sdk/ui/menus_dialogs.h"
+#include "host_sdk/ui/skin.h"
+#include "test_support/plugin/music_page_fixture.h"
+#include "library_frame/library_entity.h"
+#include "rooms/music/sonavel_page.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr UINT kRoomId = 1451;
+constexpr UINT kRoomListId = 1000;
+constexpr UINT kDurationId = 3898;
+constexpr UINT kAddToTrack = 2701;
+
+class SonavelPageUserTest : public library_test::MusicPageFixture {
+ protected:
+  CGSpinTimeEdit* DurationEdit() { return dynamic_cast<CGSpinTimeEdit*>(page_->GetDlgItem(kDurationId)); }
+
+  // The user clicks into the duration, types the text and leaves the edit.
+  void TypeDuration(const wchar_t* text) {
+    CGSpinTimeEdit* edit = DurationEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->SetFocus();
+    edit->SendMessage(WM_KEYDOWN, VK_END, 0);
+    for (int i = 0; i < 16; ++i) edit->SendMessage(WM_CHAR, VK_BACK, 0);
+    for (const wchar_t* c = text; *c; ++c) edit->SendMessage(WM_CHAR, *c, 0);
+    page_->SetFocus();
+  }
+};
+
+// A change of duration returns at once with an empty room; the render runs
+// on a worker, and of two quick changes only the newer one's items appear
+// (the older render is cancelled, its long file never finished).
+TEST_F(SonavelPageUserTest, VariationsRenderOnAWorkerAndTheNewestDurationWins) {
+  UseEngine();
+  ASSERT_NE(Open(), nullptr);
+  const std::int64_t fps = GetOneSecondFrameCount();
+  TypeDuration(L"00:10:00:00");
+  EXPECT_EQ(page_->GetItemCount(), 0) << "the render ran on the GUI thread";
+  TypeDuration(L"00:00:07:00");
+  WaitForItems();
+  const auto items = Items();
+  ASSERT_FALSE(items.empty());
+  for (const COMPOSERENTITY* item : items) {
+    EXPECT_EQ(item->m_llFrames, 7 * fps);
+    EXPECT_NEAR(host_sdk_music_test::ProbeWave(ToPath(item->m_strTrack)).Seconds(), 7.0, 0.05);
+  }
+  for (const auto& entry : fs::directory_iterator(engineFolder_.path() / "engine" / "Renders")) {
+    if (entry.path().extension() != ".wav") continue;
+    EXPECT_LT(host_sdk_music_test::ProbeWave(entry.path()).Seconds(), 599.0) << entry.path();
+  }
+}
+
+// Each variation is normalised: its loudest sample lies near -1 dBFS and none clips.
+TEST_F(SonavelPageUserTest, RenderedVariationsPeakNearOneDecibelBelowFullScale) {
+  UseEngine();
+  ASSERT_NE(Open(), nullptr);
+  for (const COMPOSERENTITY* item : Items()) {
+    const auto wave = host_sdk_music_test::ProbeWave(ToPath(item->m_strTrack));
+    ASSERT_TRUE(wave.ok);
+    EXPECT_NEAR(wave.peak, 0.891, 0.01) << WideToUtf8(item->m_strTrack.View());
+    EXPECT_GT(wave.rms, 0.05);
+  }
+}
+
+// "Add to Music Track" from the item's menu asks the host to add it and then
+// tells the user it was added.
+TEST_F(SonavelPageUserTest, AddToMusicTrackNotifiesTheHostAndTellsTheUser) {
+  UseEngine();
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scope(&presenter);
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_TRUE(page_->SelectRange(0, 0, 0));
+  ENTITY* entity = nullptr;
+  page_->GetNextSelected(-1, &entity);
+  ASSERT_NE(entity, nullptr);
+  CWnd* room = page_->GetDlgItem(kRoomId);
+  CWnd* list = room->GetDlgItem(kRoomListId);
+  presenter.ExpectMenu(kAddToTrack);
+  presenter.ExpectMessageBox(IDOK);
+  NMHDR header;
+  header.hwndFrom = list->m_hWnd;
+  header.idFrom = kRoomListId;
+  header.code = NM_RCLICK;
+  room->SendMessage(WM_NOTIFY, kRoomListId, reinterpret_cast<LPARAM>(&header));
+  host_.Pump();
+  EXPECT_TRUE(presenter.Failures().empty());
+  const auto codes = host_.MainWindow().NotifyCodes();
+  EXPECT_NE(std::find(codes.begin(), codes.end(), SONAVEL_NOTIFY_ADD_TO_TRACK), codes.end());
+  const auto seen = presenter.Seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].kind, ModalRequest::Kind::MessageBox);
+  EXPECT_GE(seen[1].text.Find(entity->m_szName), 0) << WideToUtf8(seen[1].text.View());
+}
+
+// Digits typed without separators fill the time code from the right; a time
+// the page cannot take is refused with a message, never silently changed.
+TEST_F(SonavelPageUserTest, BareDigitsInTheDurationFillFromTheRightOrAreRefused) {
+  UseEngine();
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scope(&presenter);
+  ASSERT_NE(Open(), nullptr);
+  const std::int64_t fps = GetOneSecondFrameCount();
+  TypeDuration(L"00001200");
+  WaitForItems();
+  EXPECT_EQ(DurationEdit()->GetTotalFrameNum(), 12 * fps);
+  EXPECT_EQ(Items().front()->m_llFrames, 12 * fps);
+
+  presenter.ExpectMessageBox(IDOK);
+  TypeDuration(L"000012");  // twelve frames: below the shortest duration
+  host_.Pump();
+  EXPECT_TRUE(presenter.Failures().empty());
+  ASSERT_EQ(presenter.Seen().size(), 1u) << "refused without a word";
+  EXPECT_EQ(DurationEdit()->GetTotalFrameNum(), 12 * fps) << "the duration in force stays";
+  WaitForItems();
+  EXPECT_EQ(Items().front()->m_llFrames, 12 * fps);
+}
+
+// The selected item is framed with the skin's frame; the frame image's
+// transparency key (magenta) never shows.
+TEST_F(SonavelPageUserTest, TheSelectedVariationIsFramedWithoutTheTransparencyKey) {
+  UseEngine();
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_TRUE(page_->SelectRange(0, 0, 0));
+  POINT offset{};
+  HBITMAP picture = page_->DrawItem(0, &offset);
+  ASSERT_NE(picture, nullptr);
+  host_sdk::EnsureGuiApplication();
+  const QImage image = host_sdk::ImageFromBitmap(picture);
+  DeleteObject(picture);
+  int magenta = 0, accent = 0;
+  const QImage unselectedImage = [&] {
+    page_->SelectRange(1, 1, 0);
+    HBITMAP other = page_->DrawItem(0, &offset);
+    QImage copy = host_sdk::ImageFromBitmap(other);
+    DeleteObject(other);
+    return copy;
+  }();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y) & 0xFFFFFFu;
+      if (p == 0xFF00FFu) ++magenta;
+      if (p != (unselectedImage.pixel(x, y) & 0xFFFFFFu)) ++accent;
+    }
+  EXPECT_EQ(magenta, 0);
+  EXPECT_GT(accent, 50) << "the selection is not drawn";
+}
+
+// A host without a data folder: the renders go to a temporary folder, never
+// into the folder the host was started from.
+TEST_F(SonavelPageUserTest, WithoutADataFolderNoRenderIsWrittenIntoTheCurrentFolder) {
+  qv::test::TempFolder started;
+  const fs::path before = fs::current_path();
+  fs::current_path(started.path());
+  SetApplicationDataPath(CString());
+  ASSERT_NE(Open(), nullptr);
+  const auto items = Items();
+  ASSERT_FALSE(items.empty());
+  EXPECT_TRUE(fs::is_regular_file(ToPath(items.front()->m_strTrack)));
+  EXPECT_TRUE(ToPath(items.front()->m_strTrack).is_absolute());
+  release_(page_);
+  page_ = nullptr;
+  fs::current_path(before);
+  EXPECT_TRUE(fs::is_empty(started.path()));
+}
+
+}  // namespace
