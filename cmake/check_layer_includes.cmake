@@ -1,24 +1,47 @@
-# Fails when a file of host_sdk/<LAYER> includes a host_sdk header of a layer
-# not in ALLOWED (its own and the layers below it, comma-separated). Run at
-# build time.
+# Fails when a file under DIR includes a header of this repository that is not
+# under one of the ALLOWED path prefixes (comma-separated, e.g.
+# "host_sdk/,library_frame/,rooms/media/"). Files under a tests/ folder may
+# also include what TEST_ALLOWED names (the test host, shared fixtures). An
+# include counts as ours when its first path part is a folder of ROOT; other
+# headers (the standard library, Qt, GoogleTest) are not looked at. Run at
+# build time; touches STAMP when the files pass.
 cmake_policy(SET CMP0057 NEW)
 string(REPLACE "," ";" ALLOWED "${ALLOWED}")
+string(REPLACE "," ";" TEST_ALLOWED "${TEST_ALLOWED}")
 file(GLOB_RECURSE files ${DIR}/*.cpp ${DIR}/*.h)
 set(errors "")
 foreach(f ${files})
-  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]host_sdk/")
+  set(allowed ${ALLOWED})
+  file(RELATIVE_PATH inside ${DIR} ${f})
+  if(inside MATCHES "(^|/)tests/")
+    list(APPEND allowed ${TEST_ALLOWED})
+  endif()
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][A-Za-z0-9_]+/")
   foreach(line ${lines})
-    if(line MATCHES "host_sdk/([a-z_]+)/")
-      set(used ${CMAKE_MATCH_1})
-      if(NOT used IN_LIST ALLOWED)
-        string(APPEND errors "  ${f}: ${line}\n")
+    if(NOT line MATCHES "[\"<]([A-Za-z0-9_]+)(/[^\">]*)[\">]")
+      continue()
+    endif()
+    set(top ${CMAKE_MATCH_1})
+    set(path ${CMAKE_MATCH_1}${CMAKE_MATCH_2})
+    if(NOT IS_DIRECTORY ${ROOT}/${top})
+      continue()
+    endif()
+    set(ok FALSE)
+    foreach(prefix ${allowed})
+      string(FIND "${path}" "${prefix}" at)
+      if(at EQUAL 0)
+        set(ok TRUE)
+        break()
       endif()
-    else()
-      string(APPEND errors "  ${f}: ${line} (a host_sdk header outside any layer)\n")
+    endforeach()
+    if(NOT ok)
+      string(APPEND errors "  ${f}: ${line}\n")
     endif()
   endforeach()
 endforeach()
 if(errors)
-  message(FATAL_ERROR "host_sdk/${LAYER} may include only ${ALLOWED}:\n${errors}")
+  string(REPLACE ";" ", " shown "${ALLOWED}")
+  string(REPLACE ";" ", " shown_tests "${TEST_ALLOWED}")
+  message(FATAL_ERROR "${LAYER} may include only ${shown} (tests also ${shown_tests}):\n${errors}")
 endif()
 file(TOUCH ${STAMP})

@@ -19,7 +19,7 @@
 #include "library_frame/folder_manager.h"
 #include "library_panel/library_contract.h"
 #include "library_frame/library_observers.h"
-#include "library_panel/room_calls.h"
+#include "rooms/media/media_room_panel.h"
 
 class CGButton;
 class CGMenu;
@@ -38,6 +38,9 @@ class XMLHelper;
 namespace pugi {
 class xml_node;
 }
+
+// The online menu shows an entry only when its download dialog is installed.
+bool OnlineDownloadEntryShown(UINT command);
 
 // One folder of a room's folder file: its name, key and the keys of its items.
 struct LibraryFolderEntities {
