@@ -19,8 +19,8 @@
 #include "library_frame/folder_manager.h"
 #include "library_panel/library_contract.h"
 #include "library_frame/library_observers.h"
-#include "library_panel/room_calls.h"
 #include "library_panel/room_slots.h"
+#include "rooms/media/media_room_panel.h"
 
 class CGButton;
 class CGMenu;
@@ -36,6 +36,9 @@ class ENTITY;
 class LibraryButtonBar;
 struct MEDIA_ROOM_ITEM;
 class XMLHelper;
+
+// The online menu shows an entry only when its download dialog is installed.
+bool OnlineDownloadEntryShown(UINT command);
 
 class CLibrary_imp : public CLibrary {
  public:

@@ -22,7 +22,9 @@
 #include "library_panel/command_ids.h"
 #include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
-#include "library_panel/room_calls.h"
+#include "rooms/colour_boards/colour_board_room_panel.h"
+#include "rooms/effects/dsp_room_panel.h"
+#include "rooms/templates/template_room_panel.h"
 
 namespace {
 

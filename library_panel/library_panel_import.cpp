@@ -26,7 +26,7 @@
 #include "library_frame/library_entity.h"
 #include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
-#include "library_panel/room_calls.h"
+#include "rooms/media/media_room_panel.h"
 
 namespace {
 

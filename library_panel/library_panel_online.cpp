@@ -4,7 +4,8 @@
 #include <mutex>
 
 #include "library_panel/library_panel.h"
-#include "library_panel/online_download_dialogs.h"
+#include "library_frame/online_download_dialogs.h"
+#include "online/photo_services/online_dialogs_panel.h"
 
 namespace {
 

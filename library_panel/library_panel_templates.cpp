@@ -5,7 +5,7 @@
 #include "host_sdk/storage/title_template.h"
 #include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
-#include "library_panel/room_calls.h"
+#include "rooms/templates/template_room_panel.h"
 
 namespace {
 

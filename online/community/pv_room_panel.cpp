@@ -1,6 +1,6 @@
-// The community pages' answers to the panel's own calls (library_panel/room_calls.h).
+// The community pages' answers to the panel's own calls.
 
-#include "library_panel/room_calls.h"
+#include "online/community/pv_room_panel.h"
 #include "online/community/pv_room.h"
 
 int CommunityRoomContentType(CVirtualRoom* room) {

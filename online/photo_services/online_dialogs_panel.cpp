@@ -1,7 +1,8 @@
 // The online menu's download dialogs this module has, installed for the panel
-// (library_panel/online_download_dialogs.h).
+// (library_frame/online_download_dialogs.h).
 
-#include "library_panel/online_download_dialogs.h"
+#include "library_frame/online_download_dialogs.h"
+#include "online/photo_services/online_dialogs_panel.h"
 #include "online/photo_services/flickr_dlg.h"
 #include "online/photo_services/freesound_dlg.h"
 #include "online/photo_services/picasa_dlg.h"

@@ -1,6 +1,6 @@
-// The colour board room's answers to the panel's own calls (library_panel/room_calls.h).
+// The colour board room's answers to the panel's own calls.
 
-#include "library_panel/room_calls.h"
+#include "rooms/colour_boards/colour_board_room_panel.h"
 #include "rooms/colour_boards/colour_board_room.h"
 
 BOOL ColorBoardRoomAdd(CVirtualRoom* room, COLORREF colour, __time64_t created, int importValue) {

@@ -1,6 +1,6 @@
-// The effect and transition rooms' answers to the panel's own calls (library_panel/room_calls.h).
+// The effect and transition rooms' answers to the panel's own calls.
 
-#include "library_panel/room_calls.h"
+#include "rooms/effects/dsp_room_panel.h"
 #include "rooms/effects/virtual_dsp_room.h"
 
 void DspRoomSetFavourite(CVirtualRoom* room, int index, BOOL add) {

@@ -15,7 +15,7 @@
 #include "host_sdk/media/media_object.h"
 #include "host_sdk/storage/settings.h"
 #include "library_frame/library_strings.h"
-#include "library_panel/room_calls.h"
+#include "rooms/media/media_room_panel.h"
 #include "rooms/media/load_progress.h"
 #include "rooms/media/media_host_ops.h"
 #include "rooms/media/media_import.h"

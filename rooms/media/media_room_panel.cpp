@@ -1,8 +1,8 @@
-// The media room's answers to the panel's own calls (library_panel/room_calls.h).
+// The media room's answers to the panel's own calls.
 
 #include <cwchar>
 
-#include "library_panel/room_calls.h"
+#include "rooms/media/media_room_panel.h"
 #include "rooms/media/media_room.h"
 
 namespace {

@@ -1,6 +1,6 @@
-// The template rooms' answers to the panel's own calls (library_panel/room_calls.h).
+// The template rooms' answers to the panel's own calls.
 
-#include "library_panel/room_calls.h"
+#include "rooms/templates/template_room_panel.h"
 #include "rooms/templates/text_room.h"
 #include "rooms/templates/virtual_template_room.h"
 

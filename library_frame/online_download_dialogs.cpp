@@ -1,4 +1,4 @@
-#include "library_panel/online_download_dialogs.h"
+#include "library_frame/online_download_dialogs.h"
 
 #include <array>
 #include <mutex>

@@ -1,9 +1,8 @@
 #pragma once
-// The few calls the panel makes that only one room class answers. The frame
-// never includes a room's header (the rooms build on the frame), so each room
-// module defines its own calls here in a file of its own; every call takes
-// the room as the panel holds it and does nothing (or answers the neutral
-// value) for a null room.
+// What the panel asks of the media room beyond what every room answers. The
+// panel includes this from above; every call takes the room as the panel
+// holds it and does nothing (or answers the neutral value) for a null room or
+// another room.
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +12,6 @@
 
 class CGProgressDlg;
 class CVirtualRoom;
-class ENTITY;
 class IMediaProbe;
 class VIDEOENTITY;
 struct MEDIA_ROOM_ITEM;
@@ -40,7 +38,6 @@ class IMediaImportRun {
   static int BatchSize(const MediaImportBatch* batch);
 };
 
-// --- the media room (rooms/media/media_room_panel.cpp)
 // Begins an import into the media room (GUI thread); null for another room.
 std::unique_ptr<IMediaImportRun> MediaRoomBeginImport(CVirtualRoom* room, BOOL withScenes);
 // Imports one media name; TRUE when an item was added.
@@ -87,27 +84,3 @@ void MediaRoomExtractAudio(CVirtualRoom* room, const CString& waveFile, CGProgre
 CString MediaRoomExifSummary(CVirtualRoom* room, const CString& path);
 BOOL MediaRoomFormatText(int code, CString* text, int kind);
 BOOL MediaRoomCodecText(int code, CString* text);
-
-// --- the colour board room (rooms/colour_boards/colour_board_room_panel.cpp)
-BOOL ColorBoardRoomAdd(CVirtualRoom* room, COLORREF colour, __time64_t created, int importValue);
-void ColorBoardRoomResetDefaults(CVirtualRoom* room);
-
-// --- the effect and transition rooms (rooms/effects/dsp_room_panel.cpp)
-// Adds the item at the list position to the favourites, or takes it out.
-void DspRoomSetFavourite(CVirtualRoom* room, int index, BOOL add);
-
-// --- the template rooms (rooms/templates/template_room_panel.cpp)
-// FALSE for a room that is not a template room.
-BOOL TemplateRoomIs(CVirtualRoom* room);
-void TemplateRoomUploadSelected(CVirtualRoom* room);
-void TemplateRoomSetPendingFolderTags(CVirtualRoom* room, const std::vector<CString>& folderKeys);
-void TemplateRoomAddFolder(CVirtualRoom* room, const CString& folder);
-// The list position of the first template whose name holds the text; -1 none.
-int TemplateRoomFindByPath(CVirtualRoom* room, const CString& text);
-// The category of downloaded templates; -1 for a room that is not a template room.
-int TemplateRoomDownloadedCategory(CVirtualRoom* room);
-void TitleRoomDeleteCustomTemplate(CVirtualRoom* room, int index);
-
-// --- the community pages (online/community/pv_room_panel.cpp)
-// 0 picture-in-picture objects, 3 particles; -1 for another room.
-int CommunityRoomContentType(CVirtualRoom* room);

@@ -1,8 +1,8 @@
 #pragma once
 // The download dialogs of the panel's online menu. The frame never includes
 // online/ (those modules build on the frame), so each online module installs
-// its dialog here under the menu command that opens it; a command without an
-// installed dialog opens nothing.
+// its dialog here under the menu command that opens it, and the panel finds
+// it here; a command without an installed dialog opens nothing.
 
 #include <vector>
 
@@ -19,13 +19,6 @@ inline constexpr UINT kOnlinePhotoDownloadCommand = 10760;
 inline constexpr UINT kOnlineAlbumDownloadCommand = 16058;
 inline constexpr UINT kOnlineSoundDownloadCommand = 10761;
 
-// The online menu shows an entry only when its dialog is installed.
-bool OnlineDownloadEntryShown(UINT command);
-
 // A null dialog takes the command's dialog out again.
 void InstallOnlineDownloadDialog(UINT command, OnlineDownloadDialog dialog);
 OnlineDownloadDialog FindOnlineDownloadDialog(UINT command);
-
-// Defined by online/ (online/photo_services/online_dialogs_panel.cpp): installs
-// every download dialog the plug-in has; the panel calls it once on start.
-void InstallOnlineDownloadDialogs();

@@ -1,0 +1,2 @@
+// The test host is for tests only.
+#include "host/test_host.h"
