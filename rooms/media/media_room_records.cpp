@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <thread>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/file_ops.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/gdi/gdi.h"
@@ -199,8 +203,18 @@ void CMediaRoom::ImportEntityRecords(MediaRoomItemList* list) {
         record->nKind <= MEDIA_ROOM_ITEM::kPhoto)
       wanted.push_back(record);
   std::vector<MEDIAENTITY*> read(wanted.size(), nullptr);
-  std::atomic<std::size_t> next{0};
-  const auto reader = [&] {
+  // Helpers on the shared pool take records as the GUI thread does; a helper
+  // that starts only after the GUI thread has taken the last record reads
+  // nothing, so the wait below never depends on a busy pool.
+  struct Readers {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int active = 0;
+    bool closed = false;
+    std::atomic<std::size_t> next{0};
+  };
+  const auto readers = std::make_shared<Readers>();
+  const auto readFrom = [&](std::atomic<std::size_t>& next) {
     std::unique_ptr<IMediaObject> clip = MakeMediaObject();
     for (std::size_t i = next++; i < wanted.size(); i = next++) {
       read[i] = ReadEntity(clip.get(), ReadRecordText(wanted[i]->szFile),
@@ -208,11 +222,29 @@ void CMediaRoom::ImportEntityRecords(MediaRoomItemList* list) {
       if (read[i]) AttachEntity(read[i]);
     }
   };
-  const std::size_t threads = std::min<std::size_t>(kRecordReaders, (wanted.size() + kRecordsPerReader - 1) / kRecordsPerReader);
+  const std::size_t helpers =
+      std::min<std::size_t>(kRecordReaders, (wanted.size() + kRecordsPerReader - 1) / kRecordsPerReader);
+  const std::function<void(std::atomic<std::size_t>&)> readOnHelper = readFrom;
+  for (std::size_t t = 1; t < helpers; ++t) {
+    // Each helper is an owner of its own (inside the shared state, which the
+    // job keeps alive), so they run side by side.
+    const void* owner = reinterpret_cast<const char*>(readers.get()) + t;
+    host_sdk::BackgroundWork::Shared().Submit(owner, [readers, &readOnHelper](host_sdk::JobContext&) {
+      {
+        std::lock_guard lock(readers->mutex);
+        if (readers->closed) return;
+        ++readers->active;
+      }
+      readOnHelper(readers->next);
+      std::lock_guard lock(readers->mutex);
+      if (--readers->active == 0) readers->idle.notify_all();
+    });
+  }
+  readFrom(readers->next);
   {
-    std::vector<std::jthread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(reader);
-    reader();
+    std::unique_lock lock(readers->mutex);
+    readers->closed = true;
+    readers->idle.wait(lock, [&] { return readers->active == 0; });
   }
 
   const int total = static_cast<int>(list->size());
