@@ -48,7 +48,7 @@ BOOL CVirtualRoom::CreateRoomWindow(CWnd* parent, CTessellor* layout, const RECT
 
 CVirtualRoom::~CVirtualRoom() {
   // Normally done by DestroyWindow; a worker must never outlive the room.
-  StopThumbnailThread();
+  EndThumbnailWork();
 }
 
 // ---------------------------------------------------------------------------
@@ -802,7 +802,7 @@ LRESULT CVirtualRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CVirtualRoom::DestroyWindow() {
-  StopThumbnailThread();
+  EndThumbnailWork();
   KillTimer(kHoverTimerId);
   if (m_pList) {
     m_pList->DestroyWindow();
