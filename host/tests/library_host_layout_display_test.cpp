@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "host/library_host_demo.h"
+#include "host_sdk/core/background_work.h"
 #include "host/library_host_loop.h"
 #include "host/library_host_presenter.h"
 #include "host/library_host_view.h"
@@ -50,6 +51,8 @@ class HostWindowLayoutTest : public ::testing::Test {
     ASSERT_TRUE(main.CreateMain(CRect(0, 0, 1400, 860)));
     basic.mainWnd = &main;
     ASSERT_TRUE(main.LoadPanel(library_host::DefaultPluginPath(), &layout)) << main.Error();
+    // The DSP catalogue is read on the pool and handed over after the panel shows.
+    loop.RunUntil([&] { return main.DspCatalogueArrived() || !host_sdk::BackgroundWork::Shared().Busy(&main); });
     view.resize(1400, 860);
     view.show();
     driver.Pump();

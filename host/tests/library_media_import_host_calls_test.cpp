@@ -3,6 +3,8 @@
 // records and the thumbnail start and stop wait until the import has ended,
 // round after round, without an abort or a hang.
 
+#include <QImage>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -112,6 +114,37 @@ TEST_F(MediaImportHostCallsWorkerTest, RepeatedReloadsAndThumbnailStopsDuringImp
     library_->StartMediaThumbnails();
     WaitForThumbnails();
   }
+}
+
+// Many records are read by helpers on the shared pool beside the GUI thread;
+// the room still takes them in the host's order, each once.
+TEST_F(MediaImportHostCallsWorkerTest, AReloadOfManyRecordsKeepsTheHostsOrder) {
+  std::vector<fs::path> photos;
+  for (int i = 0; i < 40; ++i) {
+    photos.push_back(media_.path() / ("photo" + std::to_string(100 + i) + ".png"));
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(QColor(i * 6, 40, 200 - i * 4));
+    ASSERT_TRUE(picture.save(QString::fromStdString(photos.back().string())));
+  }
+  // Backwards, so the host's order is not the order of the names.
+  std::vector<fs::path> order(photos.rbegin(), photos.rend());
+  order.push_back(photos[3]);  // the same file twice stays one item
+  std::vector<MEDIA_ROOM_ITEM*> records = Records(order);
+  for (MEDIA_ROOM_ITEM* record : records) record->nKind = MEDIA_ROOM_ITEM::kPhoto;
+  EXPECT_EQ(library_->ReloadMediaRoom(&records), 1);
+  for (MEDIA_ROOM_ITEM* record : records) delete record;
+
+  std::vector<MEDIA_ROOM_ITEM*> kept;
+  ASSERT_EQ(library_->CollectMediaEntries(&kept), 1);
+  std::vector<std::wstring> names;
+  for (MEDIA_ROOM_ITEM* record : kept) {
+    if (record->nKind != MEDIA_ROOM_ITEM::kFolder) names.push_back(ReadRecordText(record->szName).GetString());
+    delete record;
+  }
+  std::vector<std::wstring> expected;
+  for (auto it = photos.rbegin(); it != photos.rend(); ++it) expected.push_back(it->stem().wstring());
+  EXPECT_EQ(names, expected);
+  WaitForThumbnails();
 }
 
 }  // namespace

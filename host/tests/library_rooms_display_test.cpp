@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "host/library_host_demo.h"
+#include "host_sdk/core/background_work.h"
 #include "host/library_host_loop.h"
 #include "host/library_host_view.h"
 #include "host_sdk/core/files.h"
@@ -47,6 +48,8 @@ class RoomsOnScreenTest : public ::testing::Test {
     ASSERT_TRUE(main.CreateMain(CRect(0, 0, 1200, 800)));
     basic.mainWnd = &main;
     ASSERT_TRUE(main.LoadPanel(library_host::DefaultPluginPath(), &layout)) << main.Error();
+    // The DSP catalogue is read on the pool and handed over after the panel shows.
+    loop.RunUntil([&] { return main.DspCatalogueArrived() || !host_sdk::BackgroundWork::Shared().Busy(&main); });
     // A host hands over its title list; without it the title room has nothing to show.
     main.Panel()->SetTitleTemplate(&titles);
     main.Panel()->StartBackgroundLoading();
