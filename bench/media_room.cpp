@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "host_sdk/core/message_loop.h"
 #include "host/library_host_samples.h"
 #include "test_support/host/test_host.h"
 #include "test_support/files/temp_folder.h"
@@ -45,7 +46,11 @@ const std::vector<fs::path>& Samples() {
 class BenchRoom : public CMediaRoom {
  public:
   using CMediaRoom::CMediaRoom;
-  bool Busy() { return !IsThumbnailWorkerIdle() || GetReadyThumbnailCount() > 0 || GetPendingThumbnailCount() > 0; }
+  bool Busy() {
+    // The worker's results come back through this thread's loop.
+    if (host_sdk::MessageLoop* loop = host_sdk::MessageLoop::Current()) loop->PumpPending();
+    return IsThumbnailWorkPending() || GetReadyThumbnailCount() > 0 || GetPendingThumbnailCount() > 0;
+  }
 };
 
 void BM_ListThousandItemsWithPosters(benchmark::State& state) {

@@ -8,7 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/music/melodrith_helper.h"
 #include "host_sdk/gdi/gdi.h"
@@ -393,17 +397,39 @@ void HostMainWnd::OpenMusicPage(CTessellor* layout) {
 void HostMainWnd::HandOverDspEngine() {
   const std::filesystem::path catalogue =
       std::filesystem::path(WideToUtf8(WAGetModulePath().GetString())) / "system" / "dsp_catalogue.json";
-  try {
-    dspEngine_ = host_sdk::DspEngine::FromFile(catalogue);
-  } catch (const host_sdk::DspCatalogueError& error) {
-    log_.AddLine(CString(Utf8ToWide(error.what()).c_str()));
-    return;
-  }
-  panel_->SetDspRoomContext(dspEngine_.get());
-  panel_->StartBackgroundLoading();
+  // Read on the pool, so the window shows before it; the effect and
+  // transition rooms fill when it arrives.
+  struct Read {
+    std::vector<host_sdk::DspSpec> specs;
+    std::string error;
+  };
+  auto read = std::make_shared<Read>();
+  host_sdk::BackgroundWork::Shared().Submit(
+      this,
+      [catalogue, read](host_sdk::JobContext&) {
+        try {
+          read->specs = host_sdk::LoadDspCatalogue(catalogue);
+        } catch (const host_sdk::DspCatalogueError& error) {
+          read->error = error.what();
+        }
+      },
+      [this, read](bool cancelled) {
+        if (cancelled || !panel_) return;
+        if (!read->error.empty()) {
+          log_.AddLine(CString(Utf8ToWide(read->error).c_str()));
+          return;
+        }
+        dspEngine_ = std::make_unique<host_sdk::DspEngine>(std::move(read->specs));
+        panel_->SetDspRoomContext(dspEngine_.get());
+        panel_->StartBackgroundLoading();
+      });
 }
 
+bool HostMainWnd::DspCatalogueArrived() const { return dspEngine_ != nullptr; }
+
 void HostMainWnd::ReleasePanel() {
+  // A catalogue still being read is dropped with the panel it was for.
+  host_sdk::BackgroundWork::Shared().CancelOwner(this, true);
   if (musicPage_) {
     CSonavelPage* page = musicPage_;
     musicPage_ = nullptr;

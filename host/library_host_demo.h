@@ -110,6 +110,9 @@ class HostMainWnd : public CWnd {
 
   CLibrary* Panel() const { return panel_; }
   CSonavelPage* MusicPage() const { return musicPage_; }
+  // The DSP catalogue was read and handed to the panel (it is read on the
+  // pool after the panel shows).
+  bool DspCatalogueArrived() const;
   EventLogWnd& Log() { return log_; }
   const std::string& Error() const { return error_; }
   // The panel's rectangle for a client size.

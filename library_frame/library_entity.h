@@ -83,13 +83,16 @@ class MEDIAENTITY : public ENTITY {
   int m_nMediaSubtype = 0;  // item 1, the file format
   int m_nVideoSubtype = 0;  // item 2
   int m_nAudioSubtype = 0;  // item 3
-  std::atomic<int> m_bThumbnailDone{0};  // set by the thumbnail worker
+  std::atomic<int> m_bThumbnailDone{0};  // set when the thumbnail is taken over
   std::int64_t m_llDuration = 0;  // media engine time unit
   int m_nStereoMode = 1;          // 1 two-dimensional; 2 to 5 the stereo layouts
   // Whether the entity holds one of the library's references on its file
   // (FileLocker); the media room takes and gives it back only through this
   // flag, so every reference taken is released once.
   bool m_bHoldsFileRef = false;
+  // Whether the file is an HD video as the engine's probe answered: -1 until
+  // asked, then kept, so a delete or a close never opens the file again.
+  int m_nHDVideo = -1;
 };
 
 class IMAGEENTITY : public MEDIAENTITY {

@@ -48,7 +48,7 @@ BOOL CVirtualRoom::CreateRoomWindow(CWnd* parent, CTessellor* layout, const RECT
 
 CVirtualRoom::~CVirtualRoom() {
   // Normally done by DestroyWindow; a worker must never outlive the room.
-  StopThumbnailThread();
+  EndThumbnailWork();
   // Entities DestroyWindow did not free stay as they were: the derived room
   // that could destroy them is gone by now.
   m_store.SetDestroy([](ENTITY*) {});
@@ -781,7 +781,7 @@ LRESULT CVirtualRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CVirtualRoom::DestroyWindow() {
-  StopThumbnailThread();
+  EndThumbnailWork();
   KillTimer(kHoverTimerId);
   if (m_pList) {
     m_pList->DestroyWindow();

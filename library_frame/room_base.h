@@ -12,13 +12,19 @@
 // is also in m_arrEntity (the store's entities), which owns them; entities are
 // destroyed only through DeleteEntity.
 //
-// Threads: everything runs on the GUI thread except the room's CreateThumbnail,
-// which runs on the thumbnail worker. The worker reaches the image manager only
-// through InsertThumbnail, ReplaceThumbnail and RemoveThumbnail and reports
-// through OnThumbnailReady. No worker ever touches a deleted entity: deleting
-// an item first takes it out of the thumbnail queues and waits while its
-// thumbnail is being made.
+// Threads: everything runs on the GUI thread except the thumbnail worker, a
+// job of the shared background pool with the room as its owner. A room either
+// makes thumbnails from a copy (SnapshotForThumbnail on the GUI thread when
+// the entity is queued, MakeThumbnail on the worker, ApplyThumbnail back on
+// the GUI thread in one hop), so the worker never touches an entity, or runs
+// CreateThumbnail on the worker, reaching the image manager only through
+// InsertThumbnail, ReplaceThumbnail and RemoveThumbnail and reporting through
+// OnThumbnailReady. Stopping the worker never waits for the thumbnail in
+// hand: the worker finishes it and leaves. No worker ever touches a deleted
+// entity: a copy's result for an entity that left is dropped, and deleting an
+// entity whose CreateThumbnail runs waits for it.
 
+#include <atomic>
 #include <list>
 #include <map>
 #include <memory>
@@ -39,6 +45,19 @@
 
 class CArchive;
 class CLibToolTipWnd;
+
+namespace host_sdk {
+class JobContext;
+}
+
+// What the worker reads to make one thumbnail, copied on the GUI thread, and
+// what it made, handed back; rooms derive their own.
+struct ThumbnailInput {
+  virtual ~ThumbnailInput() = default;
+};
+struct ThumbnailResult {
+  virtual ~ThumbnailResult() = default;
+};
 
 // Messages a room sends its panel (wParam: the room's control id).
 inline constexpr UINT WM_ROOM_COLUMN_CLICKED = 2075;
@@ -151,6 +170,12 @@ class CVirtualRoom : public CGBaseWnd {
   // Runs on the worker: makes one entity's thumbnail, stores it with
   // InsertThumbnail or ReplaceThumbnail and reports it with OnThumbnailReady.
   virtual int CreateThumbnail(ENTITY* entity);
+  // Rooms that make thumbnails from a copy: the copy (null: CreateThumbnail
+  // on the worker instead), the making on the worker, which must touch no
+  // entity and no room state, and the result taken over on the GUI thread.
+  virtual std::shared_ptr<const ThumbnailInput> SnapshotForThumbnail(ENTITY* entity);
+  virtual std::shared_ptr<ThumbnailResult> MakeThumbnail(const ThumbnailInput& input);
+  virtual void ApplyThumbnail(ENTITY* entity, ThumbnailResult* result);
   virtual LRESULT OnThumbnailTimer(UINT_PTR timerId, UINT elapseMs);
   // The room-kind bit of the room's ordinary items.
   virtual int GetRoomType() = 0;
@@ -233,6 +258,8 @@ class CVirtualRoom : public CGBaseWnd {
 
   // The pending entities in queue order (tests and diagnostics).
   std::vector<ENTITY*> GetPendingThumbnails();
+  // The worker's job runs or its results have not all been taken over yet.
+  BOOL IsThumbnailWorkPending() const;
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -262,7 +289,18 @@ class CVirtualRoom : public CGBaseWnd {
   LRESULT OnColumnClick(const NMLISTVIEW* click);
 
   void ApplyIconSize();
-  static UINT ThumbnailWorker(LPVOID room);
+  // One worker run: makes thumbnails until the queue is empty or the run
+  // was stopped (a newer generation).
+  void RunThumbnailWorker(host_sdk::JobContext& job, unsigned generation);
+  // Stops the worker and waits until nothing of the room's runs on the pool:
+  // only for the room going away.
+  void EndThumbnailWork();
+
+  struct PendingThumb {
+    ENTITY* entity = nullptr;
+    std::shared_ptr<const ThumbnailInput> input;  // null: CreateThumbnail
+    unsigned long long ticket = 0;
+  };
 
   // --- members (the rooms read and write them directly)
   CWnd* m_pNotifyWnd = nullptr;
@@ -302,10 +340,14 @@ class CVirtualRoom : public CGBaseWnd {
 
   // Thumbnails (see the class comment). Lock order: the queue lock or the
   // finished lock before the worker-state lock, never the other way.
-  std::list<ENTITY*> m_lstPendingThumb;        // queue lock
-  ENTITY* m_pThumbInProgress = nullptr;        // queue lock
+  std::list<PendingThumb> m_lstPendingThumb;   // queue lock
+  ENTITY* m_pThumbInProgress = nullptr;        // queue lock; CreateThumbnail only
+  // The ticket of each entity's latest queueing; a result is taken over only
+  // while its ticket is still here (queue lock).
+  std::map<ENTITY*, unsigned long long> m_mapThumbTicket;
+  unsigned long long m_nLastThumbTicket = 0;   // queue lock
   BOOL m_bThumbWorkerIdle = TRUE;              // worker-state lock
-  std::unique_ptr<CWinThread> m_pThumbThread;  // GUI thread only
+  std::atomic<unsigned> m_nThumbGeneration{0};  // a stop or start makes a new one
   std::list<ENTITY*> m_lstThumbReady;          // finished lock; a redraw signal, not owned
   CImageMgr* m_pImageMgr = nullptr;            // image lock; not owned
   CCriticalSection m_csThumbQueue;

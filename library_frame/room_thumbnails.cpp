@@ -1,36 +1,44 @@
-// The room's thumbnail worker: one thread per room pops entities from the
-// pending queue and lets the room make their thumbnails; a 50 ms timer on the
-// GUI thread collects the finished ones and redraws the list once per tick.
+// The room's thumbnail worker: a job of the shared pool, the room its owner,
+// pops entities from the pending queue and makes their thumbnails; a 50 ms
+// timer on the GUI thread collects the finished ones and redraws the list
+// once per tick. A stop never waits: the run in hand finishes its entity and
+// leaves, and the pool runs a new start only after it.
 
 #include <algorithm>
-#include <system_error>
 
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/trace.h"
 #include "library_frame/room_base.h"
 
 void CVirtualRoom::QueueThumbnail(ENTITY* entity) {
+  // Copied now, on the GUI thread: the worker reads only the copy.
+  std::shared_ptr<const ThumbnailInput> input = entity ? SnapshotForThumbnail(entity) : nullptr;
   CAutoLock lock(m_csThumbQueue);
-  m_lstPendingThumb.push_back(entity);
+  const unsigned long long ticket = ++m_nLastThumbTicket;
+  if (input) m_mapThumbTicket[entity] = ticket;
+  m_lstPendingThumb.push_back(PendingThumb{entity, std::move(input), ticket});
 }
 
 void CVirtualRoom::PrioritizeThumbnail(ENTITY* entity) {
   CAutoLock lock(m_csThumbQueue);
-  auto it = std::find(m_lstPendingThumb.begin(), m_lstPendingThumb.end(), entity);
+  auto it = std::find_if(m_lstPendingThumb.begin(), m_lstPendingThumb.end(),
+                         [entity](const PendingThumb& p) { return p.entity == entity; });
   if (it != m_lstPendingThumb.end())
     m_lstPendingThumb.splice(m_lstPendingThumb.begin(), m_lstPendingThumb, it);
 }
 
 void CVirtualRoom::ReorderThumbnailQueue() {
-  StopThumbnailThread();
+  // Reordered under the lock: the worker takes the new front next, so no
+  // stop is needed (and none waits for the thumbnail in hand).
   {
     CAutoLock lock(m_csThumbQueue);
-    std::list<ENTITY*> rest;
+    std::list<PendingThumb> rest;
     rest.swap(m_lstPendingThumb);
-    std::list<ENTITY*> shown;
+    std::list<PendingThumb> shown;
     // From the last list position up, so the lowest shown entity leads.
     const std::vector<ENTITY*>& listed = m_store.Shown();
     for (auto entity = listed.rbegin(); entity != listed.rend(); ++entity) {
-      auto it = std::find(rest.begin(), rest.end(), *entity);
+      auto it = std::find_if(rest.begin(), rest.end(), [e = *entity](const PendingThumb& p) { return p.entity == e; });
       if (it != rest.end()) shown.splice(shown.end(), rest, it);
     }
     m_lstPendingThumb.splice(m_lstPendingThumb.end(), shown);
@@ -46,7 +54,13 @@ int CVirtualRoom::GetPendingThumbnailCount() {
 
 std::vector<ENTITY*> CVirtualRoom::GetPendingThumbnails() {
   CAutoLock lock(m_csThumbQueue);
-  return std::vector<ENTITY*>(m_lstPendingThumb.begin(), m_lstPendingThumb.end());
+  std::vector<ENTITY*> out;
+  for (const PendingThumb& p : m_lstPendingThumb) out.push_back(p.entity);
+  return out;
+}
+
+BOOL CVirtualRoom::IsThumbnailWorkPending() const {
+  return host_sdk::BackgroundWork::Shared().Busy(this) ? TRUE : FALSE;
 }
 
 BOOL CVirtualRoom::IsThumbnailWorkerIdle() {
@@ -59,43 +73,42 @@ void CVirtualRoom::SetThumbnailWorkerIdle(BOOL idle) {
   m_bThumbWorkerIdle = idle;
 }
 
+std::shared_ptr<const ThumbnailInput> CVirtualRoom::SnapshotForThumbnail(ENTITY*) { return nullptr; }
+
+std::shared_ptr<ThumbnailResult> CVirtualRoom::MakeThumbnail(const ThumbnailInput&) { return nullptr; }
+
+void CVirtualRoom::ApplyThumbnail(ENTITY*, ThumbnailResult*) {}
+
 BOOL CVirtualRoom::StartThumbnailThread() {
+  unsigned generation = 0;
   {
     CAutoLock lock(m_csThumbQueue);
     // Checked under the queue lock: a worker that finds the queue empty marks
     // itself idle under the same lock, so an entity queued meanwhile is seen
     // either by that worker or here.
     if (m_lstPendingThumb.empty() || !IsThumbnailWorkerIdle()) return FALSE;
+    SetThumbnailWorkerIdle(FALSE);
+    generation = ++m_nThumbGeneration;
   }
-  // A run that ended leaves its thread object; join it before the next run.
-  if (m_pThumbThread) {
-    m_pThumbThread->Wait(INFINITE, FALSE);
-    m_pThumbThread.reset();
-  }
-  SetThumbnailWorkerIdle(FALSE);
   SetTimer(kThumbnailTimerId, kThumbnailTimerMs);
-  try {
-    m_pThumbThread = BeginThread(&CVirtualRoom::ThumbnailWorker, this);
-  } catch (const std::system_error& e) {
-    ddumpf(L"CVirtualRoom::StartThumbnailThread: no thread (%s)", e.what());
-    m_pThumbThread.reset();
-  }
-  if (!m_pThumbThread) {
-    SetThumbnailWorkerIdle(TRUE);
-    KillTimer(kThumbnailTimerId);
-    return FALSE;
-  }
+  // A stopped run still finishing its entity runs first: the pool keeps one
+  // owner's jobs in order, one at a time.
+  host_sdk::BackgroundWork::Shared().Submit(
+      this, [this, generation](host_sdk::JobContext& job) { RunThumbnailWorker(job, generation); },
+      [this, generation](bool cancelled) {
+        // A stopped run's last thumbnail came after the stop's redraw.
+        if (!cancelled && m_nThumbGeneration != generation && GetReadyThumbnailCount() > 0) RedrawAllItems();
+      });
   return TRUE;
 }
 
 BOOL CVirtualRoom::StopThumbnailThread() {
   KillTimer(kThumbnailTimerId);
-  // The stop request: the worker finishes the entity in hand and leaves.
-  SetThumbnailWorkerIdle(TRUE);
-  if (m_pThumbThread) {
-    // The worker never needs the GUI thread, so a plain join is enough.
-    m_pThumbThread->Wait(INFINITE, FALSE);
-    m_pThumbThread.reset();
+  {
+    // The stop request: the run in hand finishes its entity and leaves.
+    CAutoLock lock(m_csThumbQueue);
+    ++m_nThumbGeneration;
+    SetThumbnailWorkerIdle(TRUE);
   }
   // Thumbnails finished since the last tick are shown now rather than never.
   bool redraw = false;
@@ -108,29 +121,47 @@ BOOL CVirtualRoom::StopThumbnailThread() {
   return TRUE;
 }
 
-UINT CVirtualRoom::ThumbnailWorker(LPVOID param) {
-  auto* room = static_cast<CVirtualRoom*>(param);
-  if (!room) return 1;
-  while (!room->IsThumbnailWorkerIdle()) {
-    ENTITY* entity = nullptr;
+void CVirtualRoom::EndThumbnailWork() {
+  StopThumbnailThread();
+  host_sdk::BackgroundWork::Shared().CancelOwner(this, true);
+}
+
+void CVirtualRoom::RunThumbnailWorker(host_sdk::JobContext& job, unsigned generation) {
+  while (!job.Cancelled()) {
+    PendingThumb next;
     {
-      CAutoLock lock(room->m_csThumbQueue);
-      if (room->m_lstPendingThumb.empty()) {
-        room->SetThumbnailWorkerIdle(TRUE);
-        break;
+      CAutoLock lock(m_csThumbQueue);
+      if (m_nThumbGeneration != generation) return;
+      if (m_lstPendingThumb.empty()) {
+        SetThumbnailWorkerIdle(TRUE);
+        return;
       }
-      entity = room->m_lstPendingThumb.front();
-      room->m_lstPendingThumb.pop_front();
-      room->m_pThumbInProgress = entity;
+      next = std::move(m_lstPendingThumb.front());
+      m_lstPendingThumb.pop_front();
+      if (!next.input) m_pThumbInProgress = next.entity;
     }
-    room->CreateThumbnail(entity);
-    {
-      CAutoLock lock(room->m_csThumbQueue);
-      room->m_pThumbInProgress = nullptr;
-      room->m_evThumbMade.SetEvent();
+    if (next.input) {
+      std::shared_ptr<ThumbnailResult> result = MakeThumbnail(*next.input);
+      // One hop back; the entity is touched only there, and only while the
+      // queueing that made this copy is still its latest.
+      job.PostToOwner([this, entity = next.entity, ticket = next.ticket, result] {
+        {
+          CAutoLock lock(m_csThumbQueue);
+          auto it = m_mapThumbTicket.find(entity);
+          if (it == m_mapThumbTicket.end() || it->second != ticket) return;
+          m_mapThumbTicket.erase(it);
+        }
+        ApplyThumbnail(entity, result.get());
+        // A result that arrives after the timer stopped still gets shown.
+        SetTimer(kThumbnailTimerId, kThumbnailTimerMs);
+      });
+    } else {
+      CreateThumbnail(next.entity);
+      CAutoLock lock(m_csThumbQueue);
+      m_pThumbInProgress = nullptr;
+      m_evThumbMade.SetEvent();
     }
   }
-  return 0;
 }
 
 void CVirtualRoom::RemoveFromThumbnailQueues(ENTITY* entity) {
@@ -138,7 +169,9 @@ void CVirtualRoom::RemoveFromThumbnailQueues(ENTITY* entity) {
   for (;;) {
     {
       CAutoLock lock(m_csThumbQueue);
-      m_lstPendingThumb.remove(entity);
+      m_lstPendingThumb.remove_if([entity](const PendingThumb& p) { return p.entity == entity; });
+      // A copy's result for it is dropped when it arrives.
+      m_mapThumbTicket.erase(entity);
       if (m_pThumbInProgress != entity) break;
       // The worker clears the entity and sets the event under this lock, so
       // resetting here cannot lose its signal.
@@ -155,6 +188,7 @@ void CVirtualRoom::ClearThumbnailQueues() {
     {
       CAutoLock lock(m_csThumbQueue);
       m_lstPendingThumb.clear();
+      m_mapThumbTicket.clear();
       if (!m_pThumbInProgress) break;
       m_evThumbMade.ResetEvent();
     }

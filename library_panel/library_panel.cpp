@@ -55,6 +55,7 @@ void CLibrary_imp::JoinWorkers() {
   // handling what the workers send to this thread, so a worker blocked in a
   // send to the panel or the host can finish.
   StopImportWorker();
+  DropDeferredHostCalls();
   for (Worker& worker : m_workers) WaitThreadTerminated(worker.thread, worker.stop, TRUE, FALSE, 10);
   m_workers.clear();
   for (const LibraryRoomSlot& slot : m_rooms)

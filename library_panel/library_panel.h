@@ -87,6 +87,9 @@ class CLibrary_imp : public CLibrary {
   int Initialize() override;
   int CollectMediaEntries(std::vector<MEDIA_ROOM_ITEM*>* records) override;
   int ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) override;
+  // The host's calls that wait for a running import, once it has ended.
+  void RunDeferredHostCalls();
+  void DropDeferredHostCalls();
   void SetMediaRoomCallback(MediaHostCallback callback, int value1, int value2) override;
   int SetDspRoomContext(IDspEngine* engine) override;
   void SetHostContext(CImageMgr* imageMgr) override;
@@ -522,6 +525,12 @@ class CLibrary_imp : public CLibrary {
   UINT_PTR m_nClipTimer = 0;
   UINT_PTR m_nSceneTimer = 0;
   std::vector<CString> m_shadowPending;
+  // What a host asked while an import ran, done once it has ended: a reload
+  // of the media room from a copy of its records, and the last thumbnail
+  // start (1) or stop (2).
+  std::vector<MEDIA_ROOM_ITEM*> m_deferredRecords;
+  bool m_bReloadDeferred = false;
+  int m_nDeferredThumbnails = 0;
   std::vector<CString> m_mediaClips;  // names the clip import added
   std::vector<SCENCE_CLIP> m_sceneList;
   std::vector<SCENCE_CLIP> m_sceneClips;  // scenes the scene import added

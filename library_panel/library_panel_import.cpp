@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <utility>
 
 #include "host_sdk/core/background_work.h"
 #include "host_sdk/core/files.h"
@@ -192,7 +193,8 @@ void CLibrary_imp::RunClipImport(host_sdk::JobContext& job, const ClipImportPlan
 
     bool hdVideo = false;
     bool askHD = false;
-    if (imported && !IsMP3File(path) && !IsAudioFile(path) && !IsImageFile(path)) {
+    const bool probed = imported && !IsMP3File(path) && !IsAudioFile(path) && !IsImageFile(path);
+    if (probed) {
       if (!probe) probe = MediaRoomMakeProbe(plan.media);
       hdVideo = ConversionPolicy::IsHDVideoFile(name, probe.get()) != FALSE;
       DwordReg confirmCount(HKEY_CURRENT_USER, QNV_REG_PATH(), L"ConfirmShadowCount", 1);
@@ -210,13 +212,15 @@ void CLibrary_imp::RunClipImport(host_sdk::JobContext& job, const ClipImportPlan
     if (askHD) job.CallOwner([this] { return SendMessage(kMsgHDVideoConfirm, 0, 0); });
     const bool shadowPending = hdVideo && !ConversionPolicy::IsShadowFileReady(name);
     added += IMediaImportRun::BatchSize(batch.get());
-    job.PostToOwner([this, batch, name, imported, shadowPending] {
+    job.PostToOwner([this, batch, name, imported, shadowPending, probed, hdVideo] {
       if (m_bImportCancelled) return;
       {
         CAutoLock lock(m_csImport);
         m_strSelectName = name;
       }
       if (m_pImportRun) m_pImportRun->Adopt(batch);
+      // The answer is kept: deleting or closing never probes the file again.
+      if (probed) MediaRoomSetHDAnswer(RoomAt(kRoomMedia), name, hdVideo ? TRUE : FALSE);
       if (shadowPending) m_shadowPending.push_back(name);
       if (imported) m_mediaClips.push_back(name);
     });
@@ -388,6 +392,7 @@ void CLibrary_imp::FinishClipImport() {
     CAutoLock lock(m_csImport);
     m_bImportIdle = 1;
   }
+  RunDeferredHostCalls();
   StartQueuedDownloads();
   if (GetIBasicSetting()->IsAutoTest()) {
     DwordReg result(HKEY_CURRENT_USER, KEY_AUTOTESTINGROOT(), L"ResultDWORD", 0);
@@ -408,8 +413,11 @@ void CLibrary_imp::FinishSceneImport() {
   if (!m_sceneClips.empty()) CheckSelectionChange(TRUE, FALSE);
   NotifyHost(kEventSceneDialogEnd);
   m_bInsertRequest = 0;
-  CAutoLock lock(m_csImport);
-  m_bImportIdle = 1;
+  {
+    CAutoLock lock(m_csImport);
+    m_bImportIdle = 1;
+  }
+  RunDeferredHostCalls();
 }
 
 void CLibrary_imp::AfterClipImport() {
@@ -565,8 +573,38 @@ void CLibrary_imp::StartSceneDetection() {
 
 // --- records for the host ------------------------------------------------------------
 
+void CLibrary_imp::RunDeferredHostCalls() {
+  if (IsImportRunning()) return;
+  if (m_bReloadDeferred) {
+    std::vector<MEDIA_ROOM_ITEM*> records;
+    records.swap(m_deferredRecords);
+    m_bReloadDeferred = false;
+    ReloadMediaRoom(&records);
+    for (MEDIA_ROOM_ITEM* record : records) MediaRoomFreeRecord(record);
+  }
+  const int thumbnails = std::exchange(m_nDeferredThumbnails, 0);
+  if (thumbnails == 1) StartMediaThumbnails();
+  if (thumbnails == 2) StopMediaThumbnails();
+}
+
+void CLibrary_imp::DropDeferredHostCalls() {
+  for (MEDIA_ROOM_ITEM* record : m_deferredRecords) MediaRoomFreeRecord(record);
+  m_deferredRecords.clear();
+  m_bReloadDeferred = false;
+  m_nDeferredThumbnails = 0;
+}
+
 int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) {
   if (!records) return 0;
+  if (IsImportRunning()) {
+    // The import owns the room until it ends; the host's records (a copy:
+    // the host may free its own at once) replace an earlier waiting reload.
+    for (MEDIA_ROOM_ITEM* record : m_deferredRecords) MediaRoomFreeRecord(record);
+    m_deferredRecords.clear();
+    for (const MEDIA_ROOM_ITEM* record : *records) m_deferredRecords.push_back(MediaRoomCopyRecord(record));
+    m_bReloadDeferred = true;
+    return 1;
+  }
   if (CVirtualRoom* media = RoomAt(kRoomMedia)) {
     SetImportOption(1);
     const std::vector<CString> shadows = MediaRoomImportRecords(media, records);

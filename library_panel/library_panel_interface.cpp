@@ -96,10 +96,19 @@ int CLibrary_imp::GetImportCount() {
 }
 
 void CLibrary_imp::StartMediaThumbnails() {
+  // The import starts the thumbnails once at its end; the host's wish waits.
+  if (IsImportRunning()) {
+    m_nDeferredThumbnails = 1;
+    return;
+  }
   if (CVirtualRoom* media = RoomAt(kRoomMedia)) media->StartThumbnailThread();
 }
 
 void CLibrary_imp::StopMediaThumbnails() {
+  if (IsImportRunning()) {
+    m_nDeferredThumbnails = 2;
+    return;
+  }
   if (CVirtualRoom* media = RoomAt(kRoomMedia)) media->StopThumbnailThread();
 }
 

@@ -40,6 +40,7 @@
 #include <QWheelEvent>
 
 #include "host/library_host_demo.h"
+#include "host_sdk/core/background_work.h"
 #include "host/library_host_loop.h"
 #include "host/library_host_presenter.h"
 #include "host/library_host_samples.h"
@@ -784,6 +785,26 @@ TEST_F(HostWalkTest, AFirstStartShowsTheSamplesAndTheNextStartTheSameOnce) {
 
 // A colour board's name outlives the program: the host keeps it beside the
 // panel's state file, whose layout has no place for it.
+TEST_F(HostWalkTest, ThePanelShowsBeforeTheDspCatalogueAndItsRoomsFillWhenItArrives) {
+  main = std::make_unique<library_host::HostMainWnd>();
+  ASSERT_TRUE(main->CreateMain(CRect(0, 0, 1200, 760)));
+  basic.mainWnd = main.get();
+  ASSERT_TRUE(main->LoadPanel(library_host::DefaultPluginPath(), &layout)) << main->Error();
+  // The panel is up and painted while the catalogue is still on its way.
+  EXPECT_FALSE(main->DspCatalogueArrived());
+  ASSERT_NE(Panel(), nullptr);
+  EXPECT_TRUE(Panel()->IsWindowVisible());
+  driver.Pump();
+  EXPECT_GT(ColoursIn(RectOf(Panel())), 1);
+
+  loop.RunUntil([&] { return main->DspCatalogueArrived() || !host_sdk::BackgroundWork::Shared().Busy(main.get()); });
+  ASSERT_TRUE(main->DspCatalogueArrived());
+  // The effect room lists the catalogue's effects once it has arrived.
+  Click(Centre(RectOf(Panel()->GetDlgItem(1983))));
+  ASSERT_EQ(Panel()->GetCurrentRoom(), 2);
+  EXPECT_GE(Panel()->GetItemCount(TRUE, 2), 1);
+}
+
 TEST_F(HostWalkTest, ColourBoardNamesSurviveARestart) {
   Start();
   ASSERT_GE(Panel()->GetItemCount(TRUE, kRoomColorBoards), 2);

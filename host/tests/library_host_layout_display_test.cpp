@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "host/library_host_demo.h"
+#include "host_sdk/core/background_work.h"
 #include "host/library_host_loop.h"
 #include "host/library_host_presenter.h"
 #include "host/library_host_view.h"

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "host/library_host_demo.h"
+#include "host_sdk/core/background_work.h"
 #include "host/library_host_loop.h"
 #include "host/library_host_view.h"
 #include "host_sdk/core/files.h"

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -934,9 +936,30 @@ int MediaObjWrapper::ExportEditFrame(HBITMAP bitmap, std::int64_t frame, int, in
   return WriteIntoBitmap(ViewToExport(picture, clip_->sourceStereo, displayStereoMode_), bitmap);
 }
 
+namespace {
+
+std::atomic<std::uint64_t> g_probeCount{0};
+std::mutex g_observerLock;
+std::function<void(const CString&)> g_frameSearchObserver;
+
+}  // namespace
+
+std::uint64_t MediaObjWrapper::ProbeCount() { return g_probeCount.load(); }
+
+void MediaObjWrapper::SetFrameSearchObserver(std::function<void(const CString& path)> observer) {
+  std::lock_guard lock(g_observerLock);
+  g_frameSearchObserver = std::move(observer);
+}
+
 int MediaObjWrapper::GetNonMonochromicFrame(HBITMAP bitmap, std::int64_t* frame) {
   if (!CheckThread("GetNonMonochromicFrame")) return MO_E_WRONG_THREAD;
   if (!clip_) return MO_E_NOT_LOADED;
+  std::function<void(const CString&)> observer;
+  {
+    std::lock_guard lock(g_observerLock);
+    observer = g_frameSearchObserver;
+  }
+  if (observer) observer(GetClipName());
   if (clip_->IsPhoto()) {
     if (frame) *frame = 0;
     return ExportEditFrame(bitmap, 0);
@@ -1013,6 +1036,7 @@ void MediaObjWrapper::AdoptByCurrentThread() { owner_.Adopt(); }
 
 BOOL MediaObjWrapper::ProbeVideo(const CString& path, int programIndex, VIDEO_PROBE_INFO* info) {
   if (!CheckThread("ProbeVideo") || !info) return FALSE;
+  ++g_probeCount;
   std::atomic<bool> never{false};
   std::unique_ptr<Clip> clip;
   if (OpenClip(path, never, [](int, int) {}, clip) < 0) return FALSE;

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "host_sdk/media/media_object.h"
@@ -23,6 +25,12 @@ class MediaObjWrapper : public IMediaObject {
   static constexpr double kMonochromeDeviation = 6.0;
   // How far GetNonMonochromicFrame looks before it settles for the first frame.
   static constexpr int kNonMonochromeSearchSeconds = 10;
+
+  // The engine seen from outside, for tests and diagnostics: how many files
+  // ProbeVideo has opened in this process, and a call made on the calling
+  // thread as a frame search begins (with the open file's path).
+  static std::uint64_t ProbeCount();
+  static void SetFrameSearchObserver(std::function<void(const CString& path)> observer);
 
   MediaObjWrapper();
   ~MediaObjWrapper() override;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "host_sdk/core/message_loop.h"
 #include "host_sdk/gdi/gdi.h"
 #include "library_frame/room_base.h"
 #include "test_support/frame/test_room.h"
@@ -125,7 +126,7 @@ TEST_F(ThumbnailWorkerTest, TimerKeepsRunningWhileTheWorkerIsBusy) {
   EXPECT_EQ(room().GetReadyThumbnailCount(), 0);
 }
 
-TEST_F(ThumbnailWorkerTest, StopWaitsForTheThumbnailInHandAndLeavesTheRestQueued) {
+TEST_F(ThumbnailWorkerTest, StopLeavesTheThumbnailInHandToTheWorkerAndTheRestQueued) {
   auto e = Add({L"A", L"B", L"C"});
   std::latch started(1);
   ProbeInside(e[0], started);
@@ -133,22 +134,18 @@ TEST_F(ThumbnailWorkerTest, StopWaitsForTheThumbnailInHandAndLeavesTheRestQueued
   ASSERT_TRUE(room().StartThumbnailThread());
   started.wait();
   EXPECT_TRUE(room().StopThumbnailThread());
-  // The probe was answered while Stop waited, and A was finished before Stop returned.
-  EXPECT_EQ(f.CountSent(kProbe), 1);
-  EXPECT_EQ(Made(), std::vector<std::wstring>{L"A"});
-  EXPECT_EQ(Names(room().GetPendingThumbnails()), (std::vector<std::wstring>{L"B", L"C"}));
+  // Stop returned with the worker's probe unanswered: it did not wait for A.
+  EXPECT_EQ(f.CountSent(kProbe), 0);
   EXPECT_TRUE(room().IsThumbnailWorkerIdle());
   EXPECT_FALSE(room().IsThumbnailTimerRunning());
-  // What A finished is shown at once rather than lost with the timer.
-  EXPECT_EQ(room().GetReadyThumbnailCount(), 0);
+  EXPECT_EQ(Names(room().GetPendingThumbnails()), (std::vector<std::wstring>{L"B", L"C"}));
 
-  // Starting again carries on with the rest.
-  std::latch rest(2);
-  room().onCreateThumbnail = [&](ENTITY*) { rest.count_down(); };
+  // Starting again while A is still in hand: the new run follows the old one.
   ASSERT_TRUE(room().StartThumbnailThread());
-  rest.wait();
-  WaitUntilIdle();
+  host_sdk::MessageLoop::Current()->RunUntil([&] { return !room().IsThumbnailWorkPending(); });
+  EXPECT_EQ(f.CountSent(kProbe), 1);
   EXPECT_EQ(Made(), (std::vector<std::wstring>{L"A", L"B", L"C"}));
+  EXPECT_EQ(room().GetPendingThumbnailCount(), 0);
 }
 
 TEST_F(ThumbnailWorkerTest, DeletingAnItemWaitsForItsThumbnailAndDropsItFromTheQueue) {

@@ -142,7 +142,8 @@ BOOL CMediaRoom::DestroyWindow() {
     job->Cancel();
     job->Wait();
   }
-  StopThumbnailThread();
+  // The worker uses the room's engine object: it ends before that goes.
+  EndThumbnailWork();
   // Scenes belong to their video: DestroyEntity frees them with it.
   while (!m_arrEntity.empty()) {
     ENTITY* entity = m_arrEntity.front();
@@ -358,8 +359,7 @@ BOOL CMediaRoom::RemoveListItem(int index, BOOL deleteFile) {
   ENTITY* entity = m_arrListEntity[static_cast<std::size_t>(index)];
   if (!entity) return FALSE;
   if (auto* media = dynamic_cast<MEDIAENTITY*>(entity);
-      media && !IsUpOneLevel(entity) && media->m_nInUse <= 0 &&
-      ConversionPolicy::IsConversionNeeded(media->m_strFileName, m_pmoMediaClip.get()))
+      media && !IsUpOneLevel(entity) && media->m_nInUse <= 0 && NeedsConversion(media))
     TrevalinHelper::RemoveTask(media->m_strFileName, 2, FALSE);
   if (IsUpOneLevel(entity)) return FALSE;
 
@@ -411,6 +411,7 @@ BOOL CMediaRoom::ClearMedia(BOOL deleteFiles) {
   {
     CAutoLock lock(m_csThumbQueue);
     m_lstPendingThumb.clear();
+    m_mapThumbTicket.clear();
   }
   m_arrListEntity.clear();
   if (m_pList) m_pList->DeleteAllItems();

@@ -120,7 +120,11 @@ class CMediaRoom : public CVirtualRoom {
   HBITMAP DrawItem(int index, POINT* dragOffset) override;
   HBITMAP GetItemBitmap(int index) override;
   void FillReportRow(int index, ENTITY* entity) override;
+  // On the GUI thread: makes and applies the entity's thumbnail at once.
   int CreateThumbnail(ENTITY* entity) override;
+  std::shared_ptr<const ThumbnailInput> SnapshotForThumbnail(ENTITY* entity) override;
+  std::shared_ptr<ThumbnailResult> MakeThumbnail(const ThumbnailInput& input) override;
+  void ApplyThumbnail(ENTITY* entity, ThumbnailResult* result) override;
   LRESULT OnThumbnailTimer(UINT_PTR timerId, UINT elapseMs) override;
   int GetRoomType() override { return ROOM_KIND_MEDIA; }
   // The base's way of freeing an entity: DestroyEntity without file deletion.
@@ -215,6 +219,13 @@ class CMediaRoom : public CVirtualRoom {
   BOOL DestroyEntity(ENTITY* entity, BOOL deleteFile);
   int FindListIndex(ENTITY* entity);
   void RemovePendingThumbnail(ENTITY* entity);
+  // The entity's HD answer, probed at its first need and kept on it; only
+  // videos are asked.
+  bool IsHDEntity(MEDIAENTITY* media);
+  // Whether the file still waits for its shadow file (an HD video without one).
+  bool NeedsConversion(MEDIAENTITY* media);
+  // The import's probe answer for the entities of a file.
+  void SetHDAnswer(const CString& name, bool hd);
   BOOL ConfirmDeleteFile(ENTITY* entity);
   // Whether deleting the entity while the leaving items go may take its file
   // from the disc: one rule for every road to file deletion.

@@ -89,6 +89,33 @@ void MediaRoomAppendFolderRecord(std::vector<MEDIA_ROOM_ITEM*>* records, const C
   records->push_back(item);
 }
 
+void MediaRoomSetHDAnswer(CVirtualRoom* room, const CString& name, BOOL hd) {
+  if (CMediaRoom* media = Media(room)) media->SetHDAnswer(name, hd != FALSE);
+}
+
+MEDIA_ROOM_ITEM* MediaRoomCopyRecord(const MEDIA_ROOM_ITEM* record) {
+  if (!record) return nullptr;
+  auto* copy = new MEDIA_ROOM_ITEM();
+  copy->nKind = record->nKind;
+  copy->bImport = record->bImport;
+  std::copy(std::begin(record->szFile), std::end(record->szFile), copy->szFile);
+  std::copy(std::begin(record->szName), std::end(record->szName), copy->szName);
+  copy->nStereoMode = record->nStereoMode;
+  copy->nReserved = record->nReserved;
+  if (record->pFolderKeys && record->nFolderKeyCount) {
+    copy->pFolderKeys = std::make_unique<wchar_t[][kMediaRoomRecordText]>(record->nFolderKeyCount);
+    for (unsigned i = 0; i < record->nFolderKeyCount; ++i)
+      std::copy(std::begin(record->pFolderKeys[i]), std::end(record->pFolderKeys[i]), copy->pFolderKeys[i]);
+    copy->nFolderKeyCount = record->nFolderKeyCount;
+  }
+  if (record->pScenes && record->nSceneCount) {
+    copy->pScenes = std::make_unique<MEDIA_ROOM_SCENE[]>(record->nSceneCount);
+    std::copy(record->pScenes.get(), record->pScenes.get() + record->nSceneCount, copy->pScenes.get());
+    copy->nSceneCount = record->nSceneCount;
+  }
+  return copy;
+}
+
 BOOL MediaRoomRecordFolderName(const MEDIA_ROOM_ITEM* record, CString* name) {
   if (!record || record->nKind != MEDIA_ROOM_ITEM::kFolder || !name) return FALSE;
   // The host's field need not end within itself.

@@ -66,6 +66,10 @@ void MediaRoomAppendFolderRecord(std::vector<MEDIA_ROOM_ITEM*>* records, const C
 BOOL MediaRoomRecordFolderName(const MEDIA_ROOM_ITEM* record, CString* name);
 // Frees a record made by the media room.
 void MediaRoomFreeRecord(MEDIA_ROOM_ITEM* record);
+// Keeps the import's HD probe answer on the file's entities.
+void MediaRoomSetHDAnswer(CVirtualRoom* room, const CString& name, BOOL hd);
+// A deep copy of a host's record (null for null), freed with MediaRoomFreeRecord.
+MEDIA_ROOM_ITEM* MediaRoomCopyRecord(const MEDIA_ROOM_ITEM* record);
 BOOL MediaRoomAddScene(CVirtualRoom* room, const CString& videoFile, std::int64_t start, std::int64_t end,
                        const CString& name);
 // TRUE when the room showed its marker folder and refreshed itself.

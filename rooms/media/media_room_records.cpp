@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "host_sdk/core/background_work.h"

@@ -1,6 +1,7 @@
 // The media room's pictures, scenes and the release of its entities.
-// CreateThumbnail and RenderPoster (through it) run on the thumbnail worker
-// with the worker's own engine object; the rest runs on the GUI thread.
+// MakeThumbnail runs on the thumbnail worker with the worker's own engine
+// object and reads only the copy made when the entity was queued; the rest,
+// taking its results over included, runs on the GUI thread.
 
 #include <algorithm>
 
@@ -32,9 +33,57 @@ unsigned InfoOf(IMediaObject* clip, int item) {
 
 }  // namespace
 
-void CMediaRoom::FitPoster(unsigned x, unsigned y, int* width, int* height) const {
-  const int w = std::max(m_rcMaxPoster.Width(), 1);
-  const int h = std::max(m_rcMaxPoster.Height(), 1);
+namespace {
+
+// What the worker reads of a media entity, copied when it is queued.
+struct MediaThumbInput : ThumbnailInput {
+  CString path;
+  int kind = 0;
+  int subtype = 0;
+  int stereo = 0;
+  int program = 0;
+  bool video = false;
+  bool dvdVr = false;
+  std::int64_t inPoint = 0;
+  int aspectX = 0;
+  int aspectY = 0;
+  int posterWidth = 1;  // the size of generated thumbnails
+  int posterHeight = 1;
+};
+
+// What it made; a result that is dropped frees its picture.
+struct MediaThumbResult : ThumbnailResult {
+  ~MediaThumbResult() override {
+    if (poster) DeleteObject(poster);
+  }
+  HBITMAP poster = nullptr;
+  bool made = false;   // the entity's thumbnail is done
+  bool ready = false;  // the list is told the picture changed
+  bool aspect = false;
+  int aspectX = 0;
+  int aspectY = 0;
+};
+
+MediaThumbInput InputOf(const MEDIAENTITY& media, const CRect& maxPoster) {
+  MediaThumbInput input;
+  input.path = DecryptMediaName(media.m_strFileName);
+  input.kind = media.m_nMediaKind;
+  input.subtype = media.m_nMediaSubtype;
+  input.stereo = media.m_nStereoMode;
+  if (const auto* video = dynamic_cast<const VIDEOENTITY*>(&media)) {
+    input.video = true;
+    input.dvdVr = IsDvdVrEntity(media);
+    input.program = video->m_nProgramIndex;
+    input.inPoint = video->m_llInPoint;
+    input.aspectX = video->m_nDisplayAspectX;
+    input.aspectY = video->m_nDisplayAspectY;
+  }
+  input.posterWidth = std::max(maxPoster.Width(), 1);
+  input.posterHeight = std::max(maxPoster.Height(), 1);
+  return input;
+}
+
+void FitPosterInto(int w, int h, unsigned x, unsigned y, int* width, int* height) {
   *width = w;
   *height = h;
   // A picture without a size gives no ratio: it takes the whole poster.
@@ -45,98 +94,31 @@ void CMediaRoom::FitPoster(unsigned x, unsigned y, int* width, int* height) cons
     *width = std::max(1, static_cast<int>(static_cast<unsigned long long>(h) * x / y));
 }
 
-int CMediaRoom::CreateThumbnail(ENTITY* entity) {
-  auto* media = dynamic_cast<MEDIAENTITY*>(entity);
-  if (!media) return 0;
-  // The worker's object, never the GUI thread's; a new run takes it over
-  // from the run before, which has been joined.
-  if (!m_pmoThumbClip) {
-    m_pmoThumbClip = MakeMediaObject();
-    if (!m_pmoThumbClip) return 0;
-  } else {
-    m_pmoThumbClip->AdoptByCurrentThread();
-  }
-  IMediaObject* clip = m_pmoThumbClip.get();
-  clip->EnableSnapShotGraphMode();
-  const CString path = DecryptMediaName(media->m_strFileName);
-  m_nLoadStage = 0;
-  if (clip->LoadClip(path) < 0) return 0;
-
-  switch (media->m_nMediaKind) {
-    case 1: {
-      auto* video = static_cast<VIDEOENTITY*>(media);
-      clip->SetSourceStereoMode(media->m_nStereoMode);
-      if (clip->GetProgramCount() > 1) clip->SetTransportStreamProgIdx(video->m_nProgramIndex);
-      if (RenderPoster(media, clip, FALSE)) media->m_bThumbnailDone = 1;
-      OnThumbnailReady(media);
-      break;
-    }
-    case 2: {
-      const int w = std::max(m_rcMaxPoster.Width(), 1);
-      const int h = std::max(m_rcMaxPoster.Height(), 1);
-      HBITMAP frame = CreateDIBSection32(w, h);
-      clip->SetSourceStereoMode(media->m_nStereoMode);
-      if (frame && clip->ExportEditFrame(frame, 0) >= 0) {
-        unsigned x = InfoOf(clip, MO_INFOTYPE_WIDTH);
-        unsigned y = InfoOf(clip, MO_INFOTYPE_HEIGHT);
-        if (media->m_nStereoMode == 2 || media->m_nStereoMode == 3) x /= 2;
-        if (media->m_nStereoMode == 4 || media->m_nStereoMode == 5) y /= 2;
-        int width = w;
-        int height = h;
-        if (3ull * x < 4ull * y) {
-          if (y != 0) width = std::max(1, static_cast<int>(static_cast<unsigned long long>(x) * h / y));
-        } else if (x != 0) {
-          height = std::max(1, static_cast<int>(static_cast<unsigned long long>(w) * y / x));
-        }
-        HBITMAP poster = nullptr;
-        StretchBitmap(&poster, frame, width, height);
-        if (poster) {
-          ReplaceThumbnail(poster, media);
-          DeleteObject(poster);
-          media->m_bThumbnailDone = 1;
-        }
-      }
-      if (frame) DeleteObject(frame);
-      OnThumbnailReady(media);
-      break;
-    }
-    case 3:
-      break;  // audio items show the room's audio picture
-    default:
-      OnThumbnailReady(media);
-      break;
-  }
-  clip->Unload();
-  return 1;
-}
-
-BOOL CMediaRoom::RenderPoster(ENTITY* entity, IMediaObject* clip, BOOL sceneFrame) {
-  auto* media = dynamic_cast<MEDIAENTITY*>(entity);
-  if (!media || !clip) return FALSE;
-  const int w = std::max(m_rcMaxPoster.Width(), 1);
-  const int h = std::max(m_rcMaxPoster.Height(), 1);
+// A video's poster: the scene's first frame, a recording segment's first
+// frame, or the first frame that is not of one shade.
+bool MakeVideoPoster(const MediaThumbInput& in, IMediaObject* clip, bool sceneFrame, MediaThumbResult& out) {
+  const int w = in.posterWidth;
+  const int h = in.posterHeight;
   HBITMAP frame = CreateDIBSection32(w, h);
-  if (!frame) return FALSE;
-  auto* video = dynamic_cast<VIDEOENTITY*>(media);
+  if (!frame) return false;
   int got = MO_E_FAIL;
-  if (sceneFrame && video) {
-    got = clip->ExportEditFrame(frame, video->m_llInPoint);
-  } else if (video && (media->m_nMediaSubtype == kFormatDvdVr1 || media->m_nMediaSubtype == kFormatDvdVr2) &&
-             video->m_llInPoint != 0) {
-    got = clip->ExportEditFrame(frame, video->m_llInPoint);
+  if (sceneFrame && in.video) {
+    got = clip->ExportEditFrame(frame, in.inPoint);
+  } else if (in.video && (in.subtype == kFormatDvdVr1 || in.subtype == kFormatDvdVr2) && in.inPoint != 0) {
+    got = clip->ExportEditFrame(frame, in.inPoint);
   } else {
     got = clip->GetNonMonochromicFrame(frame);
   }
   if (got < 0) {
     DeleteObject(frame);
-    return FALSE;
+    return false;
   }
 
-  unsigned x = video ? static_cast<unsigned>(video->m_nDisplayAspectX) : 0u;
-  unsigned y = video ? static_cast<unsigned>(video->m_nDisplayAspectY) : 0u;
-  if (media->m_nStereoMode == 0 || media->m_nStereoMode == 1) {
+  unsigned x = in.video ? static_cast<unsigned>(in.aspectX) : 0u;
+  unsigned y = in.video ? static_cast<unsigned>(in.aspectY) : 0u;
+  if (in.stereo == 0 || in.stereo == 1) {
     // The engine tells a recording's first segment; each segment's item keeps its own aspect.
-    if (!video || !IsDvdVrEntity(*media) || x == 0 || y == 0) {
+    if (!in.video || !in.dvdVr || x == 0 || y == 0) {
       x = InfoOf(clip, MO_INFOTYPE_ASPECT_X);
       y = InfoOf(clip, MO_INFOTYPE_ASPECT_Y);
     }
@@ -151,9 +133,10 @@ BOOL CMediaRoom::RenderPoster(ENTITY* entity, IMediaObject* clip, BOOL sceneFram
       y = static_cast<unsigned>(x / ratio);
     }
   }
-  if (video) {
-    video->m_nDisplayAspectX = static_cast<int>(x);
-    video->m_nDisplayAspectY = static_cast<int>(y);
+  if (in.video) {
+    out.aspect = true;
+    out.aspectX = static_cast<int>(x);
+    out.aspectY = static_cast<int>(y);
   }
   if ((x == 1 && y == 1) || (x == 0 && y == 0)) {
     x = InfoOf(clip, MO_INFOTYPE_WIDTH);
@@ -161,14 +144,130 @@ BOOL CMediaRoom::RenderPoster(ENTITY* entity, IMediaObject* clip, BOOL sceneFram
   }
   int width = w;
   int height = h;
-  FitPoster(x, y, &width, &height);
+  FitPosterInto(w, h, x, y, &width, &height);
   HBITMAP poster = nullptr;
-  StretchBitmap(&poster, frame, width, height);
+  CMediaRoom::StretchBitmap(&poster, frame, width, height);
   DeleteObject(frame);
-  if (!poster) return FALSE;
-  ReplaceThumbnail(poster, media);
-  DeleteObject(poster);
-  return TRUE;
+  if (!poster) return false;
+  if (out.poster) DeleteObject(out.poster);
+  out.poster = poster;
+  return true;
+}
+
+// One entity's thumbnail with the given engine object, which the calling
+// thread owns; false when the file cannot be opened.
+bool MakeMediaThumbnail(const MediaThumbInput& in, IMediaObject* clip, MediaThumbResult& out) {
+  clip->EnableSnapShotGraphMode();
+  if (clip->LoadClip(in.path) < 0) return false;
+  switch (in.kind) {
+    case 1:
+      clip->SetSourceStereoMode(in.stereo);
+      if (clip->GetProgramCount() > 1) clip->SetTransportStreamProgIdx(in.program);
+      out.made = MakeVideoPoster(in, clip, false, out);
+      out.ready = true;
+      break;
+    case 2: {
+      const int w = in.posterWidth;
+      const int h = in.posterHeight;
+      HBITMAP frame = CreateDIBSection32(w, h);
+      clip->SetSourceStereoMode(in.stereo);
+      if (frame && clip->ExportEditFrame(frame, 0) >= 0) {
+        unsigned x = InfoOf(clip, MO_INFOTYPE_WIDTH);
+        unsigned y = InfoOf(clip, MO_INFOTYPE_HEIGHT);
+        if (in.stereo == 2 || in.stereo == 3) x /= 2;
+        if (in.stereo == 4 || in.stereo == 5) y /= 2;
+        int width = w;
+        int height = h;
+        if (3ull * x < 4ull * y) {
+          if (y != 0) width = std::max(1, static_cast<int>(static_cast<unsigned long long>(x) * h / y));
+        } else if (x != 0) {
+          height = std::max(1, static_cast<int>(static_cast<unsigned long long>(w) * y / x));
+        }
+        HBITMAP poster = nullptr;
+        CMediaRoom::StretchBitmap(&poster, frame, width, height);
+        if (poster) {
+          out.poster = poster;
+          out.made = true;
+        }
+      }
+      if (frame) DeleteObject(frame);
+      out.ready = true;
+      break;
+    }
+    case 3:
+      break;  // audio items show the room's audio picture
+    default:
+      out.ready = true;
+      break;
+  }
+  clip->Unload();
+  return true;
+}
+
+}  // namespace
+
+void CMediaRoom::FitPoster(unsigned x, unsigned y, int* width, int* height) const {
+  FitPosterInto(std::max(m_rcMaxPoster.Width(), 1), std::max(m_rcMaxPoster.Height(), 1), x, y, width, height);
+}
+
+std::shared_ptr<const ThumbnailInput> CMediaRoom::SnapshotForThumbnail(ENTITY* entity) {
+  const auto* media = dynamic_cast<const MEDIAENTITY*>(entity);
+  if (!media) return nullptr;
+  return std::make_shared<MediaThumbInput>(InputOf(*media, m_rcMaxPoster));
+}
+
+std::shared_ptr<ThumbnailResult> CMediaRoom::MakeThumbnail(const ThumbnailInput& input) {
+  const auto* in = dynamic_cast<const MediaThumbInput*>(&input);
+  if (!in) return nullptr;
+  // The worker's object: the room's runs are one at a time, each on some
+  // pool thread, which takes it over from the run before.
+  if (!m_pmoThumbClip) {
+    m_pmoThumbClip = MakeMediaObject();
+    if (!m_pmoThumbClip) return nullptr;
+  } else {
+    m_pmoThumbClip->AdoptByCurrentThread();
+  }
+  auto result = std::make_shared<MediaThumbResult>();
+  if (!MakeMediaThumbnail(*in, m_pmoThumbClip.get(), *result)) return nullptr;
+  return result;
+}
+
+void CMediaRoom::ApplyThumbnail(ENTITY* entity, ThumbnailResult* result) {
+  auto* media = dynamic_cast<MEDIAENTITY*>(entity);
+  auto* made = dynamic_cast<MediaThumbResult*>(result);
+  if (!media || !made) return;
+  if (made->aspect)
+    if (auto* video = dynamic_cast<VIDEOENTITY*>(media)) {
+      video->m_nDisplayAspectX = made->aspectX;
+      video->m_nDisplayAspectY = made->aspectY;
+    }
+  if (made->poster) ReplaceThumbnail(made->poster, media);
+  if (made->made) media->m_bThumbnailDone = 1;
+  if (made->ready) OnThumbnailReady(media);
+}
+
+int CMediaRoom::CreateThumbnail(ENTITY* entity) {
+  // On the GUI thread, with an engine object of its own (the room's keeps
+  // the preview clip); the worker makes posters through MakeThumbnail.
+  auto* media = dynamic_cast<MEDIAENTITY*>(entity);
+  if (!media) return 0;
+  const std::unique_ptr<IMediaObject> clip = MakeMediaObject();
+  if (!clip) return 0;
+  MediaThumbResult result;
+  if (!MakeMediaThumbnail(InputOf(*media, m_rcMaxPoster), clip.get(), result)) return 0;
+  ApplyThumbnail(media, &result);
+  return 1;
+}
+
+BOOL CMediaRoom::RenderPoster(ENTITY* entity, IMediaObject* clip, BOOL sceneFrame) {
+  auto* media = dynamic_cast<MEDIAENTITY*>(entity);
+  if (!media || !clip) return FALSE;
+  MediaThumbResult result;
+  const bool made = MakeVideoPoster(InputOf(*media, m_rcMaxPoster), clip, sceneFrame != FALSE, result);
+  result.made = false;
+  result.ready = false;
+  ApplyThumbnail(media, &result);
+  return made ? TRUE : FALSE;
 }
 
 HBITMAP CMediaRoom::StretchBitmap(HBITMAP* out, HBITMAP source, int width, int height) {
@@ -267,22 +366,18 @@ int CMediaRoom::FindSceneIndex(VIDEOENTITY* video, std::int64_t inPoint, std::in
 
 BOOL CMediaRoom::RefreshSceneThumbnails(MEDIAENTITY* entity) {
   auto* video = dynamic_cast<VIDEOENTITY*>(entity);
-  // The worker's object is borrowed: the worker must not run meanwhile.
-  StopThumbnailThread();
-  if (m_pmoThumbClip) m_pmoThumbClip->AdoptByCurrentThread();
-  const BOOL made = CreateThumbnail(entity);
-  if (!made) {
-    StartThumbnailThread();
-    return FALSE;
-  }
+  // Objects of the GUI thread's own: the worker goes on with its queue meanwhile,
+  // and a result it makes for this entity from an older copy is dropped.
+  RemovePendingThumbnail(entity);
+  if (!CreateThumbnail(entity)) return FALSE;
   RedrawAllItems();
-  if (video && !video->m_arrScenes.empty() && m_pmoThumbClip &&
-      m_pmoThumbClip->LoadClip(DecryptMediaName(video->m_strFileName)) >= 0) {
-    if (m_pmoThumbClip->GetProgramCount() > 1) m_pmoThumbClip->SetTransportStreamProgIdx(video->m_nProgramIndex);
-    for (VIDEOENTITY* scene : video->m_arrScenes) RenderPoster(scene, m_pmoThumbClip.get(), TRUE);
-    m_pmoThumbClip->Unload();
+  if (!video || video->m_arrScenes.empty()) return TRUE;
+  const std::unique_ptr<IMediaObject> clip = MakeMediaObject();
+  if (clip && clip->LoadClip(DecryptMediaName(video->m_strFileName)) >= 0) {
+    if (clip->GetProgramCount() > 1) clip->SetTransportStreamProgIdx(video->m_nProgramIndex);
+    for (VIDEOENTITY* scene : video->m_arrScenes) RenderPoster(scene, clip.get(), TRUE);
+    clip->Unload();
   }
-  StartThumbnailThread();
   return TRUE;
 }
 
@@ -328,7 +423,7 @@ BOOL CMediaRoom::DestroyEntity(ENTITY* entity, BOOL deleteFile) {
   bool scene = false;
   if (auto* video = dynamic_cast<VIDEOENTITY*>(media)) {
     scene = video->m_nSceneState == 2;
-    if (!scene && ConversionPolicy::IsConversionNeeded(name, m_pmoMediaClip.get())) {
+    if (!scene && NeedsConversion(media)) {
       CWnd* main = GetIBasicSetting() ? GetIBasicSetting()->GetMainWnd() : nullptr;
       if (main) main->EnableWindow(FALSE);
       ShadowMgr::Inst()->SkipConversion(name);
@@ -380,9 +475,30 @@ int CMediaRoom::FindListIndex(ENTITY* entity) {
   return it == m_arrListEntity.end() ? -1 : static_cast<int>(it - m_arrListEntity.begin());
 }
 
+bool CMediaRoom::IsHDEntity(MEDIAENTITY* media) {
+  if (!media || media->m_nMediaKind != MO_MEDIA_VIDEO) return false;
+  if (media->m_nHDVideo < 0) {
+    if (!m_pmoMediaClip) m_pmoMediaClip = MakeMediaObject();
+    media->m_nHDVideo = ConversionPolicy::IsHDVideoFile(media->m_strFileName, m_pmoMediaClip.get()) ? 1 : 0;
+  }
+  return media->m_nHDVideo == 1;
+}
+
+bool CMediaRoom::NeedsConversion(MEDIAENTITY* media) {
+  return IsHDEntity(media) && !ConversionPolicy::IsShadowFileReady(media->m_strFileName);
+}
+
+void CMediaRoom::SetHDAnswer(const CString& name, bool hd) {
+  for (ENTITY* entity : m_arrEntity) {
+    auto* media = dynamic_cast<MEDIAENTITY*>(entity);
+    if (media && media->m_strFileName == name && media->m_nMediaKind == MO_MEDIA_VIDEO) media->m_nHDVideo = hd ? 1 : 0;
+  }
+}
+
 void CMediaRoom::RemovePendingThumbnail(ENTITY* entity) {
   CAutoLock lock(m_csThumbQueue);
-  m_lstPendingThumb.remove(entity);
+  m_lstPendingThumb.remove_if([entity](const PendingThumb& p) { return p.entity == entity; });
+  m_mapThumbTicket.erase(entity);
 }
 
 BOOL CMediaRoom::ConfirmDeleteFile(ENTITY* entity) {

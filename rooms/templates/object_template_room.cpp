@@ -77,7 +77,7 @@ BOOL CObjectTemplateRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD st
 
 BOOL CObjectTemplateRoom::DestroyWindow() {
   m_pLoadingPage.reset();
-  StopThumbnailThread();
+  EndThumbnailWork();
   StopLoadThread();
   {
     CAutoLock lock(m_csStaged);

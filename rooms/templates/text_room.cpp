@@ -94,7 +94,7 @@ BOOL CTextRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const
 }
 
 BOOL CTextRoom::DestroyWindow() {
-  StopThumbnailThread();
+  EndThumbnailWork();
   DeleteAllEntities();
   {
     CAutoLock lock(m_csImage);

@@ -15,6 +15,7 @@
 #include "host/library_host_demo.h"
 #include "host/library_host_loop.h"
 #include "host/library_host_view.h"
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
 #include "host_sdk/gdi/gdi.h"
@@ -52,6 +53,8 @@ class DemoHostFixture : public ::testing::Test {
     ASSERT_TRUE(main->CreateMain(CRect(0, 0, width, height)));
     basic.mainWnd = main.get();
     ASSERT_TRUE(main->LoadPanel(library_host::DefaultPluginPath(), &layout)) << main->Error();
+    // The DSP catalogue is read on the pool and handed over after the panel shows.
+    loop.RunUntil([&] { return main->DspCatalogueArrived() || !host_sdk::BackgroundWork::Shared().Busy(main.get()); });
     if (loaded) loaded(*main->Panel());
     view.resize(width, height);
     view.show();

@@ -1,3 +1,4 @@
+#include "host_sdk/core/message_loop.h"
 #include "rooms/media/media_room.h"
 
 #include <gtest/gtest.h>
@@ -418,7 +419,7 @@ TEST_F(MediaRoomTest, LastImportedIsThePendingItemTheListShowsLast) {
     if (k.postersMade) {
       // The worker takes its items off the queue as it makes their posters.
       room->StartThumbnailThread();
-      while (room->GetPendingThumbnailCount() > 0 || !room->IsThumbnailWorkerIdle()) std::this_thread::yield();
+      host_sdk::MessageLoop::Current()->RunUntil([&] { return !room->IsThumbnailWorkPending(); });
       ASSERT_EQ(room->GetPendingThumbnailCount(), 0);
     }
     room->DeselectAll();

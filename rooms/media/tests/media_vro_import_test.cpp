@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host_sdk/core/message_loop.h"
 #include "host_sdk/core/files.h"
 #include "test_support/files/temp_folder.h"
 #include "host_sdk/gdi/image_mgr.h"
@@ -64,7 +65,8 @@ class VroRoom : public CMediaRoom {
  public:
   using CMediaRoom::CMediaRoom;
   void WaitForPosters() {
-    if (m_pThumbThread) m_pThumbThread->Wait(INFINITE, FALSE);
+    // The posters come back to this thread's loop, one hop each.
+    host_sdk::MessageLoop::Current()->RunUntil([this] { return !IsThumbnailWorkPending(); });
   }
 };
 
