@@ -240,7 +240,12 @@ TEST_F(HostInputTest, HandedFolderNamesWhatStayedOutAndKeepsExtensions) {
   const int samples = static_cast<int>(library_host::MediaFilesIn(folder).size());
   std::ofstream(folder / "notes.txt") << "not media";
   std::ofstream(folder / "broken.mp4") << "not a video at all";
+  // The panel's own import road tells the user of the damaged file once.
+  presenter.ExpectMessageBox(IDOK);
   const library_host::MediaHandOver handed = library_host::HandMediaToPanel(main->Panel(), folder);
+  EXPECT_EQ(presenter.Pending(), 0u);
+  ASSERT_EQ(presenter.Seen().size(), 1u);
+  EXPECT_NE(WideToUtf8(presenter.Seen()[0].text.GetString()).find("broken.mp4"), std::string::npos);
   EXPECT_EQ(handed.handed, samples + 1);
   EXPECT_EQ(handed.imported, samples);
   ASSERT_EQ(handed.leftOut.size(), 2u);

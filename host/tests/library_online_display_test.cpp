@@ -44,7 +44,7 @@
 #include "host_sdk/web/engine/web_engine_view.h"
 #include "host_sdk/web/page_view_wnd.h"
 #include "library_panel/library_contract.h"
-#include "library_panel/online_download_dialogs.h"
+#include "library_frame/online_download_dialogs.h"
 #include "online/photo_services/flickr_dlg.h"
 #include "online/photo_services/freesound_dlg.h"
 #include "online/photo_services/picasa_dlg.h"
