@@ -423,13 +423,13 @@ void CLibrary_imp::ExtractAudio() {
   if (dialog.DoModal() != IDOK) return;
   CString path;
   path.Format(L"%s", dialog.GetPathName());
-  if (m_import.m_pProgressDlg) {
-    m_import.m_pProgressDlg->ShowWindow(SW_SHOW);
-    m_import.m_pProgressDlg->SetTitleLabel(LoadResString(IDS_EXTRACT_AUDIO_TITLE));
-    m_import.m_pProgressDlg->SetMessageText(path);
-    m_import.m_pProgressDlg->SetRange(0, 100);
+  if (m_import.ProgressDialog()) {
+    m_import.ProgressDialog()->ShowWindow(SW_SHOW);
+    m_import.ProgressDialog()->SetTitleLabel(LoadResString(IDS_EXTRACT_AUDIO_TITLE));
+    m_import.ProgressDialog()->SetMessageText(path);
+    m_import.ProgressDialog()->SetRange(0, 100);
   }
-  MediaRoomExtractAudio(RoomAt(kRoomMedia), path, m_import.m_pProgressDlg.get());
+  MediaRoomExtractAudio(RoomAt(kRoomMedia), path, m_import.ProgressDialog());
 }
 
 // --- the file properties dialog --------------------------------------------------------
