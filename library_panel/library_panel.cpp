@@ -35,8 +35,6 @@ CLibrary_imp::CLibrary_imp(CWnd* parent, CTessellor* layout, const RECT& rect)
   m_pDownloadTip = MakeToolTip(layout, L"skin_Library_ToolTips_Download.xml", this, rect);
   m_pLayoutMgr = layout;
   m_strDefaultFolder = GetDefaultSetting()->GetDefaultFolder();
-  m_bSelectImported = 1;
-  m_bImportIdle = 1;
   ResetLibraryCurrentRoom();
 }
 
@@ -80,7 +78,7 @@ BOOL CLibrary_imp::DestroyWindow() {
   for (int i = 0; i < 6; ++i) m_roomButtons[i] = nullptr;  // 1982 to 2019
   m_pFilterCombo = nullptr;
 
-  m_pProgressDlg.reset();
+  m_import.m_pProgressDlg.reset();
   for (HBITMAP& bitmap : m_stripBitmaps) {
     if (bitmap) DeleteObject(bitmap);
     bitmap = nullptr;

@@ -17,6 +17,7 @@
 #include "host_sdk/ui/controls_base.h"
 #include "host_sdk/ui/dialog_wrappers.h"
 #include "library_frame/folder_manager.h"
+#include "library_panel/import_controller.h"
 #include "library_panel/library_contract.h"
 #include "library_frame/library_observers.h"
 #include "library_panel/room_slots.h"
@@ -384,7 +385,6 @@ class CLibrary_imp : public CLibrary {
   std::array<CGRadioButton*, 10> m_roomButtons{};
   CGComboBox* m_pFilterCombo = nullptr;  // 1981
   CGComboBox* m_pFolderCombo = nullptr;  // 16226
-  std::unique_ptr<CGProgressDlg> m_pProgressDlg;
   CWnd* m_pTitleCtrl = nullptr;  // 16730
   CFont m_titleFont;
   CImageMgr* m_pHostContext = nullptr;
@@ -401,27 +401,19 @@ class CLibrary_imp : public CLibrary {
   std::unique_ptr<CVirtualRoom> m_pParticleRoom;
   std::unique_ptr<CVirtualRoom> m_pCommunityRoomA;
   std::unique_ptr<CVirtualRoom> m_pCommunityRoomB;
-  int m_nImportValue = 0;
   int m_nLastItemCount = 0;
-  CStringArray m_pendingPaths;
   std::vector<ENTITY*> m_selectionSnapshot;
   int m_bInsertRequest = 0;
   CString m_strDefaultFolder;
-  int m_nChosenFiles = 0;
   std::array<int, 7> m_hostOptions{};
   int m_nEffectRoomValue = 0;
   int m_nTitleRoomValue = 0;
-  int m_bSelectImported = 1;
-  int m_bImportIdle = 1;
   CTitleTemplate* m_pTitleTemplate = nullptr;
-  CCriticalSection m_csImport;
   CTessellor* m_pLayoutMgr = nullptr;
-  CString m_strSelectName;
   std::vector<CString> m_folderKeys;
   std::unique_ptr<CLibraryFolderMgr> m_pFolderMgr;
   RoomSlots m_rooms;
   std::unique_ptr<LibraryButtonBar> m_pButtonBar;
-  int m_nStartImportValue = 0;
   CWnd* m_pSceneDlg = nullptr;
   CWnd* m_pImportDlg = nullptr;
   std::unique_ptr<CLibToolTipWnd> m_pDownloadTip;
@@ -439,33 +431,15 @@ class CLibrary_imp : public CLibrary {
   CString m_strHostText;
   ENTITY* m_pLastDownload = nullptr;
 
-  // --- import jobs (library_panel_import.cpp)
-  struct ClipImportPlan {
-    std::vector<CString> paths;
-    int limit = -1;     // the media room's item limit; -1 none
-    int existing = 0;   // its items when the import began
-    IMediaImportRun* run = nullptr;
-    CVirtualRoom* media = nullptr;  // only to make an engine object of the job's thread
-  };
-  const void* ImportOwner() const { return &m_importJob; }
-  void RunClipImport(host_sdk::JobContext& job, const ClipImportPlan& plan);
-  void ShowImportStep(const CString& path, int at, int next);
-  void CancelImportJob();
-  void BeginImportState();
-  void EndImportJob();
+  // --- the import (import_controller.cpp runs it; library_panel_import.cpp
+  // holds the forwarders, the commands and the host's record operations)
+  friend class CImportController;
   void StartSceneImport();
-  void BeginSceneImportOnGui(int count);
-  void AddImportedScene(const CString& video, const SCENCE_CLIP& scene, int at);
   // TRUE while a clip or scene import runs; a second start is refused then.
   BOOL IsImportRunning() const;
-  void PrepareProgressDialog(const CString& title, const CString& firstMessage, BOOL showCancel);
   BOOL StartClipImport();
   void OnTimer(UINT_PTR id);
   void OnTitleListTimer();
-  void MirrorProgress();
-  void FinishClipImport();
-  void FinishSceneImport();
-  void AfterClipImport();
   void OnImportFilesCommand();
   void OnImportFolderCommand();
   void StartSceneDetection();
@@ -501,7 +475,6 @@ class CLibrary_imp : public CLibrary {
   // as soon as no import runs; a running import keeps its own pending list.
   void ImportDownloadedFiles(const std::vector<CString>& downloaded);
   void StartQueuedDownloads();
-  std::vector<CString> m_downloadQueue;
   void InstallCommunityFile(UINT id);
   void ForwardMediaItem(ENTITY* entity);
   void ConfirmHDVideo();
@@ -513,28 +486,14 @@ class CLibrary_imp : public CLibrary {
   void OnPanelKeyDown(WPARAM key);
   int RoomListsFiles() const;
 
-  // Import state, all of it the GUI thread's but the idle flag (under
-  // m_csImport): the job, the room's side of a clip import, and the step the
-  // progress dialog shows.
-  host_sdk::JobHandle m_importJob;
-  std::unique_ptr<IMediaImportRun> m_pImportRun;
-  bool m_bImportRunning = false;
-  bool m_bImportCancelled = false;
-  int m_nImportStepAt = 0;
-  int m_nImportStepEnd = 100;
-  UINT_PTR m_nClipTimer = 0;
-  UINT_PTR m_nSceneTimer = 0;
-  std::vector<CString> m_shadowPending;
   // What a host asked while an import ran, done once it has ended: a reload
   // of the media room from a copy of its records, and the last thumbnail
   // start (1) or stop (2).
   std::vector<MEDIA_ROOM_ITEM*> m_deferredRecords;
   bool m_bReloadDeferred = false;
   int m_nDeferredThumbnails = 0;
-  std::vector<CString> m_mediaClips;  // names the clip import added
-  std::vector<SCENCE_CLIP> m_sceneList;
-  std::vector<SCENCE_CLIP> m_sceneClips;  // scenes the scene import added
-  CString m_strSceneVideo;
+  // Declared after everything it reaches, so it goes first.
+  CImportController m_import{*this};
   std::unique_ptr<CFadeWnd> m_pFadeWnd;
 
   // Workers to cancel and join before the rooms go (see AdoptWorker).

@@ -167,7 +167,7 @@ void CLibrary_imp::AddColorBoard() {
   CColorDialog dialog(0, CC_RGBINIT | CC_FULLOPEN, this);
   if (dialog.DoModal() != IDOK) return;
   if (CVirtualRoom* boards = RoomAt(kRoomColorBoards)) {
-    ColorBoardRoomAdd(boards, dialog.GetColor(), _time64(nullptr), m_nImportValue);
+    ColorBoardRoomAdd(boards, dialog.GetColor(), _time64(nullptr), m_import.m_nImportValue);
     boards->RefreshItems();
     boards->SetFocus();
   }
@@ -425,13 +425,13 @@ void CLibrary_imp::ExtractAudio() {
   if (dialog.DoModal() != IDOK) return;
   CString path;
   path.Format(L"%s", dialog.GetPathName());
-  if (m_pProgressDlg) {
-    m_pProgressDlg->ShowWindow(SW_SHOW);
-    m_pProgressDlg->SetTitleLabel(LoadResString(IDS_EXTRACT_AUDIO_TITLE));
-    m_pProgressDlg->SetMessageText(path);
-    m_pProgressDlg->SetRange(0, 100);
+  if (m_import.ProgressDialog()) {
+    m_import.ProgressDialog()->ShowWindow(SW_SHOW);
+    m_import.ProgressDialog()->SetTitleLabel(LoadResString(IDS_EXTRACT_AUDIO_TITLE));
+    m_import.ProgressDialog()->SetMessageText(path);
+    m_import.ProgressDialog()->SetRange(0, 100);
   }
-  MediaRoomExtractAudio(RoomAt(kRoomMedia), path, m_pProgressDlg.get());
+  MediaRoomExtractAudio(RoomAt(kRoomMedia), path, m_import.ProgressDialog());
 }
 
 // --- the file properties dialog --------------------------------------------------------

@@ -95,7 +95,7 @@ bool CLibrary_imp::WaitForCommunityJob(std::function<void(const std::atomic<bool
   // The GUI thread keeps handling its messages (the finish comes that way);
   // the user's Cancel stops the transfer within a poll step.
   while (!job.Finished()) {
-    if (m_pProgressDlg && m_pProgressDlg->IsCanceled()) job.Cancel();
+    if (m_import.ProgressDialog() && m_import.ProgressDialog()->IsCanceled()) job.Cancel();
     GetWndHelper()->PumpMessage(L"CLibrary::DownloadPVFile");
   }
   return !cancelled;
@@ -149,13 +149,13 @@ ENTITY* CLibrary_imp::InstallCommunityPackage(const CString& package, int room, 
 }
 
 void CLibrary_imp::InstallTemplatePackageFile(const CString& path, int room) {
-  if (m_pProgressDlg) {
-    m_pProgressDlg->SetCanceled(FALSE);
-    m_pProgressDlg->ShowWindow(SW_SHOW);
+  if (m_import.ProgressDialog()) {
+    m_import.ProgressDialog()->SetCanceled(FALSE);
+    m_import.ProgressDialog()->ShowWindow(SW_SHOW);
   }
   CString error;
   ENTITY* added = InstallCommunityPackage(path, room, true, &error);
-  if (m_pProgressDlg) m_pProgressDlg->ShowWindow(SW_HIDE);
+  if (m_import.ProgressDialog()) m_import.ProgressDialog()->ShowWindow(SW_HIDE);
   if (!added) AfxMessageBox((LoadResString(IDS_NOT_A_TEMPLATE_PACKAGE) + L"\n\n" + error).GetString(), MB_OK);
 }
 
@@ -166,11 +166,11 @@ ENTITY* CLibrary_imp::DownloadPVFile(const CString& address, const CString& prog
     const int current = GetLibraryCurrentRoom();
     if (current == kRoomCommunityA || current == kRoomCommunityB) CommunityShowSignedIn(current);
   }
-  if (!m_pProgressDlg) return nullptr;
+  if (!m_import.ProgressDialog()) return nullptr;
   m_bDownloadComplete = 0;
-  m_pProgressDlg->SetCanceled(FALSE);
-  m_pProgressDlg->SetMessageText(progressText);
-  m_pProgressDlg->ShowWindow(SW_SHOW);
+  m_import.ProgressDialog()->SetCanceled(FALSE);
+  m_import.ProgressDialog()->SetMessageText(progressText);
+  m_import.ProgressDialog()->ShowWindow(SW_SHOW);
 
   ENTITY* added = nullptr;
   if (ICommunityPackages* packages = GetCommunityPackages()) {
@@ -188,6 +188,6 @@ ENTITY* CLibrary_imp::DownloadPVFile(const CString& address, const CString& prog
     if (fetched && !package.IsEmpty()) added = InstallCommunityPackage(package, room, false, &error);
     if (!added && !error.IsEmpty()) ddumpf("DownloadPVFile: %s", WideToUtf8(error.View()).c_str());
   }
-  m_pProgressDlg->ShowWindow(SW_HIDE);
+  m_import.ProgressDialog()->ShowWindow(SW_HIDE);
   return added;
 }

@@ -82,18 +82,11 @@ int CLibrary_imp::SetLibraryMode(int mode) {
   return 1;
 }
 
-void CLibrary_imp::SetSelectName(const wchar_t* name) {
-  // The clip-import worker writes the name too.
-  CAutoLock lock(m_csImport);
-  m_strSelectName = name ? name : L"";
-}
-void CLibrary_imp::SetImportOption(int option) { m_bSelectImported = option; }
+void CLibrary_imp::SetSelectName(const wchar_t* name) { m_import.SetSelectName(name); }
+void CLibrary_imp::SetImportOption(int option) { m_import.m_bSelectImported = option; }
 void CLibrary_imp::SetTemplateSelectOption(int option) { m_nTemplateSelectOption = option; }
 
-int CLibrary_imp::GetImportCount() {
-  CAutoLock lock(m_csImport);
-  return m_bImportIdle;
-}
+int CLibrary_imp::GetImportCount() { return m_import.GetImportCount(); }
 
 void CLibrary_imp::StartMediaThumbnails() {
   // The import starts the thumbnails once at its end; the host's wish waits.

@@ -117,10 +117,10 @@ int CLibrary_imp::Initialize() {
   if (GetIBasicSetting()->GetSettingRecord().bHideRoomButton3771)
     if (CGRadioButton* button = RoomButton(3771)) button->ShowWindow(SW_HIDE);
 
-  m_pProgressDlg =
+  m_import.m_pProgressDlg =
       std::make_unique<CGProgressDlg>(m_pLayoutMgr, L"skin_ProgressDlgEx_edit.xml", this, CString());
-  m_pProgressDlg->SetNeedPeekMessage(FALSE);
-  m_pProgressDlg->ShowWindow(SW_HIDE);
+  m_import.m_pProgressDlg->SetNeedPeekMessage(FALSE);
+  m_import.m_pProgressDlg->ShowWindow(SW_HIDE);
 
   CRect roomRect;
   if (CTessellor* layout = GetLayout()) layout->GetRectTag(L"ROOM", roomRect);

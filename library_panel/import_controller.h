@@ -1,0 +1,107 @@
+#pragma once
+// The panel's media import: the clip and scene imports as jobs of the
+// background pool, their timers and progress dialog, the files waiting to be
+// imported, and the start sequence. The panel owns one and forwards its host
+// operations here; the controller works the panel's window and rooms through
+// the panel it was made for.
+
+#include <memory>
+#include <vector>
+
+#include "host_sdk/core/background_work.h"
+#include "host_sdk/core/threads.h"
+#include "host_sdk/core/types.h"
+#include "host_sdk/ui/dialog_wrappers.h"
+#include "library_panel/room_calls.h"
+
+class CGProgressDlg;
+class CLibrary_imp;
+class CVirtualRoom;
+
+class CImportController {
+ public:
+  explicit CImportController(CLibrary_imp& panel);
+  ~CImportController();
+  CImportController(const CImportController&) = delete;
+  CImportController& operator=(const CImportController&) = delete;
+
+  // TRUE while a clip or scene import runs; a second start is refused then.
+  BOOL IsImportRunning() const;
+  // The start sequence over the pending files; FALSE when nothing started.
+  BOOL StartClipImport();
+  int StartImport(int value);
+  void ImportFiles(const CStringArray& paths, int value, int option);
+  int ImportFolder(const wchar_t* folder);
+  void AddFolderFiles(const wchar_t* folder);
+  void StartSceneImport();
+  // Runs the loop until a running import has finished, then hides the dialog.
+  int FinishImportThread();
+  // Release: cancels the import job and waits for it.
+  void StopImportWorker();
+  // TRUE when the timer is one of the import's.
+  bool OnTimer(UINT_PTR id);
+  // Downloaded files join a queue that is imported (with the start sequence)
+  // as soon as no import runs; a running import keeps its own pending list.
+  void ImportDownloadedFiles(const std::vector<CString>& downloaded);
+  void StartQueuedDownloads();
+  void SetSelectName(const wchar_t* name);
+  int GetImportCount();
+
+  CGProgressDlg* ProgressDialog() const { return m_pProgressDlg.get(); }
+
+ private:
+  friend class CLibrary_imp;
+
+  struct ClipImportPlan {
+    std::vector<CString> paths;
+    int limit = -1;    // the media room's item limit; -1 none
+    int existing = 0;  // its items when the import began
+    IMediaImportRun* run = nullptr;
+    CVirtualRoom* media = nullptr;  // only to make an engine object of the job's thread
+  };
+  const void* ImportOwner() const { return &m_importJob; }
+  void RunClipImport(host_sdk::JobContext& job, const ClipImportPlan& plan);
+  void ShowImportStep(const CString& path, int at, int next);
+  void CancelImportJob();
+  void BeginImportState();
+  void EndImportJob();
+  void BeginSceneImportOnGui(int count);
+  void AddImportedScene(const CString& video, const SCENCE_CLIP& scene, int at);
+  void PrepareProgressDialog(const CString& title, const CString& firstMessage, BOOL showCancel);
+  void MirrorProgress();
+  void FinishClipImport();
+  void FinishSceneImport();
+  void AfterClipImport();
+
+  CLibrary_imp& m_panel;
+  // Shared with the panel's other long runs (downloads, audio extraction).
+  std::unique_ptr<CGProgressDlg> m_pProgressDlg;
+
+  // What the next import takes, and how it selects what it added.
+  CStringArray m_pendingPaths;
+  std::vector<CString> m_downloadQueue;
+  int m_nImportValue = 0;
+  int m_nChosenFiles = 0;
+  int m_bSelectImported = 1;
+  int m_nStartImportValue = 0;
+
+  // Import state, all of it the GUI thread's but the idle flag and the name
+  // to select (under m_csImport): the job, the room's side of a clip import,
+  // and the step the progress dialog shows.
+  CCriticalSection m_csImport;
+  int m_bImportIdle = 1;
+  CString m_strSelectName;
+  host_sdk::JobHandle m_importJob;
+  std::unique_ptr<IMediaImportRun> m_pImportRun;
+  bool m_bImportRunning = false;
+  bool m_bImportCancelled = false;
+  int m_nImportStepAt = 0;
+  int m_nImportStepEnd = 100;
+  UINT_PTR m_nClipTimer = 0;
+  UINT_PTR m_nSceneTimer = 0;
+  std::vector<CString> m_shadowPending;
+  std::vector<CString> m_mediaClips;  // names the clip import added
+  std::vector<SCENCE_CLIP> m_sceneList;
+  std::vector<SCENCE_CLIP> m_sceneClips;  // scenes the scene import added
+  CString m_strSceneVideo;
+};
