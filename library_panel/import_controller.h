@@ -12,7 +12,7 @@
 #include "host_sdk/core/threads.h"
 #include "host_sdk/core/types.h"
 #include "host_sdk/ui/dialog_wrappers.h"
-#include "library_panel/room_calls.h"
+#include "rooms/media/media_room_panel.h"
 
 class CGProgressDlg;
 class CLibrary_imp;
