@@ -163,7 +163,9 @@ TEST_F(TemplateDownloadTest, ADeletedDownloadIsNoLongerTheLastDownload) {
   int at = -1;
   for (int i = 0; i < library_->GetItemCount(TRUE, kRoomTitles) && at < 0; ++i) {
     ENTITY* listed = nullptr;
-    if (library_->GetEntity(i, &listed, kRoomTitles, TRUE) && listed == entity) at = i;
+    // By name: the title room may list the download under an entity of its own.
+    if (library_->GetEntity(i, &listed, kRoomTitles, TRUE) && listed && std::wstring(listed->m_szName) == L"Glow")
+      at = i;
   }
   ASSERT_GE(at, 0) << "the download is not listed in the title room";
   library_->SelectRange(at, at, FALSE, kRoomTitles, FALSE);
