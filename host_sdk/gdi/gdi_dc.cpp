@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <QPolygon>
 
@@ -201,12 +202,17 @@ QRect Normal(int left, int top, int right, int bottom) {
 // The part of a rectangle (in source coordinates) that lies on the source,
 // and where it lands in the destination rectangle.
 struct BlitPlan {
-  QImage part;
+  QImage image;  // the source, or a copy of the part drawn
+  QRect from;    // the part of image drawn
   QRectF target;
   bool exact = false;  // 1:1 at whole pixels
 };
 
-bool PlanBlit(const QImage& source, QRect sourceRect, QRect destRect, bool mirrorX, bool mirrorY, BlitPlan& plan) {
+// The source is read in place unless it must be turned, is the very memory
+// drawn on, or is a part smoothed when scaled (which would blend in the pixels
+// around it): a copy of a large picture costs more than the drawing itself.
+bool PlanBlit(const QImage& source, QRect sourceRect, QRect destRect, bool mirrorX, bool mirrorY, bool sameMemory,
+              bool smooth, BlitPlan& plan) {
   const QRect available = sourceRect.intersected(source.rect());
   if (available.isEmpty() || destRect.isEmpty()) return false;
   const double fx = double(destRect.width()) / sourceRect.width();
@@ -215,10 +221,23 @@ bool PlanBlit(const QImage& source, QRect sourceRect, QRect destRect, bool mirro
   const int topSkip = mirrorY ? sourceRect.bottom() - available.bottom() : available.top() - sourceRect.top();
   plan.target = QRectF(destRect.left() + leftSkip * fx, destRect.top() + topSkip * fy, available.width() * fx,
                        available.height() * fy);
-  plan.part = source.copy(available);
-  if (mirrorX || mirrorY) plan.part = plan.part.mirrored(mirrorX, mirrorY);
   plan.exact = fx == 1.0 && fy == 1.0;
+  const bool smoothedPart = smooth && !plan.exact && available != source.rect();
+  if (mirrorX || mirrorY || sameMemory || smoothedPart) {
+    plan.image = source.copy(available);
+    if (mirrorX || mirrorY) plan.image = plan.image.mirrored(mirrorX, mirrorY);
+    plan.from = plan.image.rect();
+  } else {
+    plan.image = source;
+    plan.from = available;
+  }
   return true;
+}
+
+// The pixels a surface draws on (null without a target).
+const uchar* TargetBits(const Surface& surface) {
+  if (surface.external) return surface.external->constBits();
+  return surface.state.bitmapObject ? std::as_const(surface.state.bitmapObject->image).constBits() : nullptr;
 }
 
 QPainter::CompositionMode RopMode(DWORD rop, bool& ok) {
@@ -269,12 +288,14 @@ BOOL DoBlit(CDC& dest, int x, int y, int w, int h, CDC* source, int sx, int sy, 
 
   const bool withAlpha = kind == BlitKind::Alpha && (blend.AlphaFormat & AC_SRC_ALPHA);
   const QImage image = withAlpha ? s.SourceWithAlpha() : s.SourceOpaque();
+  const uchar* drawnOn = TargetBits(d);
+  const bool sameMemory = drawnOn && drawnOn == TargetBits(s);
+  const bool smooth = d.state.stretchMode == HALFTONE;
   BlitPlan plan;
-  if (!PlanBlit(image, sourceRect, destRect, dfx != sfx, dfy != sfy, plan)) return TRUE;
+  if (!PlanBlit(image, sourceRect, destRect, dfx != sfx, dfy != sfy, sameMemory, smooth, plan)) return TRUE;
 
   SurfacePainter p(d);
   if (!p.ok()) return FALSE;
-  const bool smooth = d.state.stretchMode == HALFTONE;
   p->setRenderHint(QPainter::SmoothPixmapTransform, smooth && !plan.exact);
   switch (kind) {
     case BlitKind::Copy: {
@@ -282,14 +303,14 @@ BOOL DoBlit(CDC& dest, int x, int y, int w, int h, CDC* source, int sx, int sy, 
       p->setCompositionMode(RopMode(rop, known));
       if (!known) return FALSE;
       if (plan.exact)
-        p->drawImage(plan.target.topLeft().toPoint(), plan.part);
+        p->drawImage(plan.target.topLeft().toPoint(), plan.image, plan.from);
       else
-        p->drawImage(plan.target, plan.part);
+        p->drawImage(plan.target, plan.image, QRectF(plan.from));
       break;
     }
     case BlitKind::Transparent: {
       // Compare colours before scaling, then scale the mask with the picture.
-      QImage keyed = plan.part.convertToFormat(QImage::Format_ARGB32);
+      QImage keyed = plan.image.copy(plan.from).convertToFormat(QImage::Format_ARGB32);
       const QRgb keyRgb = qRgb(GetRValue(key), GetGValue(key), GetBValue(key)) & 0xFFFFFF;
       for (int row = 0; row < keyed.height(); ++row) {
         auto* px = reinterpret_cast<QRgb*>(keyed.scanLine(row));
@@ -308,9 +329,9 @@ BOOL DoBlit(CDC& dest, int x, int y, int w, int h, CDC* source, int sx, int sy, 
       p->setCompositionMode(QPainter::CompositionMode_SourceOver);
       p->setOpacity(blend.SourceConstantAlpha / 255.0);
       if (plan.exact)
-        p->drawImage(plan.target.topLeft().toPoint(), plan.part);
+        p->drawImage(plan.target.topLeft().toPoint(), plan.image, plan.from);
       else
-        p->drawImage(plan.target, plan.part);
+        p->drawImage(plan.target, plan.image, QRectF(plan.from));
       break;
   }
   return TRUE;

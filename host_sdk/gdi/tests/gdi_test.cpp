@@ -61,6 +61,34 @@ TEST(GdiBlit, CopiesExactlyAtTheViewportOriginAndInsideTheClip) {
   EXPECT_EQ(At(canvas.image, 2, 2), kBlack);
 }
 
+// A part of a source is read in place; a blit within one bitmap reads the
+// pixels as they were before it; a smoothed stretch of a part blends in
+// nothing from around that part.
+TEST(GdiBlit, PartsOverlapsAndSmoothedPartsReadTheRightPixels) {
+  Canvas canvas(4, 1, kBlack);
+  Source src(MakeBitmap(4, 1, {kRed, kGreen, kGreen, kBlue}));
+  ASSERT_TRUE(canvas.dc.BitBlt(0, 0, 1, 1, &src.dc, 3, 0, SRCCOPY));
+  ASSERT_TRUE(canvas.dc.BitBlt(1, 0, 2, 1, &src.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(At(canvas.image, 0, 0), kBlue);
+  EXPECT_EQ(At(canvas.image, 1, 0), kRed);
+  EXPECT_EQ(At(canvas.image, 2, 0), kGreen);
+  EXPECT_EQ(At(canvas.image, 3, 0), kBlack);
+
+  // Moved one pixel right within itself, as a scroll does.
+  Source strip(MakeBitmap(4, 1, {kRed, kGreen, kBlue, kWhite}));
+  ASSERT_TRUE(strip.dc.BitBlt(1, 0, 3, 1, &strip.dc, 0, 0, SRCCOPY));
+  ASSERT_TRUE(canvas.dc.BitBlt(0, 0, 4, 1, &strip.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(At(canvas.image, 0, 0), kRed);
+  EXPECT_EQ(At(canvas.image, 1, 0), kRed);
+  EXPECT_EQ(At(canvas.image, 2, 0), kGreen);
+  EXPECT_EQ(At(canvas.image, 3, 0), kBlue);
+
+  Canvas wide(8, 1, kBlack);
+  wide.dc.SetStretchBltMode(HALFTONE);
+  ASSERT_TRUE(wide.dc.StretchBlt(0, 0, 8, 1, &src.dc, 1, 0, 2, 1, SRCCOPY));
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(At(wide.image, x, 0), kGreen) << x;
+}
+
 TEST(GdiBlit, TransparentBlitLeavesTheKeyColourOut) {
   Canvas canvas(8, 4, kBlue);
   Source src(MakeBitmap(4, 2, {kMagenta, kRed, kRed, kMagenta, kMagenta, kGreen, kMagenta, kMagenta}));
