@@ -166,13 +166,18 @@ std::optional<SettingsStore::Value> SettingsStore::Find(HKEY root, const CString
 bool SettingsStore::Put(HKEY root, const CString& key, const CString& name, Type type, std::string text) {
   Root& r = LoadedRoot(root);
   Value& v = r.values[LookupKey(key, name)];
-  if (v.key.IsEmpty() && v.name.IsEmpty()) {
+  const bool fresh = v.key.IsEmpty() && v.name.IsEmpty();
+  if (fresh) {
     v.key = CString(RegistryString(key));
     v.name = CString(RegistryString(name));
   }
+  // A value set to what it holds is not written again: rooms set their
+  // switches on every start, and each write syncs the file to disk.
+  if (!fresh && !r.unsaved && v.type == type && v.text == text) return true;
   v.type = type;
   v.text = std::move(text);
-  return Persist(root, r);
+  r.unsaved = !Persist(root, r);
+  return !r.unsaved;
 }
 
 std::optional<DWORD> SettingsStore::GetDword(HKEY root, const CString& key, const CString& name) {
@@ -251,7 +256,8 @@ bool SettingsStore::Delete(HKEY root, const CString& key, const CString& name) {
   std::lock_guard lock(mutex_);
   Root& r = LoadedRoot(root);
   if (r.values.erase(LookupKey(key, name)) == 0) return true;
-  return Persist(root, r);
+  r.unsaved = !Persist(root, r);
+  return !r.unsaved;
 }
 
 const std::string& SettingsStore::SecretKey() {

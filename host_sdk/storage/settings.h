@@ -71,6 +71,7 @@ class SettingsStore {
   };
   struct Root {
     bool loaded = false;
+    bool unsaved = false;  // the last write of the file failed
     std::map<std::wstring, Value> values;  // by folded "key\nname"
   };
 

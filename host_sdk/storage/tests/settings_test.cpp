@@ -171,6 +171,31 @@ TEST_F(SettingsTest, AnUnreadableFileIsKeptAside) {
   EXPECT_EQ(static_cast<DWORD>(v), 3u);
 }
 
+// A value set to what it already holds is not written again, unless the
+// write before it failed: then the next set writes the file after all.
+TEST_F(SettingsTest, OnlyAChangeOrAFailedWriteWritesTheFileAgain) {
+  const std::filesystem::path file = folder_ / "HKEY_CURRENT_USER.xml";
+  DwordReg v(HKEY_CURRENT_USER, QNV_REG_PATH(), L"Unchanged");
+  v = 3;
+  ASSERT_TRUE(std::filesystem::exists(file));
+  std::filesystem::remove(file);
+  v = 3;
+  EXPECT_FALSE(std::filesystem::exists(file));
+  v = 4;
+  EXPECT_TRUE(std::filesystem::exists(file));
+
+  // A folder in the file's place: the write fails, and the same value set
+  // again once the place is free is written.
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file / "blocker");
+  EXPECT_FALSE(host_sdk::CurrentSettingsStore()->SetDword(HKEY_CURRENT_USER, QNV_REG_PATH(), L"Unchanged", 5));
+  std::filesystem::remove_all(file);
+  EXPECT_TRUE(host_sdk::CurrentSettingsStore()->SetDword(HKEY_CURRENT_USER, QNV_REG_PATH(), L"Unchanged", 5));
+  ASSERT_TRUE(std::filesystem::exists(file));
+  Restart();
+  EXPECT_EQ(static_cast<DWORD>(DwordReg(HKEY_CURRENT_USER, QNV_REG_PATH(), L"Unchanged", 0)), 5u);
+}
+
 TEST_F(SettingsTest, ConcurrentWritersLoseNothing) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
