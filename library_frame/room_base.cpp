@@ -458,7 +458,8 @@ void CVirtualRoom::ResizeRoom(RECT* rect) {
 
   const int width = listRect.Width();
   const int height = listRect.Height();
-  m_pList->SetBackGroundBitmap(CreateBackgroundBitmap(width, height));
+  // Made on the list's first paint: hidden rooms and repeated resizes cost nothing.
+  m_pList->SetBackGroundMaker([this](int cx, int cy) { return CreateBackgroundBitmap(cx, cy); }, width, height);
   SIZE spacing;
   CalcIconSpacing(&spacing, width, height);
   m_pList->SetIconSpacing(spacing.cx, spacing.cy);

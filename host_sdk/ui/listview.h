@@ -16,6 +16,7 @@
 //   horizontally in pixels. The small icon starts the row, the label fills the
 //   rest of column 0. Small-icon and list styles lay out like the icon view.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -394,7 +395,13 @@ class CListCtrl : public CControlWnd {
   // A background picture tiled over the item area; the list owns it and
   // deletes the previous one. Null is ignored.
   void SetBackGroundBitmap(HBITMAP bitmap);
-  HBITMAP GetBackGroundBitmap() const { return background_; }
+  // The background made when it is first needed (the next paint), at the size
+  // given: a list that is never shown never pays for a picture of its size.
+  // A later maker or picture replaces a pending one.
+  using BackgroundMaker = std::function<HBITMAP(int width, int height)>;
+  void SetBackGroundMaker(BackgroundMaker make, int width, int height);
+  // Makes a pending background first.
+  HBITMAP GetBackGroundBitmap();
   void SetDrawItemCallback(LISTDRAWITEMPROC callback, CWnd* context);
   // The header's arrow; column -1 removes it.
   void SetSortArrow(int column, BOOL ascending);
@@ -558,6 +565,8 @@ class CListCtrl : public CControlWnd {
   COLORREF textColor_ = RGB(0, 0, 0);
   COLORREF textBkColor_ = 0xFFFFFFFF;
   HBITMAP background_ = nullptr;
+  BackgroundMaker makeBackground_;
+  CSize backgroundSize_;
   LISTDRAWITEMPROC drawItem_ = nullptr;
   CWnd* drawItemContext_ = nullptr;
   int sortColumn_ = -1;

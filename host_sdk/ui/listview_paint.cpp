@@ -1,6 +1,7 @@
 // The list-view control: pictures and painting.
 
 #include <algorithm>
+#include <utility>
 
 #include "host_sdk/ui/controls_draw.h"
 #include "host_sdk/gdi/image_list.h"
@@ -19,14 +20,34 @@ CImageList* CListCtrl::SetImageList(CImageList* list, int which) {
 }
 
 void CListCtrl::SetBackGroundBitmap(HBITMAP bitmap) {
-  if (!bitmap || bitmap == background_) return;
+  if (!bitmap) return;
+  makeBackground_ = nullptr;
+  if (bitmap == background_) return;
   if (background_) ::DeleteObject(static_cast<HGDIOBJ>(background_));
   background_ = bitmap;
   Invalidate(FALSE);
 }
 
+void CListCtrl::SetBackGroundMaker(BackgroundMaker make, int width, int height) {
+  makeBackground_ = std::move(make);
+  backgroundSize_ = CSize(width, height);
+  Invalidate(FALSE);
+}
+
+HBITMAP CListCtrl::GetBackGroundBitmap() {
+  if (makeBackground_) {
+    // Taken first: the maker may replace itself or the picture.
+    const BackgroundMaker make = std::exchange(makeBackground_, nullptr);
+    if (HBITMAP made = make(backgroundSize_.cx, backgroundSize_.cy); made && made != background_) {
+      if (background_) ::DeleteObject(static_cast<HGDIOBJ>(background_));
+      background_ = made;
+    }
+  }
+  return background_;
+}
+
 void CListCtrl::DrawBackground(CDC& dc, const CRect& area) {
-  if (background_) {
+  if (GetBackGroundBitmap()) {
     host_sdk::TileBitmap(dc, background_, area);
   } else if (bkColor_ != CLR_INVALID) {
     dc.FillSolidRect(&area, bkColor_);
