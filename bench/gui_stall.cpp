@@ -110,6 +110,8 @@ class Host {
     SetApplicationDataPath(CString(Utf8ToWide(appData_.path().string() + "/")));
     SetSkinFolder(CString(QV_SYSTEM_DIR) + L"/skins/");
     layout_ = std::make_unique<CTessellor>(GetSkinFolder());
+    // As the demo host does: the skin's pictures are read while the plug-in loads.
+    layout_->PreloadPictures();
     handle_ = dlopen(QV_LIBRARY_SO, RTLD_NOW | RTLD_LOCAL);
     if (!handle_) return;
     create_ = reinterpret_cast<CreateLibraryFn>(dlsym(handle_, kCreateLibraryExport));
@@ -170,9 +172,11 @@ class Host {
     if (!panel_) return false;
     int initialised = 0;
     Turn("Initialize", [&] { initialised = panel_->Initialize(); });
-    // The host's first frame: its window tree painted into a picture.
+    // The host's first frame: its window tree painted into the host's surface,
+    // which exists before the panel does.
+    QImage frame(1024, 768, QImage::Format_RGB32);
+    frame.fill(Qt::black);
     Turn("the first paint", [&] {
-      QImage frame(1024, 768, QImage::Format_RGB32);
       CImageDC dc(frame);
       host_sdk::PaintWindowTree(host_.MainWindow(), dc);
     });

@@ -118,6 +118,8 @@ int main(int argc, char** argv) {
       [&view](const std::function<bool()>& done) { library_host::RunModalLoop(view, done); });
 
   CTessellor layout;
+  // Read while the plug-in loads, so creating the panel does not wait on them.
+  layout.PreloadPictures();
   CFont standardFont;
   standardFont.CreatePointFont(90, L"Arial");
   IBasicSetting basic;

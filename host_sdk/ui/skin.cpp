@@ -1,10 +1,13 @@
 #include "host_sdk/ui/skin.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <vector>
 
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/gdi/image_utils.h"
 #include "host_sdk/storage/settings.h"
@@ -21,9 +24,23 @@ struct Shared {
   std::map<std::wstring, std::shared_ptr<const SkinFile>> files;
   std::vector<const CTessellor*> layouts;
   std::map<std::tuple<std::wstring, std::wstring, int, int>, HBITMAP> images;
+  // Pictures read ahead on the pool, by file name, each handed out once.
+  std::map<std::wstring, HBITMAP> preloaded;
+  // The read-ahead's parts, one owner each so that they run side by side.
+  char preloadOwners[4] = {};
 
   ~Shared() {
     for (const auto& [key, bitmap] : images) DeleteObject(bitmap);
+    for (const auto& [file, bitmap] : preloaded) DeleteObject(bitmap);
+  }
+
+  // The picture read ahead for file, now the caller's; null when none was.
+  HBITMAP TakePreloaded(const std::wstring& file) {
+    auto it = preloaded.find(file);
+    if (it == preloaded.end()) return nullptr;
+    HBITMAP bitmap = it->second;
+    preloaded.erase(it);
+    return bitmap;
   }
 };
 
@@ -90,8 +107,49 @@ CTessellor::CTessellor(std::shared_ptr<Shared> shared, std::shared_ptr<const Ski
 }
 
 CTessellor::~CTessellor() {
-  std::lock_guard lock(shared_->mutex);
-  std::erase(shared_->layouts, this);
+  bool last = false;
+  {
+    std::lock_guard lock(shared_->mutex);
+    std::erase(shared_->layouts, this);
+    last = shared_->layouts.empty();
+  }
+  // The read-ahead holds the shared part alive; nobody will ask for its pictures now.
+  if (last)
+    for (const char& owner : shared_->preloadOwners) host_sdk::BackgroundWork::Shared().CancelOwner(&owner, false);
+}
+
+bool CTessellor::PreloadingPictures() const {
+  for (const char& owner : shared_->preloadOwners)
+    if (host_sdk::BackgroundWork::Shared().Busy(&owner)) return true;
+  return false;
+}
+
+void CTessellor::PreloadPictures() {
+  std::shared_ptr<Shared> shared = shared_;
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(ToPath(shared->folder + L"images/"), error))
+    if (entry.is_regular_file(error)) files.push_back(entry.path());
+  // A few parts read side by side: the panel is built soon after.
+  const std::size_t parts = std::size(shared->preloadOwners);
+  for (std::size_t part = 0; part < parts; ++part) {
+    std::vector<std::filesystem::path> mine;
+    for (std::size_t i = part; i < files.size(); i += parts) mine.push_back(files[i]);
+    host_sdk::BackgroundWork::Shared().Submit(&shared->preloadOwners[part], [shared, mine](host_sdk::JobContext& job) {
+      for (const std::filesystem::path& path : mine) {
+        if (job.Cancelled()) return;
+        const std::wstring file = path.filename().wstring();
+        {
+          std::lock_guard lock(shared->mutex);
+          if (shared->preloaded.count(file)) continue;
+        }
+        HBITMAP bitmap = LTLoadDIBFromFile(FromPath(path));
+        if (!bitmap) continue;
+        std::lock_guard lock(shared->mutex);
+        if (!shared->preloaded.emplace(file, bitmap).second) DeleteObject(bitmap);
+      }
+    });
+  }
 }
 
 std::unique_ptr<CTessellor> CTessellor::OpenSkin(const CString& skinFile) {
@@ -264,7 +322,8 @@ HBITMAP CTessellor::CachedImage(const std::wstring& owner, const std::wstring& f
   const auto key = std::make_tuple(owner, file, width, height);
   auto it = shared_->images.find(key);
   if (it != shared_->images.end() && GetObjectType(it->second) == OBJ_BITMAP) return it->second;
-  HBITMAP bitmap = LTLoadDIBFromFile(shared_->folder + L"images/" + CString(file));
+  HBITMAP bitmap = shared_->TakePreloaded(file);
+  if (!bitmap) bitmap = LTLoadDIBFromFile(shared_->folder + L"images/" + CString(file));
   if (!bitmap) {
     ddumpf(L"skin: cannot read the picture \"%s\"", file);
     return nullptr;

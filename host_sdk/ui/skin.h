@@ -93,6 +93,12 @@ class CTessellor {
   // Empty for the manager itself.
   CString GetSkinFile() const;
   CString GetSkinFolder() const;
+  // Reads every picture of the skin folder on the pool, so the first windows
+  // built under this manager find them read. A host calls it once, before it
+  // creates its windows; a picture asked for earlier is read as before.
+  void PreloadPictures();
+  // The read-ahead still runs.
+  bool PreloadingPictures() const;
 
   // --- tags
   BOOL GetRectTag(LPCWSTR tag, RECT* rect) const;

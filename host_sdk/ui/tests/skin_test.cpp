@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_sdk/core/files.h"
@@ -199,6 +201,26 @@ TEST_F(SkinTest, PicturesBelongToTheManager) {
   layout.reset();
   manager.reset();
   EXPECT_EQ(GetObjectType(again), 0u);
+}
+
+// Pictures read ahead are the ones handed out, without reading the file
+// again; a manager that goes while it reads ahead leaves nothing behind.
+TEST_F(SkinTest, PicturesReadAheadAreHandedOutWithoutReadingTheFileAgain) {
+  auto leaving = std::make_unique<CTessellor>(FromPath(folder.path()));
+  leaving->PreloadPictures();
+  leaving.reset();
+
+  manager->PreloadPictures();
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (manager->PreloadingPictures() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+  ASSERT_FALSE(manager->PreloadingPictures());
+  std::filesystem::remove(folder / "images" / "dot.png");
+  HBITMAP dot = layout->LoadImageTag(L"NEAR");
+  ASSERT_NE(dot, nullptr);
+  EXPECT_EQ(host_sdk::ImageFromBitmap(dot).pixel(2, 1) & 0xFFFFFF, 0x336699u);
+  // Read ahead once, handed out once: another size needs the file.
+  HBITMAP scaled = nullptr;
+  EXPECT_FALSE(layout->LoadImageW(L"dot", &scaled, CRect(0, 0, 6, 4)));
 }
 
 TEST_F(SkinTest, LookupsReachEveryLayoutUnderTheManager) {
