@@ -341,6 +341,19 @@ TEST_F(RoomBaseTest, SizingBuildsTheListsBackgroundAndIconLayout) {
   HBITMAP background = room().List()->GetBackGroundBitmap();
   ASSERT_NE(background, nullptr);
   EXPECT_EQ(host_sdk::BitmapSize(background), client.Size());
+  // Sized twice before the next paint: the background fits the last size.
+  CRect roomRect;
+  room().GetWindowRect(&roomRect);
+  CRect larger(0, 0, roomRect.Width() + 50, roomRect.Height() + 20);
+  CRect smaller(0, 0, roomRect.Width() - 40, roomRect.Height() - 30);
+  room().ResizeRoom(&larger);
+  room().ResizeRoom(&smaller);
+  CRect resized;
+  room().List()->GetClientRect(&resized);
+  EXPECT_EQ(host_sdk::BitmapSize(room().List()->GetBackGroundBitmap()), resized.Size());
+  EXPECT_NE(resized.Size(), client.Size());
+  CRect original(0, 0, roomRect.Width(), roomRect.Height());
+  room().ResizeRoom(&original);
   EXPECT_EQ(room().List()->GetIconRect(0), CRect(0, 0, 100, 80));
   EXPECT_EQ(room().List()->GetIconRect(1), CRect(0, 0, 24, 22));
 
