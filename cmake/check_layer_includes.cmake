@@ -3,16 +3,29 @@
 # "host_sdk/,library_frame/,rooms/media/"). Files under a tests/ folder may
 # also include what TEST_ALLOWED names (the test host, shared fixtures). An
 # include counts as ours when its first path part is a folder of ROOT; other
-# headers (the standard library, Qt, GoogleTest) are not looked at. Run at
-# build time; touches STAMP when the files pass.
+# headers (the standard library, Qt, GoogleTest) are not looked at. Files in
+# the SKIP folders (comma-separated, relative to DIR, e.g. "tests/") are left
+# out. Run at build time; touches STAMP when the files pass.
 cmake_policy(SET CMP0057 NEW)
 string(REPLACE "," ";" ALLOWED "${ALLOWED}")
 string(REPLACE "," ";" TEST_ALLOWED "${TEST_ALLOWED}")
+string(REPLACE "," ";" SKIP "${SKIP}")
 file(GLOB_RECURSE files ${DIR}/*.cpp ${DIR}/*.h)
 set(errors "")
 foreach(f ${files})
   set(allowed ${ALLOWED})
   file(RELATIVE_PATH inside ${DIR} ${f})
+  set(skipped FALSE)
+  foreach(folder ${SKIP})
+    string(FIND "${inside}" "${folder}" at)
+    if(at EQUAL 0)
+      set(skipped TRUE)
+      break()
+    endif()
+  endforeach()
+  if(skipped)
+    continue()
+  endif()
   if(inside MATCHES "(^|/)tests/")
     list(APPEND allowed ${TEST_ALLOWED})
   endif()

@@ -1,20 +1,27 @@
 # The build's guard of the one-way tiers (map: library_panel/README.md).
 #
 #   qv_include_check(TARGET <target> NAME <shown name> DIR <folder>
-#                    ALLOWED <path prefixes...> [TEST_ALLOWED <path prefixes...>])
+#                    ALLOWED <path prefixes...> [TEST_ALLOWED <path prefixes...>]
+#                    [SKIP <folders under DIR...>])
 #
 # makes <target> depend on a check that every file under <folder> includes
 # only headers under the ALLOWED prefixes (files in tests/ also the
-# TEST_ALLOWED ones); a wrong-way include fails the build.
+# TEST_ALLOWED ones); a wrong-way include fails the build. A prefix may name a
+# single header. Files in the SKIP folders belong to another target and are
+# not looked at.
 function(qv_include_check)
-  cmake_parse_arguments(C "" "TARGET;NAME;DIR" "ALLOWED;TEST_ALLOWED" ${ARGN})
+  cmake_parse_arguments(C "" "TARGET;NAME;DIR" "ALLOWED;TEST_ALLOWED;SKIP" ${ARGN})
   file(GLOB_RECURSE checked_files CONFIGURE_DEPENDS ${C_DIR}/*.cpp ${C_DIR}/*.h)
+  foreach(folder ${C_SKIP})
+    list(FILTER checked_files EXCLUDE REGEX "^${C_DIR}/${folder}")
+  endforeach()
   string(REPLACE ";" "," allowed "${C_ALLOWED}")
   string(REPLACE ";" "," test_allowed "${C_TEST_ALLOWED}")
+  string(REPLACE ";" "," skip "${C_SKIP}")
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${C_TARGET}.includes_checked)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DLAYER=${C_NAME} -DALLOWED=${allowed} -DTEST_ALLOWED=${test_allowed}
-            -DROOT=${QV_ROOT} -DDIR=${C_DIR} -DSTAMP=${stamp} -P ${QV_ROOT}/cmake/check_layer_includes.cmake
+            -DSKIP=${skip} -DROOT=${QV_ROOT} -DDIR=${C_DIR} -DSTAMP=${stamp} -P ${QV_ROOT}/cmake/check_layer_includes.cmake
     DEPENDS ${checked_files} ${QV_ROOT}/cmake/check_layer_includes.cmake
     COMMENT "Checking that ${C_NAME} includes only what lies below it")
   add_custom_target(${C_TARGET}_include_check DEPENDS ${stamp})
@@ -56,10 +63,18 @@ set(stamps ${CMAKE_BINARY_DIR}/tier_check_tests)
 add_test(NAME TierIncludeCheck.AModuleThatLooksDownPasses
   COMMAND ${check} -DLAYER=frame -DALLOWED=host_sdk/,library_frame/ -DDIR=${fixtures}/frame
           -DSTAMP=${stamps}_frame.stamp -P ${QV_ROOT}/cmake/check_layer_includes.cmake)
+# The demo host sees the plug-in through the contract header alone; its tests
+# (tests/) are left to their own target.
+set(demo_host_allowed host_sdk/,host/,library_panel/library_contract.h)
+add_test(NAME TierIncludeCheck.TheDemoHostThroughTheContractPasses
+  COMMAND ${check} -DLAYER=host -DALLOWED=${demo_host_allowed} -DSKIP=tests/ -DDIR=${fixtures}/demo_host
+          -DSTAMP=${stamps}_demo_host.stamp -P ${QV_ROOT}/cmake/check_layer_includes.cmake)
 foreach(case
     "frame_upward|host_sdk/,library_frame/|frame_upward/room_base.cpp:   #  include \"library_panel/library_panel.h\""
     "room_sideways|host_sdk/,library_frame/,rooms/media/|room_sideways/media_room.h: #include <rooms/templates/template_room.h>"
-    "frame_test_host|host_sdk/,library_frame/|frame_test_host/room_thumbnails.cpp: #include \"host/test_host.h\"")
+    "frame_test_host|host_sdk/,library_frame/|frame_test_host/room_thumbnails.cpp: #include \"host/test_host.h\""
+    "demo_host_frame|${demo_host_allowed}|demo_host_frame/library_host_project.cpp: #include \"library_frame/library_entity.h\""
+    "demo_host_panel|${demo_host_allowed}|demo_host_panel/library_host_demo.cpp: #include \"library_panel/library_panel.h\"")
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 name)
   list(GET case 1 allowed)

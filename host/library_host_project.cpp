@@ -9,7 +9,6 @@
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/storage/archive.h"
-#include "library_frame/library_entity.h"
 
 namespace library_host {
 

@@ -8,9 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "host_sdk/core/edit_base_object.h"
-#include "host_sdk/gdi/image_mgr.h"
 #include "host_sdk/core/types.h"
+#include "library_frame/host_entities.h"
 #include "library_frame/plaventa_info_clip.h"
 
 // Room-kind bits: which kind of room item an entity is. The ordinary items of
@@ -35,35 +34,6 @@ enum : int {
 };
 
 inline constexpr int kTemplateKeyLength = 37;  // 36 characters and the terminator
-
-class ENTITY : public CEditBaseObject {
- public:
-  ENTITY();
-  ~ENTITY() override;
-
-  // Folder keys compare exactly, case-sensitive; the list keeps insertion
-  // order and AddFolderKey never adds a key twice.
-  BOOL HasFolderKey(CString key) const;
-  void RemoveFolderKey(CString key);
-  void AddFolderKey(CString key);
-
-  // The key last given by CVirtualRoom::AddSelectedToFolder; the effect and
-  // transition rooms keep their category name here.
-  CString m_strLastFolderKey;
-  std::vector<CString> m_lstFolderKeys;
-  // The media room marks items that the host's project uses (above 0).
-  int m_nInUse = 0;
-  // The entity's entry in the room's image manager; slot -1: no thumbnail.
-  IMAGE_INFO m_ImageInfo;
-};
-
-class COLORBOARDENTITY : public ENTITY {
- public:
-  COLORBOARDENTITY();
-
-  COLORREF m_crColor = 0;
-  __time64_t m_tmCreated = 0;  // seconds since 1970 UTC
-};
 
 // Media items. The media-property fields are copies of the media engine's
 // information items (named by their number), filled by the media room at import.

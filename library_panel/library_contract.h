@@ -1,8 +1,10 @@
 #pragma once
 // What a host sees of the plug-in: the panel it drives (CLibrary), the event
 // record the panel sends it (LibraryNotify), the records it keeps for the
-// media room, the music page, and the functions libLibrary.so exports. This is
-// the only plug-in header a host includes; the implementation stays behind it.
+// media room, what it reads of the rooms' items, the music page, and the
+// functions libLibrary.so exports. This is the only plug-in header a host
+// includes (the demo host's build refuses any other); the layouts it shares
+// with the modules below stay in their headers and are re-exported here.
 //
 // The host's code depends on the order of CLibrary's operations (their slots),
 // so an operation never moves and new ones go only at the end.
@@ -11,13 +13,13 @@
 #include "host_sdk/core/window.h"
 #include "host_sdk/media/shadow_observer.h"
 #include "host_sdk/ui/controls_base.h"
+#include "library_frame/host_entities.h"
 #include "rooms/media/media_room_item.h"
 #include "rooms/music/sonavel_page.h"
 
 class CImageMgr;
 class CTessellor;
 class CTitleTemplate;
-class ENTITY;
 class IDspEngine;
 struct CFolderData;
 struct MEDIA_IN_USE_RECORD;

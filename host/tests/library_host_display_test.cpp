@@ -56,7 +56,6 @@
 #include "host_sdk/ui/dialog_wrappers.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_panel/library_contract.h"
-#include "library_frame/library_entity.h"
 #include "test_support/display/demo_host_fixture.h"
 
 namespace {
