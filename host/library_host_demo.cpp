@@ -188,6 +188,12 @@ CRect HostMainWnd::PanelRect(int width, int height) {
   return CRect(0, 0, std::max(0, width - kLogWidth), height);
 }
 
+CSize HostMainWnd::MinimumClientSize() const {
+  CRect least;
+  if (panel_) panel_->GetMinMaxSafeRect(&least, nullptr);
+  return CSize(least.Width() + kLogWidth, std::max<int>(least.Height(), kMusicHeight + kLogMinHeight));
+}
+
 BOOL HostMainWnd::CreateMain(const RECT& rect) {
   if (!Create(L"LibraryHost", L"Library host", WS_VISIBLE | WS_CLIPCHILDREN, rect, nullptr, 0)) return FALSE;
   host_sdk::RegisterTopWindow(this);

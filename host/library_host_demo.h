@@ -88,6 +88,8 @@ class HostMainWnd : public CWnd {
   static constexpr int kLogWidth = 560;
   // The music page sits above the log in the right-hand column.
   static constexpr int kMusicHeight = 420;
+  // Lines of the log that stay in view below the music page at the smallest size.
+  static constexpr int kLogMinHeight = 100;
   static constexpr UINT kLogId = 100;
 
   ~HostMainWnd() override;
@@ -117,6 +119,9 @@ class HostMainWnd : public CWnd {
   const std::string& Error() const { return error_; }
   // The panel's rectangle for a client size.
   static CRect PanelRect(int width, int height);
+  // The smallest client size at which the panel has the room it asks for
+  // (its minimum rectangle), the music page all of its own and the log a few lines.
+  CSize MinimumClientSize() const;
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnPaint(CDC& dc) override;

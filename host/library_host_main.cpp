@@ -5,6 +5,9 @@
 //
 //   LibraryHost [--plugin FILE] [--size WIDTHxHEIGHT] [--media FOLDER] [--screenshot FILE]
 //
+// Without --size the window starts at its default size, made smaller where the
+// screen's available area is smaller; --size asks for that size as it is. On a
+// screen too small for the host's layout the window scrolls.
 // The media room lists the media files of FOLDER; without it, a sample folder
 // in the host's data folder, made with the FFmpeg libraries on the first start
 // (not for screenshots, which show the panel as it starts).
@@ -30,6 +33,7 @@
 #include "host/library_host_loop.h"
 #include "host/library_host_presenter.h"
 #include "host/library_host_view.h"
+#include "host/library_host_window.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
 #include "host_sdk/gdi/gdi.h"
@@ -40,10 +44,7 @@
 
 namespace {
 
-constexpr int kWidth = 1400;
-constexpr int kHeight = 860;
-
-// "WIDTHxHEIGHT"; the default size for anything else.
+// "WIDTHxHEIGHT"; an empty size for anything else.
 QSize ParseSize(const QString& text) {
   const QStringList parts = text.split('x');
   if (parts.size() == 2) {
@@ -51,7 +52,7 @@ QSize ParseSize(const QString& text) {
     const int width = parts[0].toInt(&wideOk), height = parts[1].toInt(&highOk);
     if (wideOk && highOk && width >= 400 && height >= 300) return QSize(width, height);
   }
-  return QSize(kWidth, kHeight);
+  return QSize();
 }
 
 // SIGINT and SIGTERM end the program as closing its window does, so the
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
   QuitOnSignals(&app);
   const QString screenshot = ArgumentAfter(app.arguments(), QStringLiteral("--screenshot"));
   const QString pluginArgument = ArgumentAfter(app.arguments(), QStringLiteral("--plugin"));
-  const QSize size = ParseSize(ArgumentAfter(app.arguments(), QStringLiteral("--size")));
+  const QSize askedSize = ParseSize(ArgumentAfter(app.arguments(), QStringLiteral("--size")));
   const QString mediaArgument = ArgumentAfter(app.arguments(), QStringLiteral("--media"));
 
   // Host folders: the program's folder and a data folder of its own.
@@ -104,8 +105,13 @@ int main(int argc, char** argv) {
 
   host_sdk::MessageLoop loop;
   library_host::HostView view;
-  view.setWindowTitle(QStringLiteral("Library host"));
-  view.resize(size);
+  library_host::HostWindow window(view);
+  window.setWindowTitle(QStringLiteral("Library host"));
+  if (askedSize.isValid())
+    window.resize(askedSize);
+  else
+    window.FitToScreen(library_host::kDefaultWindowSize);
+  const QSize size = window.size();
 
   // Pages of the online dialogs show in real browser views over the screen.
   host_sdk::InstallWebEngineViews(&view);
@@ -159,13 +165,15 @@ int main(int argc, char** argv) {
     mainWnd.HandStartMedia(std::filesystem::path(dataDir.toStdString()),
                            std::filesystem::path(mediaArgument.toStdString()), screenshot.isEmpty());
     view.SetResizeHandler([&mainWnd](int width, int height) { mainWnd.MoveWindow(0, 0, width, height); });
+    const CSize least = mainWnd.MinimumClientSize();
+    window.SetContentMinimum(QSize(least.cx, least.cy));
     if (!screenshot.isEmpty()) {
       view.SetFirstFrameHandler([&view, screenshot] {
         const bool saved = view.Frame().save(screenshot);
         QCoreApplication::exit(saved ? 0 : 2);
       });
     }
-    view.show();
+    window.show();
     driver.Pump();
     view.Compose();
     status = app.exec();

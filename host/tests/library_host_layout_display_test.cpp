@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include "host/library_host_loop.h"
 #include "host/library_host_presenter.h"
 #include "host/library_host_view.h"
+#include "host/library_host_window.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
 #include "test_support/files/temp_folder.h"
@@ -91,6 +94,71 @@ TEST_F(HostWindowLayoutTest, RoomsFillThePanelAndTheMusicPageFitsItsColumn) {
       EXPECT_EQ(inside, rect) << "control " << child->GetDlgCtrlID();
     }
     EXPECT_GT(controls, 8);
+  }
+}
+
+// The demo host started as the program starts it, on the screen the test runs
+// on (the display tests' X server, and the offscreen screens of other sizes
+// CTest runs this test on): the window lies in the screen's available area
+// with its frame, and each control of the music page and the panel's
+// toolbar's combos and rightmost button are in the window and on the screen:
+// at once where the screen holds the host's smallest layout, by scrolling the
+// window where it does not, with the panel never narrower than it asks.
+class HostOnScreenTest : public test_display::DemoHostFixture {};
+
+TEST_F(HostOnScreenTest, WindowFitsTheScreenAndReachesEveryMusicPageControl) {
+  StartInWindow();
+  ASSERT_FALSE(HasFatalFailure());
+  const QRect available = window->screen()->availableGeometry();
+  const QRect frame = window->frameGeometry();
+  SCOPED_TRACE(QStringLiteral("screen %1x%2, window %3x%4")
+                   .arg(available.width()).arg(available.height()).arg(frame.width()).arg(frame.height())
+                   .toStdString());
+  EXPECT_TRUE(available.contains(frame));
+  const QSize frameExtra = frame.size() - window->size();
+  if (available.width() >= library_host::kDefaultWindowSize.width() + frameExtra.width() &&
+      available.height() >= library_host::kDefaultWindowSize.height() + frameExtra.height()) {
+    EXPECT_EQ(window->size(), library_host::kDefaultWindowSize);
+  }
+
+  // The host's main window takes what the view shows, the music page its right-hand column.
+  CRect client;
+  main->GetClientRect(&client);
+  EXPECT_EQ(client, CRect(0, 0, view.width(), view.height()));
+  CSonavelPage* page = main->MusicPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(OnScreen(page).right, client.right);
+
+  // The panel has at least the room it asks for, scrolled or not.
+  CRect panelLeast;
+  main->Panel()->GetMinMaxSafeRect(&panelLeast, nullptr);
+  EXPECT_GE(OnScreen(main->Panel()).Width(), panelLeast.Width());
+  EXPECT_GE(OnScreen(main->Panel()).Height(), panelLeast.Height());
+
+  const CSize least = main->MinimumClientSize();
+  const bool roomy = window->width() >= least.cx && window->height() >= least.cy;
+  if (roomy) {
+    EXPECT_EQ(window->VisibleArea(), QRect(0, 0, view.width(), view.height()));
+  }
+  std::vector<CWnd*> controls;
+  for (CWnd* child = page->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+    if (child->IsWindowVisible()) controls.push_back(child);
+  EXPECT_GT(controls.size(), 8u);
+  // The toolbar's two combos and its rightmost button.
+  for (int id : {1981, 16226, 1949}) {
+    controls.push_back(main->Panel()->GetDlgItem(id));
+    ASSERT_NE(controls.back(), nullptr) << id;
+  }
+  for (CWnd* control : controls) {
+    const CRect rect = OnScreen(control);
+    const QRect shown(rect.left, rect.top, rect.Width(), rect.Height());
+    if (!roomy) {
+      window->ensureVisible(shown.center().x(), shown.center().y(), shown.width() / 2 + 1, shown.height() / 2 + 1);
+    }
+    const QRect onScreen(view.mapToGlobal(shown.topLeft()), shown.size());
+    EXPECT_TRUE(window->VisibleArea().contains(shown) && available.contains(onScreen))
+        << "control " << control->GetDlgCtrlID() << " at " << rect.left << "," << rect.top << " " << rect.Width()
+        << "x" << rect.Height();
   }
 }
 

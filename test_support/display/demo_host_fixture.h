@@ -15,6 +15,7 @@
 #include "host/library_host_demo.h"
 #include "host/library_host_loop.h"
 #include "host/library_host_view.h"
+#include "host/library_host_window.h"
 #include "host_sdk/core/background_work.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
@@ -49,15 +50,23 @@ class DemoHostFixture : public ::testing::Test {
   // Makes the host's main window of that size, loads the plug-in into it
   // (`loaded` runs then, before the first frame) and shows the window.
   void Start(int width, int height, const std::function<void(CLibrary&)>& loaded = {}) {
-    main = std::make_unique<library_host::HostMainWnd>();
-    ASSERT_TRUE(main->CreateMain(CRect(0, 0, width, height)));
-    basic.mainWnd = main.get();
-    ASSERT_TRUE(main->LoadPanel(library_host::DefaultPluginPath(), &layout)) << main->Error();
-    // The DSP catalogue is read on the pool and handed over after the panel shows.
-    loop.RunUntil([&] { return main->DspCatalogueArrived() || !host_sdk::BackgroundWork::Shared().Busy(main.get()); });
-    if (loaded) loaded(*main->Panel());
+    Load(width, height, loaded);
+    if (HasFatalFailure()) return;
     view.resize(width, height);
     view.show();
+    driver.Pump();
+  }
+  // As the program starts without a size: the view in the host's window, at
+  // the default size fitted to the screen, laid out at the host's smallest
+  // size at least.
+  void StartInWindow() {
+    window = std::make_unique<library_host::HostWindow>(view);
+    window->FitToScreen(library_host::kDefaultWindowSize);
+    Load(window->width(), window->height(), {});
+    if (HasFatalFailure()) return;
+    const CSize least = main->MinimumClientSize();
+    window->SetContentMinimum(QSize(least.cx, least.cy));
+    window->show();
     driver.Pump();
   }
   // Releases the plug-in and closes the main window, as the host's exit does.
@@ -66,6 +75,7 @@ class DemoHostFixture : public ::testing::Test {
     main->ReleasePanel();
     basic.mainWnd = nullptr;
     main.reset();
+    window.reset();
   }
   CLibrary* Panel() const { return main->Panel(); }
 
@@ -94,7 +104,19 @@ class DemoHostFixture : public ::testing::Test {
   ScopedModalPresenter scope{&presenter};
   library_host::HostView view;
   library_host::LoopDriver driver{loop, view};
+  std::unique_ptr<library_host::HostWindow> window;  // only after StartInWindow
   std::unique_ptr<library_host::HostMainWnd> main;
+
+ private:
+  void Load(int width, int height, const std::function<void(CLibrary&)>& loaded) {
+    main = std::make_unique<library_host::HostMainWnd>();
+    ASSERT_TRUE(main->CreateMain(CRect(0, 0, width, height)));
+    basic.mainWnd = main.get();
+    ASSERT_TRUE(main->LoadPanel(library_host::DefaultPluginPath(), &layout)) << main->Error();
+    // The DSP catalogue is read on the pool and handed over after the panel shows.
+    loop.RunUntil([&] { return main->DspCatalogueArrived() || !host_sdk::BackgroundWork::Shared().Busy(main.get()); });
+    if (loaded) loaded(*main->Panel());
+  }
 };
 
 }  // namespace test_display
