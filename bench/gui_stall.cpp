@@ -1,4 +1,4 @@
-// links: test_support_host host_sdk
+// links: test_support_host test_support_net host_sdk
 // The longest the GUI thread is held in one turn of the host's loop (one
 // pass over the posted and sent messages, one timer step, or the user's or
 // host's own call into the panel) while the real libLibrary.so, loaded as a
@@ -10,9 +10,6 @@
 // Baseline: the longest turn of an idle loop over the same panel.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QColor>
 #include <QGuiApplication>
@@ -46,6 +43,7 @@
 #include "library_panel/library_contract.h"
 #include "rooms/music/harmovel_title_list.h"
 #include "rooms/music/sonavel_page.h"
+#include "test_support/net/socket_peers.h"
 
 namespace {
 
@@ -78,28 +76,6 @@ class SilentPageView : public host_sdk::IPageView {
  private:
   host_sdk::IPageViewSink* sink_ = nullptr;
   CString address_;
-};
-
-// A peer on 127.0.0.1 that takes connections (the kernel's backlog) and never answers.
-class SilentPeer {
- public:
-  SilentPeer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd_, 64);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentPeer() { ::close(fd_); }
-  std::string HostPort() const { return "127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
 };
 
 // The host around the panel: the loop, the clock, the main window, folders of its own.
@@ -351,7 +327,7 @@ void BM_SwitchSongAndDuration(benchmark::State& state) {
 void BM_CommunityRoomAgainstASilentPeer(benchmark::State& state) {
   App();
   for (auto _ : state) {
-    SilentPeer peer;
+    host_sdk::test::SilentPeer peer;
     Host host;
     StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"Scheme") = CString(L"http");
     StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"ServerHost") = CString(Utf8ToWide(peer.HostPort()));

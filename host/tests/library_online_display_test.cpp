@@ -8,10 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -48,6 +44,7 @@
 #include "online/photo_services/flickr_dlg.h"
 #include "online/photo_services/freesound_dlg.h"
 #include "online/photo_services/picasa_dlg.h"
+#include "test_support/net/socket_peers.h"
 
 namespace {
 
@@ -308,19 +305,7 @@ TEST_F(OnlineOnScreenTest, CommunityRoomWithoutItsServiceShowsTheOfflinePageAndT
   constexpr UINT kTitlesButton = 1984;
   constexpr UINT kCommunityButton = 11173;  // the title room's "more from the community"
   const UINT roomButtons[] = {1982, 1983, 1984, 1985, 10557, 16262};
-  // A port that was free a moment ago: connections to it are refused.
-  std::string refused;
-  {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    ::close(s);
-    refused = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-  }
+  const std::string refused = host_sdk::test::RefusedHostPort();
   StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"Scheme") = L"http";
   StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"ServerHost") = CString(Utf8ToWide(refused));
   library_host::AllowBrowserViewsWithoutSandboxForRoot();
