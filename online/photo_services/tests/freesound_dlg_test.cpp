@@ -12,12 +12,14 @@
 #include "host_sdk/core/resources.h"
 #include "test_support/net/loopback_peer.h"
 #include "online/photo_services/freesound_dlg.h"
-#include "online/photo_services/tests/dialog_caption_check.h"
 #include "online/photo_services/tests/photo_test_support.h"
+#include "test_support/display/dialog_checks.h"
 
 namespace photo_test {
 namespace {
 
+using test_display::ExpectCaptionsReadOnTheSkin;
+using test_display::ExpectShownControlsFitAndKeepApart;
 using host_sdk::test::LoopbackPeer;
 using host_sdk::test::PeerReply;
 
