@@ -139,27 +139,33 @@ class Host {
   }
 
   // Created, initialised and painted once, each step a turn of its own.
-  bool OpenPanel() {
-    if (!create_) return false;
+  // False once the state was told why the run is skipped.
+  bool OpenPanel(benchmark::State& state) {
     CRect rect(0, 0, 1000, 700);
-    Turn("CreateLibrary", [&] { panel_ = create_(&host_.MainWindow(), layout_.get(), &rect); });
-    if (!panel_) return false;
+    if (create_) Turn("CreateLibrary", [&] { panel_ = create_(&host_.MainWindow(), layout_.get(), &rect); });
     int initialised = 0;
-    Turn("Initialize", [&] { initialised = panel_->Initialize(); });
-    // The host's first frame: its window tree painted into a picture.
-    Turn("the first paint", [&] {
-      QImage frame(1024, 768, QImage::Format_RGB32);
-      CImageDC dc(frame);
-      host_sdk::PaintWindowTree(host_.MainWindow(), dc);
-    });
-    return initialised == 1;
+    if (panel_) {
+      Turn("Initialize", [&] { initialised = panel_->Initialize(); });
+      // The host's first frame: its window tree painted into a picture.
+      Turn("the first paint", [&] {
+        QImage frame(1024, 768, QImage::Format_RGB32);
+        CImageDC dc(frame);
+        host_sdk::PaintWindowTree(host_.MainWindow(), dc);
+      });
+    }
+    if (initialised == 1) return true;
+    state.SkipWithError("no panel");
+    return false;
   }
-  // Imports the files through the host's import and runs the loop until it ends.
-  bool Import(const std::vector<fs::path>& files) {
+  // Imports the files through the host's import and runs the loop until it
+  // ends; false once the state was told why the run is skipped.
+  bool Import(const std::vector<fs::path>& files, benchmark::State& state) {
     CStringArray paths;
     for (const fs::path& file : files) paths.Add(CString(file.wstring().c_str()));
     Turn("ImportFiles", [&] { panel_->ImportFiles(paths, 0, 1); });
-    return RunTurns([this] { return panel_->GetImportCount() != 0; }, 120);
+    if (RunTurns([this] { return panel_->GetImportCount() != 0; }, 120)) return true;
+    state.SkipWithError("the import never ended");
+    return false;
   }
 
   CLibrary* Panel() const { return panel_; }
@@ -220,10 +226,7 @@ void BM_IdleLoop(benchmark::State& state) {
   App();
   for (auto _ : state) {
     Host host;
-    if (!host.OpenPanel()) {
-      state.SkipWithError("no panel");
-      return;
-    }
+    if (!host.OpenPanel(state)) return;
     host.RunTurns([] { return false; }, 0.5);
     host.ResetLongest();
     host.RunTurns([] { return false; }, 1.0);
@@ -237,10 +240,7 @@ void BM_StartToFirstPaintedPanel(benchmark::State& state) {
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     Host host;
-    if (!host.OpenPanel()) {
-      state.SkipWithError("no panel");
-      return;
-    }
+    if (!host.OpenPanel(state)) return;
     state.counters["first_painted_ms"] = Ms(Clock::now() - start);
     host.Report(state);
   }
@@ -252,10 +252,7 @@ void BM_ColumnClickDuringASlowPoster(benchmark::State& state) {
   App();
   for (auto _ : state) {
     Host host;
-    if (!host.OpenPanel()) {
-      state.SkipWithError("no panel");
-      return;
-    }
+    if (!host.OpenPanel(state)) return;
     host_sdk_media_test::ClipSpec spec;
     spec.streams = {host_sdk_media_test::ClipStream{1920, 1080}};
     spec.frames = 150;
@@ -264,10 +261,7 @@ void BM_ColumnClickDuringASlowPoster(benchmark::State& state) {
     host_sdk_media_test::WriteClip(clip, spec);
     host.Panel()->ShowRoom(kRoomMedia);
     host.Panel()->SetReportView();
-    if (!host.Import({clip})) {
-      state.SkipWithError("the import never ended");
-      return;
-    }
+    if (!host.Import({clip}, state)) return;
     auto* list = dynamic_cast<CListCtrl*>(host.Panel()->GetDlgItem(1451)->GetDlgItem(1451));
     CHeaderCtrl* header = list ? list->GetHeaderCtrl() : nullptr;
     if (!header) {
@@ -337,10 +331,7 @@ void BM_CommunityRoomAgainstASilentPeer(benchmark::State& state) {
     host_sdk::SetPageViewFactory([](CWnd*) -> std::unique_ptr<host_sdk::IPageView> {
       return std::make_unique<SilentPageView>();
     });
-    if (!host.OpenPanel()) {
-      state.SkipWithError("no panel");
-      return;
-    }
+    if (!host.OpenPanel(state)) return;
     host.ResetLongest();
     host.Turn("ShowRoom of the first community room", [&] { host.Panel()->ShowRoom(kRoomCommunityA); });
     host.RunTurns([] { return false; }, 3.0);
@@ -360,10 +351,7 @@ void BM_DeleteHundredItems(benchmark::State& state) {
   App();
   for (auto _ : state) {
     Host host;
-    if (!host.OpenPanel()) {
-      state.SkipWithError("no panel");
-      return;
-    }
+    if (!host.OpenPanel(state)) return;
     std::vector<fs::path> photos;
     for (int i = 0; i < 100; ++i) {
       QImage image(320, 240, QImage::Format_RGB32);
@@ -372,10 +360,7 @@ void BM_DeleteHundredItems(benchmark::State& state) {
       image.save(QString::fromStdString(photos.back().string()));
     }
     host.Panel()->ShowRoom(kRoomMedia);
-    if (!host.Import(photos)) {
-      state.SkipWithError("the import never ended");
-      return;
-    }
+    if (!host.Import(photos, state)) return;
     host.RunTurns([] { return false; }, 1.0);
     const int count = host.Panel()->GetItemCount(TRUE, kRoomMedia);
     CWnd* list = host.Panel()->GetDlgItem(1451)->GetDlgItem(1451);
