@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "test_support/host/test_host.h"
+#include "test_support/host/recording_launcher.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/opener.h"
 #include "host_sdk/net/network_state.h"
@@ -25,16 +26,7 @@
 
 namespace photo_test {
 
-class RecordingLauncher : public ILauncher {
- public:
-  bool Launch(const std::vector<std::string>& argv) override {
-    launched.push_back(argv);
-    return true;
-  }
-  bool HasDesktopOpener() override { return hasOpener; }
-  std::vector<std::vector<std::string>> launched;
-  bool hasOpener = true;
-};
+using test_host::RecordingLauncher;
 
 struct PageMessage {
   UINT message;
