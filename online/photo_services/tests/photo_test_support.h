@@ -203,6 +203,25 @@ inline bool Enabled(CWnd& dialog, UINT id) {
   return c && c->IsWindowEnabled();
 }
 
+// The paging controls of a download dialog's search view.
+struct PagingIds {
+  UINT total;  // the page count
+  UINT page;   // the current page
+  UINT next;   // the next-page button
+};
+
+// The search page shows page 2 of 3, then finds its service unreachable: the
+// page texts go empty and no next page can be asked for.
+inline void ExpectUnreachableClearsPaging(CWnd& dialog, host_sdk::ScriptedPage& page, const PagingIds& ids) {
+  page.Send(L"UpdateTotalPageInfo:3");
+  page.Send(L"UpdateCurPageInfo:2");
+  ASSERT_TRUE(Enabled(dialog, ids.next));
+  page.Send(L"Unreachable:");
+  EXPECT_EQ(TextOf(dialog, ids.total), L"");
+  EXPECT_EQ(TextOf(dialog, ids.page), L"");
+  EXPECT_FALSE(Enabled(dialog, ids.next));
+}
+
 // The dialog test: runs the dialog modally and the script once it shows.
 class FlickrDialogTest : public PhotoHostTest {
  protected:
