@@ -1,4 +1,4 @@
-// links: test_support_host host_sdk
+// links: test_support_host test_support_net host_sdk
 // The longest the GUI thread is held in one turn of the host's loop (one
 // pass over the posted and sent messages, one timer step, or the user's or
 // host's own call into the panel) while the real libLibrary.so, loaded as a
@@ -10,9 +10,6 @@
 // Baseline: the longest turn of an idle loop over the same panel.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QColor>
 #include <QGuiApplication>
@@ -46,6 +43,7 @@
 #include "library_panel/library_contract.h"
 #include "rooms/music/harmovel_title_list.h"
 #include "rooms/music/sonavel_page.h"
+#include "test_support/net/socket_peers.h"
 
 namespace {
 
@@ -78,28 +76,6 @@ class SilentPageView : public host_sdk::IPageView {
  private:
   host_sdk::IPageViewSink* sink_ = nullptr;
   CString address_;
-};
-
-// A peer on 127.0.0.1 that takes connections (the kernel's backlog) and never answers.
-class SilentPeer {
- public:
-  SilentPeer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd_, 64);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentPeer() { ::close(fd_); }
-  std::string HostPort() const { return "127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
 };
 
 // The host around the panel: the loop, the clock, the main window, folders of its own.
@@ -165,29 +141,35 @@ class Host {
   }
 
   // Created, initialised and painted once, each step a turn of its own.
-  bool OpenPanel() {
-    if (!create_) return false;
+  // False once the state was told why the run is skipped.
+  bool OpenPanel(benchmark::State& state) {
     CRect rect(0, 0, 1000, 700);
-    Turn("CreateLibrary", [&] { panel_ = create_(&host_.MainWindow(), layout_.get(), &rect); });
-    if (!panel_) return false;
+    if (create_) Turn("CreateLibrary", [&] { panel_ = create_(&host_.MainWindow(), layout_.get(), &rect); });
     int initialised = 0;
-    Turn("Initialize", [&] { initialised = panel_->Initialize(); });
-    // The host's first frame: its window tree painted into the host's surface,
-    // which exists before the panel does.
-    QImage frame(1024, 768, QImage::Format_RGB32);
-    frame.fill(Qt::black);
-    Turn("the first paint", [&] {
-      CImageDC dc(frame);
-      host_sdk::PaintWindowTree(host_.MainWindow(), dc);
-    });
-    return initialised == 1;
+    if (panel_) {
+      Turn("Initialize", [&] { initialised = panel_->Initialize(); });
+      // The host's first frame: its window tree painted into the host's
+      // surface, which exists before the panel does.
+      QImage frame(1024, 768, QImage::Format_RGB32);
+      frame.fill(Qt::black);
+      Turn("the first paint", [&] {
+        CImageDC dc(frame);
+        host_sdk::PaintWindowTree(host_.MainWindow(), dc);
+      });
+    }
+    if (initialised == 1) return true;
+    state.SkipWithError("no panel");
+    return false;
   }
-  // Imports the files through the host's import and runs the loop until it ends.
-  bool Import(const std::vector<fs::path>& files) {
+  // Imports the files through the host's import and runs the loop until it
+  // ends; false once the state was told why the run is skipped.
+  bool Import(const std::vector<fs::path>& files, benchmark::State& state) {
     CStringArray paths;
     for (const fs::path& file : files) paths.Add(CString(file.wstring().c_str()));
     Turn("ImportFiles", [&] { panel_->ImportFiles(paths, 0, 1); });
-    return RunTurns([this] { return panel_->GetImportCount() != 0; }, 120);
+    if (RunTurns([this] { return panel_->GetImportCount() != 0; }, 120)) return true;
+    state.SkipWithError("the import never ended");
+    return false;
   }
 
   CLibrary* Panel() const { return panel_; }
@@ -248,10 +230,7 @@ void BM_IdleLoop(benchmark::State& state) {
   App();
   for (auto _ : state) {
     Host host;
-    if (!host.OpenPanel()) {
-      state.SkipWithError("no panel");
-      return;
-    }
+    if (!host.OpenPanel(state)) return;
     host.RunTurns([] { return false; }, 0.5);
     host.ResetLongest();
     host.RunTurns([] { return false; }, 1.0);
@@ -265,10 +244,7 @@ void BM_StartToFirstPaintedPanel(benchmark::State& state) {
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     Host host;
-    if (!host.OpenPanel()) {
-      state.SkipWithError("no panel");
-      return;
-    }
+    if (!host.OpenPanel(state)) return;
     state.counters["first_painted_ms"] = Ms(Clock::now() - start);
     host.Report(state);
   }
@@ -280,10 +256,7 @@ void BM_ColumnClickDuringASlowPoster(benchmark::State& state) {
   App();
   for (auto _ : state) {
     Host host;
-    if (!host.OpenPanel()) {
-      state.SkipWithError("no panel");
-      return;
-    }
+    if (!host.OpenPanel(state)) return;
     host_sdk_media_test::ClipSpec spec;
     spec.streams = {host_sdk_media_test::ClipStream{1920, 1080}};
     spec.frames = 150;
@@ -292,10 +265,7 @@ void BM_ColumnClickDuringASlowPoster(benchmark::State& state) {
     host_sdk_media_test::WriteClip(clip, spec);
     host.Panel()->ShowRoom(kRoomMedia);
     host.Panel()->SetReportView();
-    if (!host.Import({clip})) {
-      state.SkipWithError("the import never ended");
-      return;
-    }
+    if (!host.Import({clip}, state)) return;
     auto* list = dynamic_cast<CListCtrl*>(host.Panel()->GetDlgItem(1451)->GetDlgItem(1451));
     CHeaderCtrl* header = list ? list->GetHeaderCtrl() : nullptr;
     if (!header) {
@@ -355,7 +325,7 @@ void BM_SwitchSongAndDuration(benchmark::State& state) {
 void BM_CommunityRoomAgainstASilentPeer(benchmark::State& state) {
   App();
   for (auto _ : state) {
-    SilentPeer peer;
+    host_sdk::test::SilentPeer peer;
     Host host;
     StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"Scheme") = CString(L"http");
     StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"ServerHost") = CString(Utf8ToWide(peer.HostPort()));
@@ -365,10 +335,7 @@ void BM_CommunityRoomAgainstASilentPeer(benchmark::State& state) {
     host_sdk::SetPageViewFactory([](CWnd*) -> std::unique_ptr<host_sdk::IPageView> {
       return std::make_unique<SilentPageView>();
     });
-    if (!host.OpenPanel()) {
-      state.SkipWithError("no panel");
-      return;
-    }
+    if (!host.OpenPanel(state)) return;
     host.ResetLongest();
     host.Turn("ShowRoom of the first community room", [&] { host.Panel()->ShowRoom(kRoomCommunityA); });
     host.RunTurns([] { return false; }, 3.0);
@@ -388,10 +355,7 @@ void BM_DeleteHundredItems(benchmark::State& state) {
   App();
   for (auto _ : state) {
     Host host;
-    if (!host.OpenPanel()) {
-      state.SkipWithError("no panel");
-      return;
-    }
+    if (!host.OpenPanel(state)) return;
     std::vector<fs::path> photos;
     for (int i = 0; i < 100; ++i) {
       QImage image(320, 240, QImage::Format_RGB32);
@@ -400,10 +364,7 @@ void BM_DeleteHundredItems(benchmark::State& state) {
       image.save(QString::fromStdString(photos.back().string()));
     }
     host.Panel()->ShowRoom(kRoomMedia);
-    if (!host.Import(photos)) {
-      state.SkipWithError("the import never ended");
-      return;
-    }
+    if (!host.Import(photos, state)) return;
     host.RunTurns([] { return false; }, 1.0);
     const int count = host.Panel()->GetItemCount(TRUE, kRoomMedia);
     CWnd* list = host.Panel()->GetDlgItem(1451)->GetDlgItem(1451);

@@ -1,18 +1,12 @@
 #include "animation_output/video_decoder.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 
 #include "test_support/files/temp_folder.h"
+#include "test_support/net/socket_peers.h"
 #include "animation_output/tests/support/test_clips.h"
 #include "animation_output/video_capture.h"
 
@@ -212,53 +206,12 @@ TEST(VideoDecoder, FilesThatAreNoMediaDoNotOpen) {
   }
 }
 
-// A loopback peer that counts the connections made to it and closes each at
-// once, so a client that got through fails instead of waiting for an answer.
-class Listener {
- public:
-  Listener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 4);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] {
-      for (;;) {
-        const int c = ::accept(fd_, nullptr, nullptr);
-        if (c < 0) return;
-        ++connections_;
-        ::close(c);
-      }
-    });
-  }
-  ~Listener() {
-    ::shutdown(fd_, SHUT_RDWR);
-    thread_.join();
-    ::close(fd_);
-  }
-  int port() const { return port_; }
-  // A connect returns only once the peer's kernel has queued it, so what the
-  // client did before this call is counted or still waiting in the queue.
-  bool Reached() const {
-    pollfd p{fd_, POLLIN, 0};
-    return connections_ > 0 || ::poll(&p, 1, 0) > 0;
-  }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-  std::atomic<int> connections_{0};
-  std::thread thread_;
-};
-
 TEST(VideoDecoder, PlaylistsCannotReachTheNetwork) {
   TempFolder folder;
-  Listener peer;
-  const std::string url = "http://127.0.0.1:" + std::to_string(peer.port()) + "/segment.ts";
+  // Counts the connections made to it and closes each at once, so a client
+  // that got through fails instead of waiting for an answer.
+  host_sdk::test::ClosingPeer peer;
+  const std::string url = peer.Origin() + "/segment.ts";
   const auto hls = folder.path() / "list.m3u8";
   WriteAll(hls, "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\n" + url + "\n#EXT-X-ENDLIST\n");
   const auto concat = folder.path() / "list.ffconcat";

@@ -57,6 +57,7 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_panel/library_contract.h"
 #include "test_support/display/demo_host_fixture.h"
+#include "test_support/display/pixels.h"
 
 namespace {
 
@@ -618,12 +619,7 @@ class HostWalkTest : public test_display::DemoHostFixture {
   // Distinct colours of the frame inside a rectangle of the view.
   int ColoursIn(const CRect& rect) {
     view.Compose();
-    const QImage& frame = view.Frame();
-    QSet<QRgb> colours;
-    for (int y = std::max(0, static_cast<int>(rect.top)); y < std::min(frame.height(), static_cast<int>(rect.bottom)); ++y)
-      for (int x = std::max(0, static_cast<int>(rect.left)); x < std::min(frame.width(), static_cast<int>(rect.right)); ++x)
-        colours.insert(frame.pixel(x, y) & 0xFFFFFFu);
-    return colours.size();
+    return test_display::ColoursIn(view.Frame(), rect);
   }
   // The media room's records as the host would keep them.
   struct Kept {

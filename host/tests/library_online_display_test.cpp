@@ -8,14 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
-#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -35,11 +30,9 @@
 #include "host_sdk/core/message_loop.h"
 #include "host_sdk/net/community_addresses.h"
 #include "test_support/files/temp_folder.h"
-#include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/net/network_state.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_base.h"
-#include "host_sdk/ui/controls_button.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "host_sdk/web/engine/web_engine_view.h"
 #include "host_sdk/web/page_view_wnd.h"
@@ -48,6 +41,9 @@
 #include "online/photo_services/flickr_dlg.h"
 #include "online/photo_services/freesound_dlg.h"
 #include "online/photo_services/picasa_dlg.h"
+#include "test_support/display/dialog_checks.h"
+#include "test_support/display/pixels.h"
+#include "test_support/net/socket_peers.h"
 
 namespace {
 
@@ -150,48 +146,17 @@ class OnlineOnScreenTest : public ::testing::Test {
     step.picture = screen.copy(box.left, box.top, box.Width(), box.Height());
     EXPECT_TRUE(QRect(0, 0, screen.width(), screen.height()).contains(QRect(box.left, box.top, box.Width(), box.Height())))
         << "the dialog does not fit on the screen";
-    struct Shown {
-      int id;
-      CRect rect;
-    };
-    std::vector<Shown> shown;
-    QImage scratch(8, 8, QImage::Format_RGB32);
-    CImageDC dc(scratch);
-    for (CWnd* child = dialog.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
-      if (!(child->GetStyle() & WS_VISIBLE)) continue;
-      auto* control = dynamic_cast<CControlWnd*>(child);
-      if (!control) continue;  // page views: the skin lays them out
-      const CRect rect = OnScreen(*child);
-      if (rect.IsRectEmpty()) continue;
-      shown.push_back({child->GetDlgCtrlID(), rect});
-      step.shown.insert(child->GetDlgCtrlID());
-      auto* button = dynamic_cast<CGButton*>(child);
-      if (!button) continue;
-      const DWORD type = button->GetStyle() & 0x0F;
-      const bool boxed = type >= 2 && type != 7 && type != 8 && !(child->GetStyle() & 0x1000);
-      // A bare box whose label is a text of its own.
-      if (boxed && rect.Width() <= 20) continue;
-      CString caption;
-      button->GetWindowTextW(caption);
-      EXPECT_FALSE(caption.IsEmpty()) << "button " << child->GetDlgCtrlID() << " has no caption";
-      if (HFONT f = control->GetFont()) dc.SelectObject(f);
-      const CSize extent = dc.GetTextExtent(caption);
-      EXPECT_LE(extent.cx + (boxed ? 16 : 4), rect.Width())
-          << "caption of " << child->GetDlgCtrlID() << " is cut: " << WideToUtf8(caption.View());
-      EXPECT_LE(extent.cy, rect.Height()) << "caption of " << child->GetDlgCtrlID() << " is cut";
+    const std::vector<test_display::ShownControl> shown = test_display::ShownControlsFitAndKeepApart(dialog);
+    for (const test_display::ShownControl& control : shown) {
+      step.shown.insert(control.id);
+      if (!control.captioned) continue;
       // The caption is drawn there: more than the face and its frame.
-      QSet<QRgb> colours;
-      for (int y = rect.top + 2; y < rect.bottom - 2; ++y)
-        for (int x = rect.left + 2; x < rect.right - 2; ++x) colours.insert(screen.pixel(x, y) & 0xFFFFFFu);
-      EXPECT_GT(colours.size(), 3) << "no caption on the screen in button " << child->GetDlgCtrlID();
+      CRect inside = control.rect;
+      inside.DeflateRect(2, 2);
+      EXPECT_GT(test_display::ColoursIn(screen, inside), 3)
+          << "no caption on the screen in button " << control.id;
     }
     EXPECT_GT(shown.size(), 2u);
-    for (std::size_t a = 0; a < shown.size(); ++a)
-      for (std::size_t b = a + 1; b < shown.size(); ++b) {
-        CRect both;
-        EXPECT_FALSE(both.IntersectRect(shown[a].rect, shown[b].rect))
-            << "controls " << shown[a].id << " and " << shown[b].id << " overlap";
-      }
     return step;
   }
 
@@ -282,14 +247,6 @@ TEST_F(OnlineOnScreenTest, DownloadDialogsShowEveryCaptionInItsButtonAndReopenAt
   }
 }
 
-int Colours(const QImage& image, const CRect& r) {
-  QSet<QRgb> set;
-  for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, image.height()); ++y)
-    for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, image.width()); ++x)
-      set.insert(image.pixel(x, y) & 0xFFFFFFu);
-  return set.size();
-}
-
 // The page views of a window's tree that are on the screen, with their addresses.
 void ShownPages(CWnd& wnd, std::vector<CString>& addresses) {
   for (CWnd* child = wnd.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
@@ -308,19 +265,7 @@ TEST_F(OnlineOnScreenTest, CommunityRoomWithoutItsServiceShowsTheOfflinePageAndT
   constexpr UINT kTitlesButton = 1984;
   constexpr UINT kCommunityButton = 11173;  // the title room's "more from the community"
   const UINT roomButtons[] = {1982, 1983, 1984, 1985, 10557, 16262};
-  // A port that was free a moment ago: connections to it are refused.
-  std::string refused;
-  {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    ::close(s);
-    refused = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-  }
+  const std::string refused = host_sdk::test::RefusedHostPort();
   StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"Scheme") = L"http";
   StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"ServerHost") = CString(Utf8ToWide(refused));
   library_host::AllowBrowserViewsWithoutSandboxForRoot();
@@ -348,7 +293,8 @@ TEST_F(OnlineOnScreenTest, CommunityRoomWithoutItsServiceShowsTheOfflinePageAndT
       ASSERT_NE(button, nullptr) << id;
       EXPECT_TRUE(button->IsWindowVisible()) << id;
       EXPECT_TRUE(button->IsWindowEnabled()) << id;
-      EXPECT_GT(Colours(screen, OnScreen(*button)), 6) << "room button " << id << " is not drawn";
+      EXPECT_GT(test_display::ColoursIn(screen, OnScreen(*button)), 6)
+          << "room button " << id << " is not drawn";
     }
   };
   Click(*main.Panel(), kCommunityButton);

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
-#include <QSet>
 
 #include <chrono>
 #include <memory>
@@ -27,6 +26,7 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_panel/library_panel.h"
 #include "test_support/display/demo_host_fixture.h"
+#include "test_support/display/pixels.h"
 
 namespace {
 
@@ -60,23 +60,8 @@ class RoomsOnScreenTest : public test_display::DemoHostFixture {
   CTitleTemplate titles;
 };
 
-int Colours(const QImage& image, const CRect& r) {
-  QSet<QRgb> set;
-  for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, image.height()); ++y)
-    for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, image.width()); ++x)
-      set.insert(image.pixel(x, y) & 0xFFFFFFu);
-  return set.size();
-}
-
-int Light(const QImage& image, const CRect& r) {
-  int n = 0;
-  for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, image.height()); ++y)
-    for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, image.width()); ++x) {
-      const QRgb p = image.pixel(x, y);
-      if (qRed(p) > 0xC0 && qGreen(p) > 0xC0 && qBlue(p) > 0xC0) ++n;
-    }
-  return n;
-}
+using test_display::ColoursIn;
+using test_display::LightPixelsIn;
 
 TEST_F(RoomsOnScreenTest, EachRoomShowsPicturesAndCaptionsInItsFirstCells) {
   struct RoomCase {
@@ -118,9 +103,9 @@ TEST_F(RoomsOnScreenTest, EachRoomShowsPicturesAndCaptionsInItsFirstCells) {
       CRect cell;
       ASSERT_TRUE(list->GetItemRect(item, &cell, LVIR_BOUNDS));
       list->ClientToScreen(&cell);
-      EXPECT_GT(Colours(frame, cell), 12) << "no picture in the cell";
+      EXPECT_GT(ColoursIn(frame, cell), 12) << "no picture in the cell";
       const CRect caption(cell.left, cell.bottom - 24, cell.right, cell.bottom);
-      EXPECT_GT(Light(frame, caption), 10) << "no caption under the cell";
+      EXPECT_GT(LightPixelsIn(frame, caption), 10) << "no caption under the cell";
     }
   }
 }

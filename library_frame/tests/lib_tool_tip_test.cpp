@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "test_support/host/test_host.h"
+#include "test_support/host/recording_launcher.h"
 #include "host_sdk/gdi/gdi_paint_tree.h"
 #include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/core/opener.h"
@@ -17,16 +18,6 @@
 #include "library_frame/loading_page.h"
 
 namespace {
-
-class FakeLauncher : public ILauncher {
- public:
-  bool Launch(const std::vector<std::string>& argv) override {
-    launched.push_back(argv);
-    return true;
-  }
-  bool HasDesktopOpener() override { return true; }
-  std::vector<std::vector<std::string>> launched;
-};
 
 class SkinnedTest : public ::testing::Test {
  protected:
@@ -71,7 +62,7 @@ class ToolTipTest : public SkinnedTest {
   }
   void ClickOpen() { tip_->SendMessage(WM_COMMAND, MAKEWPARAM(CLibToolTipWnd::kOpenId, BN_CLICKED), 0); }
 
-  FakeLauncher launcher_;
+  test_host::RecordingLauncher launcher_;
   std::unique_ptr<CLibToolTipWnd> tip_;
   HBITMAP empty_ = nullptr;
   HBITMAP half_ = nullptr;

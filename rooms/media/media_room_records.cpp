@@ -4,10 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <condition_variable>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "host_sdk/core/background_work.h"

@@ -21,6 +21,7 @@
 #include "library_frame/library_entity.h"
 #include "rooms/effects/virtual_dsp_room.h"
 #include "test_support/plugin/dsp_rooms_fixture.h"
+#include "test_support/host/recording_launcher.h"
 
 namespace library_test {
 namespace {
@@ -151,15 +152,6 @@ TEST_F(DspRoomsUserTest, WithoutADataFolderNoThumbnailIsWrittenIntoTheCurrentFol
 // panel its selection changed) opens the effects page of the configured
 // community site, or says that none is configured and opens nothing.
 TEST_F(DspRoomsUserTest, TheMoreEffectsEntryOpensTheConfiguredSiteOrSaysItIsNotConfigured) {
-  class Launcher : public ILauncher {
-   public:
-    bool Launch(const std::vector<std::string>& argv) override {
-      launched.push_back(argv);
-      return true;
-    }
-    bool HasDesktopOpener() override { return true; }
-    std::vector<std::vector<std::string>> launched;
-  };
   constexpr int kMoreEffectsEntry = 0x1000000;
   struct Case {
     const char* name;
@@ -171,7 +163,7 @@ TEST_F(DspRoomsUserTest, TheMoreEffectsEntryOpensTheConfiguredSiteOrSaysItIsNotC
   host_sdk::SetSettingsStore(std::make_shared<host_sdk::SettingsStore>());
   ScriptedModalPresenter presenter;
   ScopedModalPresenter scoped(&presenter);
-  Launcher launcher;
+  test_host::RecordingLauncher launcher;
   SetLauncher(&launcher);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

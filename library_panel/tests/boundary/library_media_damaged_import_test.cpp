@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "test_support/plugin/library_panel_fixture.h"
+#include "test_support/plugin/media_folder_fixture.h"
 #include "host_sdk/core/file_ops.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
@@ -35,27 +35,10 @@ class ThreadNotingPresenter : public ScriptedModalPresenter {
   std::vector<std::thread::id> threads;
 };
 
-class LibraryMediaDamagedImportTest : public PanelTest {
+class LibraryMediaDamagedImportTest : public MediaFolderPanelTest {
  protected:
-  void SetUp() override {
-    PanelTest::SetUp();
-    ASSERT_NE(CreateInitialized(), nullptr);
-    savedFolder_ = GetDefaultSetting()->GetDefaultFolder();
-    fs::create_directories(media_ / "out");
-    GetDefaultSetting()->SetDefaultFolder(FromPath(media_ / "out") + L"/");
-  }
-  void TearDown() override {
-    host_sdk::SetFreeSpaceQuery(nullptr);
-    GetDefaultSetting()->SetDefaultFolder(savedFolder_);
-    PanelTest::TearDown();
-  }
-
-  TempFolder media_;
   ThreadNotingPresenter presenter;
   ScopedModalPresenter scoped_{&presenter};
-
- private:
-  CString savedFolder_;
 };
 
 CString FailedText(const fs::path& path) {
@@ -99,10 +82,7 @@ TEST_F(LibraryMediaDamagedImportTest, EachRefusedFileIsToldOnceByItsOwnMessage) 
       }
       case Case::kRawWithoutRoom:
         TempFolder::Write(path, std::string(8192, 'r'));
-        host_sdk::SetFreeSpaceQuery([](const CString&, ULONGLONG* out) {
-          *out = 8191;
-          return TRUE;
-        });
+        SetFreeBytes(8191);
         break;
       case Case::kVanished:
         TempFolder::Write(path, "");

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "test_support/plugin/library_panel_fixture.h"
+#include "test_support/plugin/media_folder_fixture.h"
 #include "host_sdk/core/file_ops.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
@@ -27,41 +27,18 @@ namespace fs = std::filesystem;
 using host_sdk_media_test::ClipSpec;
 using host_sdk_media_test::WriteClip;
 
-class LibraryMediaImportChecksTest : public PanelTest {
+class LibraryMediaImportChecksTest : public MediaFolderPanelTest {
  protected:
-  void SetUp() override {
-    PanelTest::SetUp();
-    ASSERT_NE(CreateInitialized(), nullptr);
-    savedFolder_ = GetDefaultSetting()->GetDefaultFolder();
-    fs::create_directories(media_ / "out");
-    GetDefaultSetting()->SetDefaultFolder(FromPath(media_ / "out") + L"/");
-  }
-  void TearDown() override {
-    host_sdk::SetFreeSpaceQuery(nullptr);
-    GetDefaultSetting()->SetDefaultFolder(savedFolder_);
-    PanelTest::TearDown();
-  }
-
   void ImportToEnd(std::initializer_list<fs::path> files) {
     CStringArray paths;
     for (const fs::path& p : files) paths.Add(FromPath(p));
     library_->ImportFiles(paths, 0, 1);
     RunImportToEnd();
   }
-  void SetFreeBytes(ULONGLONG bytes) {
-    host_sdk::SetFreeSpaceQuery([bytes](const CString&, ULONGLONG* out) {
-      *out = bytes;
-      return TRUE;
-    });
-  }
   int References(const fs::path& file) { return FileLocker_GetRefCount(FromPath(file)); }
 
-  qv::test::TempFolder media_;
   ScriptedModalPresenter presenter;
   ScopedModalPresenter scoped_{&presenter};
-
- private:
-  CString savedFolder_;
 };
 
 TEST_F(LibraryMediaImportChecksTest, ImportWorkerTellsOfACopyProtectedFileAndListsItNot) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support/plugin/library_panel_fixture.h"
+#include "test_support/plugin/media_folder_fixture.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
@@ -73,19 +73,11 @@ void WriteGif(const fs::path& path, int width, int height) {
                                               static_cast<std::streamsize>(out.size()));
 }
 
-class LibraryMediaRotationTest : public PanelTest {
+class LibraryMediaRotationTest : public MediaFolderPanelTest {
  protected:
   void SetUp() override {
-    PanelTest::SetUp();
-    ASSERT_NE(CreateInitialized(), nullptr);
-    savedFolder_ = GetDefaultSetting()->GetDefaultFolder();
-    fs::create_directories(out_);
-    GetDefaultSetting()->SetDefaultFolder(FromPath(out_) + L"/");
+    MediaFolderPanelTest::SetUp();
     library_->ShowRoom(kRoomMedia);
-  }
-  void TearDown() override {
-    GetDefaultSetting()->SetDefaultFolder(savedFolder_);
-    PanelTest::TearDown();
   }
 
   fs::path Photo(const char* name, int width, int height) {
@@ -123,13 +115,8 @@ class LibraryMediaRotationTest : public PanelTest {
     return names;
   }
 
-  qv::test::TempFolder media_;
-  const fs::path out_ = media_.path() / "out";
   ScriptedModalPresenter presenter_;
   ScopedModalPresenter scoped_{&presenter_};
-
- private:
-  CString savedFolder_;
 };
 
 TEST_F(LibraryMediaRotationTest, EverySelectedPhotoIsTurnedAndImported) {

@@ -3,11 +3,13 @@
 // list cell must show: a picture (many colours) and a caption.
 
 #include <QImage>
-#include <QSet>
+
+#include <algorithm>
 
 #include "host_sdk/gdi/gdi_paint_tree.h"
 #include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/core/window.h"
+#include "test_support/display/pixels.h"
 
 namespace library_test {
 
@@ -26,23 +28,7 @@ inline QImage PaintedWindow(CWnd& window) {
   return image;
 }
 
-// Distinct colours inside the rectangle.
-inline int ColoursIn(const QImage& image, const CRect& rect) {
-  QSet<QRgb> colours;
-  for (int y = std::max<int>(rect.top, 0); y < std::min<int>(rect.bottom, image.height()); ++y)
-    for (int x = std::max<int>(rect.left, 0); x < std::min<int>(rect.right, image.width()); ++x)
-      colours.insert(image.pixel(x, y) & 0xFFFFFFu);
-  return colours.size();
-}
-
-// Pixels near white (caption text) inside the rectangle.
-inline int LightPixelsIn(const QImage& image, const CRect& rect) {
-  int count = 0;
-  for (int y = std::max<int>(rect.top, 0); y < std::min<int>(rect.bottom, image.height()); ++y)
-    for (int x = std::max<int>(rect.left, 0); x < std::min<int>(rect.right, image.width()); ++x)
-      if (qRed(image.pixel(x, y)) > 0xC0 && qGreen(image.pixel(x, y)) > 0xC0 && qBlue(image.pixel(x, y)) > 0xC0)
-        ++count;
-  return count;
-}
+using test_display::ColoursIn;
+using test_display::LightPixelsIn;
 
 }  // namespace library_test

@@ -24,6 +24,7 @@
 #include "host_sdk/ui/controls_static.h"
 #include "host_sdk/ui/listview.h"
 #include "test_support/plugin/template_rooms_fixture.h"
+#include "test_support/host/recording_launcher.h"
 
 namespace library_test {
 namespace {
@@ -149,16 +150,6 @@ class TemplateTipTest : public TemplateRoomsUserTest {
   static constexpr UINT kFirstStar = 16271;
   static constexpr UINT kOpen = 16215;
 
-  class Launcher : public ILauncher {
-   public:
-    bool Launch(const std::vector<std::string>& argv) override {
-      launched.push_back(argv);
-      return true;
-    }
-    bool HasDesktopOpener() override { return true; }
-    std::vector<std::vector<std::string>> launched;
-  };
-
   void SetUp() override {
     TemplateRoomsUserTest::SetUp();
     host_sdk::UseSettingsFolder(settings_.path());
@@ -197,7 +188,7 @@ class TemplateTipTest : public TemplateRoomsUserTest {
   }
 
   qv::test::TempFolder settings_;
-  Launcher launcher_;
+  test_host::RecordingLauncher launcher_;
   host_sdk::test::LoopbackPeer peer_;
 };
 

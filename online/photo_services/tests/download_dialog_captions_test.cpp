@@ -4,12 +4,15 @@
 
 #include "online/photo_services/flickr_dlg.h"
 #include "online/photo_services/picasa_dlg.h"
-#include "online/photo_services/tests/dialog_caption_check.h"
 #include "online/photo_services/tests/photo_test_support.h"
 #include "online/photo_services/tests/picasa_test_support.h"
+#include "test_support/display/dialog_checks.h"
 
 namespace photo_test {
 namespace {
+
+using test_display::ExpectCaptionsReadOnTheSkin;
+using test_display::ExpectShownControlsFitAndKeepApart;
 
 TEST_F(FlickrDialogTest, CaptionsReadOnTheDialogsSkin) {
   Run([](FlickrDlg& dialog) { ExpectCaptionsReadOnTheSkin(dialog); });

@@ -12,12 +12,14 @@
 #include "host_sdk/core/resources.h"
 #include "test_support/net/loopback_peer.h"
 #include "online/photo_services/freesound_dlg.h"
-#include "online/photo_services/tests/dialog_caption_check.h"
 #include "online/photo_services/tests/photo_test_support.h"
+#include "test_support/display/dialog_checks.h"
 
 namespace photo_test {
 namespace {
 
+using test_display::ExpectCaptionsReadOnTheSkin;
+using test_display::ExpectShownControlsFitAndKeepApart;
 using host_sdk::test::LoopbackPeer;
 using host_sdk::test::PeerReply;
 
@@ -285,13 +287,8 @@ TEST_F(FreeSoundTest, ASearchThatFindsNoServiceIsToldAsUnreachable) {
     Continue(dialog);
     host_sdk::ScriptedPage* page = pages.First(L"FreeSound_Search.htm");
     ASSERT_NE(page, nullptr);
-    page->Send(L"UpdateTotalPageInfo:3");
-    page->Send(L"UpdateCurPageInfo:2");
-    ASSERT_TRUE(Enabled(dialog, IDC_FREESOUND_NEXT_PAGE));
-    page->Send(L"Unreachable:");
-    EXPECT_EQ(TextOf(dialog, IDC_FREESOUND_PAGE_TOTAL), L"");
-    EXPECT_EQ(TextOf(dialog, IDC_FREESOUND_PAGE), L"");
-    EXPECT_FALSE(Enabled(dialog, IDC_FREESOUND_NEXT_PAGE));
+    ExpectUnreachableClearsPaging(dialog, *page,
+                                  {IDC_FREESOUND_PAGE_TOTAL, IDC_FREESOUND_PAGE, IDC_FREESOUND_NEXT_PAGE});
   });
   ASSERT_EQ(presenter.Seen().size(), 1u);
   EXPECT_EQ(presenter.Seen().back().text, LoadResString(IDS_ONLINE_SERVICE_UNREACHABLE));

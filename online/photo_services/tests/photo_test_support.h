@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "test_support/host/test_host.h"
+#include "test_support/host/recording_launcher.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/opener.h"
 #include "host_sdk/net/network_state.h"
@@ -25,16 +26,7 @@
 
 namespace photo_test {
 
-class RecordingLauncher : public ILauncher {
- public:
-  bool Launch(const std::vector<std::string>& argv) override {
-    launched.push_back(argv);
-    return true;
-  }
-  bool HasDesktopOpener() override { return hasOpener; }
-  std::vector<std::vector<std::string>> launched;
-  bool hasOpener = true;
-};
+using test_host::RecordingLauncher;
 
 struct PageMessage {
   UINT message;
@@ -209,6 +201,25 @@ inline bool Shown(CWnd& dialog, UINT id) {
 inline bool Enabled(CWnd& dialog, UINT id) {
   CWnd* c = dialog.GetDlgItem(static_cast<int>(id));
   return c && c->IsWindowEnabled();
+}
+
+// The paging controls of a download dialog's search view.
+struct PagingIds {
+  UINT total;  // the page count
+  UINT page;   // the current page
+  UINT next;   // the next-page button
+};
+
+// The search page shows page 2 of 3, then finds its service unreachable: the
+// page texts go empty and no next page can be asked for.
+inline void ExpectUnreachableClearsPaging(CWnd& dialog, host_sdk::ScriptedPage& page, const PagingIds& ids) {
+  page.Send(L"UpdateTotalPageInfo:3");
+  page.Send(L"UpdateCurPageInfo:2");
+  ASSERT_TRUE(Enabled(dialog, ids.next));
+  page.Send(L"Unreachable:");
+  EXPECT_EQ(TextOf(dialog, ids.total), L"");
+  EXPECT_EQ(TextOf(dialog, ids.page), L"");
+  EXPECT_FALSE(Enabled(dialog, ids.next));
 }
 
 // The dialog test: runs the dialog modally and the script once it shows.

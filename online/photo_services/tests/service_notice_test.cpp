@@ -105,13 +105,8 @@ TEST_F(FlickrNoticeTest, APageThatFindsNoServiceIsToldAsUnreachable) {
         ToSearchWithoutAccount(dialog);
         host_sdk::ScriptedPage* page = pages.First(c.page);
         ASSERT_NE(page, nullptr);
-        page->Send(L"UpdateTotalPageInfo:3");
-        page->Send(L"UpdateCurPageInfo:2");
-        ASSERT_TRUE(Enabled(dialog, IDC_FLICKR_NEXT_PAGE));
-        page->Send(L"Unreachable:");
-        EXPECT_EQ(TextOf(dialog, IDC_FLICKR_PAGE_TOTAL), L"");
-        EXPECT_EQ(TextOf(dialog, IDC_FLICKR_PAGE), L"");
-        EXPECT_FALSE(Enabled(dialog, IDC_FLICKR_NEXT_PAGE));
+        ExpectUnreachableClearsPaging(dialog, *page,
+                                      {IDC_FLICKR_PAGE_TOTAL, IDC_FLICKR_PAGE, IDC_FLICKR_NEXT_PAGE});
         EXPECT_FALSE(Enabled(dialog, IDC_FLICKR_PREV_PAGE));
       } else {
         Click(dialog, IDC_FLICKR_LOGIN);
@@ -131,13 +126,8 @@ TEST_F(PicasaNoticeTest, ASearchThatFindsNoServiceIsToldAsUnreachable) {
     ToSearchWithoutAccount(dialog);
     host_sdk::ScriptedPage* page = pages.First(L"PicasaSearch.htm");
     ASSERT_NE(page, nullptr);
-    page->Send(L"UpdateTotalPageInfo:3");
-    page->Send(L"UpdateCurPageInfo:2");
-    ASSERT_TRUE(Enabled(dialog, IDC_PICASA_NEXT_PAGE));
-    page->Send(L"Unreachable:");
-    EXPECT_EQ(TextOf(dialog, IDC_PICASA_PAGE_TOTAL), L"");
-    EXPECT_EQ(TextOf(dialog, IDC_PICASA_PAGE), L"");
-    EXPECT_FALSE(Enabled(dialog, IDC_PICASA_NEXT_PAGE));
+    ExpectUnreachableClearsPaging(dialog, *page,
+                                  {IDC_PICASA_PAGE_TOTAL, IDC_PICASA_PAGE, IDC_PICASA_NEXT_PAGE});
   });
   ASSERT_EQ(presenter.Seen().size(), 1u);
   EXPECT_EQ(Said(presenter), LoadResString(IDS_ONLINE_SERVICE_UNREACHABLE));

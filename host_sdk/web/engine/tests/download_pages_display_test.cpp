@@ -4,23 +4,20 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <functional>
 #include <mutex>
-#include <stdexcept>
-#include <thread>
 #include <string>
 #include <vector>
 
 #include "host_sdk/web/engine/tests/support/page_view_harness.h"
 #include "host_sdk/web/engine/web_engine_view.h"
+#include "test_support/net/socket_peers.h"
 
 namespace web_display_test {
 namespace {
+
+using host_sdk::test::ClosingPeer;
 
 // A service stand-in that answers pages loaded from files and keeps the
 // requests it was sent.
@@ -54,45 +51,6 @@ class StandIn {
   std::vector<httplib::Request> seen_;
   // Last, so that it stops serving before what its handlers use goes.
   LoopbackServer server_;
-};
-
-// A listener on 127.0.0.1 that takes each connection and closes it without a word.
-class ClosingPeer {
- public:
-  ClosingPeer() {
-    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(socket_, 8) != 0 ||
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      throw std::runtime_error("closing peer: no port on 127.0.0.1");
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] {
-      for (;;) {
-        const int client = ::accept(socket_, nullptr, nullptr);
-        if (client < 0) return;  // shut down
-        ++accepted_;
-        ::close(client);
-      }
-    });
-  }
-  ~ClosingPeer() {
-    ::shutdown(socket_, SHUT_RDWR);
-    thread_.join();
-    ::close(socket_);
-  }
-  ClosingPeer(const ClosingPeer&) = delete;
-  ClosingPeer& operator=(const ClosingPeer&) = delete;
-  std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  int Accepted() const { return accepted_; }
-
- private:
-  int socket_ = -1;
-  int port_ = 0;
-  std::atomic<int> accepted_{0};
-  std::thread thread_;
 };
 
 std::string Param(const httplib::Request& r, const char* name) {
@@ -176,19 +134,7 @@ TEST(DownloadPagesDisplayTest, SoundSearchPageAppliesItsFiltersAndQueuesTheSelec
 // and never reports an empty result ("1 / 0", "nothing matches") in its place.
 TEST(DownloadPagesDisplayTest, PagesSayTheServiceCannotBeReachedInsteadOfAnEmptyResult) {
   EnsureApplication();
-  // A port that was free a moment ago: connections to it are refused.
-  std::string refused;
-  {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    ::close(s);
-    refused = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-  }
+  const std::string refused = "http://" + host_sdk::test::RefusedHostPort();
   ClosingPeer closing;
   LoopbackServer failing;
   failing.Routes().Get(".*", [](const httplib::Request&, httplib::Response& res) {

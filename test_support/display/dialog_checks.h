@@ -1,15 +1,18 @@
 #pragma once
-// A check for the download dialogs: every label they draw straight on their
-// skin reads on the skin under it, and every plain button (check boxes and
-// radio buttons among them) reads on its own light face.
+// What a user must be able to read of a dialog: labels drawn straight on its
+// skin read on the skin under them, plain buttons (check boxes and radio
+// buttons among them) read on their own light face, every shown button's
+// caption fits in its rectangle and no two shown controls lie over each
+// other. Header only, over the host's controls: tests of a module and the
+// demo host's screen tests use it alike.
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 #include <algorithm>
-#include <vector>
 #include <cmath>
+#include <vector>
 
 #include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/ui/controls_base.h"
@@ -17,7 +20,7 @@
 #include "host_sdk/ui/controls_draw.h"
 #include "host_sdk/ui/controls_static.h"
 
-namespace photo_test {
+namespace test_display {
 
 // Relative luminance and contrast ratio as the usual readability rules define them.
 inline double Luminance(COLORREF c) {
@@ -44,7 +47,8 @@ inline void ExpectCaptionsReadOnTheSkin(CGBaseDlg& dialog) {
   int checked = 0;
   for (CWnd* child = dialog.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
     if (auto* button = dynamic_cast<CGButton*>(child)) {
-      EXPECT_GE(Contrast(button->GetTextColor(), host_sdk::kControlFace), 4.5) << "button " << child->GetDlgCtrlID();
+      EXPECT_GE(Contrast(button->GetTextColor(), host_sdk::kControlFace), 4.5)
+          << "button " << child->GetDlgCtrlID();
       continue;
     }
     auto* label = dynamic_cast<CGStatic*>(child);
@@ -62,16 +66,18 @@ inline void ExpectCaptionsReadOnTheSkin(CGBaseDlg& dialog) {
   EXPECT_GT(checked, 3);
 }
 
-// What the user sees of the dialog's own controls as they stand now: every
-// shown button (check boxes and radios among them) has a caption that fits
-// in its rectangle, and no two shown controls lie over each other.
-inline void ExpectShownControlsFitAndKeepApart(CWnd& dialog, const char* where) {
-  SCOPED_TRACE(where);
-  struct Shown {
-    int id;
-    CRect rect;
-  };
-  std::vector<Shown> shown;
+// One control of the dialog that is on the screen.
+struct ShownControl {
+  int id = 0;
+  CRect rect;              // in screen coordinates
+  bool captioned = false;  // a button whose caption was measured
+};
+
+// The dialog's own controls as they stand now: every shown button has a
+// caption that fits in its rectangle, and no two shown controls overlap.
+// The shown controls come back for the caller's own checks.
+inline std::vector<ShownControl> ShownControlsFitAndKeepApart(CWnd& dialog) {
+  std::vector<ShownControl> shown;
   QImage scratch(8, 8, QImage::Format_RGB32);
   CImageDC dc(scratch);
   for (CWnd* child = dialog.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
@@ -80,24 +86,24 @@ inline void ExpectShownControlsFitAndKeepApart(CWnd& dialog, const char* where) 
     if (!control) continue;  // the page views are laid out by the skin
     CRect rect;
     child->GetWindowRect(&rect);
-    dialog.ScreenToClient(&rect);
     if (rect.IsRectEmpty()) continue;
-    shown.push_back({child->GetDlgCtrlID(), rect});
+    shown.push_back({child->GetDlgCtrlID(), rect, false});
     auto* button = dynamic_cast<CGButton*>(child);
-    const DWORD type = button ? button->GetStyle() & 0x0F : 0;
+    if (!button) continue;
+    const DWORD type = button->GetStyle() & 0x0F;
     const bool boxed = type >= 2 && type != 7 && type != 8 && !(child->GetStyle() & 0x1000);
     // A bare box with its label beside it as a text of its own.
-    if (button && !(boxed && rect.Width() <= 20)) {
-      CString caption;
-      button->GetWindowTextW(caption);
-      EXPECT_FALSE(caption.IsEmpty()) << "button " << child->GetDlgCtrlID() << " has no caption";
-      if (HFONT font = control->GetFont()) dc.SelectObject(font);
-      const CSize extent = dc.GetTextExtent(caption);
-      // A check box or radio draws its box before the text.
-      EXPECT_LE(extent.cx + (boxed ? 16 : 4), rect.Width())
-          << "caption of " << child->GetDlgCtrlID() << " is cut: " << WideToUtf8(caption.View());
-      EXPECT_LE(extent.cy, rect.Height()) << "caption of " << child->GetDlgCtrlID() << " is cut";
-    }
+    if (boxed && rect.Width() <= 20) continue;
+    shown.back().captioned = true;
+    CString caption;
+    button->GetWindowTextW(caption);
+    EXPECT_FALSE(caption.IsEmpty()) << "button " << child->GetDlgCtrlID() << " has no caption";
+    if (HFONT font = control->GetFont()) dc.SelectObject(font);
+    const CSize extent = dc.GetTextExtent(caption);
+    // A check box or radio draws its box before the text.
+    EXPECT_LE(extent.cx + (boxed ? 16 : 4), rect.Width())
+        << "caption of " << child->GetDlgCtrlID() << " is cut: " << WideToUtf8(caption.View());
+    EXPECT_LE(extent.cy, rect.Height()) << "caption of " << child->GetDlgCtrlID() << " is cut";
   }
   for (std::size_t a = 0; a < shown.size(); ++a) {
     for (std::size_t b = a + 1; b < shown.size(); ++b) {
@@ -106,6 +112,12 @@ inline void ExpectShownControlsFitAndKeepApart(CWnd& dialog, const char* where) 
           << "controls " << shown[a].id << " and " << shown[b].id << " overlap";
     }
   }
+  return shown;
 }
 
-}  // namespace photo_test
+inline void ExpectShownControlsFitAndKeepApart(CWnd& dialog, const char* where) {
+  SCOPED_TRACE(where);
+  ShownControlsFitAndKeepApart(dialog);
+}
+
+}  // namespace test_display
