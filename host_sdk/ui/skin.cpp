@@ -7,6 +7,8 @@
 #include <tuple>
 #include <vector>
 
+#include <QImageReader>
+
 #include "host_sdk/core/background_work.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/gdi/image_utils.h"
@@ -125,6 +127,9 @@ bool CTessellor::PreloadingPictures() const {
 }
 
 void CTessellor::PreloadPictures() {
+  // The picture formats' plug-ins are loaded here: on the pool they would
+  // wait for the loader while the host loads its plug-ins.
+  QImageReader::supportedImageFormats();
   std::shared_ptr<Shared> shared = shared_;
   std::vector<std::filesystem::path> files;
   std::error_code error;
