@@ -161,6 +161,9 @@ class HostInputTest : public test_display::DemoHostFixture {
   void SetUp() override {
     DemoHostFixture::SetUp();
     Start(1000, 640);
+    // The music page reads its catalogue at start with the host's window
+    // disabled; a click before it is done goes nowhere.
+    loop.RunUntil([&] { return main->IsWindowEnabled() != FALSE; });
   }
   void TearDown() override {
     DemoHostFixture::TearDown();
