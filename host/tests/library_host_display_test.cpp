@@ -845,8 +845,10 @@ TEST_F(HostWalkTest, ThePanelShowsBeforeTheDspCatalogueAndItsRoomsFillWhenItArri
   loop.RunUntil([&] { return main->DspCatalogueArrived() || !host_sdk::BackgroundWork::Shared().Busy(main.get()); });
   ASSERT_TRUE(main->DspCatalogueArrived());
   // The effect room lists the catalogue's effects once it has arrived. The
-  // user clicks on the screen the arrival left: what it posted runs first.
-  loop.RunUntil([&] { return loop.PostedCount() == 0; });
+  // user clicks on the screen the start left: what the arrival posted has
+  // run and the music page has read its catalogue (the host's window is
+  // disabled meanwhile).
+  loop.RunUntil([&] { return loop.PostedCount() == 0 && main->IsWindowEnabled(); });
   Click(Centre(RectOf(Panel()->GetDlgItem(1983))));
   ASSERT_EQ(Panel()->GetCurrentRoom(), 2);
   EXPECT_GE(Panel()->GetItemCount(TRUE, 2), 1);
