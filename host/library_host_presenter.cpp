@@ -110,11 +110,9 @@ QtModalPresenter::~QtModalPresenter() {
   for (auto& [dialog, window] : progress_) delete window.data();
 }
 
-bool QtModalPresenter::PostToSelf(std::function<void()> fn) {
+void QtModalPresenter::PostToSelf(std::function<void()> fn) {
   std::lock_guard lock(goneMutex_);
-  if (!queue_) return false;
-  QMetaObject::invokeMethod(queue_.get(), std::move(fn), Qt::QueuedConnection);
-  return true;
+  if (queue_) QMetaObject::invokeMethod(queue_.get(), std::move(fn), Qt::QueuedConnection);
 }
 
 ModalAnswer QtModalPresenter::Present(const ModalRequest& request) {

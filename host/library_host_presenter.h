@@ -60,8 +60,8 @@ class QtModalPresenter : public IModalPresenter {
   void ShowProgress(const CGProgressDlg* dialog, const ProgressState& state);
   bool IsGone(const CGProgressDlg* dialog) const;
 
-  // Queues fn to run on the GUI thread while the presenter lives; false once it is going.
-  bool PostToSelf(std::function<void()> fn);
+  // Queues fn to run on the GUI thread while the presenter lives; dropped once it is going.
+  void PostToSelf(std::function<void()> fn);
 
   QWidget* surface_;
   // GUI thread only.
