@@ -100,10 +100,19 @@ void AddItems(QMenu& menu, const std::vector<MenuItemTemplate>& items) {
 
 }  // namespace
 
-QtModalPresenter::QtModalPresenter(QWidget* surface) : surface_(surface) {}
+QtModalPresenter::QtModalPresenter(QWidget* surface) : surface_(surface), queue_(std::make_unique<QObject>()) {}
 
 QtModalPresenter::~QtModalPresenter() {
+  {
+    std::lock_guard lock(goneMutex_);
+    queue_.reset();
+  }
   for (auto& [dialog, window] : progress_) delete window.data();
+}
+
+void QtModalPresenter::PostToSelf(std::function<void()> fn) {
+  std::lock_guard lock(goneMutex_);
+  if (queue_) QMetaObject::invokeMethod(queue_.get(), std::move(fn), Qt::QueuedConnection);
 }
 
 ModalAnswer QtModalPresenter::Present(const ModalRequest& request) {
@@ -581,8 +590,7 @@ void QtModalPresenter::ProgressChanged(const CGProgressDlg& dialog) {
   state.cancelShown = dialog.IsCancelBtnShown() != FALSE;
   // Workers change progress too: the window follows on the GUI thread, in order.
   const CGProgressDlg* key = &dialog;
-  QMetaObject::invokeMethod(
-      qApp, [this, key, state] { ShowProgress(key, state); }, Qt::QueuedConnection);
+  PostToSelf([this, key, state] { ShowProgress(key, state); });
 }
 
 void QtModalPresenter::ShowProgress(const CGProgressDlg* dialog, const ProgressState& state) {
@@ -620,17 +628,14 @@ void QtModalPresenter::ProgressGone(const CGProgressDlg& dialog) {
     gone_.insert(key);
   }
   // After the changes posted before it: the window goes, and the address may be used again.
-  QMetaObject::invokeMethod(
-      qApp,
-      [this, key] {
-        if (auto it = progress_.find(key); it != progress_.end()) {
-          delete it->second.data();
-          progress_.erase(it);
-        }
-        std::lock_guard lock(goneMutex_);
-        gone_.erase(key);
-      },
-      Qt::QueuedConnection);
+  PostToSelf([this, key] {
+    if (auto it = progress_.find(key); it != progress_.end()) {
+      delete it->second.data();
+      progress_.erase(it);
+    }
+    std::lock_guard lock(goneMutex_);
+    gone_.erase(key);
+  });
 }
 
 bool QtModalPresenter::IsGone(const CGProgressDlg* dialog) const {

@@ -4,11 +4,13 @@
 // as Qt dialogs; the progress dialog as a Qt progress window; programs and web
 // addresses started through Qt.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 
+#include <QObject>
 #include <QPointer>
 #include <QProgressDialog>
 
@@ -58,12 +60,19 @@ class QtModalPresenter : public IModalPresenter {
   void ShowProgress(const CGProgressDlg* dialog, const ProgressState& state);
   bool IsGone(const CGProgressDlg* dialog) const;
 
+  // Queues fn to run on the GUI thread while the presenter lives; dropped once it is going.
+  void PostToSelf(std::function<void()> fn);
+
   QWidget* surface_;
   // GUI thread only.
   std::map<const CGProgressDlg*, QPointer<QProgressDialog>> progress_;
   // Dialogs destroyed (on any thread) whose window has not gone yet.
   mutable std::mutex goneMutex_;
   std::set<const CGProgressDlg*> gone_;
+  // The receiver of the calls queued for the GUI thread: Qt drops the calls
+  // still waiting when it is deleted, so none runs on a presenter that has
+  // gone. Posted to and deleted under goneMutex_.
+  std::unique_ptr<QObject> queue_;
 };
 
 // Starts programs detached and opens addresses and folders with the desktop.

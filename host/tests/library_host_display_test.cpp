@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -160,6 +161,9 @@ class HostInputTest : public test_display::DemoHostFixture {
   void SetUp() override {
     DemoHostFixture::SetUp();
     Start(1000, 640);
+    // The music page reads its catalogue at start with the host's window
+    // disabled; a click before it is done goes nowhere.
+    loop.RunUntil([&] { return main->IsWindowEnabled() != FALSE; });
   }
   void TearDown() override {
     DemoHostFixture::TearDown();
@@ -304,6 +308,42 @@ void WhenModal(std::function<void(T&)> act) {
     act(*modal);
   });
   timer->start();
+}
+
+// An import through the Qt dialogs queues the progress window's changes; once
+// those dialogs have gone (a test's end, the host's exit) the changes still
+// waiting must not reach them, and the next dialog opens and answers.
+TEST_F(HostInputTest, ADialogAfterAnImportWhoseDialogsHaveGoneOpensAndAnswers) {
+  const std::filesystem::path folder = library_host::EnsureSampleMedia(appData.path());
+  ASSERT_FALSE(folder.empty());
+  const std::filesystem::path clip = folder / "harbour.mp4";
+  const CString clipName(Utf8ToWide(clip.string()).c_str());
+  {
+    auto qt = std::make_unique<library_host::QtModalPresenter>(&view);
+    ScopedModalPresenter useQt(qt.get());
+    WhenModalFileDialog([&](QFileDialog& d) {
+      d.selectFile(QString::fromStdString(clip.string()));
+      static_cast<QDialog&>(d).accept();
+    });
+    main->Panel()->SendMessage(WM_COMMAND, MAKEWPARAM(1789, BN_CLICKED), 0);
+    loop.RunUntil([&] { return main->Panel()->FindMediaByName(clipName) >= 0; });
+  }
+  ASSERT_GE(main->Panel()->FindMediaByName(clipName), 0);
+
+  library_host::QtModalPresenter presenter{nullptr};
+  ScopedModalPresenter scope{&presenter};
+  CColorDialog dialog(RGB(0x10, 0x20, 0x30), CC_RGBINIT | CC_FULLOPEN, nullptr);
+  int progressWindows = -1;
+  WhenModal<QColorDialog>([&](QColorDialog& d) {
+    progressWindows = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (qobject_cast<QProgressDialog*>(top)) ++progressWindows;
+    d.setCurrentColor(QColor(0x3C, 0x9A, 0xF4));
+    d.accept();
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(dialog.GetColor(), RGB(0x3C, 0x9A, 0xF4));
+  EXPECT_EQ(progressWindows, 0) << "a progress window of the dialogs that have gone";
 }
 
 class QtDialogTest : public ::testing::Test {
@@ -799,7 +839,11 @@ TEST_F(HostWalkTest, ThePanelShowsBeforeTheDspCatalogueAndItsRoomsFillWhenItArri
 
   loop.RunUntil([&] { return main->DspCatalogueArrived() || !host_sdk::BackgroundWork::Shared().Busy(main.get()); });
   ASSERT_TRUE(main->DspCatalogueArrived());
-  // The effect room lists the catalogue's effects once it has arrived.
+  // The effect room lists the catalogue's effects once it has arrived. The
+  // user clicks on the screen the start left: what the arrival posted has
+  // run and the music page has read its catalogue (the host's window is
+  // disabled meanwhile).
+  loop.RunUntil([&] { return loop.PostedCount() == 0 && main->IsWindowEnabled(); });
   Click(Centre(RectOf(Panel()->GetDlgItem(1983))));
   ASSERT_EQ(Panel()->GetCurrentRoom(), 2);
   EXPECT_GE(Panel()->GetItemCount(TRUE, 2), 1);
