@@ -458,8 +458,10 @@ void CVirtualRoom::ResizeRoom(RECT* rect) {
 
   const int width = listRect.Width();
   const int height = listRect.Height();
-  // Made on the list's first paint: hidden rooms and repeated resizes cost nothing.
+  // Made on the list's first paint: hidden rooms and repeated resizes cost
+  // nothing, and the picture's memory is made ready on the pool meanwhile.
   m_pList->SetBackGroundMaker([this](int cx, int cy) { return CreateBackgroundBitmap(cx, cy); }, width, height);
+  PrepareDIBSection32(width, height);
   SIZE spacing;
   CalcIconSpacing(&spacing, width, height);
   m_pList->SetIconSpacing(spacing.cx, spacing.cy);

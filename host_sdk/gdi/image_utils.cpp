@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <QBuffer>
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QImageWriter>
 
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/gdi/gdi_internal.h"
 #include "host_sdk/gdi/gdi_qt.h"
@@ -97,9 +102,32 @@ QFont FitFont(HFONT font) {
   return MakeQFont(LogFontOf(font));
 }
 
-}  // namespace
+// Sections made ahead on the pool, oldest first, and the sizes being made.
+struct SpareSections {
+  static constexpr std::size_t kMax = 2;
+  std::mutex mutex;
+  std::vector<std::pair<std::pair<int, int>, HBITMAP>> ready;
+  std::set<std::pair<int, int>> making;
 
-HBITMAP CreateDIBSection32(int width, int height, void** bits) {
+  HBITMAP Take(int width, int height) {
+    std::lock_guard lock(mutex);
+    for (auto it = ready.begin(); it != ready.end(); ++it) {
+      if (it->first != std::pair(width, height)) continue;
+      HBITMAP bitmap = it->second;
+      ready.erase(it);
+      return bitmap;
+    }
+    return nullptr;
+  }
+};
+
+// Never destroyed: the pool may still hand one in while the process ends.
+SpareSections& Spares() {
+  static auto* spares = new SpareSections;
+  return *spares;
+}
+
+HBITMAP MakeDIBSection32(int width, int height, void** bits) {
   BITMAPINFO info{};
   info.bmiHeader.biWidth = width;
   info.bmiHeader.biHeight = -height;
@@ -109,6 +137,49 @@ HBITMAP CreateDIBSection32(int width, int height, void** bits) {
     return nullptr;
   }
   return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits);
+}
+
+}  // namespace
+
+HBITMAP CreateDIBSection32(int width, int height, void** bits) {
+  if (HBITMAP spare = Spares().Take(width, height)) {
+    if (bits) {
+      auto b = Find<BitmapObject>(spare);
+      *bits = b ? b->image.bits() : nullptr;
+    }
+    return spare;
+  }
+  return MakeDIBSection32(width, height, bits);
+}
+
+void PrepareDIBSection32(int width, int height) {
+  if (!PictureSizeAllowed(width, height)) return;
+  SpareSections& spares = Spares();
+  {
+    std::lock_guard lock(spares.mutex);
+    for (const auto& [size, bitmap] : spares.ready)
+      if (size == std::pair(width, height)) return;
+    if (!spares.making.emplace(width, height).second) return;
+  }
+  host_sdk::BackgroundWork::Shared().Submit(&spares, [&spares, width, height](host_sdk::JobContext&) {
+    HBITMAP made = MakeDIBSection32(width, height, nullptr);
+    std::lock_guard lock(spares.mutex);
+    spares.making.erase({width, height});
+    if (!made) return;
+    spares.ready.emplace_back(std::pair(width, height), made);
+    if (spares.ready.size() > SpareSections::kMax) {
+      DeleteObject(spares.ready.front().second);
+      spares.ready.erase(spares.ready.begin());
+    }
+  });
+}
+
+bool DIBSection32Ready(int width, int height) {
+  SpareSections& spares = Spares();
+  std::lock_guard lock(spares.mutex);
+  for (const auto& [size, bitmap] : spares.ready)
+    if (size == std::pair(width, height)) return true;
+  return false;
 }
 
 HBITMAP CopyBitmap(HBITMAP source, int width, int height) {

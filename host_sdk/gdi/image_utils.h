@@ -12,6 +12,12 @@
 // A 32-bit top-down DIB section of the size, all zero; *bits (when given)
 // receives its pixel memory. Null for sizes of 0 or above 2^30 bytes.
 HBITMAP CreateDIBSection32(int width, int height, void** bits = nullptr);
+// Makes one such section of the size on the pool, for the next
+// CreateDIBSection32 of that size to take: a large picture's fresh memory
+// costs more to touch than anything drawn on it. A few are kept at most.
+void PrepareDIBSection32(int width, int height);
+// A section of the size made ahead waits to be taken.
+bool DIBSection32Ready(int width, int height);
 
 // A new 32-bit bitmap holding the source scaled (smoothly) to width x height;
 // 0 for either keeps the source's size. Null for a dead source. The caller owns it.

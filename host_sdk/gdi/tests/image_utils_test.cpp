@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "host_sdk/core/files.h"
@@ -39,6 +41,31 @@ TEST(ImageRoutines, CopyBitmapKeepsPixelsOrScales) {
   EXPECT_EQ(CopyBitmap(nullptr, 10, 10), nullptr);
   DeleteObject(dib);
   DeleteObject(same);
+}
+
+// A section made ahead is taken once, by a caller of its size, and is as
+// zeroed and writable through its bits as one made on the spot.
+TEST(ImageRoutines, ASectionMadeAheadIsTakenOnceAndIsLikeANewOne) {
+  PrepareDIBSection32(37, 11);
+  PrepareDIBSection32(37, 11);  // one of a size at a time
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!DIBSection32Ready(37, 11) && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+  ASSERT_TRUE(DIBSection32Ready(37, 11));
+  HBITMAP otherSize = CreateDIBSection32(36, 11);
+  EXPECT_TRUE(DIBSection32Ready(37, 11));
+  DeleteObject(otherSize);
+
+  void* bits = nullptr;
+  HBITMAP taken = CreateDIBSection32(37, 11, &bits);
+  ASSERT_NE(taken, nullptr);
+  EXPECT_FALSE(DIBSection32Ready(37, 11));
+  ASSERT_NE(bits, nullptr);
+  static_cast<BYTE*>(bits)[0] = 0x7F;
+  const QImage image = host_sdk::ImageFromBitmap(taken);
+  ASSERT_EQ(image.size(), QSize(37, 11));
+  EXPECT_EQ(qBlue(image.pixel(0, 0)), 0x7F);
+  EXPECT_EQ(At(image, 36, 10), 0u);
+  DeleteObject(taken);
 }
 
 TEST(ImageRoutines, ColourBoardIsOneColour) {
