@@ -88,6 +88,14 @@ class Host {
     layout_ = std::make_unique<CTessellor>(GetSkinFolder());
     // As the demo host does: the skin's pictures are read while the plug-in loads.
     layout_->PreloadPictures();
+    // A host has shown its own window, text and all, before it loads a
+    // plug-in: the fonts are found once per process, not by the panel.
+    {
+      QImage own(64, 16, QImage::Format_RGB32);
+      CImageDC dc(own);
+      CRect line(0, 0, 64, 16);
+      dc.DrawText(CString(L"Host"), &line, DT_LEFT);
+    }
     handle_ = dlopen(QV_LIBRARY_SO, RTLD_NOW | RTLD_LOCAL);
     if (!handle_) return;
     create_ = reinterpret_cast<CreateLibraryFn>(dlsym(handle_, kCreateLibraryExport));
