@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/gdi/gdi_qt.h"
@@ -15,6 +16,13 @@ constexpr QRgb kBlack = 0x000000;
 constexpr QRgb kWhite = 0xFFFFFF;
 
 QRgb At(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+
+// The colours of the image's first row.
+std::vector<QRgb> Row(const QImage& image) {
+  std::vector<QRgb> row;
+  for (int x = 0; x < image.width(); ++x) row.push_back(At(image, x, 0));
+  return row;
+}
 
 // A bitmap of the given pixels (rows of QRgb values).
 HBITMAP MakeBitmap(int width, int height, std::initializer_list<QRgb> pixels) {
@@ -69,24 +77,18 @@ TEST(GdiBlit, PartsOverlapsAndSmoothedPartsReadTheRightPixels) {
   Source src(MakeBitmap(4, 1, {kRed, kGreen, kGreen, kBlue}));
   ASSERT_TRUE(canvas.dc.BitBlt(0, 0, 1, 1, &src.dc, 3, 0, SRCCOPY));
   ASSERT_TRUE(canvas.dc.BitBlt(1, 0, 2, 1, &src.dc, 0, 0, SRCCOPY));
-  EXPECT_EQ(At(canvas.image, 0, 0), kBlue);
-  EXPECT_EQ(At(canvas.image, 1, 0), kRed);
-  EXPECT_EQ(At(canvas.image, 2, 0), kGreen);
-  EXPECT_EQ(At(canvas.image, 3, 0), kBlack);
+  EXPECT_EQ(Row(canvas.image), (std::vector<QRgb>{kBlue, kRed, kGreen, kBlack}));
 
   // Moved one pixel right within itself, as a scroll does.
   Source strip(MakeBitmap(4, 1, {kRed, kGreen, kBlue, kWhite}));
   ASSERT_TRUE(strip.dc.BitBlt(1, 0, 3, 1, &strip.dc, 0, 0, SRCCOPY));
   ASSERT_TRUE(canvas.dc.BitBlt(0, 0, 4, 1, &strip.dc, 0, 0, SRCCOPY));
-  EXPECT_EQ(At(canvas.image, 0, 0), kRed);
-  EXPECT_EQ(At(canvas.image, 1, 0), kRed);
-  EXPECT_EQ(At(canvas.image, 2, 0), kGreen);
-  EXPECT_EQ(At(canvas.image, 3, 0), kBlue);
+  EXPECT_EQ(Row(canvas.image), (std::vector<QRgb>{kRed, kRed, kGreen, kBlue}));
 
   Canvas wide(8, 1, kBlack);
   wide.dc.SetStretchBltMode(HALFTONE);
   ASSERT_TRUE(wide.dc.StretchBlt(0, 0, 8, 1, &src.dc, 1, 0, 2, 1, SRCCOPY));
-  for (int x = 0; x < 8; ++x) EXPECT_EQ(At(wide.image, x, 0), kGreen) << x;
+  EXPECT_EQ(Row(wide.image), std::vector<QRgb>(8, kGreen));
 }
 
 TEST(GdiBlit, TransparentBlitLeavesTheKeyColourOut) {
