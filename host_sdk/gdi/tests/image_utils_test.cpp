@@ -45,7 +45,7 @@ TEST(ImageRoutines, CopyBitmapKeepsPixelsOrScales) {
 
 // A section made ahead is taken once, by a caller of its size, and is as
 // zeroed and writable through its bits as one made on the spot.
-TEST(ImageRoutines, ASectionMadeAheadIsTakenOnceAndIsLikeANewOne) {
+TEST(ImageRoutines, ASectionAWorkerMadeAheadIsTakenOnceAndIsLikeANewOne) {
   PrepareDIBSection32(37, 11);
   PrepareDIBSection32(37, 11);  // one of a size at a time
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -205,7 +205,7 @@ TEST_F(SkinTest, PicturesBelongToTheManager) {
 
 // Pictures read ahead are the ones handed out, without reading the file
 // again; a manager that goes while it reads ahead leaves nothing behind.
-TEST_F(SkinTest, PicturesReadAheadAreHandedOutWithoutReadingTheFileAgain) {
+TEST_F(SkinTest, PicturesAWorkerReadAheadAreHandedOutWithoutReadingTheFileAgain) {
   auto leaving = std::make_unique<CTessellor>(FromPath(folder.path()));
   leaving->PreloadPictures();
   leaving.reset();
