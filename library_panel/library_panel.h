@@ -304,6 +304,9 @@ class CLibrary_imp : public CLibrary {
   // The bar of a room type (0 to 8), or of kButtonBarAll.
   void ApplyButtonBar(int type);
   void LayOutButtonBar();
+  // Packs the shown toolbar buttons from the right edge and fits the combos
+  // left of them; after every room change and every relayout.
+  void PlaceToolbar();
   void UpdateBarScrollButtons();
   void OnBarScroll(BOOL forward);
   void ApplyEnableRules();
@@ -386,6 +389,8 @@ class CLibrary_imp : public CLibrary {
   CGComboBox* m_pFilterCombo = nullptr;  // 1981
   CGComboBox* m_pFolderCombo = nullptr;  // 16226
   CWnd* m_pTitleCtrl = nullptr;  // 16730
+  // Left-hand toolbar controls the room shows but the width hid.
+  std::vector<CWnd*> m_toolbarNarrowHidden;
   CFont m_titleFont;
   CImageMgr* m_pHostContext = nullptr;
   // Strip bitmaps: shadow 16:9, shadow 4:3, base, shine, select, room background, unused.

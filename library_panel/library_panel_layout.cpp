@@ -2,6 +2,9 @@
 // button bar and its scroll buttons, the command-button enable rules and the
 // folder manager beside the current room.
 
+#include <algorithm>
+#include <vector>
+
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/storage/settings.h"
@@ -10,6 +13,7 @@
 #include "host_sdk/ui/skin.h"
 #include "library_frame/library_button_bar.h"
 #include "library_frame/library_entity.h"
+#include "library_panel/command_ids.h"
 #include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
 
@@ -39,6 +43,14 @@ void Enable(CWnd* wnd, BOOL enable) {
 void Tip(CGButton* button, UINT stringId) {
   if (button) button->SetTooltip(LoadResString(stringId));
 }
+
+// The toolbar's command buttons in the skin's order, the first at the right edge.
+constexpr UINT kToolbarButtons[] = {1949, 11167, 1948, 2694, 10758, 11173, 11174, 11187, 11188, 17005, 16256};
+// A combo narrower than this is no use; it is hidden instead.
+constexpr int kMinComboWidth = 60;
+constexpr UINT kTitleCtrlId = 16730;
+
+bool Shown(const CWnd* wnd) { return wnd && (wnd->GetStyle() & WS_VISIBLE) != 0; }
 
 }  // namespace
 
@@ -107,6 +119,8 @@ void CLibrary_imp::MoveLibrary(const RECT* rect) {
   UpdateWndSize();
   CRect view;
   if (layout->GetViewRect(&view)) MoveWindow(view, TRUE);
+  // The relayout put the toolbar back at the skin's slots.
+  PlaceToolbar();
   const CRect tag = RoomListRect();
 
   CRect media;
@@ -213,16 +227,17 @@ void CLibrary_imp::ApplyButtonBar(int type) {
     default:
       break;
   }
+  const bool community = type == kRoomCommunityA || type == kRoomCommunityB;
+  if (community || type != kButtonBarAll) Show(m_pBackButton, community);
+  m_toolbarNarrowHidden.clear();
   LayOutButtonBar();
 
   CVirtualRoom* room = RoomAt(type);
-  if (type == kRoomCommunityA || type == kRoomCommunityB) {
-    Show(m_pBackButton, TRUE);
+  if (community) {
     if (room) room->ShowFolderButton(SW_HIDE, BST_UNCHECKED);
     return;
   }
   if (type == kButtonBarAll) return;
-  Show(m_pBackButton, FALSE);
   const int current = GetLibraryCurrentRoom();
   const BOOL currentOpen = current >= 0 && current < kRoomCount && m_rooms[current].OPEN;
   if (room) room->ShowFolderButton(SW_SHOW, currentOpen ? BST_CHECKED : BST_UNCHECKED);
@@ -238,6 +253,69 @@ void CLibrary_imp::LayOutButtonBar() {
   if (GetIBasicSetting()->GetSettingRecord().bHideRoomButton3771)
     if (CGRadioButton* button = RoomButton(3771)) button->ShowWindow(SW_HIDE);
   UpdateBarScrollButtons();
+  PlaceToolbar();
+}
+
+void CLibrary_imp::PlaceToolbar() {
+  CTessellor* layout = GetLayout();
+  if (!layout) return;
+  // The skin's places from the right; the shown buttons take them in order, so
+  // a hidden one leaves no gap.
+  std::vector<CRect> places;
+  std::vector<CWnd*> shown;
+  for (UINT id : kToolbarButtons) {
+    TAG_INFO info;
+    CWnd* button = GetCtrl(id);
+    if (!button || !layout->QueryControl(id, &info)) continue;
+    places.push_back(info.rect);
+    if (Shown(button)) shown.push_back(button);
+  }
+  if (places.empty()) return;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    CRect now;
+    shown[i]->GetWindowRect(&now);
+    ScreenToClient(&now);
+    if (now != places[i]) shown[i]->MoveWindow(places[i], TRUE);
+  }
+
+  // The left-hand controls end where the leftmost shown button begins, less
+  // the gap the skin keeps between the two combos.
+  TAG_INFO filter;
+  TAG_INFO folders;
+  if (!layout->QueryControl(panel_cmd::kFilterCombo, &filter) ||
+      !layout->QueryControl(panel_cmd::kFolderCombo, &folders))
+    return;
+  const int gap = folders.rect.left - filter.rect.right;
+  const int limit = (shown.empty() ? places.front().right : places[shown.size() - 1].left) - gap;
+  int nextLeft = 0;
+  auto fit = [&](CWnd* wnd, UINT id, bool hideNarrow) {
+    TAG_INFO info;
+    if (!wnd || !layout->QueryControl(id, &info)) return;
+    const auto hidden = std::find(m_toolbarNarrowHidden.begin(), m_toolbarNarrowHidden.end(), wnd);
+    if (!Shown(wnd) && hidden == m_toolbarNarrowHidden.end()) return;
+    CRect rect = info.rect;
+    rect.left = std::max<int>(rect.left, nextLeft);
+    rect.right = std::min<int>(rect.left + info.rect.Width(), limit);
+    const bool fits = !hideNarrow || rect.Width() >= kMinComboWidth;
+    if (fits) {
+      if (hidden != m_toolbarNarrowHidden.end()) m_toolbarNarrowHidden.erase(hidden);
+      rect.right = std::max<int>(rect.right, rect.left);
+      CRect now;
+      wnd->GetWindowRect(&now);
+      ScreenToClient(&now);
+      if (now != rect) wnd->MoveWindow(rect, TRUE);
+      wnd->ShowWindow(SW_SHOW);
+      nextLeft = rect.right + gap;
+    } else {
+      if (hidden == m_toolbarNarrowHidden.end()) m_toolbarNarrowHidden.push_back(wnd);
+      wnd->ShowWindow(SW_HIDE);
+    }
+  };
+  fit(m_pFilterCombo, panel_cmd::kFilterCombo, true);
+  fit(m_pFolderCombo, panel_cmd::kFolderCombo, true);
+  // The community pages' title: a text, clipped rather than hidden.
+  nextLeft = 0;
+  fit(m_pTitleCtrl, kTitleCtrlId, false);
 }
 
 void CLibrary_imp::UpdateBarScrollButtons() {

@@ -189,6 +189,86 @@ INSTANTIATE_TEST_SUITE_P(
         BarCase{"CommunityTitles", 7, {16730, 16256}, {16226, 1949, 1981, 11173, 11187}}),
     [](const testing::TestParamInfo<BarCase>& info) { return std::string(info.param.name); });
 
+// The toolbar at a panel width, in a room reached by its room button.
+struct ToolbarCase {
+  const char* name;
+  UINT roomButton;
+  int width;
+};
+
+// The toolbar's command buttons in the skin's order, from the right edge.
+constexpr UINT kToolbarButtons[] = {1949, 11167, 1948, 2694, 10758, 11173, 11174, 11187, 11188, 17005, 16256};
+constexpr UINT kToolbarCombos[] = {1981, 16226};
+constexpr int kDefaultWidth = 800;
+// The skin's toolbar: buttons 28 wide every 32 from R-34, combos 150 wide at 8 and 164.
+CRect SkinSlot(int width, int slot) { return CRect(width - 34 - 32 * slot, 6, width - 6 - 32 * slot, 30); }
+
+class ToolbarTest : public LayoutTest, public testing::WithParamInterface<ToolbarCase> {};
+
+TEST_P(ToolbarTest, ShownButtonsPackFromTheRightAndNeverCoverTheCombos) {
+  const ToolbarCase& c = GetParam();
+  ASSERT_NE(CreateInitialized(), nullptr);
+  // The room switch before the resize and after it: both roads end alike.
+  Click(c.roomButton);
+  Resize(c.width, 600);
+  Click(1985);
+  Click(c.roomButton);
+
+  CRect client;
+  library_->GetClientRect(&client);
+  std::vector<CRect> buttons;
+  for (UINT id : kToolbarButtons) {
+    if (!Visible(id)) continue;
+    const CRect rect = InPanel(id);
+    // Packed: the k-th shown button takes the k-th slot of the skin.
+    EXPECT_EQ(rect, SkinSlot(client.Width(), static_cast<int>(buttons.size()))) << id;
+    EXPECT_TRUE(rect.left >= 0 && rect.right <= client.right) << id;
+    buttons.push_back(rect);
+  }
+  ASSERT_FALSE(buttons.empty());
+
+  int combosShown = 0;
+  for (UINT id : kToolbarCombos) {
+    if (!Visible(id)) continue;
+    ++combosShown;
+    const CRect combo = InPanel(id);
+    EXPECT_GE(combo.Width(), 60) << id;
+    EXPECT_LE(combo.Width(), 150) << id;
+    for (const CRect& button : buttons) {
+      CRect overlap;
+      EXPECT_FALSE(overlap.IntersectRect(combo, button)) << id << " under a button at " << button.left;
+    }
+  }
+  // Every room here lists folders; at the default width its combo keeps the skin's place.
+  if (c.width == kDefaultWidth) {
+    EXPECT_TRUE(Visible(16226));
+    EXPECT_EQ(InPanel(16226), CRect(164, 6, 314, 30));
+    if (Visible(1981)) EXPECT_EQ(InPanel(1981), CRect(8, 6, 158, 30));
+  }
+  EXPECT_GE(combosShown, c.width >= 464 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, ToolbarTest,
+    testing::Values(ToolbarCase{"MediaDefault", 1982, kDefaultWidth}, ToolbarCase{"Media464", 1982, 464},
+                    ToolbarCase{"Media400", 1982, 400}, ToolbarCase{"TitlesDefault", 1984, kDefaultWidth},
+                    ToolbarCase{"Titles464", 1984, 464}, ToolbarCase{"Titles400", 1984, 400},
+                    ToolbarCase{"PiPDefault", 10557, kDefaultWidth}, ToolbarCase{"PiP464", 10557, 464},
+                    ToolbarCase{"PiP400", 10557, 400}),
+    [](const testing::TestParamInfo<ToolbarCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LayoutTest, ToolbarComboComesBackWhenThePanelWidensAgain) {
+  ASSERT_NE(CreateInitialized(), nullptr);
+  Click(10557);
+  Resize(400, 600);
+  EXPECT_FALSE(Visible(16226));
+  Resize(kDefaultWidth, 600);
+  EXPECT_TRUE(Visible(16226));
+  EXPECT_EQ(InPanel(16226), CRect(164, 6, 314, 30));
+  // A room without the filter combo leaves it hidden at any width.
+  EXPECT_FALSE(Visible(1981));
+}
+
 TEST_F(LayoutTest, TemplateRoomsCarryTheirOwnTips) {
   ASSERT_NE(CreateInitialized(), nullptr);
   auto tip = [this](UINT id) {
