@@ -269,6 +269,18 @@ TEST_F(LayoutTest, ToolbarComboComesBackWhenThePanelWidensAgain) {
   EXPECT_FALSE(Visible(1981));
 }
 
+TEST_F(LayoutTest, CommunityPageBackButtonTakesTheFirstSlotBesideItsTitle) {
+  ASSERT_NE(CreateInitialized(), nullptr);
+  Resize(300, 600);
+  library_->ShowRoom(kRoomCommunityA);
+  ASSERT_TRUE(Visible(16256));
+  ASSERT_TRUE(Visible(16730));
+  EXPECT_EQ(InPanel(16256), SkinSlot(300, 0));
+  CRect overlap;
+  EXPECT_FALSE(overlap.IntersectRect(InPanel(16730), InPanel(16256)));
+  EXPECT_EQ(InPanel(16730).left, 8);
+}
+
 TEST_F(LayoutTest, TemplateRoomsCarryTheirOwnTips) {
   ASSERT_NE(CreateInitialized(), nullptr);
   auto tip = [this](UINT id) {
