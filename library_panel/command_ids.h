@@ -86,6 +86,9 @@ inline constexpr UINT kResetViewButton = 3802;
 inline constexpr UINT kFolderCombo = 16226;
 inline constexpr UINT kFilterCombo = 1981;
 
+// --- the community pages' title text
+inline constexpr UINT kTitleCtrl = 16730;
+
 }  // namespace panel_cmd
 
 namespace panel_msg {

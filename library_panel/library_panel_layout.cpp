@@ -48,7 +48,6 @@ void Tip(CGButton* button, UINT stringId) {
 constexpr UINT kToolbarButtons[] = {1949, 11167, 1948, 2694, 10758, 11173, 11174, 11187, 11188, 17005, 16256};
 // A combo narrower than this is no use; it is hidden instead.
 constexpr int kMinComboWidth = 60;
-constexpr UINT kTitleCtrlId = 16730;
 
 bool Shown(const CWnd* wnd) { return wnd && (wnd->GetStyle() & WS_VISIBLE) != 0; }
 
@@ -315,7 +314,7 @@ void CLibrary_imp::PlaceToolbar() {
   fit(m_pFolderCombo, panel_cmd::kFolderCombo, true);
   // The community pages' title: a text, clipped rather than hidden.
   nextLeft = 0;
-  fit(m_pTitleCtrl, kTitleCtrlId, false);
+  fit(m_pTitleCtrl, panel_cmd::kTitleCtrl, false);
 }
 
 void CLibrary_imp::UpdateBarScrollButtons() {

@@ -35,7 +35,6 @@ constexpr UINT kBarBackButton = 16135;
 constexpr UINT kBarForwardButton = 16136;
 constexpr UINT kHideFolderManagerCommand = 11538;
 constexpr UINT kMsgLinkCommunityItems = 2130;
-constexpr UINT kTitleCtrl = 16730;
 constexpr UINT kMsgCommunityOffline = 2132;
 constexpr UINT kMsgFolderClicked = 2100;
 // Room and folder messages of the folder files and folder choice.
@@ -106,7 +105,7 @@ void CLibrary_imp::BuildTitleFont() {
   const int points = _wtoi(LoadResString(IDS_BOLD_FONT_POINTS));
   m_titleFont.DeleteObject();
   m_titleFont.CreateFont(-(points * 96) / 72, 0, 0, 0, 700, 0, 0, 0, 1, 0, 0, 0, 0, face);
-  m_pTitleCtrl = GetCtrl(kTitleCtrl);
+  m_pTitleCtrl = GetCtrl(panel_cmd::kTitleCtrl);
   if (auto* title = dynamic_cast<CControlWnd*>(m_pTitleCtrl)) title->SetFont(m_titleFont, TRUE);
 }
 
