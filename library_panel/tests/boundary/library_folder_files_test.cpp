@@ -17,6 +17,14 @@
 namespace library_test {
 namespace {
 
+// A room with a folder file of its own: its name, index, window and file.
+struct RoomCase {
+  const char* name;
+  int room;
+  UINT id;
+  const char* file;
+};
+
 class FolderFilesTest : public PanelTest {
  protected:
   std::filesystem::path FolderFile(const char* name) const {
@@ -121,12 +129,6 @@ TEST_F(FolderFilesTest, ChoosingAFolderInTheComboOpensIt) {
 // A template room opens the folder its file names; an index past its folders
 // opens none, and the room lists all its templates instead of none.
 TEST_F(FolderFilesTest, ATemplateRoomOpensItsSavedFolderOrElseShowsAllItems) {
-  struct RoomCase {
-    const char* name;
-    int room;
-    UINT id;
-    const char* file;
-  };
   const RoomCase cases[] = {
       {"picture-in-picture objects", kRoomPiPObjects, 10555, "PinPFolder.xml"},
       {"particles", kRoomParticles, 16875, "ParticleFolder.xml"},
@@ -217,12 +219,6 @@ TEST_F(FolderFilesTest, ARestartKeepsBoardsIdListsAndFolders) {
 // Each room's own categories head its folders, rebuilt from the room on every
 // visit: a category folder kept in the file is not brought back.
 TEST_F(FolderFilesTest, ARoomsCategoriesHeadItsFoldersAheadOfTheUsersOwn) {
-  struct RoomCase {
-    const char* name;
-    int room;
-    UINT id;
-    const char* file;
-  };
   const RoomCase cases[] = {
       {"effects", kRoomEffects, 1453, "EffectFolder.xml"},
       {"titles", kRoomTitles, 1452, "TextFolder.xml"},
