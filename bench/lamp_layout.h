@@ -27,7 +27,9 @@ class SilentPrompts : public UserPrompts {
  public:
   void Message(QWidget*, const QString&) override { ++messages; }
   bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
-  SaveAnswer AskSave(QWidget*, const QString&, const QString&) override { return SaveAnswer::Cancel; }
+  SaveAnswer AskSave(QWidget*, const QString&, const QString&, const SaveButtonTexts&) override {
+    return SaveAnswer::Cancel;
+  }
   std::optional<QString> OpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
   std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
   std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return {}; }

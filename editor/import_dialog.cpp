@@ -269,6 +269,8 @@ void TForm4::f4_b4Click() {
     // The drawing is read into a document of its own: a drawing that does
     // not read leaves the project folder and the current document alone.
     DrawingImportResult imported = ImportDrawing(options);
+    // The work the new drawing replaces is saved, or given up, first.
+    if (!FMain.MayReplaceDocument()) return;
 
     std::error_code ec;
     if (!p_path.empty() && fs::is_directory(p_path, ec)) {

@@ -522,20 +522,8 @@ void TForm1::Flag1Click() {
   if (Form3) Form3->show();
 }
 
-bool TForm1::FormCloseQuery() {
-  if (!DocumentModified()) return true;
-  const QString file = QString::fromStdString(p_canvas().p_file);
-  switch (Prompts().AskSave(this, QStringLiteral("Prompt"), file + QStringLiteral("Has the file been saved?"))) {
-    case SaveAnswer::Save:
-      // A save that fails keeps the window, and the work, open.
-      return SaveDocument();
-    case SaveAnswer::Discard:
-      return true;
-    case SaveAnswer::Cancel:
-      break;
-  }
-  return false;
-}
+// A save that fails keeps the window, and the work, open.
+bool TForm1::FormCloseQuery() { return MayReplaceDocument(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   if (FormCloseQuery()) {

@@ -111,9 +111,10 @@ class TForm1 : public QMainWindow, public DocumentHost {
   // The document has changes that are not in its project file.
   bool DocumentModified() const { return FDocument->Modified; }
   void SetDocumentModified(bool modified = true) { FDocument->Modified = modified; }
-  // Asks before a document with unsaved changes is replaced; true to go on.
+  // Asks whether to save a document with unsaved changes before it is
+  // replaced (Save, Discard, Cancel); true to go on.
   bool MayReplaceDocument();
-  // Closing with unsaved changes asks as Save does; false keeps the window.
+  // Closing with unsaved changes asks the same; false keeps the window.
   bool FormCloseQuery();
 
   // Import and controllers.

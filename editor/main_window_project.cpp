@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "editor/frame_strip.h"
+#include "editor/language_text.h"
 #include "editor/main_window.h"
 #include "editor/user_prompts.h"
 #include "layout_core/app_data.h"
@@ -101,8 +102,25 @@ void TForm1::ApplyLockPages() {
 
 bool TForm1::MayReplaceDocument() {
   if (!FDocument->Modified) return true;
-  return Prompts().AskYesNo(this, QStringLiteral("Prompt"),
-                            QStringLiteral("The project has changes that are not saved. Replace it anyway?"));
+  const auto text = [this](const char* section, const char* fallback) {
+    return LanguageText(FFolders.program, lg, section, QString::fromUtf8(fallback));
+  };
+  const std::string file = Trimmed(p_canvas().p_file);
+  const QString question = file.empty() ? text("msg_save_project", "Save the changes to the project?")
+                                        : text("msg_save_changes", "Save the changes to %1?")
+                                              .arg(QString::fromStdString(file));
+  const SaveButtonTexts buttons{text("msg_save", "Save"), text("msg_discard", "Discard"),
+                                text("msg_cancel", "Cancel")};
+  switch (Prompts().AskSave(this, text("msg_prompt", "Prompt"), question, buttons)) {
+    case SaveAnswer::Save:
+      // A save that fails keeps the work where it is.
+      return SaveDocument();
+    case SaveAnswer::Discard:
+      return true;
+    case SaveAnswer::Cancel:
+      break;
+  }
+  return false;
 }
 
 void TForm1::b_LoadClick() {
@@ -117,6 +135,7 @@ void TForm1::b_LoadClick() {
     ShowMessage(QStringLiteral("Failed to load.: ") + QString::fromStdString(e.what()));
     return;
   }
+  if (!MayReplaceDocument()) return;
   try {
     ResetForLoad();
     CommitProject(read);

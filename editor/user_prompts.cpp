@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 #include <new>
 #include <stdexcept>
@@ -24,19 +25,18 @@ class DialogPrompts : public UserPrompts {
            QMessageBox::Yes;
   }
 
-  SaveAnswer AskSave(QWidget* owner, const QString& caption, const QString& text) override {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                    owner);
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::Cancel);
-    switch (box.exec()) {
-      case QMessageBox::Yes:
-        return SaveAnswer::Save;
-      case QMessageBox::No:
-        return SaveAnswer::Discard;
-      default:
-        return SaveAnswer::Cancel;
-    }
+  SaveAnswer AskSave(QWidget* owner, const QString& caption, const QString& text,
+                     const SaveButtonTexts& buttons) override {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, owner);
+    QPushButton* save = box.addButton(buttons.save, QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(buttons.discard, QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(buttons.cancel, QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) return SaveAnswer::Save;
+    if (box.clickedButton() == discard) return SaveAnswer::Discard;
+    return SaveAnswer::Cancel;
   }
 
   std::optional<QString> OpenFileName(QWidget* owner, const QString& filter, const QString&) override {
@@ -74,8 +74,9 @@ class OwnedPrompts : public UserPrompts {
   bool AskYesNo(QWidget* owner, const QString& caption, const QString& text) override {
     return g_prompts->AskYesNo(PromptOwner(owner), caption, text);
   }
-  SaveAnswer AskSave(QWidget* owner, const QString& caption, const QString& text) override {
-    return g_prompts->AskSave(PromptOwner(owner), caption, text);
+  SaveAnswer AskSave(QWidget* owner, const QString& caption, const QString& text,
+                     const SaveButtonTexts& buttons) override {
+    return g_prompts->AskSave(PromptOwner(owner), caption, text, buttons);
   }
   std::optional<QString> OpenFileName(QWidget* owner, const QString& filter, const QString& defaultExt) override {
     return g_prompts->OpenFileName(PromptOwner(owner), filter, defaultExt);

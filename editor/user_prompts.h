@@ -11,6 +11,13 @@ namespace qv {
 // The answers to the question asked before unsaved work would be lost.
 enum class SaveAnswer { Save, Discard, Cancel };
 
+// What the three buttons of that question say, in the user's language.
+struct SaveButtonTexts {
+  QString save = QStringLiteral("Save");
+  QString discard = QStringLiteral("Discard");
+  QString cancel = QStringLiteral("Cancel");
+};
+
 // Every message box, yes/no question and file dialog of the editor goes
 // through here, so tests can answer them instead of blocking on a modal loop.
 class UserPrompts {
@@ -20,9 +27,10 @@ class UserPrompts {
   virtual void Message(QWidget* owner, const QString& text) = 0;
   // True for Yes.
   virtual bool AskYesNo(QWidget* owner, const QString& caption, const QString& text) = 0;
-  // Yes saves, No discards, Cancel (and closing the box) keeps the work
-  // open; Enter means Yes, so a hurried key never throws work away.
-  virtual SaveAnswer AskSave(QWidget* owner, const QString& caption, const QString& text) = 0;
+  // Save, Discard, or Cancel (also closing the box), which keeps the work
+  // open; Enter means Save, so a hurried key never throws work away.
+  virtual SaveAnswer AskSave(QWidget* owner, const QString& caption, const QString& text,
+                             const SaveButtonTexts& buttons) = 0;
   // The chosen file, or nothing when the user cancels. `filter` is in the
   // "description|patterns|..." form the forms use.
   virtual std::optional<QString> OpenFileName(QWidget* owner, const QString& filter, const QString& defaultExt) = 0;

@@ -149,6 +149,7 @@ TEST_F(ImportTest, TypedDrawingPathIsTheOneImported) {
   EXPECT_EQ(dialog().Edit1->text().toStdString(), dxf);
   dialog().Edit1->selectAll();
   QTest::keyClicks(dialog().Edit1, QString::fromStdString(other));
+  prompts.saveAnswers = {SaveAnswer::Discard};  // the first import is not saved
   dialog().f4_b4->click();
   EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
   EXPECT_EQ(main().Graphs.size(), 2u);
@@ -215,6 +216,7 @@ TEST_F(ImportTest, ANewDrawingIsFittedToTheViewInItsColours) {
 
   const std::string other = WriteGridDrawing(folder.root() / "other.dxf", 2, 7);
   Choose(other);
+  prompts.saveAnswers = {SaveAnswer::Discard};  // the first import is not saved
   dialog().f4_b4Click();
   ASSERT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
   const z_canvas_class c = f.p_canvas();
@@ -259,6 +261,7 @@ TEST_F(ImportTest, ExistingProjectFolderIsDeletedOnlyOnYes) {
   EXPECT_EQ(main().Graphs.size(), 3u);
 
   prompts.yesNo = {true};
+  prompts.saveAnswers = {SaveAnswer::Discard};  // the first import is not saved
   dialog().f4_b4Click();
   EXPECT_FALSE(std::filesystem::exists(folderPath));
   EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();

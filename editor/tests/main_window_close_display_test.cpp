@@ -49,5 +49,34 @@ TEST_F(CloseDisplayTest, EnterOnTheCloseQuestionKeepsTheWork) {
   EXPECT_TRUE(fs::exists(project)) << "Enter discarded the work";
 }
 
+// Escape keeps the work; the buttons say what they do, Save the default.
+TEST_F(CloseDisplayTest, EscapeOnTheCloseQuestionKeepsTheWork) {
+  Import();
+  QString buttons;
+  QTimer answer;
+  answer.setInterval(0);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;  // not up yet
+    answer.stop();
+    QStringList texts;
+    for (QAbstractButton* b : box->buttons()) texts << b->text();
+    texts.sort();
+    buttons = texts.join(QLatin1Char(',')) + " default:" + box->defaultButton()->text();
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  SetPrompts(nullptr);
+  answer.start();
+  const bool closed = main().close();
+  SetPrompts(&prompts);
+  answer.stop();
+
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(main().isVisible());
+  EXPECT_TRUE(main().DocumentModified());
+  EXPECT_FALSE(fs::exists(project));
+  EXPECT_EQ(buttons, QStringLiteral("不保存,保存,取消 default:保存"));
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -253,6 +253,7 @@ TEST_F(OutputDialogTest, EveryShippedModelImportsAndWritesItsFiles) {
     prompts.files.push_back(QString::fromStdString(dxf));
     import.f4_b1Click();
     import.edt1->setText(QString::fromStdString((folder.root() / "work" / "show.vq").string()));
+    prompts.saveAnswers = {SaveAnswer::Discard};  // the model before is not saved
     import.f4_b4Click();
     ASSERT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
     ASSERT_EQ(main().Controllers.size(), 1u);

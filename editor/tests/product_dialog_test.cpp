@@ -266,14 +266,14 @@ TEST_F(OwnDrawingTest, RefusedNumbersLeaveTheDrawingAndItsEffects) {
 TEST_F(OwnDrawingTest, AValidFlagAsksBeforeReplacingAnUnsavedProject) {
   Choose(QStringLiteral("panel_2x4.vq"));
   Numbers("1", "0", "2", "0");
-  prompts.yesNo.push_back(false);
+  prompts.saveAnswers.push_back(SaveAnswer::Cancel);
   dialog().Button2Click();
   ASSERT_EQ(prompts.questions.size(), 1u);
   EXPECT_TRUE(dialog().isVisible());
   EXPECT_EQ(main().Graphs.size(), 2u);
   EXPECT_EQ(main().FIndexMap[0]->Count(), 1);
 
-  prompts.yesNo.push_back(true);
+  prompts.saveAnswers.push_back(SaveAnswer::Discard);
   dialog().Button2Click();
   EXPECT_EQ(prompts.questions.size(), 2u);
   EXPECT_FALSE(dialog().isVisible());

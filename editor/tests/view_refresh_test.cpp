@@ -30,6 +30,7 @@ TEST_F(EditorTest, CountersAndStripFollowTheLayoutAndTheCurrentEffect) {
     prompts.files.push_back(QString::fromStdString(drawing.string()));
     Form4->f4_b1Click();
     Form4->edt1->setText(QString::fromStdString((folder.root() / "show.vq").string()));
+    prompts.saveAnswers = {SaveAnswer::Discard};  // the work before is not saved
     Form4->f4_b4Click();
   };
   import();
@@ -67,7 +68,7 @@ TEST_F(EditorTest, CountersAndStripFollowTheLayoutAndTheCurrentEffect) {
          Form3->TreeView1->setCurrentItem(Form3->TreeView1->findItems(QStringLiteral("panel_2x4.vq"), Qt::MatchExactly)[0]);
          Form3->Edit3->setText(QStringLiteral("4"));
          Form3->Edit1->setText(QStringLiteral("3"));
-         prompts.yesNo.push_back(true);  // replace the unsaved template load
+         prompts.saveAnswers = {SaveAnswer::Discard};  // replace the unsaved template load
          Form3->Button2Click();
        },
        0, QStringLiteral("ROW:8COL:12"), 0},

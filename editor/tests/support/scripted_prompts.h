@@ -28,8 +28,9 @@ class ScriptedPrompts : public UserPrompts {
     yesNo.pop_front();
     return answer;
   }
-  SaveAnswer AskSave(QWidget*, const QString& caption, const QString& text) override {
+  SaveAnswer AskSave(QWidget*, const QString& caption, const QString& text, const SaveButtonTexts& buttons) override {
     questions.push_back(caption + QStringLiteral("|") + text);
+    saveButtons.push_back(buttons.save + QStringLiteral("|") + buttons.discard + QStringLiteral("|") + buttons.cancel);
     if (saveAnswers.empty()) return SaveAnswer::Cancel;
     const SaveAnswer answer = saveAnswers.front();
     saveAnswers.pop_front();
@@ -65,6 +66,8 @@ class ScriptedPrompts : public UserPrompts {
   std::vector<QString> questions;
   std::vector<QString> filters;
   std::deque<bool> yesNo;
+  // The save questions' buttons, "save|discard|cancel", one per question.
+  std::vector<QString> saveButtons;
   // Answers to the save question; none left is a Cancel.
   std::deque<SaveAnswer> saveAnswers;
   // One entry per file dialog; an empty name (or none left) is a cancel.

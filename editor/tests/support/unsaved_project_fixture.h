@@ -29,8 +29,11 @@ class UnsavedProjectTest : public EditorTest {
     ASSERT_EQ(main().Graphs.size(), 2u) << prompts.AllMessages().toStdString();
     prompts.messages.clear();
   }
-  // The close question as the scripted prompts record it.
-  QString Question() const { return "Prompt|" + QString::fromStdString(project.string()) + "Has the file been saved?"; }
+  // The question asked before unsaved work would be lost, as the scripted
+  // prompts record it, in the shipped Chinese.
+  QString Question() const {
+    return QStringLiteral("提示|是否保存对 %1 的更改?").arg(QString::fromStdString(project.string()));
+  }
 
   std::filesystem::path project;
 };
