@@ -185,6 +185,18 @@ bool TForm1::SaveDocument() {
       ShowMessage(QStringLiteral("No Graphs"));
       return false;
     }
+    // The user chose the path: a folder it names that is missing is made.
+    const std::filesystem::path folder = std::filesystem::path(c.p_file).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+      std::filesystem::create_directories(folder, ec);
+      if (ec) {
+        throw std::runtime_error(
+            LanguageText(FFolders.program, lg, "msg_folder_not_made", QStringLiteral("the folder %1 cannot be made: %2"))
+                .arg(QString::fromStdString(folder.string()), QString::fromStdString(ec.message()))
+                .toStdString());
+      }
+    }
     // The name is the project's once it has been written there.
     const z_canvas_class before = p_canvas();
     set_p_canvas(c);
@@ -198,7 +210,8 @@ bool TForm1::SaveDocument() {
     ShowMessage(QStringLiteral("Saved successfully: ") + file);
     return true;
   } catch (const std::exception& e) {
-    ShowMessage(QStringLiteral("Save failed: ") + QString::fromStdString(e.what()));
+    // The cause alone does not say which file.
+    ShowMessage(QStringLiteral("Save failed: ") + file + QStringLiteral(": ") + ErrorText(e));
     return false;
   }
 }

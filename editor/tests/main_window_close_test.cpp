@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <filesystem>
+#include <fstream>
 
 #include "support/unsaved_project_fixture.h"
 
@@ -45,13 +46,16 @@ TEST_F(CloseTest, ClosingWithUnsavedWorkAsksAsSaveDoes) {
   EXPECT_TRUE(prompts.questions.empty());
 
   // A new effect is unsaved work again; a save that fails keeps the window.
+  // A file where the project's folder should be cannot be replaced by one.
   main().show();
   main().b_cj_add->click();
   fs::remove_all(project.parent_path());
+  std::ofstream(project.parent_path()) << "not a folder";
   prompts.saveAnswers.push_back(SaveAnswer::Save);
   EXPECT_FALSE(main().close());
   EXPECT_EQ(prompts.questions.size(), 1u);
-  EXPECT_TRUE(prompts.messages.back().startsWith("Save failed: ")) << prompts.AllMessages().toStdString();
+  EXPECT_TRUE(prompts.messages.back().startsWith("Save failed: " + QString::fromStdString(project.string()) + ": "))
+      << prompts.AllMessages().toStdString();
   EXPECT_TRUE(main().isVisible());
 }
 

@@ -199,6 +199,8 @@ TEST_F(ProjectTest, SaveNeedsAYesChainsAndAWritableFolder) {
   EXPECT_FALSE(std::filesystem::exists(project));
   EXPECT_TRUE(prompts.messages.empty());
 
+  // A file stands where a folder of the path would be made.
+  std::ofstream(folder.root() / "no") << "file";
   z_canvas_class c = main().p_canvas();
   c.p_file = (folder.root() / "no" / "such" / "dir" / "x.vq").string();
   main().set_p_canvas(c);

@@ -141,5 +141,34 @@ TEST_F(UnsavedWorkTest, TheQuestionAndItsButtonsFollowTheLanguage) {
   }
 }
 
+// The user chose the path: Save makes the folders it names; when it cannot,
+// the message names the file and the cause.
+TEST_F(UnsavedProjectTest, SaveMakesTheProjectsMissingFolder) {
+  project = folder.root() / "new" / "deeper" / "show.vq";
+  Import();
+  prompts.yesNo.push_back(true);
+  main().b_save->click();
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], "Saved successfully: " + Q(project));
+  EXPECT_TRUE(fs::is_regular_file(project));
+
+  // A file stands where the folder would go.
+  const fs::path blocker = folder.root() / "blocker";
+  std::ofstream(blocker) << "x";
+  project = blocker / "sub" / "show.vq";
+  FForms.reset();
+  Start();
+  Import();
+  prompts.yesNo.push_back(true);
+  main().b_save->click();
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  const QString message = prompts.messages[0];
+  EXPECT_TRUE(message.startsWith("Save failed: " + Q(project) + ": 无法创建文件夹 " + Q(blocker / "sub") + "："))
+      << message.toStdString();
+  EXPECT_GT(message.size(), ("Save failed: " + Q(project) + ": 无法创建文件夹 " + Q(blocker / "sub") + "：").size());
+  EXPECT_TRUE(main().DocumentModified());
+  EXPECT_TRUE(fs::is_regular_file(blocker));
+}
+
 }  // namespace
 }  // namespace qv::test
