@@ -16,10 +16,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 
 #include "animation_output/controller_output.h"
+#include "editor/language_text.h"
 #include "editor/main_window.h"
 #include "editor/user_prompts.h"
 #include "editor/visual_style.h"
@@ -50,7 +52,42 @@ bool Holds(const fs::path& outer, const fs::path& inner) {
   return true;
 }
 
+// How many of the entries to remove the question names.
+constexpr std::size_t kEntriesNamed = 8;
+
+bool IsNumber(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
 }  // namespace
+
+std::vector<fs::path> ProgramEntriesIn(const fs::path& project_folder, const fs::path& keep) {
+  // The per-effect folders "mov/Effect<n>" are the program's; a folder that
+  // holds the drawing being imported stays whatever its name.
+  std::vector<fs::path> found;
+  std::error_code ec;
+  const fs::path mov = project_folder / "mov";
+  if (!fs::is_directory(fs::symlink_status(mov, ec))) return found;
+  const fs::path kept = keep.empty() ? fs::path() : Canonical(keep);
+  bool all_ours = true;
+  std::vector<fs::path> effects;
+  for (fs::directory_iterator it(mov, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const bool ours = name.rfind("Effect", 0) == 0 && IsNumber(name.substr(6)) &&
+                      fs::is_directory(it->symlink_status(ec)) &&
+                      (kept.empty() || !Holds(Canonical(it->path()), kept));
+    if (ours)
+      effects.push_back(it->path());
+    else
+      all_ours = false;
+  }
+  if (ec) return {};
+  std::sort(effects.begin(), effects.end());
+  found = std::move(effects);
+  // "mov" itself goes when nothing else is in it.
+  if (all_ours) found.push_back(mov);
+  return found;
+}
 
 TForm4::TForm4(TForm1& main, QWidget* parent) : QDialog(parent), FMain(main) {
   setObjectName(QStringLiteral("Form4"));
@@ -184,7 +221,14 @@ void TForm4::BuildTreeView() {
   for (const std::string& m : messages) FMain.ShowMessage(m);
 }
 
-void TForm4::FormShow() { langselec(FMain.lg); }
+void TForm4::FormShow() {
+  langselec(FMain.lg);
+  // The project path starts at the open project's file; a path the user
+  // typed stays until another project is opened.
+  const std::string open = edt1 ? FMain.p_canvas().p_file : std::string();
+  if (!QString::fromStdString(open).trimmed().isEmpty() && open != FShownProject) edt1->setText(Q(open));
+  FShownProject = open;
+}
 
 void TForm4::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -271,24 +315,51 @@ void TForm4::f4_b4Click() {
     DrawingImportResult imported = ImportDrawing(options);
     // The work the new drawing replaces is saved, or given up, first.
     if (!FMain.MayReplaceDocument()) return;
-
-    std::error_code ec;
-    if (!p_path.empty() && fs::is_directory(p_path, ec)) {
-      if (Prompts().AskYesNo(this, QStringLiteral("提示"), Q(p_path) + QStringLiteral("文件夹存在是否删除?"))) {
-        if (IsProtectedFolder(p_path)) {
-          FMain.ShowMessage(QStringLiteral("不能删除此文件夹: ") + Q(p_path));
-        } else {
-          fs::remove_all(p_path, ec);
-          if (ec) FMain.ShowMessage("删除失败：" + ec.message());
-        }
-      }
-    }
+    ClearProjectFolder(p_path);
 
     FMain.Button1->setText(Q(cnn_txt));
     FMain.CommitDrawing(std::move(imported));
     close();
   } catch (const std::exception& e) {
     FMain.ShowMessage(std::string(e.what()));
+  }
+}
+
+QString TForm4::Text(const char* section, const char* fallback) const {
+  return LanguageText(FMain.Folders().program, FMain.lg, section, QString::fromUtf8(fallback));
+}
+
+void TForm4::ClearProjectFolder(const std::string& p_path) {
+  std::error_code ec;
+  if (p_path.empty() || !fs::is_directory(p_path, ec)) return;
+  // Only what the program keeps there may go: never the drawing, never a
+  // file the user put beside it.
+  const std::vector<fs::path> entries = ProgramEntriesIn(p_path, dxf_path);
+  if (entries.empty()) return;
+  QString names;
+  for (std::size_t i = 0; i < entries.size() && i <= kEntriesNamed; ++i) {
+    names += (i == 0 ? QString() : QStringLiteral(", ")) +
+             (i == kEntriesNamed ? QStringLiteral("...") : Q(entries[i].lexically_relative(p_path).generic_string()));
+  }
+  const QString question = Text("msg_folder_exists", "%1文件夹存在是否删除?").arg(Q(p_path)) + QStringLiteral("\n") +
+                           Text("msg_folder_removes", "Only what this program keeps there is removed: %1. "
+                                                      "The drawing and every other file stay.")
+                               .arg(names);
+  if (!Prompts().AskYesNo(this, Text("msg_prompt", "Prompt"), question)) return;
+  if (IsProtectedFolder(p_path)) {
+    FMain.ShowMessage(Text("msg_folder_kept", "不能删除此文件夹: %1").arg(Q(p_path)));
+    return;
+  }
+  for (const fs::path& entry : entries) {
+    // remove_all takes a link away without following it.
+    if (entry.filename() == "mov")
+      fs::remove(entry, ec);
+    else
+      fs::remove_all(entry, ec);
+    if (ec) {
+      FMain.ShowMessage(Text("msg_remove_failed", "删除失败：%1").arg(Q(entry.string() + ": " + ec.message())));
+      return;
+    }
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "editor/controller_catalogue.h"
 #include "layout_core/layout_records.h"
@@ -18,6 +20,12 @@ class QTreeWidget;
 namespace qv {
 
 class TForm1;
+
+// What the program itself keeps in a project folder and an import may
+// remove: the per-effect folders "mov/Effect<n>", and "mov" when nothing
+// else is in it; never a folder holding `keep` (the drawing being imported).
+std::vector<std::filesystem::path> ProgramEntriesIn(const std::filesystem::path& project_folder,
+                                                    const std::filesystem::path& keep);
 
 // The DXF import dialog: the drawing, the project file, the controller model
 // and the LED driver chip, from the catalogue "system/Con_icType.dll".
@@ -73,9 +81,16 @@ class TForm4 : public QDialog {
  private:
   void BuildControls();
   bool ModelWritesNoSdFiles(int index) const;
+  // Asks before removing, from an existing project folder, what the program
+  // keeps there, and removes only that on Yes.
+  void ClearProjectFolder(const std::string& p_path);
+  // A message in the user's language.
+  QString Text(const char* section, const char* fallback) const;
   void ShowModelNote();
 
   TForm1& FMain;
+  // The open project's file when the dialog was last shown.
+  std::string FShownProject;
 };
 
 }  // namespace qv

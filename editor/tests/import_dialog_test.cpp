@@ -256,15 +256,104 @@ TEST_F(ImportTest, ExistingProjectFolderIsDeletedOnlyOnYes) {
   prompts.yesNo = {false};
   dialog().f4_b4Click();
   ASSERT_EQ(prompts.questions.size(), 1u);
-  EXPECT_EQ(prompts.questions[0].toStdString(), "提示|" + folderPath.string() + "文件夹存在是否删除?");
+  EXPECT_EQ(prompts.questions[0].toStdString(), "提示|" + folderPath.string() +
+                                                    "文件夹存在是否删除?\n只删除本程序在其中保存的内容：mov。"
+                                                    "图纸和其他文件都保留。");
   EXPECT_TRUE(std::filesystem::exists(folderPath / "mov"));
   EXPECT_EQ(main().Graphs.size(), 3u);
 
   prompts.yesNo = {true};
   prompts.saveAnswers = {SaveAnswer::Discard};  // the first import is not saved
   dialog().f4_b4Click();
-  EXPECT_FALSE(std::filesystem::exists(folderPath));
+  EXPECT_FALSE(std::filesystem::exists(folderPath / "mov"));
+  EXPECT_TRUE(std::filesystem::exists(folderPath));
   EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
+}
+
+// The project folder may hold the drawing and the user's own files; Yes
+// takes only the program's per-effect folders, and the question names them.
+TEST_F(ImportTest, YesRemovesOnlyWhatTheProgramKeepsInTheProjectFolder) {
+  namespace fs = std::filesystem;
+  const fs::path show = folder.root() / "work" / "show";
+  struct Case {
+    const char* name;
+    bool english;
+    const char* drawing;  // under the project folder
+    std::vector<const char*> files;
+    const char* named;  // what the question names; null: no question
+    std::vector<const char*> gone;
+    std::vector<const char*> kept;
+  } const cases[] = {
+      {"drawing and notes beside the program's folders", false, "show.dxf",
+       {"notes.txt", "mov/Effect1/0.bin", "mov/Effect2/"}, "mov/Effect1, mov/Effect2, mov", {"mov"},
+       {"show.dxf", "notes.txt"}},
+      {"the same in English", true, "show.dxf", {"notes.txt", "mov/Effect1/0.bin"}, "mov/Effect1, mov", {"mov"},
+       {"show.dxf", "notes.txt"}},
+      {"a file of the user's in mov", false, "show.dxf", {"mov/Effect1/0.bin", "mov/plan.txt", "mov/Effects/x"},
+       "mov/Effect1", {"mov/Effect1"}, {"mov/plan.txt", "mov/Effects/x", "show.dxf"}},
+      {"the drawing inside an effect folder", false, "mov/Effect1/show.dxf", {"mov/Effect2/a"}, "mov/Effect2",
+       {"mov/Effect2"}, {"mov/Effect1/show.dxf"}},
+      {"nothing of the program's", false, "show.dxf", {"notes.txt", "Effect1/a", "movie/Effect1/a"}, nullptr, {},
+       {"show.dxf", "notes.txt", "Effect1/a", "movie/Effect1/a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(show);
+    for (const char* f : c.files) {
+      fs::create_directories((show / f).parent_path());
+      if (std::string(f).back() != '/') std::ofstream(show / f) << "mine";
+    }
+    fs::create_directories((show / c.drawing).parent_path());
+    const std::string drawing = WriteGridDrawing(show / c.drawing, 3, 5);
+    FForms.reset();
+    Start();
+    // The choice is kept in the configuration for the next case.
+    c.english ? main().MenuItem20Click() : main().MenuItem19Click();
+    prompts.questions.clear();
+    prompts.messages.clear();
+    prompts.yesNo = {true};
+    Choose(drawing);
+    dialog().f4_b4Click();
+    EXPECT_EQ(main().Graphs.size(), 3u) << prompts.AllMessages().toStdString();
+    EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
+    if (c.named) {
+      ASSERT_EQ(prompts.questions.size(), 1u);
+      const std::string question =
+          c.english ? "Prompt|The folder " + show.string() + " exists. Delete it?\nOnly what this program keeps " +
+                          "there is removed: " + c.named + ". The drawing and every other file stay."
+                    : "提示|" + show.string() + "文件夹存在是否删除?\n只删除本程序在其中保存的内容：" + c.named +
+                          "。图纸和其他文件都保留。";
+      EXPECT_EQ(prompts.questions[0].toStdString(), question);
+    } else {
+      EXPECT_TRUE(prompts.questions.empty());
+    }
+    for (const char* f : c.gone) EXPECT_FALSE(fs::exists(show / f)) << f;
+    for (const char* f : c.kept) EXPECT_TRUE(fs::exists(show / f)) << f;
+  }
+}
+
+// The dialog offers the open project's file, not the default one; a path
+// the user typed stays while the same project is open.
+TEST_F(ImportTest, ProjectPathStartsAtTheOpenProject) {
+  Choose(dxf);
+  dialog().f4_b4Click();
+  prompts.yesNo = {true};
+  main().b_save->click();
+  ASSERT_TRUE(std::filesystem::exists(project)) << prompts.AllMessages().toStdString();
+
+  FForms.reset();
+  Start();
+  EXPECT_NE(dialog().edt1->text().toStdString(), project.string());
+  prompts.files.push_back(QString::fromStdString(project.string()));
+  main().b_Load->click();
+  main().i_dxf->click();
+  EXPECT_EQ(dialog().edt1->text().toStdString(), project.string());
+
+  const QString typed = QString::fromStdString((folder.root() / "next.vq").string());
+  dialog().edt1->setText(typed);
+  dialog().f4_b3->click();
+  main().i_dxf->click();
+  EXPECT_EQ(dialog().edt1->text(), typed);
 }
 
 TEST_F(ImportTest, NeverDeletesRootHomeOrProgramFolder) {
@@ -277,6 +366,7 @@ TEST_F(ImportTest, NeverDeletesRootHomeOrProgramFolder) {
   EXPECT_FALSE(dialog().IsProtectedFolder((folder.root() / "work").string()));
 
   // The program folder as project folder: the user says Yes, nothing goes.
+  std::filesystem::create_directories(folder.root() / "mov" / "Effect1");
   project = folder.root().string() + ".vq";
   Choose(dxf);
   prompts.yesNo = {true};
@@ -285,6 +375,7 @@ TEST_F(ImportTest, NeverDeletesRootHomeOrProgramFolder) {
   EXPECT_TRUE(std::filesystem::exists(folder.system() / "config.ini"));
   ASSERT_FALSE(prompts.messages.empty());
   EXPECT_TRUE(prompts.messages[0].startsWith(QStringLiteral("不能删除此文件夹: ")));
+  EXPECT_TRUE(std::filesystem::exists(folder.root() / "mov" / "Effect1"));
   EXPECT_EQ(main().Graphs.size(), 3u);
 }
 
