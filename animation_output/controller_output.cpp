@@ -649,7 +649,10 @@ OutputReport WriteControllerFiles(const OutputJob& job) {
     }
     if (!CollectErrors(tasks, report) && SwapAll(tasks, report)) {
       for (const ControllerTask& task : tasks) report.files_written += task.written;
-      if (job.replace_out_path) RemoveAllBut(job.out_path, tasks, report);
+      if (job.replace_out_path)
+        RemoveAllBut(job.out_path, tasks, report);
+      else
+        report.earlier_folders = EarlierRunFolders(job.out_path, job.controllers.size());
     }
   }
   // The new folders that did not go in, or the old ones that came out.

@@ -117,6 +117,9 @@ struct OutputReport {
   // empty. And those whose id takes no frame data: their files hold headers only.
   std::vector<int> without_files;
   std::vector<int> headers_only;
+  // Numbered folders in out_path that this run did not write (an earlier run
+  // for more controllers did), in number order; out_path was not replaced.
+  std::vector<std::string> earlier_folders;
   // "OUT OK" may be shown only then.
   bool ok() const { return errors.empty(); }
 };

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -152,6 +154,26 @@ bool SwapInFolder(const fs::path& staging, const fs::path& folder) {
   }
   ExchangeEntries(staging, folder);
   return true;
+}
+
+std::vector<std::string> EarlierRunFolders(const fs::path& out_path, std::size_t count) {
+  std::vector<std::pair<std::uint64_t, std::string>> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(out_path, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // Only names a run writes: digits without a leading zero.
+    if (name.empty() || name.size() > 18 || name[0] == '0' ||
+        name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::error_code status_ec;
+    if (!fs::is_directory(it->symlink_status(status_ec))) continue;
+    const std::uint64_t number = std::stoull(name);
+    if (number > count) found.emplace_back(number, name);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> names;
+  for (auto& f : found) names.push_back(std::move(f.second));
+  return names;
 }
 
 void SwapBackFolder(const fs::path& staging, const fs::path& folder, bool had_previous) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -46,6 +47,10 @@ std::filesystem::path StagingFolderFor(const std::filesystem::path& folder);
 // name `staging`; returns whether there was anything. Throws
 // std::filesystem::filesystem_error, leaving both as they were.
 bool SwapInFolder(const std::filesystem::path& staging, const std::filesystem::path& folder);
+
+// The numbered folders in `out_path` past 1 .. `count`, in number order: a
+// run for `count` controllers leaves them as an earlier run wrote them.
+std::vector<std::string> EarlierRunFolders(const std::filesystem::path& out_path, std::size_t count);
 
 // Undoes SwapInFolder(staging, folder) that returned `had_previous`.
 void SwapBackFolder(const std::filesystem::path& staging, const std::filesystem::path& folder, bool had_previous);

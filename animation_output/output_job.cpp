@@ -1,5 +1,6 @@
 #include "animation_output/output_job.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -44,6 +45,35 @@ void GroupLines(const OutputJob& job, const std::vector<int>& controllers, Key k
     text += "\n" + line + ".";
     left = std::move(rest);
   }
+}
+
+// Controllers whose folder gets files, yet no port of theirs carries a lamp.
+std::vector<int> FoldersWithoutLamps(const OutputJob& job, const OutputReport& report) {
+  std::vector<int> empty;
+  for (std::size_t t = 0; t < job.controllers.size(); ++t) {
+    const int i = static_cast<int>(t);
+    const auto listed = [i](const std::vector<int>& v) { return std::find(v.begin(), v.end(), i) != v.end(); };
+    if (listed(report.without_files) || listed(report.headers_only)) continue;
+    std::uint64_t lamps = 0;
+    for (const auto& port : job.controllers[t].ports) lamps += port ? port->lamp_count : 0;
+    if (lamps == 0) empty.push_back(i);
+  }
+  return empty;
+}
+
+std::string Filled(std::string text, const std::string& what) {
+  const auto at = text.find("%1");
+  if (at != std::string::npos) text.replace(at, 2, what);
+  return text;
+}
+
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i == kFoldersInALine) return list + ", ...";
+    list += (i == 0 ? "" : ", ") + names[i];
+  }
+  return list;
 }
 
 }  // namespace
@@ -132,15 +162,24 @@ OutputJob MakeOutputJob(const std::filesystem::path& out_path, const TGraphList&
 }
 
 bool OutputRunComplete(const OutputJob& job, const OutputReport& report) {
-  return report.without_files.empty() && report.headers_only.empty() && job.lamps_on_no_port == 0;
+  return report.without_files.empty() && report.headers_only.empty() && job.lamps_on_no_port == 0 &&
+         report.earlier_folders.empty() && FoldersWithoutLamps(job, report).empty();
 }
 
-std::string OutputRunSummary(const OutputJob& job, const OutputReport& report) {
+std::string OutputRunSummary(const OutputJob& job, const OutputReport& report, const OutputTextLookup& lookup) {
+  const auto tr = [&](const char* key, const char* fallback) {
+    return lookup ? lookup(key, fallback) : std::string(fallback);
+  };
   std::string text;
   if (OutputRunComplete(job, report)) {
     text = "OUT OK";
   } else {
-    text = report.files_written == 0 ? "No SD files were written." : "Not every lamp is in the SD files.";
+    const bool lamps_left_out =
+        !report.without_files.empty() || !report.headers_only.empty() || job.lamps_on_no_port > 0;
+    text = report.files_written == 0 ? "No SD files were written."
+           : lamps_left_out          ? "Not every lamp is in the SD files."
+                                     : tr("msg_out_not_ready", "The SD files were written, but the folder is not "
+                                                               "ready for the cards.");
     const auto model = [&](int t) { return job.controllers[static_cast<std::size_t>(t)].t_name; };
     GroupLines(
         job, report.without_files, model,
@@ -168,6 +207,16 @@ std::string OutputRunSummary(const OutputJob& job, const OutputReport& report) {
       }
       text += labels + ".";
     }
+    std::vector<std::string> lampless;
+    for (int t : FoldersWithoutLamps(job, report)) lampless.push_back(FolderName(job, t));
+    if (!lampless.empty())
+      text += "\n" + Filled(tr("msg_out_no_lamps", "These folders hold no lamp data: %1."), NameList(lampless));
+    if (!report.earlier_folders.empty())
+      text += "\n" + Filled(tr("msg_out_earlier",
+                                "These folders hold files of an earlier run, not of this drawing: %1. Remove "
+                                "them, or write again and answer Yes to replace the whole folder, before "
+                                "copying it to the cards."),
+                             NameList(report.earlier_folders));
   }
   if (job.controllers.empty()) return text;
   text += "\nFolders in " + job.out_path.string() + ", numbered in the controllers' order:";

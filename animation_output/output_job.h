@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,14 +31,20 @@ OutputJob MakeOutputJob(const std::filesystem::path& out_path, const TGraphList&
                         const std::vector<std::unique_ptr<TFrameGraphManager>>* effects,
                         const OutputSettings& settings, const VqmorFirmware& firmware);
 
-// Whether a run that went without errors put every lamp into its files:
-// every controller's model writes SD files with frame data, and every lamp
-// lies on a port.
+// Whether a run that went without errors left a folder ready for the cards:
+// every controller's model writes SD files with frame data, every lamp lies
+// on a port, every controller's folder holds lamps, and no folder of an
+// earlier run is left beside the new ones.
 bool OutputRunComplete(const OutputJob& job, const OutputReport& report);
+
+// A message text in the user's language by its key, or `fallback`; "%1" in
+// it stands for what the message names.
+using OutputTextLookup = std::function<std::string(const char* key, const std::string& fallback)>;
 
 // The message that closes a run without errors: "OUT OK" only when it is
 // complete, else what was left out and why; then which controller went to
 // which numbered folder.
-std::string OutputRunSummary(const OutputJob& job, const OutputReport& report);
+std::string OutputRunSummary(const OutputJob& job, const OutputReport& report,
+                             const OutputTextLookup& text = {});
 
 }  // namespace qv

@@ -22,6 +22,7 @@
 
 #include "animation_output/output_folder.h"
 #include "animation_output/output_job.h"
+#include "editor/language_text.h"
 #include "editor/main_window.h"
 #include "editor/user_prompts.h"
 
@@ -333,7 +334,10 @@ void TForm10::out_bin() {
   // "OUT OK" only when every lamp is in the files; the folders are listed
   // since their numbers are not the drawing's controller numbers.
   // The dialog stays on top until it hides: the box must sit above it.
-  Prompts().Message(this, Q(OutputRunSummary(job, FLastReport)));
+  const auto text = [this](const char* key, const std::string& fallback) {
+    return LanguageText(FMain.Folders().program, FMain.lg, key, Q(fallback)).toStdString();
+  };
+  Prompts().Message(this, Q(OutputRunSummary(job, FLastReport, text)));
   hide();
 }
 

@@ -131,6 +131,7 @@ TEST(OutputJob, SummarySaysOutOkOnlyWhenEveryLampIsInTheFiles) {
   controllers[1] = controller("TRX-1", 4, graphs[0].get());
   job = MakeOutputJob(tmp.path() / "cn", graphs, controllers, &effects, OutputSettings{},
                       VqmorFirmware::Defaults());
+  job.replace_out_path = true;  // folders 3 and 4 of the first run go
   const OutputReport complete = WriteControllerFiles(job);
   ASSERT_TRUE(complete.ok());
   EXPECT_EQ(OutputRunSummary(job, complete),

@@ -30,8 +30,8 @@ std::vector<std::uint8_t> ReadAll(const fs::path& p) {
 // two effects: two frames of known colours, and an empty one.
 class OutputDialogTest : public EditorTest {
  protected:
-  void Load(const std::string& model, std::int32_t id) {
-    const std::string dxf = WriteGridDrawing(folder.root() / "grid.dxf", 2, 4);
+  void Load(const std::string& model, std::int32_t id, std::string dxf = {}) {
+    if (dxf.empty()) dxf = WriteGridDrawing(folder.root() / "grid.dxf", 2, 4);
     contro_parameters p;
     p.controllerID = id;
     p.t_name = model;
@@ -192,6 +192,83 @@ TEST_F(OutputDialogTest, OkWritesEveryEffectIntoNumberedFolders) {
     anyLit = anyLit || first[i] != 0;
   }
   EXPECT_TRUE(anyLit);
+}
+
+// The lines of the closing message.
+QStringList Lines(const QString& message) { return message.split(QLatin1Char('\n')); }
+
+// "No" keeps what an earlier run for more controllers wrote: the message
+// names those folders, in the user's language, and never says "OUT OK".
+TEST_F(OutputDialogTest, FoldersOfAnEarlierRunAreNamedAndNeverOk) {
+  struct Case {
+    bool english;
+    const char* head;
+    const char* line;
+  } const cases[] = {
+      {false, "SD 文件已写入，但该文件夹还不能直接复制到卡上。",
+       "这些文件夹里是以前输出的文件，不属于本图纸：2, 3, 10。复制到卡上之前请删除它们，或重新输出并选择“是”以替换整个"
+       "文件夹。"},
+      {true, "The SD files were written, but the folder is not ready for the cards.",
+       "These folders hold files of an earlier run, not of this drawing: 2, 3, 10. Remove them, or write again and "
+       "answer Yes to replace the whole folder, before copying it to the cards."},
+  };
+  const fs::path out = OutRoot() / "cn";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.head);
+    FForms.reset();
+    Start();
+    if (c.english) main().MenuItem20Click();
+    Load("TRX-1", 4);  // one controller
+    main().z_path = "cn";
+    fs::remove_all(out);
+    for (const char* n : {"1", "2", "3", "10"}) {
+      fs::create_directories(out / n);
+      std::ofstream(out / n / "0.bin") << "old";
+    }
+    // Not names a run writes.
+    for (const char* n : {"02", "notes"}) fs::create_directories(out / n);
+    Show();
+    prompts.yesNo = {false};
+    Ok(OutRoot());
+    ASSERT_FALSE(prompts.messages.empty());
+    const QStringList lines = Lines(prompts.messages.back());
+    EXPECT_EQ(lines[0].toStdString(), c.head);
+    EXPECT_TRUE(lines.contains(QString::fromUtf8(c.line))) << prompts.messages.back().toStdString();
+    EXPECT_FALSE(prompts.messages.back().contains(QStringLiteral("OUT OK")));
+    EXPECT_EQ(ReadAll(out / "3" / "0.bin").size(), 3u);  // left as it was
+
+    // Yes replaces the whole folder: then it is ready.
+    prompts.yesNo = {true};
+    Show();
+    Ok(OutRoot());
+    EXPECT_TRUE(prompts.messages.back().startsWith(QStringLiteral("OUT OK"))) << prompts.messages.back().toStdString();
+    EXPECT_FALSE(fs::exists(out / "3"));
+  }
+}
+
+// Lamps under labels of the wrong form are on no port: the controller's
+// folder gets files without lamp data, and the message says which.
+TEST_F(OutputDialogTest, FoldersWithoutLampDataAreNamed) {
+  qv::testing::DxfWriter w;
+  for (int k = 0; k < 2; ++k) {
+    const double y = 20.0 * k;
+    w.Text(-10, y, "C1P" + std::to_string(k + 1));
+    w.Line(-10, y, 0, y);
+    for (int i = 0; i < 3; ++i) {
+      w.Circle(10.0 * i, y, 3, 1);
+      if (i + 1 < 3) w.Line(10.0 * i, y, 10.0 * (i + 1), y);
+    }
+  }
+  const fs::path dxf = w.WriteTo(folder.root() / "wrong.dxf");
+  Start();
+  Load("TRX-1", 4, dxf.string());
+  main().z_path = "cn";
+  Show();
+  Ok(OutRoot());
+  ASSERT_FALSE(prompts.messages.empty());
+  const QStringList lines = Lines(prompts.messages.back());
+  EXPECT_FALSE(prompts.messages.back().startsWith(QStringLiteral("OUT OK")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("这些文件夹没有灯具数据：1。"))) << prompts.messages.back().toStdString();
 }
 
 TEST_F(OutputDialogTest, RefusalsWriteNothingAndNeverSayOk) {
