@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host_sdk/core/opener.h"
@@ -174,11 +173,8 @@ TEST_F(DspRoomsUserTest, TheMoreEffectsEntryOpensTheConfiguredSiteOrSaysItIsNotC
     if (!c.opened) presenter.ExpectMessageBox(IDOK);
     ASSERT_NE(Loaded(engine_.get()), nullptr);
     library_->ShowRoom(kRoomEffects);
-    for (int tick = 0; tick < 200'000 && library_->GetItemCount(TRUE, kRoomEffects) == 0; ++tick) {
-      host_.Advance(10);
-      std::this_thread::yield();
-    }
-    ASSERT_GT(library_->GetItemCount(TRUE, kRoomEffects), 0);
+    ASSERT_TRUE(host_.AdvanceUntil([&] { return library_->GetItemCount(TRUE, kRoomEffects) > 0; }, 10))
+        << "the effect room never listed its effects";
     ENTITY* entry = nullptr;
     ASSERT_TRUE(library_->GetEntity(0, &entry, kRoomEffects, TRUE));
     const int kind = entry->m_nRoomKind;
