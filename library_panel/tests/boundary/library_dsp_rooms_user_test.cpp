@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/listview.h"
 #include "library_frame/library_entity.h"
+#include "library_panel/tests/boundary/library_room_pixels.h"
 #include "rooms/effects/virtual_dsp_room.h"
 #include "test_support/plugin/dsp_rooms_fixture.h"
 #include "test_support/host/recording_launcher.h"
@@ -119,11 +121,21 @@ TEST_F(DspRoomsUserTest, OneRestOfThePointerStartsTheHoverPreview) {
     ASSERT_NE(list, nullptr);
     CRect cell;
     ASSERT_TRUE(list->GetItemRect(0, &cell, LVIR_ICON));
+    const auto picture = [&] { return PaintedWindow(*list).copy(cell.left, cell.top, cell.Width(), cell.Height()); };
     list->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y));
     EXPECT_EQ(list->GetHotItem(), 0);
+    const QImage still = picture();
+    // One rest, and the cell plays the effect: frames that differ from the
+    // still picture and from each other.
     host_.Advance(CListCtrl::kDefaultHoverTimeMs);
-    const auto* preview = static_cast<const CVirtualDspRoom*>(Room(c.id));
-    EXPECT_NE(preview->GetPreviewTimer(), 0u) << "one rest started no preview";
+    QImage frame;
+    EXPECT_TRUE(host_.AdvanceUntil([&] { return (frame = picture()) != still; }, CVirtualDspRoom::kPreviewTimerMs,
+                                   std::chrono::seconds(20)))
+        << "one rest started no preview";
+    const QImage first = frame;
+    EXPECT_TRUE(host_.AdvanceUntil([&] { return (frame = picture()) != first && frame != still; },
+                                   CVirtualDspRoom::kPreviewTimerMs, std::chrono::seconds(20)))
+        << "the preview shows one picture only";
     list->SendMessage(WM_MOUSELEAVE, 0, 0);
   }
 }
