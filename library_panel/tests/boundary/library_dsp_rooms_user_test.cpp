@@ -44,13 +44,14 @@ TEST_F(DspRoomsUserTest, TransitionQuestionsDuringTheLoadingWorkerGetTheLoadedAn
     qv::test::TempFolder data;
     SetApplicationDataPath(CString(data.path().wstring().c_str()) + L"/");
     ASSERT_NE(Loaded(catalogue.get()), nullptr);
+    // The count question answers "no transitions" with TRUE.
     EXPECT_FALSE(library_->GetTransitionCount()) << "\"no transitions\" while they load";
     ENTITY* picked = nullptr;
     int index = -1;
-    if (library_->GetRandomTransition(&picked, &index)) {
-      ASSERT_NE(picked, nullptr);
-      EXPECT_EQ(picked->GetType(), EDIT_OBJECT_TRANSITION);
-    }
+    ASSERT_TRUE(library_->GetRandomTransition(&picked, &index)) << "no transition picked while they load";
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(picked->GetType(), EDIT_OBJECT_TRANSITION);
+    EXPECT_GE(index, 0);
     Release();
     SetApplicationDataPath(CString(appData_.path().wstring().c_str()) + L"/");
   }
