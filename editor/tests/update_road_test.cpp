@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 #include <fstream>
 
 #include "editor/update_form.h"
@@ -246,11 +247,16 @@ TEST_F(UpdateRoadTest, ASecondCheckWaitsForTheFirstToEnd) {
 
 TEST_F(UpdateRoadTest, ClosingDuringACheckCancelsIt) {
   peer.Serve("/version.json", PeerResponse::Silent());
-  main().Updates().settings.checkTimeout = std::chrono::hours(1);
+  // Long enough that a close which waits for the check is told from one that
+  // cancels it, short enough that such a fault fails instead of hanging.
+  main().Updates().settings.checkTimeout = std::chrono::seconds(60);
   main().CheckAndUpdate();
   peer.WaitForRequests("/version.json", 1);
+  const auto closing = std::chrono::steady_clock::now();
   FForms.reset();
-  SUCCEED();
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(20));
+  EXPECT_TRUE(peer.WaitForHangups("/version.json", 1, std::chrono::seconds(20)))
+      << "the check's connection is dropped when the window closes";
 }
 
 TEST_F(UpdateRoadTest, VerifyChecksumComparesTheFileDigest) {

@@ -265,9 +265,14 @@ WaveExtractResult ExtractWave(const WaveExtractRequest& request, const std::atom
   return r;
 }
 
-WaveExtractJob::WaveExtractJob(WaveExtractRequest request, HWND notify, UINT message) : request_(std::move(request)) {
-  thread_ = std::thread([this, notify, message] {
-    WaveExtractResult result = ExtractWave(request_, cancel_, [this](float f) { fraction_ = f; });
+WaveExtractJob::WaveExtractJob(WaveExtractRequest request, HWND notify, UINT message,
+                               std::function<void(float)> onProgress)
+    : request_(std::move(request)) {
+  thread_ = std::thread([this, notify, message, onProgress = std::move(onProgress)] {
+    WaveExtractResult result = ExtractWave(request_, cancel_, [this, &onProgress](float f) {
+      fraction_ = f;
+      if (onProgress) onProgress(f);
+    });
     {
       std::lock_guard lock(mutex_);
       result_ = std::move(result);

@@ -47,7 +47,9 @@ WaveExtractResult ExtractWave(const WaveExtractRequest& request, const std::atom
 // failed) the message is posted to the window, if one is given.
 class WaveExtractJob {
  public:
-  WaveExtractJob(WaveExtractRequest request, HWND notify = nullptr, UINT message = 0);
+  // onProgress, when given, also sees each fraction, on the worker.
+  WaveExtractJob(WaveExtractRequest request, HWND notify = nullptr, UINT message = 0,
+                 std::function<void(float)> onProgress = {});
   // Cancels and joins.
   ~WaveExtractJob();
   WaveExtractJob(const WaveExtractJob&) = delete;

@@ -211,6 +211,9 @@ BOOL CTransitionRoom::GetRandomEntity(ENTITY** out, int* outIndex) {
   *out = nullptr;
   WaitForLoad();
   if (HasNoTransitions()) return FALSE;
+  // Asked before the room was first shown, its list is filled from the
+  // loaded transitions now, as showing it would.
+  if (m_pList && m_pList->GetItemCount() == 0) InitCategories();
   const int first = FindFirstItemOfRoomType();
   const int count = m_pList ? m_pList->GetItemCount() : 0;
   if (first < 0 || first >= count) return FALSE;

@@ -6,6 +6,7 @@
 // before the plug-in's own call returns).
 
 #include <any>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -92,6 +93,20 @@ class TestHost {
   // One pass of the loop.
   bool Pump() { return loop_.PumpPending(); }
   void RunUntil(const std::function<bool()>& done) { loop_.RunUntil(done); }
+  // For waits on workers that report through timers: moves time by step and
+  // pumps until done() holds. False when it still does not after `limit` of
+  // real time (a worker that never ends), so a test fails instead of hanging.
+  bool AdvanceUntil(const std::function<bool()>& done, host_sdk::TimeMs step,
+                    std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+    const auto giveUp = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= giveUp) return false;
+      Advance(step);
+      Pump();
+      std::this_thread::yield();
+    }
+    return true;
+  }
 
  private:
   host_sdk::VirtualClock clock_;

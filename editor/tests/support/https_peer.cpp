@@ -134,6 +134,14 @@ void HttpsPeer::WaitForRequests(const std::string& path, int count) const {
   });
 }
 
+bool HttpsPeer::WaitForHangups(const std::string& path, int count, std::chrono::milliseconds limit) const {
+  std::unique_lock<std::mutex> lock(FLock);
+  return FAsked.wait_for(lock, limit, [&] {
+    const auto it = FHangups.find(path);
+    return it != FHangups.end() && it->second >= count;
+  });
+}
+
 void HttpsPeer::Loop() {
   while (!FStop) {
     pollfd fds[2] = {{FListen, POLLIN, 0}, {FWake[0], POLLIN, 0}};
@@ -205,8 +213,16 @@ void HttpsPeer::Handle(int fd) {
     // Hold the connection open, silent, until the client hangs up.
     for (;;) {
       r = SSL_read(ssl.get(), buffer, sizeof buffer);
-      if (r <= 0 && !Pump(ssl.get(), fd, r, FWake[0])) return;
+      if (r <= 0 && !Pump(ssl.get(), fd, r, FWake[0])) break;
     }
+    if (!FStop) {
+      {
+        std::lock_guard<std::mutex> lock(FLock);
+        ++FHangups[path];
+      }
+      FAsked.notify_all();
+    }
+    return;
   }
   SSL_shutdown(ssl.get());
 }

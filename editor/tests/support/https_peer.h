@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
@@ -76,6 +77,9 @@ class HttpsPeer {
   int Requests(const std::string& path) const;
   // Blocks until a path has been asked for `count` times.
   void WaitForRequests(const std::string& path, int count) const;
+  // Waits up to `limit` for the client to hang up `count` times on a path
+  // held open (a silent or cut reply); false when it did not.
+  bool WaitForHangups(const std::string& path, int count, std::chrono::milliseconds limit) const;
 
  private:
   void Loop();
@@ -89,6 +93,7 @@ class HttpsPeer {
   mutable std::mutex FLock;
   std::map<std::string, PeerResponse> FRoutes;
   std::map<std::string, int> FCounts;
+  std::map<std::string, int> FHangups;
   mutable std::condition_variable FAsked;
   std::thread FThread;
 };

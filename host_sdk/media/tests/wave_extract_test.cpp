@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <string>
 
 #include "host_sdk/core/files.h"
@@ -148,12 +149,25 @@ TEST_F(WaveExtractTest, ThreadedJobRunsToItsEndOrStopsWhenCancelled) {
   }
   fs::remove(wave_);
   {
-    // Cancelled at any point it either finished or removed its partial file.
-    WaveExtractJob job(Request());
+    // Held at its first step until the cancel is in: it must stop there and
+    // leave no file, partial or whole.
+    std::promise<void> reached;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> first{true};
+    WaveExtractJob job(Request(), nullptr, 0, [&](float fraction) {
+      if (fraction < 1.0f && first.exchange(false)) {
+        reached.set_value();
+        released.wait();
+      }
+    });
+    reached.get_future().wait();
     job.Cancel();
+    release.set_value();
     const auto result = job.Wait();
-    EXPECT_TRUE(result.status == WaveExtractStatus::kCancelled || result.status == WaveExtractStatus::kDone);
-    EXPECT_EQ(fs::exists(wave_), result.status == WaveExtractStatus::kDone);
+    EXPECT_EQ(result.status, WaveExtractStatus::kCancelled);
+    EXPECT_LT(job.Fraction(), 1.0f);
+    EXPECT_FALSE(fs::exists(wave_));
     EXPECT_FALSE(fs::exists(wave_.string() + ".part"));
   }
   // Destroyed while running: cancelled and joined.

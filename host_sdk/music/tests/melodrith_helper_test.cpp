@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
-#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -416,16 +416,27 @@ TEST_F(Engine, RendersAreNormalisedAndACancelledRenderLeavesNothing) {
   host_sdk::music::RenderControl control;
   control.progress = [&seen](std::int64_t done, std::int64_t) { seen.push_back(done); };
   ASSERT_TRUE(engine_->RenderPlanItem(plan, 0, path, control));
-  EXPECT_NEAR(ProbeWave(ToPath(path)).peak, host_sdk::music::WaveRenderer::kTargetPeak, 0.005);
+  // -1 dBFS as a linear sample peak.
+  const double minusOneDb = std::pow(10.0, -1.0 / 20.0);
+  EXPECT_NEAR(ProbeWave(ToPath(path)).peak, minusOneDb, 0.005);
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
   ASSERT_FALSE(seen.empty());
 
+  const auto renders = [&] {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(temp_.path() / "engine" / "Renders"))
+      files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  const std::vector<std::filesystem::path> before = renders();
+  ASSERT_EQ(before, std::vector<std::filesystem::path>{ToPath(path)});
   std::atomic<bool> cancel{true};
   control.cancel = &cancel;
   CString none;
   EXPECT_FALSE(engine_->RenderPlanItem(plan, count > 1 ? 1 : 0, none, control));
-  for (const auto& entry : std::filesystem::directory_iterator(temp_.path() / "engine" / "Renders"))
-    EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+  EXPECT_TRUE(none.IsEmpty()) << "a cancelled render names no file";
+  EXPECT_EQ(renders(), before) << "a cancelled render leaves no file, whole or partial";
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host_sdk/core/opener.h"
@@ -19,6 +19,7 @@
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/listview.h"
 #include "library_frame/library_entity.h"
+#include "library_panel/tests/boundary/library_room_pixels.h"
 #include "rooms/effects/virtual_dsp_room.h"
 #include "test_support/plugin/dsp_rooms_fixture.h"
 #include "test_support/host/recording_launcher.h"
@@ -43,13 +44,14 @@ TEST_F(DspRoomsUserTest, TransitionQuestionsDuringTheLoadingWorkerGetTheLoadedAn
     qv::test::TempFolder data;
     SetApplicationDataPath(CString(data.path().wstring().c_str()) + L"/");
     ASSERT_NE(Loaded(catalogue.get()), nullptr);
+    // The count question answers "no transitions" with TRUE.
     EXPECT_FALSE(library_->GetTransitionCount()) << "\"no transitions\" while they load";
     ENTITY* picked = nullptr;
     int index = -1;
-    if (library_->GetRandomTransition(&picked, &index)) {
-      ASSERT_NE(picked, nullptr);
-      EXPECT_EQ(picked->GetType(), EDIT_OBJECT_TRANSITION);
-    }
+    ASSERT_TRUE(library_->GetRandomTransition(&picked, &index)) << "no transition picked while they load";
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(picked->GetType(), EDIT_OBJECT_TRANSITION);
+    EXPECT_GE(index, 0);
     Release();
     SetApplicationDataPath(CString(appData_.path().wstring().c_str()) + L"/");
   }
@@ -120,11 +122,21 @@ TEST_F(DspRoomsUserTest, OneRestOfThePointerStartsTheHoverPreview) {
     ASSERT_NE(list, nullptr);
     CRect cell;
     ASSERT_TRUE(list->GetItemRect(0, &cell, LVIR_ICON));
+    const auto picture = [&] { return PaintedWindow(*list).copy(cell.left, cell.top, cell.Width(), cell.Height()); };
     list->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y));
     EXPECT_EQ(list->GetHotItem(), 0);
+    const QImage still = picture();
+    // One rest, and the cell plays the effect: frames that differ from the
+    // still picture and from each other.
     host_.Advance(CListCtrl::kDefaultHoverTimeMs);
-    const auto* preview = static_cast<const CVirtualDspRoom*>(Room(c.id));
-    EXPECT_NE(preview->GetPreviewTimer(), 0u) << "one rest started no preview";
+    QImage frame;
+    EXPECT_TRUE(host_.AdvanceUntil([&] { return (frame = picture()) != still; }, CVirtualDspRoom::kPreviewTimerMs,
+                                   std::chrono::seconds(20)))
+        << "one rest started no preview";
+    const QImage first = frame;
+    EXPECT_TRUE(host_.AdvanceUntil([&] { return (frame = picture()) != first && frame != still; },
+                                   CVirtualDspRoom::kPreviewTimerMs, std::chrono::seconds(20)))
+        << "the preview shows one picture only";
     list->SendMessage(WM_MOUSELEAVE, 0, 0);
   }
 }
@@ -174,11 +186,8 @@ TEST_F(DspRoomsUserTest, TheMoreEffectsEntryOpensTheConfiguredSiteOrSaysItIsNotC
     if (!c.opened) presenter.ExpectMessageBox(IDOK);
     ASSERT_NE(Loaded(engine_.get()), nullptr);
     library_->ShowRoom(kRoomEffects);
-    for (int tick = 0; tick < 200'000 && library_->GetItemCount(TRUE, kRoomEffects) == 0; ++tick) {
-      host_.Advance(10);
-      std::this_thread::yield();
-    }
-    ASSERT_GT(library_->GetItemCount(TRUE, kRoomEffects), 0);
+    ASSERT_TRUE(host_.AdvanceUntil([&] { return library_->GetItemCount(TRUE, kRoomEffects) > 0; }, 10))
+        << "the effect room never listed its effects";
     ENTITY* entry = nullptr;
     ASSERT_TRUE(library_->GetEntity(0, &entry, kRoomEffects, TRUE));
     const int kind = entry->m_nRoomKind;

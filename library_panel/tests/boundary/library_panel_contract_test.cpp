@@ -230,12 +230,7 @@ TEST_F(PanelTest, BackgroundLoadingLeavesNoTimerRunningOnceThereIsNothingToWaitF
     ASSERT_EQ(library_->Initialize(), 1);
     library_->StartBackgroundLoading();
     // The loaders end on their own; each tick lets the panel look again.
-    for (int tick = 0; tick < 100'000 && host_.Loop().NextDeadline(); ++tick) {
-      host_.Advance(100);
-      host_.Pump();
-      std::this_thread::yield();
-    }
-    EXPECT_FALSE(host_.Loop().NextDeadline()) << "a timer still polls";
+    EXPECT_TRUE(host_.AdvanceUntil([&] { return !host_.Loop().NextDeadline(); }, 100)) << "a timer still polls";
     Release();
   }
 }
