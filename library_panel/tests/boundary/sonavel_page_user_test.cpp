@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,9 +33,31 @@ constexpr UINT kRoomListId = 1000;
 constexpr UINT kDurationId = 3898;
 constexpr UINT kAddToTrack = 2701;
 
+// Answers from a script and notes, when each modal shows, what the test
+// asks to see at that moment.
+class WatchingPresenter : public IModalPresenter {
+ public:
+  ModalAnswer Present(const ModalRequest& request) override {
+    if (watch) seenThen.push_back(watch());
+    return script.Present(request);
+  }
+  ScriptedModalPresenter script;
+  std::function<CString()> watch;
+  std::vector<CString> seenThen;
+};
+
 class SonavelPageUserTest : public library_test::MusicPageFixture {
  protected:
   CGSpinTimeEdit* DurationEdit() { return dynamic_cast<CGSpinTimeEdit*>(page_->GetDlgItem(kDurationId)); }
+  // The user clicks into the duration and types the text, staying in it.
+  void TypeIntoDuration(const wchar_t* text) {
+    CGSpinTimeEdit* edit = DurationEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->SetFocus();
+    edit->SendMessage(WM_KEYDOWN, VK_END, 0);
+    for (int i = 0; i < 16; ++i) edit->SendMessage(WM_CHAR, VK_BACK, 0);
+    for (const wchar_t* c = text; *c; ++c) edit->SendMessage(WM_CHAR, *c, 0);
+  }
 
   // The user clicks into the duration, types the text and leaves the edit.
   void TypeDuration(const wchar_t* text) {
@@ -134,6 +157,65 @@ TEST_F(SonavelPageUserTest, BareDigitsInTheDurationFillFromTheRightOrAreRefused)
   EXPECT_EQ(DurationEdit()->GetTotalFrameNum(), 12 * fps) << "the duration in force stays";
   WaitForItems();
   EXPECT_EQ(Items().front()->m_llFrames, 12 * fps);
+}
+
+// Enter in the duration applies it at once, the focus still in the box. A
+// duration the page cannot take is refused at that moment: while the message
+// shows, the box already shows the duration that stays, and the message names
+// what was typed, what it reads as and what stays.
+TEST_F(SonavelPageUserTest, EnterAppliesTheDurationAndEachRefusalSaysWhatStaysAtOnce) {
+  UseEngine();
+  WatchingPresenter presenter;
+  ScopedModalPresenter scope(&presenter);
+  ASSERT_NE(Open(), nullptr);
+  const std::int64_t fps = GetOneSecondFrameCount();
+  CGSpinTimeEdit* edit = DurationEdit();
+  ASSERT_NE(edit, nullptr);
+
+  TypeIntoDuration(L"00001500");
+  edit->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(CWnd::GetFocus(), edit) << "Enter left the duration";
+  WaitForItems();
+  ASSERT_FALSE(Items().empty());
+  EXPECT_EQ(Items().front()->m_llFrames, 15 * fps) << "Enter did not apply the duration";
+
+  const CString stays = edit->FormatFrames(15 * fps);
+  presenter.watch = [edit] {
+    CString shown;
+    edit->GetWindowText(shown);
+    return shown;
+  };
+  struct Refusal {
+    const char* name;
+    const wchar_t* typed;
+    bool isTime;
+  } refusals[] = {{"twelve frames, below the shortest", L"12", true},
+                  {"two hours, above the longest", L"02000000", true},
+                  {"no time", L"1:2:3:4:5", false}};
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    presenter.script.Reset();
+    presenter.seenThen.clear();
+    presenter.script.ExpectMessageBox(IDOK);
+    TypeIntoDuration(r.typed);
+    edit->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_TRUE(presenter.script.Failures().empty());
+    const auto seen = presenter.script.Seen();
+    ASSERT_EQ(seen.size(), 1u) << "refused without a word, or the word comes later";
+    ASSERT_EQ(presenter.seenThen.size(), 1u);
+    EXPECT_EQ(presenter.seenThen[0], stays) << "the box showed another value than the one that stays";
+    const CString text = seen[0].text;
+    EXPECT_GE(text.Find(CString(L"\"") + r.typed + L"\""), 0) << WideToUtf8(text.View());
+    // How the time was read (twelve frames, not twelve seconds).
+    if (r.isTime) {
+      EXPECT_GE(text.Find(edit->FormatFrames(edit->ParseFrames(r.typed))), 0) << WideToUtf8(text.View());
+    }
+    EXPECT_GE(text.Find(stays), 0) << WideToUtf8(text.View());
+    EXPECT_EQ(edit->GetTotalFrameNum(), 15 * fps);
+    // Nothing was applied: the room keeps its items (a refill would empty it).
+    ASSERT_GT(page_->GetItemCount(), 0);
+    EXPECT_EQ(Items().front()->m_llFrames, 15 * fps);
+  }
 }
 
 // The selected item is framed with the skin's frame; the frame image's
