@@ -593,11 +593,19 @@ void CSonavelPage_imp::RefuseTypedDuration() {
   AfxMessageBox(text.GetString(), MB_OK | MB_ICONWARNING);
 }
 
+void CSonavelPage_imp::KeepSelectedRenders() {
+  if (!m_pRoom) return;
+  ENTITY* entity = nullptr;
+  for (int row = m_pRoom->GetNextSelected(-1, &entity); row >= 0; row = m_pRoom->GetNextSelected(row, &entity))
+    if (const auto* composer = dynamic_cast<const COMPOSERENTITY*>(entity))
+      MelodrithHelper::Inst()->KeepRender(composer->m_strTrack);
+}
+
 void CSonavelPage_imp::AddSelectionToTrack() {
   ENTITY* entity = nullptr;
   const int row = m_pRoom ? m_pRoom->GetNextSelected(-1, &entity) : -1;
   const auto* composer = dynamic_cast<const COMPOSERENTITY*>(entity);
-  if (composer) MelodrithHelper::Inst()->KeepRender(composer->m_strTrack);
+  KeepSelectedRenders();
   NotifyHost(SONAVEL_NOTIFY_ADD_TO_TRACK);
   if (row < 0 || !composer) return;
   AfxMessageBox(FormatResString(IDS_MUSIC_ADDED_TO_TRACK, composer->m_szName).GetString(),
@@ -697,6 +705,8 @@ LRESULT CSonavelPage_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       NotifyHost(SONAVEL_NOTIFY_SELECTION_CHANGED);
       return 0;
     case WM_HARMOVEL_DRAG_PLACEABLE:
+      // The host takes the dragged files; no later prune may delete them.
+      KeepSelectedRenders();
       NotifyHost(SONAVEL_NOTIFY_DRAG_PLACEABLE);
       return 0;
     case WM_HARMOVEL_RIGHT_CLICK:

@@ -105,6 +105,8 @@ class CSonavelPage_imp : public CSonavelPage {
   void RefuseTypedDuration();
   // Tells the host to add the selected variation and the user that it was.
   void AddSelectionToTrack();
+  // The selected items' files go to the host (a drag, an add): the engine keeps them.
+  void KeepSelectedRenders();
 
   // What the page holds, for tests.
   CHarmovel* GetRoom() const { return m_pRoom.get(); }

@@ -19,6 +19,7 @@
 #include "host_sdk/music/tests/support/wave_probe.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_edit.h"
+#include "host_sdk/ui/listview.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "host_sdk/ui/skin.h"
 #include "test_support/plugin/music_page_fixture.h"
@@ -49,6 +50,36 @@ class WatchingPresenter : public IModalPresenter {
 class SonavelPageUserTest : public library_test::MusicPageFixture {
  protected:
   CGSpinTimeEdit* DurationEdit() { return dynamic_cast<CGSpinTimeEdit*>(page_->GetDlgItem(kDurationId)); }
+  CListCtrl* RoomList() {
+    CWnd* room = page_->GetDlgItem(kRoomId);
+    return room ? dynamic_cast<CListCtrl*>(room->GetDlgItem(kRoomListId)) : nullptr;
+  }
+  CPoint ItemCentre(int index) {
+    CRect icon;
+    RoomList()->GetItemRect(index, &icon, LVIR_ICON);
+    return icon.CenterPoint();
+  }
+
+  // The user presses the left button on the item and moves the mouse away
+  // with it held, as a drag to the host's timeline starts.
+  void DragItem(int index) {
+    CListCtrl* list = RoomList();
+    ASSERT_NE(list, nullptr);
+    const CPoint at = ItemCentre(index);
+    list->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    list->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + 40, at.y + 40));
+    list->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x + 40, at.y + 40));
+  }
+
+  // A right click on the item, whose menu the presenter answers.
+  void RightClickItem(int index) {
+    CListCtrl* list = RoomList();
+    ASSERT_NE(list, nullptr);
+    const CPoint at = ItemCentre(index);
+    list->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+    list->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  }
+
   // The user clicks into the duration and types the text, staying in it.
   void TypeIntoDuration(const wchar_t* text) {
     CGSpinTimeEdit* edit = DurationEdit();
@@ -157,6 +188,54 @@ TEST_F(SonavelPageUserTest, BareDigitsInTheDurationFillFromTheRightOrAreRefused)
   EXPECT_EQ(DurationEdit()->GetTotalFrameNum(), 12 * fps) << "the duration in force stays";
   WaitForItems();
   EXPECT_EQ(Items().front()->m_llFrames, 12 * fps);
+}
+
+// A variation handed to the host, by a drag to its timeline or by "Add to
+// Music Track", is the host's file: the renders of a later duration prune
+// the cache (here to nothing), and the file handed over stays while the one
+// only shown goes.
+TEST_F(SonavelPageUserTest, ARenderHandedToTheHostSurvivesThePruneOfTheNextDuration) {
+  struct Road {
+    const char* name;
+    bool drag;
+  } roads[] = {{"dragged to the timeline", true}, {"added to the music track", false}};
+  UseEngine();
+  engine_->SetRenderCacheBytes(0);
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scope(&presenter);
+  ASSERT_NE(Open(), nullptr);
+  const wchar_t* durations[] = {L"00:00:07:00", L"00:00:08:00"};
+  for (std::size_t r = 0; r < std::size(roads); ++r) {
+    const Road& road = roads[r];
+    SCOPED_TRACE(road.name);
+    const auto shown = Items();
+    ASSERT_GE(shown.size(), 2u);
+    host_.MainWindow().Clear();
+    if (road.drag) {
+      DragItem(1);
+    } else {
+      presenter.ExpectMenu(kAddToTrack);
+      presenter.ExpectMessageBox(IDOK);
+      RightClickItem(1);
+    }
+    host_.Pump();
+    EXPECT_TRUE(presenter.Failures().empty());
+    const auto codes = host_.MainWindow().NotifyCodes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(),
+                        road.drag ? SONAVEL_NOTIFY_DRAG_PLACEABLE : SONAVEL_NOTIFY_ADD_TO_TRACK),
+              codes.end());
+    // The host takes the selected item's file, as it does on the notification.
+    ENTITY* entity = nullptr;
+    ASSERT_EQ(page_->GetNextSelected(-1, &entity), 1);
+    const fs::path handed = ToPath(static_cast<const COMPOSERENTITY*>(entity)->m_strTrack);
+    const fs::path onlyShown = ToPath(shown[0]->m_strTrack);
+    ASSERT_NE(handed, onlyShown);
+
+    TypeDuration(durations[r]);
+    WaitForItems();
+    EXPECT_TRUE(fs::exists(handed)) << "the file the host holds was deleted";
+    EXPECT_FALSE(fs::exists(onlyShown)) << "nothing was pruned";
+  }
 }
 
 // Enter in the duration applies it at once, the focus still in the box. A
