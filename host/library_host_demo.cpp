@@ -362,6 +362,9 @@ void HostMainWnd::ShowRoomPage(std::size_t page) {
   wnd->MoveWindow(area, FALSE);
   wnd->ShowWindow(SW_SHOW);
   wnd->Invalidate(TRUE);
+  // The page covers the room: the room's own buttons and filter go with it
+  // (a library room's button brings them back).
+  panel_->UpdateButtonBar(TRUE);
 }
 
 void HostMainWnd::HideRoomPages() {

@@ -236,6 +236,22 @@ TEST_F(HostInputTest, HostRoomButtonsOpenAPageThatSaysWhatTheRoomHolds) {
   }
 }
 
+// A host page over the room area takes the room's filter and buttons with
+// it, so the toolbar does not show the previous room's filter; the room's
+// button brings them back.
+TEST_F(HostInputTest, AHostPageHidesThePreviousRoomsFilterAndButtons) {
+  const UINT roomOnly[] = {1981, 11167, 1948};  // the media room's filter and buttons
+  for (UINT page : {2017u, 2019u}) {
+    SCOPED_TRACE(page);
+    for (UINT id : roomOnly) ASSERT_TRUE(main->Panel()->GetDlgItem(static_cast<int>(id))->IsWindowVisible()) << id;
+    Click(CentreOf(page));
+    driver.Pump();
+    for (UINT id : roomOnly) EXPECT_FALSE(main->Panel()->GetDlgItem(static_cast<int>(id))->IsWindowVisible()) << id;
+    Click(CentreOf(1982));
+    driver.Pump();
+  }
+}
+
 // The create button of the picture-in-picture and particle rooms asks the
 // host for its designer; this host has none and says so, rather than the
 // button lighting up and nothing following.
