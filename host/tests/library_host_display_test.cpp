@@ -236,11 +236,12 @@ TEST_F(HostInputTest, HostRoomButtonsOpenAPageThatSaysWhatTheRoomHolds) {
   }
 }
 
-// A host page over the room area takes the room's filter and buttons with
-// it, so the toolbar does not show the previous room's filter; the room's
-// button brings them back.
+// A host page over the room area takes the room's filter, folders and
+// buttons with it, so the toolbar does not show the previous room's texts;
+// the room's button brings them back.
 TEST_F(HostInputTest, AHostPageHidesThePreviousRoomsFilterAndButtons) {
-  const UINT roomOnly[] = {1981, 11167, 1948};  // the media room's filter and buttons
+  // The media room's filter, folder combo, sort menu and buttons.
+  const UINT roomOnly[] = {1981, 16226, 1949, 11167, 1948};
   for (UINT page : {2017u, 2019u}) {
     SCOPED_TRACE(page);
     for (UINT id : roomOnly) ASSERT_TRUE(main->Panel()->GetDlgItem(static_cast<int>(id))->IsWindowVisible()) << id;
