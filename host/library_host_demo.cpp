@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_sdk/core/background_work.h"
@@ -20,6 +21,7 @@
 #include "host/library_host_project.h"
 #include "host/library_host_samples.h"
 #include "host_sdk/ui/controls_input.h"
+#include "host_sdk/ui/menus_dialogs.h"
 #include "library_panel/library_contract.h"
 
 namespace library_host {
@@ -295,6 +297,14 @@ const HostRoom kHostRooms[] = {
      L"This demo host keeps no subtitles. In a video editor this page lists the subtitle lines of the "
      L"project with their start and end times."},
 };
+// The template rooms' create buttons ask the host's designers for a new
+// object; this host has none, and says so instead of doing nothing.
+const std::pair<UINT, const wchar_t*> kDesignerEvents[] = {
+    {2061, L"This demo host has no designer for picture-in-picture objects. In a video editor this button "
+           L"opens it to make a new object, which then joins this room."},
+    {2066, L"This demo host has no designer for particle objects. In a video editor this button opens it to "
+           L"make a new particle object, which then joins this room."},
+};
 // ResetRoomButtons: the host closes its room pages.
 constexpr UINT kResetEvents[] = {2115, 2117, 2122, 2123, 2125, 2127};
 constexpr COLORREF kPageBackground = RGB(0x25, 0x29, 0x30);
@@ -323,6 +333,8 @@ void HostMainWnd::OnPanelEvent(UINT code) {
   }
   for (std::size_t i = 0; i < std::size(kHostRooms); ++i)
     if (kHostRooms[i].openEvent == code) ShowRoomPage(i);
+  for (const auto& [event, text] : kDesignerEvents)
+    if (event == code) AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
 }
 
 void HostMainWnd::ShowRoomPage(std::size_t page) {
@@ -350,6 +362,9 @@ void HostMainWnd::ShowRoomPage(std::size_t page) {
   wnd->MoveWindow(area, FALSE);
   wnd->ShowWindow(SW_SHOW);
   wnd->Invalidate(TRUE);
+  // The page covers the room: the room's own buttons and filter go with it
+  // (a library room's button brings them back).
+  panel_->UpdateButtonBar(TRUE);
 }
 
 void HostMainWnd::HideRoomPages() {

@@ -98,6 +98,7 @@ int CLibrary_imp::LoadRoomFolders(int index) {
   m_pFolderMgr->ClearFolders();
   DropRemovedFolders(index);
   AddCategoryFolders(index);
+  if (CVirtualRoom* room = RoomAt(index)) m_rooms[index].foldersBeforeCategories = !room->IsCategoriesReady();
   // The colour boards take no drops; they share the media room's folders.
   m_pFolderMgr->SetDropEnabled(index == kRoomColorBoards ? 0 : 1);
   if (index == kRoomColorBoards) index = kRoomMedia;
@@ -153,6 +154,21 @@ int CLibrary_imp::LoadRoomFolders(int index) {
 
 void CLibrary_imp::ApplyFolderMembership(int index) {
   if (RoomAt(index)) m_rooms[index].ApplyMembership();
+}
+
+void CLibrary_imp::OnRoomLoaded(UINT roomId) {
+  const int current = RoomSlots::Current();
+  ApplyFolderMembership(current);
+  if (current == kRoomPiPObjects) ApplyFolderMembership(kRoomParticles);
+  // A first showing that came before the room took in its templates listed
+  // folders of categories it did not have yet, with other categories' counts.
+  CVirtualRoom* room = RoomAt(current);
+  if (!room || static_cast<UINT>(room->GetDlgCtrlID()) != roomId || !room->IsCategoriesReady() ||
+      !m_rooms[current].foldersBeforeCategories)
+    return;
+  LoadRoomFolders(current);
+  RecountFolders();
+  RefillFilterCombo();
 }
 
 // --- choosing a folder --------------------------------------------------------

@@ -230,6 +230,9 @@ class CLibrary_imp : public CLibrary {
   void DropRemovedFolders(int index);
   int LoadRoomFolders(int index);
   void ApplyFolderMembership(int index);
+  // Room message 2134 from the room of that id: membership, and the folder
+  // list again when it was built before the room had its categories.
+  void OnRoomLoaded(UINT roomId);
   void OnFolderChosen(int folder);
   void OnFolderComboChanged();
   void ShowBackgroundsFolder();

@@ -163,8 +163,11 @@ void CLibrary_imp::ApplyButtonBar(int type) {
                     static_cast<CWnd*>(m_pSceneButton), static_cast<CWnd*>(m_pButton11173),
                     static_cast<CWnd*>(m_pButton11174), m_pTitleCtrl, static_cast<CWnd*>(m_pButton17005)})
     Show(wnd, FALSE);
-  Show(m_pSortViewButton, TRUE);
-  Show(m_pFolderCombo, TRUE);
+  // Under a host's own page the folder combo and the sort menu would show and
+  // act on the room hidden beneath it.
+  const BOOL roomShown = type != kButtonBarAll || !IsPopupVisible();
+  Show(m_pSortViewButton, roomShown);
+  Show(m_pFolderCombo, roomShown);
   for (CWnd* wnd : {static_cast<CWnd*>(m_pButton11187), static_cast<CWnd*>(m_pSortViewButton),
                     static_cast<CWnd*>(m_pFilterCombo), static_cast<CWnd*>(m_pTemplateButton),
                     static_cast<CWnd*>(m_pFolderCombo), static_cast<CWnd*>(m_pButton17005)})

@@ -473,8 +473,7 @@ LRESULT CLibrary_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       ShowBackgroundsFolder();
       return 0;
     case kMsgRoomListLoaded:
-      ApplyFolderMembership(RoomSlots::Current());
-      if (RoomSlots::Current() == kRoomPiPObjects) ApplyFolderMembership(kRoomParticles);
+      OnRoomLoaded(static_cast<UINT>(wParam));
       return 0;
     case kMsgFolderClicked:
       // A click on a folder that was already chosen: the list may show other items now.

@@ -32,6 +32,9 @@ struct LibraryRoomSlot {
   int SELECTIDX = -1;
   int OPEN = 1;
   CString folderFilePath;
+  // The folder list was built before the room had its categories (a room
+  // that loads on its own thread): its "loaded" message builds it again.
+  bool foldersBeforeCategories = false;
 
   // Reads OPEN, SELECTIDX and the folders of a loaded folder file; nothing
   // when its root has another name or version.

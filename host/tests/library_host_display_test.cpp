@@ -236,6 +236,50 @@ TEST_F(HostInputTest, HostRoomButtonsOpenAPageThatSaysWhatTheRoomHolds) {
   }
 }
 
+// A host page over the room area takes the room's filter, folders and
+// buttons with it, so the toolbar does not show the previous room's texts;
+// the room's button brings them back.
+TEST_F(HostInputTest, AHostPageHidesThePreviousRoomsFilterAndButtons) {
+  // The media room's filter, folder combo, sort menu and buttons.
+  const UINT roomOnly[] = {1981, 16226, 1949, 11167, 1948};
+  for (UINT page : {2017u, 2019u}) {
+    SCOPED_TRACE(page);
+    for (UINT id : roomOnly) ASSERT_TRUE(main->Panel()->GetDlgItem(static_cast<int>(id))->IsWindowVisible()) << id;
+    Click(CentreOf(page));
+    driver.Pump();
+    for (UINT id : roomOnly) EXPECT_FALSE(main->Panel()->GetDlgItem(static_cast<int>(id))->IsWindowVisible()) << id;
+    Click(CentreOf(1982));
+    driver.Pump();
+  }
+}
+
+// The create button of the picture-in-picture and particle rooms asks the
+// host for its designer; this host has none and says so, rather than the
+// button lighting up and nothing following.
+TEST_F(HostInputTest, TheTemplateRoomsCreateButtonSaysTheHostHasNoDesigner) {
+  const struct {
+    const char* name;
+    UINT roomButton;
+    const wchar_t* kind;
+  } rooms[] = {{"picture-in-picture", 10557, L"picture-in-picture"}, {"particles", 16262, L"particle"}};
+  for (const auto& r : rooms) {
+    SCOPED_TRACE(r.name);
+    Click(CentreOf(r.roomButton));
+    driver.Pump();
+    CWnd* create = main->Panel()->GetDlgItem(11187);
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(create->IsWindowVisible());
+    presenter.Reset();
+    presenter.ExpectMessageBox(IDOK);
+    Click(CentreOf(11187));
+    driver.Pump();
+    const auto seen = presenter.Seen();
+    ASSERT_EQ(seen.size(), 1u) << "the button changed nothing";
+    EXPECT_GE(seen[0].text.Find(r.kind), 0) << WideToUtf8(seen[0].text.View());
+    EXPECT_GE(seen[0].text.Find(L"no designer"), 0) << WideToUtf8(seen[0].text.View());
+  }
+}
+
 // --media: the host says which files stayed out and why, and the items keep
 // the names the import command gives them (with their extensions).
 TEST_F(HostInputTest, HandedFolderNamesWhatStayedOutAndKeepsExtensions) {

@@ -309,6 +309,7 @@ inline constexpr UINT IDS_MUSIC_PROGRESS_TITLE = 16848;
 inline constexpr UINT IDS_MUSIC_DURATION_RANGE = 16849;
 inline constexpr UINT IDS_MUSIC_ADDED_TO_TRACK = 16850;
 inline constexpr UINT IDS_MUSIC_RENDERING = 16851;
+inline constexpr UINT IDS_MUSIC_DURATION_UNREADABLE = 16853;
 
 // ---------------------------------------------------------------------------
 // Community pages

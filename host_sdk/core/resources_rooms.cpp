@@ -109,7 +109,11 @@ void AddMusicStrings(ResourceTable& table) {
       {IDS_MUSIC_CAPTION_VARIATIONS, L"Variations:"},
       {IDS_MUSIC_HEADING, L"Compose background music that fits your video"},
       {IDS_MUSIC_PROGRESS_TITLE, L"Composing music"},
-      {IDS_MUSIC_DURATION_RANGE, L"The duration must lie between %s and %s; it stays %s."},
+      {IDS_MUSIC_DURATION_RANGE,
+       L"\"%s\" reads as %s, which is not a duration the composer takes: it must lie between %s and %s. "
+       L"The duration stays %s."},
+      {IDS_MUSIC_DURATION_UNREADABLE,
+       L"\"%s\" is not a time: type hours, minutes, seconds and frames (HH:MM:SS:FF). The duration stays %s."},
       {IDS_MUSIC_ADDED_TO_TRACK, L"\"%s\" was added to the music track."},
       {IDS_MUSIC_RENDERING, L"Composing the variations..."},
   });

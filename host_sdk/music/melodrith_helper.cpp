@@ -311,19 +311,26 @@ void MelodrithHelper::KeepRender(const CString& trackPath) {
   const std::filesystem::path p = ToPath(trackPath);
   std::error_code ec;
   if (p.empty() || !std::filesystem::equivalent(p.parent_path(), folder_ / "Renders", ec)) return;
-  std::lock_guard lock(renderMutex_);
+  const std::string name = p.filename().string();
+  std::lock_guard lock(keptMutex_);
+  if (!keptThisSession_.insert(name).second) return;
   {
     std::ifstream in(KeptListPath());
     for (std::string line; std::getline(in, line);)
-      if (line == p.filename().string()) return;
+      if (line == name) return;
   }
-  std::ofstream(KeptListPath(), std::ios::app) << p.filename().string() << '\n';
+  std::ofstream out(KeptListPath(), std::ios::app);
+  out << name << '\n';
+  out.flush();
+  if (!out) ddumpf(L"music: %s could not be listed as kept; it stays for this session", FromPath(p));
 }
 
 void MelodrithHelper::PruneRenders(const std::vector<CString>& inUse, std::uintmax_t budgetBytes) {
   const std::filesystem::path renders = folder_ / "Renders";
-  std::lock_guard lock(renderMutex_);
-  std::set<std::string> spared;
+  // No render is found or finished while its neighbours are deleted.
+  std::lock_guard rendering(renderMutex_);
+  std::lock_guard lock(keptMutex_);
+  std::set<std::string> spared = keptThisSession_;
   for (const CString& path : inUse) spared.insert(ToPath(path).filename().string());
   {
     std::ifstream in(KeptListPath());

@@ -8,19 +8,25 @@
 // The catalogue lives in a folder of its own (catalogue.h), generated there on
 // first use; rendered files go to its "Renders/" sub-folder, named after what
 // they hold, and are reused while the arrangement and the sound font stay the
-// same. Renders the host took are listed in "Renders/kept.lst" and stay; the
-// others are pruned to a bounded cache. The sound font is the setting "SoundFont" under QNV_REG_PATH() +
-// "\Melodrith", else the General MIDI font the build found.
+// same. A render handed to the host (dragged, added to a track) is never
+// deleted: it is listed in "Renders/kept.lst" and, should that list not be
+// written, kept for the session all the same. The other renders are pruned,
+// oldest first, to a bounded cache. The sound font is the setting
+// "SoundFont" under QNV_REG_PATH() + "\Melodrith", else the General MIDI font
+// the build found.
 //
 // Texts come back as CString; callers with fixed fields cut them to fit.
 // Every operation locks the engine, so the page's worker and the GUI thread
 // may both call it; rendering holds only the renderer's lock.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "host_sdk/core/types.h"
@@ -112,12 +118,17 @@ class MelodrithHelper {
                       const host_sdk::music::WaveRenderer::RenderControl& control = {});
   // The rendered file's length in bytes for a plan item (what the pruning counts).
   std::uintmax_t PlanItemBytes(const RenderPlan& plan, int index) const;
-  // A render the host took (added to a track, dragged): never pruned.
+  // A render handed to the host (added to a track, dragged): never pruned.
   void KeepRender(const CString& trackPath);
   // Deletes rendered files other than those in use and those kept, oldest
-  // first, until the rest takes at most budgetBytes.
+  // first, until the rest takes at most budgetBytes (the engine's own budget
+  // without it).
   void PruneRenders(const std::vector<CString>& inUse, std::uintmax_t budgetBytes);
+  void PruneRenders(const std::vector<CString>& inUse) { PruneRenders(inUse, RenderCacheBytes()); }
   static constexpr std::uintmax_t kRenderCacheBytes = std::uintmax_t(256) << 20;
+  // The bytes of renders kept beyond those in use and those handed over.
+  void SetRenderCacheBytes(std::uintmax_t bytes) { cacheBytes_.store(bytes); }
+  std::uintmax_t RenderCacheBytes() const { return cacheBytes_.load(); }
 
   // --- the preview's state (the stand-in plays nothing aloud)
   void Play();
@@ -165,5 +176,10 @@ class MelodrithHelper {
   double position_ = 0;
 
   std::mutex renderMutex_;  // the synthesiser
+  // The renders handed over this session and the kept list; a prune holds it
+  // from reading the list to its last delete, so a render kept meanwhile stays.
+  std::mutex keptMutex_;
+  std::set<std::string> keptThisSession_;  // file names
+  std::atomic<std::uintmax_t> cacheBytes_{kRenderCacheBytes};
   std::unique_ptr<host_sdk::music::WaveRenderer> renderer_;
 };

@@ -24,6 +24,8 @@ inline constexpr UINT EN_SETFOCUS = 0x0100;
 inline constexpr UINT EN_KILLFOCUS = 0x0200;
 inline constexpr UINT EN_CHANGE = 0x0300;
 inline constexpr UINT EN_MAXTEXT = 0x0501;
+// A time edit refused the text typed into it and shows its value again.
+inline constexpr UINT EN_VALUE_REFUSED = 0x0F01;
 inline constexpr UINT CBN_SELCHANGE = 1;
 // A click on a skinned combo box's face, before its list opens.
 inline constexpr UINT CBN_FACECLICKED = 1025;

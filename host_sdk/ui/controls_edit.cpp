@@ -407,8 +407,17 @@ void CGSpinTimeEdit::Show() {
 }
 
 void CGSpinTimeEdit::Commit() {
-  const std::int64_t parsed = ParseFrames(Text());
-  SetTotalFrameNum(parsed < 0 ? frames_ : parsed);
+  const CString typed = Text();
+  if (typed == FormatFrames(frames_)) return;
+  const std::int64_t parsed = ParseFrames(typed);
+  if (parsed < 0 || (min_ <= max_ && (parsed < min_ || parsed > max_))) {
+    // Another value than the one typed would pass unseen; the value stays.
+    refused_ = typed;
+    Show();
+    SendCommand(*this, EN_VALUE_REFUSED);
+    return;
+  }
+  SetTotalFrameNum(parsed);
 }
 
 void CGSpinTimeEdit::Step(int seconds) {
@@ -421,14 +430,14 @@ LRESULT CGSpinTimeEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       if (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_RETURN) {
         const HWND self = m_hWnd;
+        // Enter: the parent hears the key once the text was read back.
+        if (wParam == VK_RETURN) Commit();
+        if (!IsWindow(self)) return 0;
         if (CWnd* target = host_sdk::NotifyTarget(*this))
           ::SendMessage(target->m_hWnd, WM_EDIT_KEY, static_cast<WPARAM>(GetDlgCtrlID()),
                         static_cast<LPARAM>(wParam));
         if (!IsWindow(self)) return 0;
-        if (wParam == VK_RETURN)
-          Commit();
-        else
-          Step(wParam == VK_UP ? 1 : -1);
+        if (wParam != VK_RETURN) Step(wParam == VK_UP ? 1 : -1);
         return 0;
       }
       break;

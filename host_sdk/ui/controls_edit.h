@@ -100,10 +100,14 @@ class CGEdit : public CEdit {
 
 // A time in frames, shown as hours, minutes, seconds and frames (display type
 // 1 and above, ';' before the frames in drop-frame mode) or as a plain frame
-// count (display type 0). Typing edits the text; on Enter or when the focus
-// leaves, the text is read back, kept within the minimum and maximum, and
-// shown again before EN_KILLFOCUS reaches the parent. Up and Down (and the
-// spin buttons at the right edge) step by one second.
+// count (display type 0). Typing edits the text; on Enter, before a step and
+// when the focus leaves, the text is read back and shown again. Typed text
+// that is no time, or a time outside the minimum and maximum, is refused: the
+// value stays, its text shows again and the parent hears EN_VALUE_REFUSED at
+// once (GetRefusedText names what was typed). Enter reaches the parent as
+// WM_EDIT_KEY after the text was read back, so the parent takes the value
+// then; EN_KILLFOCUS likewise comes after. Up and Down (and the spin buttons
+// at the right edge) step by one second.
 class CGSpinTimeEdit : public CGEdit {
  public:
   static constexpr int kSpinWidth = 14;
@@ -123,6 +127,8 @@ class CGSpinTimeEdit : public CGEdit {
   // Kept within the minimum and maximum.
   void SetTotalFrameNum(std::int64_t frames);
   std::int64_t GetTotalFrameNum() const { return frames_; }
+  // The text of the last refusal.
+  CString GetRefusedText() const { return refused_; }
 
   // The text for a frame count, and back (-1 when the text is not a time).
   CString FormatFrames(std::int64_t frames) const;
@@ -145,4 +151,5 @@ class CGSpinTimeEdit : public CGEdit {
   std::int64_t min_ = 0;
   std::int64_t max_ = INT64_MAX;
   std::int64_t frames_ = 0;
+  CString refused_;
 };

@@ -154,7 +154,7 @@ void CHarmovel::FillVariationList() {
           before += size;
           job.SetProgress(before, total);
         }
-        if (!job.Cancelled()) engine->PruneRenders(*paths, MelodrithHelper::kRenderCacheBytes);
+        if (!job.Cancelled()) engine->PruneRenders(*paths);
       },
       [this, request, plan, paths, texts, asWritten, placeable](bool cancelled) {
         if (cancelled || request != m_nRequest) return;

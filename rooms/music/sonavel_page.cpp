@@ -577,40 +577,35 @@ void CSonavelPage_imp::ApplyDuration() {
   m_regDuration = static_cast<double>(seconds);
 }
 
-void CSonavelPage_imp::NoteTypedDuration() {
+void CSonavelPage_imp::RefuseTypedDuration() {
   if (!m_pDurationEdit) return;
-  CString text;
-  m_pDurationEdit->GetWindowText(text);
-  // The edit shows its own value again after each commit; only other texts were typed.
-  if (text != m_pDurationEdit->FormatFrames(m_pDurationEdit->GetTotalFrameNum())) m_strTypedDuration = text;
+  // The edit shows the duration that stays; the user hears why at once.
+  const CString typed = m_pDurationEdit->GetRefusedText();
+  const CString stays = m_pDurationEdit->FormatFrames(m_pDurationEdit->GetTotalFrameNum());
+  const std::int64_t frames = m_pDurationEdit->ParseFrames(typed);
+  const CString text =
+      frames < 0 ? FormatResString(IDS_MUSIC_DURATION_UNREADABLE, typed.GetString(), stays.GetString())
+                 : FormatResString(IDS_MUSIC_DURATION_RANGE, typed.GetString(),
+                                   m_pDurationEdit->FormatFrames(frames).GetString(),
+                                   m_pDurationEdit->FormatFrames(m_pDurationEdit->GetMinTimeLength()).GetString(),
+                                   m_pDurationEdit->FormatFrames(m_pDurationEdit->GetMaxTimeLength()).GetString(),
+                                   stays.GetString());
+  AfxMessageBox(text.GetString(), MB_OK | MB_ICONWARNING);
 }
 
-void CSonavelPage_imp::RefuseUnusableDuration() {
-  const CString typed = m_strTypedDuration;
-  m_strTypedDuration.Empty();
-  const std::int64_t fps = FramesPerSecond();
-  if (typed.IsEmpty() || !m_pDurationEdit || !m_pRoom || fps <= 0) return;
-  const std::int64_t frames = m_pDurationEdit->ParseFrames(typed);
-  const std::int64_t lowest = m_pDurationEdit->GetMinTimeLength();
-  const std::int64_t highest = m_pDurationEdit->GetMaxTimeLength();
-  if (frames >= lowest && frames <= highest) return;
-  // The edit clamped or kept its value; the user hears why instead of
-  // finding another duration than the one typed.
-  const auto before = static_cast<std::int64_t>(static_cast<double>(fps) * m_pRoom->GetDuration());
-  m_pDurationEdit->SetTotalFrameNum(before);
-  m_strTypedDuration.Empty();
-  AfxMessageBox(FormatResString(IDS_MUSIC_DURATION_RANGE, m_pDurationEdit->FormatFrames(lowest).GetString(),
-                                m_pDurationEdit->FormatFrames(highest).GetString(),
-                                m_pDurationEdit->FormatFrames(before).GetString())
-                    .GetString(),
-                MB_OK | MB_ICONWARNING);
+void CSonavelPage_imp::KeepSelectedRenders() {
+  if (!m_pRoom) return;
+  ENTITY* entity = nullptr;
+  for (int row = m_pRoom->GetNextSelected(-1, &entity); row >= 0; row = m_pRoom->GetNextSelected(row, &entity))
+    if (const auto* composer = dynamic_cast<const COMPOSERENTITY*>(entity))
+      MelodrithHelper::Inst()->KeepRender(composer->m_strTrack);
 }
 
 void CSonavelPage_imp::AddSelectionToTrack() {
   ENTITY* entity = nullptr;
   const int row = m_pRoom ? m_pRoom->GetNextSelected(-1, &entity) : -1;
   const auto* composer = dynamic_cast<const COMPOSERENTITY*>(entity);
-  if (composer) MelodrithHelper::Inst()->KeepRender(composer->m_strTrack);
+  KeepSelectedRenders();
   NotifyHost(SONAVEL_NOTIFY_ADD_TO_TRACK);
   if (row < 0 || !composer) return;
   AfxMessageBox(FormatResString(IDS_MUSIC_ADDED_TO_TRACK, composer->m_szName).GetString(),
@@ -657,12 +652,11 @@ BOOL CSonavelPage_imp::OnCommand(WPARAM wParam, LPARAM lParam) {
     NotifyHost(SONAVEL_NOTIFY_CLOSE);
     return TRUE;
   }
-  if (id == IDC_DURATION && code == EN_CHANGE) {
-    NoteTypedDuration();
+  if (id == IDC_DURATION && code == EN_VALUE_REFUSED) {
+    RefuseTypedDuration();
     return TRUE;
   }
   if (id == IDC_DURATION && code == EN_KILLFOCUS) {
-    RefuseUnusableDuration();
     ApplyDuration();
     return TRUE;
   }
@@ -711,6 +705,8 @@ LRESULT CSonavelPage_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       NotifyHost(SONAVEL_NOTIFY_SELECTION_CHANGED);
       return 0;
     case WM_HARMOVEL_DRAG_PLACEABLE:
+      // The host takes the dragged files; no later prune may delete them.
+      KeepSelectedRenders();
       NotifyHost(SONAVEL_NOTIFY_DRAG_PLACEABLE);
       return 0;
     case WM_HARMOVEL_RIGHT_CLICK:
@@ -719,6 +715,13 @@ LRESULT CSonavelPage_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SONAVEL_APPLY_DURATION:
       ApplyDuration();
       return 0;
+    case WM_EDIT_KEY:
+      // Enter in the duration takes the value it shows (read back by then).
+      if (static_cast<UINT>(wParam) == IDC_DURATION && static_cast<UINT>(lParam) == VK_RETURN) {
+        ApplyDuration();
+        return 0;
+      }
+      break;
     case WM_SONAVEL_RESET_DURATION:
       InitDurationEdit();
       ApplyDuration();

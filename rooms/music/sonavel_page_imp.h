@@ -100,13 +100,13 @@ class CSonavelPage_imp : public CSonavelPage {
   BOOL InitDurationEdit();
   LRESULT LoadDuration();
   void ApplyDuration();
-  // What the user typed into the duration edit since its last commit.
-  void NoteTypedDuration();
-  // A typed duration the edit cannot take is refused with a message and the
-  // edit shows the duration in force again.
-  void RefuseUnusableDuration();
+  // The edit refused a typed duration and shows the one that stays: a
+  // message says what was refused, why, and what stays.
+  void RefuseTypedDuration();
   // Tells the host to add the selected variation and the user that it was.
   void AddSelectionToTrack();
+  // The selected items' files go to the host (a drag, an add): the engine keeps them.
+  void KeepSelectedRenders();
 
   // What the page holds, for tests.
   CHarmovel* GetRoom() const { return m_pRoom.get(); }
@@ -145,7 +145,6 @@ class CSonavelPage_imp : public CSonavelPage {
   CRect m_rcCreate;
   DoubleReg m_regDuration;
   CString m_strText;
-  CString m_strTypedDuration;
   std::unique_ptr<CGProgressDlg> m_pProgress;
   std::unique_ptr<CHarmovel> m_pRoom;
   std::unique_ptr<CHarmovelTitleListCtrl> m_pSongList;

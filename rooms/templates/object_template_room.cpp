@@ -280,8 +280,11 @@ LRESULT CObjectTemplateRoom::RefreshItems() {
     m_pLoadingPage.reset();
     NotifyParent(kMsgLoadingPageClosed, 0);
   }
-  if (!m_bLoadedNotified) NotifyParent(kMsgRoomLoaded, 0);
-  m_bLoadedNotified = TRUE;
+  // Marked before the message: the panel's answer may refresh the room again.
+  if (!m_bLoadedNotified) {
+    m_bLoadedNotified = TRUE;
+    NotifyParent(kMsgRoomLoaded, 0);
+  }
   return CVirtualTemplateRoom::RefreshItems();
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QImage>
 
 #include "host_sdk/core/clock.h"
@@ -471,18 +473,54 @@ TEST_F(ControlsTest, SpinTimeEditShowsAndReadsTimeCodes) {
   EXPECT_EQ(edit.ParseFrames(L"12"), 12);
   EXPECT_EQ(edit.ParseFrames(L"123456789"), -1);
 
-  // Typed text is read back when the focus leaves, kept in range, then EN_KILLFOCUS.
+  // Typed text is read back when the focus leaves, then EN_KILLFOCUS.
   edit.SetFocus();
   edit.SetSel(0, -1);
-  Type(edit, L"00:00:01:00");
+  Type(edit, L"00:00:06:00");
   parent.Take();
   parent.SetFocus();
-  EXPECT_EQ(edit.GetTotalFrameNum(), 150);
-  edit.GetWindowText(text);
-  EXPECT_EQ(text, CString(L"00:00:05:00"));
+  EXPECT_EQ(edit.GetTotalFrameNum(), 180);
   EXPECT_EQ(parent.Take().back(), "cmd 3898 512");
 
+  // A time outside the range, or no time at all, is refused at once: the value
+  // stays and shows again, the parent hears it, and nothing is clamped.
+  const std::string refused = "cmd 3898 " + std::to_string(EN_VALUE_REFUSED);
+  struct {
+    const char* name;
+    const wchar_t* typed;
+    bool leave;  // leaves the edit; else presses Enter
+  } refusals[] = {{"below the minimum, leaving", L"00:00:01:00", true},
+                  {"above the maximum, Enter", L"02:00:00:00", false},
+                  {"no time, Enter", L"1:2:3:4:5", false}};
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.name);
+    edit.SetFocus();
+    edit.SetSel(0, -1);
+    Type(edit, r.typed);
+    parent.Take();
+    if (r.leave)
+      parent.SetFocus();
+    else
+      edit.SendMessage(WM_KEYDOWN, VK_RETURN);
+    EXPECT_EQ(edit.GetTotalFrameNum(), 180);
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, CString(L"00:00:06:00"));
+    EXPECT_EQ(edit.GetRefusedText(), CString(r.typed));
+    const Lines log = parent.Take();
+    const auto at = std::find(log.begin(), log.end(), refused);
+    ASSERT_NE(at, log.end());
+    // The parent hears Enter (or the focus leaving) after the refusal.
+    EXPECT_EQ(log.back(), r.leave ? "cmd 3898 512" : "editkey 3898 13");
+  }
+
+  // Enter reads the text back before the parent hears the key.
   edit.SetFocus();
+  edit.SetSel(0, -1);
+  Type(edit, L"00:00:05:00");
+  edit.SendMessage(WM_KEYDOWN, VK_RETURN);
+  EXPECT_EQ(edit.GetTotalFrameNum(), 150);
+  EXPECT_EQ(parent.Take().back(), "editkey 3898 13");
+
   Key(edit, VK_UP);
   EXPECT_EQ(edit.GetTotalFrameNum(), 180);
   edit.SetFrameDisplayType(0);

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "library_panel/tests/boundary/library_room_pixels.h"
+#include "library_panel/command_ids.h"
+#include "host_sdk/core/background_work.h"
+#include "host_sdk/ui/controls_combo.h"
 #include "host_sdk/core/opener.h"
 #include "host_sdk/core/template_folders.h"
 #include "host_sdk/net/community_login.h"
@@ -46,7 +49,66 @@ class TemplateRoomsUserTest : public TemplateRoomsFixture {
     return folder;
   }
 
+
+  // The folders the folder manager lists.
+  std::vector<std::wstring> FolderManagerNames() const {
+    std::vector<std::wstring> names;
+    CWnd* manager = library_->GetDlgItem(static_cast<int>(kFolderMgrId));
+    auto* list = manager ? dynamic_cast<CListCtrl*>(manager->GetDlgItem(static_cast<int>(kFolderListId))) : nullptr;
+    if (!list) return names;
+    for (int i = 0; i < list->GetItemCount(); ++i) names.emplace_back(list->GetItemText(i, 0).GetString());
+    return names;
+  }
+  std::vector<std::wstring> FolderComboEntries() const {
+    std::vector<std::wstring> entries;
+    auto* combo = dynamic_cast<CGComboBox*>(library_->GetDlgItem(panel_cmd::kFolderCombo));
+    if (!combo) return entries;
+    for (int i = 0; i < combo->GetCount(); ++i) entries.emplace_back(combo->GetLBText(i).GetString());
+    return entries;
+  }
+  // Runs the GUI thread until the room's loader has come back, the room unshown.
+  void WaitForLoader(UINT roomId) {
+    const void* owner = dynamic_cast<const void*>(library_->GetDlgItem(static_cast<int>(roomId)));
+    ASSERT_NE(owner, nullptr);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (host_sdk::BackgroundWork::Shared().Busy(owner)) {
+      ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the loader never came back";
+      std::this_thread::yield();
+      host_.Advance(50);
+    }
+  }
 };
+
+// A template room whose templates were read before the user first opens it:
+// its first showing lists the folders of its own categories, in the folder
+// manager and the folder combo, as every later showing does (never the
+// version folders in their place).
+TEST_F(TemplateRoomsUserTest, TheFirstShowingListsTheRoomsOwnCategoryFolders) {
+  struct RoomCase {
+    const char* name;
+    UINT id;
+    UINT button;
+    const wchar_t* category;  // one of the shipped templates' categories
+  } cases[] = {{"picture-in-picture", 10555, panel_cmd::kRoomButtonPiPObjects, L"Frames"},
+               {"particles", 16875, panel_cmd::kRoomButtonParticles, L"Weather"}};
+  ASSERT_NE(CreateInitialized(), nullptr);
+  library_->StartBackgroundLoading();
+  for (const RoomCase& c : cases) WaitForLoader(c.id);
+  for (const RoomCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Click(c.button);
+    host_.Pump();
+    const std::vector<std::wstring> firstFolders = FolderManagerNames();
+    const std::vector<std::wstring> firstEntries = FolderComboEntries();
+    EXPECT_NE(std::find(firstEntries.begin(), firstEntries.end(), c.category), firstEntries.end());
+
+    Click(panel_cmd::kRoomButtonMedia);
+    Click(c.button);
+    host_.Pump();
+    EXPECT_EQ(firstFolders, FolderManagerNames());
+    EXPECT_EQ(firstEntries, FolderComboEntries());
+  }
+}
 
 // Each template room paints its first cell: a picture (many colours) and a
 // caption in icon view, the name in the Details view's row.

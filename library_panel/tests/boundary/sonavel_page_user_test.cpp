@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "host_sdk/music/tests/support/wave_probe.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_edit.h"
+#include "host_sdk/ui/listview.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "host_sdk/ui/skin.h"
 #include "test_support/plugin/music_page_fixture.h"
@@ -32,9 +34,61 @@ constexpr UINT kRoomListId = 1000;
 constexpr UINT kDurationId = 3898;
 constexpr UINT kAddToTrack = 2701;
 
+// Answers from a script and notes, when each modal shows, what the test
+// asks to see at that moment.
+class WatchingPresenter : public IModalPresenter {
+ public:
+  ModalAnswer Present(const ModalRequest& request) override {
+    if (watch) seenThen.push_back(watch());
+    return script.Present(request);
+  }
+  ScriptedModalPresenter script;
+  std::function<CString()> watch;
+  std::vector<CString> seenThen;
+};
+
 class SonavelPageUserTest : public library_test::MusicPageFixture {
  protected:
   CGSpinTimeEdit* DurationEdit() { return dynamic_cast<CGSpinTimeEdit*>(page_->GetDlgItem(kDurationId)); }
+  CListCtrl* RoomList() {
+    CWnd* room = page_->GetDlgItem(kRoomId);
+    return room ? dynamic_cast<CListCtrl*>(room->GetDlgItem(kRoomListId)) : nullptr;
+  }
+  CPoint ItemCentre(int index) {
+    CRect icon;
+    RoomList()->GetItemRect(index, &icon, LVIR_ICON);
+    return icon.CenterPoint();
+  }
+
+  // The user presses the left button on the item and moves the mouse away
+  // with it held, as a drag to the host's timeline starts.
+  void DragItem(int index) {
+    CListCtrl* list = RoomList();
+    ASSERT_NE(list, nullptr);
+    const CPoint at = ItemCentre(index);
+    list->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    list->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + 40, at.y + 40));
+    list->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x + 40, at.y + 40));
+  }
+
+  // A right click on the item, whose menu the presenter answers.
+  void RightClickItem(int index) {
+    CListCtrl* list = RoomList();
+    ASSERT_NE(list, nullptr);
+    const CPoint at = ItemCentre(index);
+    list->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+    list->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  }
+
+  // The user clicks into the duration and types the text, staying in it.
+  void TypeIntoDuration(const wchar_t* text) {
+    CGSpinTimeEdit* edit = DurationEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->SetFocus();
+    edit->SendMessage(WM_KEYDOWN, VK_END, 0);
+    for (int i = 0; i < 16; ++i) edit->SendMessage(WM_CHAR, VK_BACK, 0);
+    for (const wchar_t* c = text; *c; ++c) edit->SendMessage(WM_CHAR, *c, 0);
+  }
 
   // The user clicks into the duration, types the text and leaves the edit.
   void TypeDuration(const wchar_t* text) {
@@ -134,6 +188,113 @@ TEST_F(SonavelPageUserTest, BareDigitsInTheDurationFillFromTheRightOrAreRefused)
   EXPECT_EQ(DurationEdit()->GetTotalFrameNum(), 12 * fps) << "the duration in force stays";
   WaitForItems();
   EXPECT_EQ(Items().front()->m_llFrames, 12 * fps);
+}
+
+// A variation handed to the host, by a drag to its timeline or by "Add to
+// Music Track", is the host's file: the renders of a later duration prune
+// the cache (here to nothing), and the file handed over stays while the one
+// only shown goes.
+TEST_F(SonavelPageUserTest, ARenderHandedToTheHostSurvivesThePruneOfTheNextDuration) {
+  struct Road {
+    const char* name;
+    bool drag;
+  } roads[] = {{"dragged to the timeline", true}, {"added to the music track", false}};
+  UseEngine();
+  engine_->SetRenderCacheBytes(0);
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scope(&presenter);
+  ASSERT_NE(Open(), nullptr);
+  const wchar_t* durations[] = {L"00:00:07:00", L"00:00:08:00"};
+  for (std::size_t r = 0; r < std::size(roads); ++r) {
+    const Road& road = roads[r];
+    SCOPED_TRACE(road.name);
+    const auto shown = Items();
+    ASSERT_GE(shown.size(), 2u);
+    host_.MainWindow().Clear();
+    if (road.drag) {
+      DragItem(1);
+    } else {
+      presenter.ExpectMenu(kAddToTrack);
+      presenter.ExpectMessageBox(IDOK);
+      RightClickItem(1);
+    }
+    host_.Pump();
+    EXPECT_TRUE(presenter.Failures().empty());
+    const auto codes = host_.MainWindow().NotifyCodes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(),
+                        road.drag ? SONAVEL_NOTIFY_DRAG_PLACEABLE : SONAVEL_NOTIFY_ADD_TO_TRACK),
+              codes.end());
+    // The host takes the selected item's file, as it does on the notification.
+    ENTITY* entity = nullptr;
+    ASSERT_EQ(page_->GetNextSelected(-1, &entity), 1);
+    const fs::path handed = ToPath(static_cast<const COMPOSERENTITY*>(entity)->m_strTrack);
+    const fs::path onlyShown = ToPath(shown[0]->m_strTrack);
+    ASSERT_NE(handed, onlyShown);
+
+    TypeDuration(durations[r]);
+    WaitForItems();
+    EXPECT_TRUE(fs::exists(handed)) << "the file the host holds was deleted";
+    EXPECT_FALSE(fs::exists(onlyShown)) << "nothing was pruned";
+  }
+}
+
+// Enter in the duration applies it at once, the focus still in the box. A
+// duration the page cannot take is refused at that moment: while the message
+// shows, the box already shows the duration that stays, and the message names
+// what was typed, what it reads as and what stays.
+TEST_F(SonavelPageUserTest, EnterAppliesTheDurationAndEachRefusalSaysWhatStaysAtOnce) {
+  UseEngine();
+  WatchingPresenter presenter;
+  ScopedModalPresenter scope(&presenter);
+  ASSERT_NE(Open(), nullptr);
+  const std::int64_t fps = GetOneSecondFrameCount();
+  CGSpinTimeEdit* edit = DurationEdit();
+  ASSERT_NE(edit, nullptr);
+
+  TypeIntoDuration(L"00001500");
+  edit->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(CWnd::GetFocus(), edit) << "Enter left the duration";
+  WaitForItems();
+  ASSERT_FALSE(Items().empty());
+  EXPECT_EQ(Items().front()->m_llFrames, 15 * fps) << "Enter did not apply the duration";
+
+  const CString stays = edit->FormatFrames(15 * fps);
+  presenter.watch = [edit] {
+    CString shown;
+    edit->GetWindowText(shown);
+    return shown;
+  };
+  struct Refusal {
+    const char* name;
+    const wchar_t* typed;
+    bool isTime;
+  } refusals[] = {{"twelve frames, below the shortest", L"12", true},
+                  {"two hours, above the longest", L"02000000", true},
+                  {"no time", L"1:2:3:4:5", false}};
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    presenter.script.Reset();
+    presenter.seenThen.clear();
+    presenter.script.ExpectMessageBox(IDOK);
+    TypeIntoDuration(r.typed);
+    edit->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_TRUE(presenter.script.Failures().empty());
+    const auto seen = presenter.script.Seen();
+    ASSERT_EQ(seen.size(), 1u) << "refused without a word, or the word comes later";
+    ASSERT_EQ(presenter.seenThen.size(), 1u);
+    EXPECT_EQ(presenter.seenThen[0], stays) << "the box showed another value than the one that stays";
+    const CString text = seen[0].text;
+    EXPECT_GE(text.Find(CString(L"\"") + r.typed + L"\""), 0) << WideToUtf8(text.View());
+    // How the time was read (twelve frames, not twelve seconds).
+    if (r.isTime) {
+      EXPECT_GE(text.Find(edit->FormatFrames(edit->ParseFrames(r.typed))), 0) << WideToUtf8(text.View());
+    }
+    EXPECT_GE(text.Find(stays), 0) << WideToUtf8(text.View());
+    EXPECT_EQ(edit->GetTotalFrameNum(), 15 * fps);
+    // Nothing was applied: the room keeps its items (a refill would empty it).
+    ASSERT_GT(page_->GetItemCount(), 0);
+    EXPECT_EQ(Items().front()->m_llFrames, 15 * fps);
+  }
 }
 
 // The selected item is framed with the skin's frame; the frame image's
