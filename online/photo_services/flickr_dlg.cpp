@@ -80,7 +80,7 @@ constexpr CtrlSpec kCtrls[] = {
     {IDC_FLICKR_SELECT_ALL, Kind::Check, {214, 446, 330, 468}, IDS_FLICKR_SELECT_ALL},
     {IDC_FLICKR_SELECTED, Kind::Static, {340, 446, 460, 468}, 0},
     {IDC_FLICKR_STATUS, Kind::Static, {20, 478, 320, 500}, 0},
-    {IDC_FLICKR_NOTE, Kind::Static, {20, 36, 640, 52}, 0},
+    {IDC_FLICKR_HEADER, Kind::Static, {20, 14, 640, 36}, IDS_FLICKR_CAPTION},
     {IDC_FLICKR_SOURCE_NOTE, Kind::Static, {20, 424, 460, 440}, 0},
     // footer
     {IDC_FLICKR_BACK, Kind::Button, {330, 474, 410, 500}, IDS_FLICKR_BACK},
@@ -187,7 +187,7 @@ BOOL FlickrDlg::OnInitDialog() {
   bold.lfHeight = -(_wtoi(LoadResString(IDS_BOLD_FONT_POINTS)) * 96 / 72);
   bold.lfWeight = 700;
   boldFont_ = CreateFontIndirectW(&bold);
-  for (UINT id : {IDC_FLICKR_PAGE_TOTAL, 10962u, 10963u, 10964u, 10965u, IDC_FLICKR_TERMS_TITLE}) {
+  for (UINT id : {IDC_FLICKR_PAGE_TOTAL, 10962u, 10963u, 10964u, 10965u, IDC_FLICKR_TERMS_TITLE, IDC_FLICKR_HEADER}) {
     if (auto* c = dynamic_cast<CControlWnd*>(GetDlgItem(id))) c->SetFont(boldFont_);
   }
   if (auto* page = dynamic_cast<CEdit*>(GetDlgItem(IDC_FLICKR_PAGE))) page->LimitText(3);
@@ -376,6 +376,7 @@ void FlickrDlg::ShowTermsStep(BOOL show) {
     ShowCtrl(IDC_FLICKR_NEXT, TRUE);
     EnableCtrl(IDC_FLICKR_NEXT, GetCheck(IDC_FLICKR_AGREE) == BST_CHECKED);
   }
+  ShowCtrl(IDC_FLICKR_HEADER, !show);
 }
 
 void FlickrDlg::OnAgreeCheck() { EnableCtrl(IDC_FLICKR_NEXT, GetCheck(IDC_FLICKR_AGREE) == BST_CHECKED); }

@@ -62,7 +62,8 @@ inline constexpr UINT IDC_FLICKR_STEP1_FIRST = 10962;
 inline constexpr UINT IDC_FLICKR_STEP1_LAST = 10968;
 inline constexpr UINT IDC_FLICKR_TERMS_TITLE = 10969;
 inline constexpr UINT IDC_FLICKR_TERMS_TEXT = 11002;
-inline constexpr UINT IDC_FLICKR_NOTE = 10999;
+// The dialog's caption in the strip at its top (the terms' title takes it in step 2).
+inline constexpr UINT IDC_FLICKR_HEADER = 10999;
 inline constexpr UINT IDC_FLICKR_SOURCE_NOTE = 11195;
 
 inline constexpr UINT_PTR kFlickrNetworkTimer = 1;
