@@ -79,16 +79,19 @@ constexpr UINT kSearchViewCtrls[] = {IDC_FREESOUND_PAGE,
                                      IDC_FREESOUND_SELECT_ALL,
                                      IDC_FREESOUND_SELECTED};
 
-// Each filter box: the page function it drives.
+// Each filter box: the page function it drives, and how the search page
+// starts (the box starts the same, so a filter never stored shows what the
+// first search asks).
 struct FilterSpec {
   UINT id;
   const wchar_t* function;
+  int pageStarts;
 };
 constexpr FilterSpec kFilters[] = {
-    {IDC_FREESOUND_FILTER_TAG, L"EnableSearchTag"},
-    {IDC_FREESOUND_FILTER_DESC, L"EnableSearchDescriptions"},
-    {IDC_FREESOUND_FILTER_FILE_NAME, L"EnableSearchFilenames"},
-    {IDC_FREESOUND_FILTER_USER_NAME, L"EnableSearchUserName"},
+    {IDC_FREESOUND_FILTER_TAG, L"EnableSearchTag", 1},
+    {IDC_FREESOUND_FILTER_DESC, L"EnableSearchDescriptions", 1},
+    {IDC_FREESOUND_FILTER_FILE_NAME, L"EnableSearchFilenames", 1},
+    {IDC_FREESOUND_FILTER_USER_NAME, L"EnableSearchUserName", 0},
 };
 
 CString Num(int value) {
@@ -191,6 +194,7 @@ BOOL FreeSoundDlg::OnInitDialog() {
   EnableCtrl(IDC_FREESOUND_CONTINUE, FALSE);
   SetCheck(IDC_FREESOUND_TAGS_VIEW, 0);
   SetCheck(IDC_FREESOUND_SEARCH_VIEW, 1);
+  for (const FilterSpec& filter : kFilters) SetCheck(filter.id, filter.pageStarts);
   if (auto* page = GetDlgItem(IDC_FREESOUND_PAGE)) page->ModifyStyle(0, ES_NUMBER | ES_CENTER);
   SetCtrlText(IDC_FREESOUND_PAGE, L"1");
   EnableCtrl(IDC_FREESOUND_PAGE, FALSE);
@@ -371,6 +375,8 @@ void FreeSoundDlg::InitPageScript() {
 
 void FreeSoundDlg::ShowSearchView() {
   SetLayoutState(2);
+  // The tags page asks the same service, which wants the key on every request.
+  CallPageScript(m_pViewTags, L"SetAPIKey", {m_config.apiKey});
   for (UINT id : kSearchViewCtrls) ShowCtrl(id, TRUE);
   if (m_pViewSearch) m_pViewSearch->ShowWindow(SW_SHOW);
   if (m_pViewTags) m_pViewTags->ShowWindow(SW_HIDE);

@@ -106,18 +106,23 @@ TEST_F(FreeSoundTest, TermsFirstThenThePagesAreSetUpAndFiltersAreKept) {
     Continue(dialog);
     EXPECT_TRUE(search->Visible());
     EXPECT_FALSE(pages.First(L"term of use Freesound.htm")->Visible());
-    // Key and server come from the configuration; the key goes to the search page only.
+    // Key and server come from the configuration; both pages ask the service with the key.
     EXPECT_EQ(search->CallsOf(L"SetAPIKey").at(0).arguments,
               std::vector<CString>{L"00112233445566778899aabbccddeeff"});
     EXPECT_EQ(search->CallsOf(L"SetServerURL").at(0).arguments, std::vector<CString>{L"sounds.invalid"});
-    EXPECT_TRUE(pages.First(L"FreeSound_Tags.htm")->CallsOf(L"SetAPIKey").empty());
+    EXPECT_EQ(pages.First(L"FreeSound_Tags.htm")->CallsOf(L"SetAPIKey").at(0).arguments,
+              std::vector<CString>{L"00112233445566778899aabbccddeeff"});
     EXPECT_EQ(search->CallsOf(L"setTextPlay").at(0).arguments,
               std::vector<CString>{LoadResString(IDS_FREESOUND_PLAY)});
-    // The stored filter was applied; those never stored were left alone.
+    // The stored filter was applied; those never stored were left alone and
+    // show how the page starts: tags, descriptions and file names searched.
     EXPECT_EQ(search->CallsOf(L"EnableSearchDescriptions").at(0).arguments, std::vector<CString>{L"1"});
     EXPECT_TRUE(search->CallsOf(L"EnableSearchTag").empty());
+    EXPECT_TRUE(Checked(dialog, IDC_FREESOUND_FILTER_TAG));
+    EXPECT_TRUE(Checked(dialog, IDC_FREESOUND_FILTER_FILE_NAME));
+    EXPECT_FALSE(Checked(dialog, IDC_FREESOUND_FILTER_USER_NAME));
     Click(dialog, IDC_FREESOUND_FILTER_TAG);
-    EXPECT_EQ(search->CallsOf(L"EnableSearchTag").at(0).arguments, std::vector<CString>{L"1"});
+    EXPECT_EQ(search->CallsOf(L"EnableSearchTag").at(0).arguments, std::vector<CString>{L"0"});
     Click(dialog, IDC_FREESOUND_FILTER_DESC);
     EXPECT_EQ(search->CallsOf(L"EnableSearchDescriptions").back().arguments, std::vector<CString>{L"0"});
 
@@ -153,7 +158,7 @@ TEST_F(FreeSoundTest, TermsFirstThenThePagesAreSetUpAndFiltersAreKept) {
     EXPECT_EQ(search->CallsOf(L"FreeSoundSearch").back().arguments, std::vector<CString>{L"thunder"});
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(store->GetDword(HKEY_CURRENT_USER, key, L"FilterTag"), DWORD{1});
+  EXPECT_EQ(store->GetDword(HKEY_CURRENT_USER, key, L"FilterTag"), DWORD{0});
   EXPECT_EQ(store->GetDword(HKEY_CURRENT_USER, key, L"FilterDesc"), DWORD{0});
   EXPECT_FALSE(store->Exists(HKEY_CURRENT_USER, key, L"FilterUserName"));
   EXPECT_FALSE(store->Exists(HKEY_CURRENT_USER, key, L"FreeSoundPassWord"));
