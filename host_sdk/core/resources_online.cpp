@@ -88,9 +88,29 @@ void AddDownloadStrings(ResourceTable& table) {
       {IDS_FREESOUND_DOWNLOADING, L"Downloading sounds"},
       {IDS_ONLINE_SERVICE_UNREACHABLE,
        L"The service cannot be reached. Check the network connection, then try again."},
-      {IDS_ONLINE_SERVICE_KEYS_NEEDED,
-       L"This service needs its keys and address. Put them in the file named by the environment variable "
-       L"QV_PHOTO_SERVICE_CONFIG (see \"the photo service's keys\" in README.md)."},
+      {IDS_FLICKR_SETTINGS_MISSING, L"Photos cannot be found on Flickr yet: this program lacks %s."},
+      {IDS_PICASA_SETTINGS_MISSING, L"Photos cannot be found in Picasa albums yet: this program lacks %s."},
+      {IDS_FREESOUND_SETTINGS_MISSING, L"Sounds cannot be found on FreeSound yet: this program lacks %s."},
+      {IDS_FLICKR_SETTING_API_KEY, L"the API key Flickr issued for it (line \"api_key = ...\")"},
+      {IDS_FLICKR_SETTING_SECRET, L"the shared secret Flickr issued with that key (line \"shared_secret = ...\")"},
+      {IDS_FLICKR_SETTING_SITE, L"the address of the Flickr web site (line \"site = https://...\")"},
+      {IDS_PICASA_SETTING_FEED, L"the address the Picasa albums are read from (line \"album_feed = https://...\")"},
+      {IDS_PICASA_SETTING_ACCOUNTS,
+       L"the address of the Picasa sign-in service (line \"album_accounts = https://...\")"},
+      {IDS_FREESOUND_SETTING_KEY, L"the API key FreeSound issued for it (line \"sound_api_key = ...\")"},
+      {IDS_FREESOUND_SETTING_SERVER, L"the host name of the FreeSound server (line \"sound_server = ...\")"},
+      {IDS_ONLINE_SETTINGS_JOIN, L", "},
+      {IDS_ONLINE_SETTINGS_LAST_JOIN, L" and "},
+      {IDS_ONLINE_SETTINGS_FILE_NONE,
+       L"No settings file is named. Write the missing lines in a text file and put the file's path in the "
+       L"environment variable QV_PHOTO_SERVICE_CONFIG. README.md shows every line under "
+       L"\"Library: keys of the online services\"."},
+      {IDS_ONLINE_SETTINGS_FILE_ADD,
+       L"Add the missing lines to the settings file \"%s\". README.md shows every line under "
+       L"\"Library: keys of the online services\"."},
+      {IDS_ONLINE_SETTINGS_FILE_UNREADABLE,
+       L"The settings file \"%s\" cannot be read. Check that it exists and can be read, and that it holds "
+       L"the missing lines (README.md, \"Library: keys of the online services\")."},
       {IDS_ONLINE_DOWNLOADS_FAILED, L"%d of %d files could not be downloaded."},
       {IDS_MORE_EFFECTS_NOT_CONFIGURED,
        L"More effects are not configured: no community site address is set (setting \"SiteHost\")."},

@@ -268,6 +268,14 @@ BOOL FlickrDlg::OnInitDialog() {
 
 BOOL FlickrDlg::PreTranslateMessage(MSG* msg) { return CWnd::PreTranslateMessage(msg); }
 
+std::vector<UINT> FlickrDlg::MissingSettings() const {
+  std::vector<UINT> missing;
+  if (m_config.apiKey.IsEmpty()) missing.push_back(IDS_FLICKR_SETTING_API_KEY);
+  if (m_config.sharedSecret.IsEmpty()) missing.push_back(IDS_FLICKR_SETTING_SECRET);
+  if (m_config.site.IsEmpty()) missing.push_back(IDS_FLICKR_SETTING_SITE);
+  return missing;
+}
+
 void FlickrDlg::InitPageScript(CFlickrHtmlCtrl* view) {
   if (!view) return;
   CallPageScript(view, L"SetAPIKey", {m_config.apiKey});
@@ -368,6 +376,7 @@ void FlickrDlg::ShowTermsStep(BOOL show) {
   if (show) SetLayoutState(1);
   if (m_pViewTerms) m_pViewTerms->ShowWindow(show ? SW_SHOW : SW_HIDE);
   for (UINT id : {IDC_FLICKR_TERMS_TITLE, IDC_FLICKR_TERMS_TEXT, IDC_FLICKR_AGREE}) ShowCtrl(id, show);
+  ShowCtrl(IDC_FLICKR_HEADER, !show);
   ShowTagControls(FALSE);
   ShowRegionRadios(FALSE);
   ShowCtrl(IDC_FLICKR_SIZE, FALSE);
@@ -376,13 +385,12 @@ void FlickrDlg::ShowTermsStep(BOOL show) {
     ShowCtrl(IDC_FLICKR_NEXT, TRUE);
     EnableCtrl(IDC_FLICKR_NEXT, GetCheck(IDC_FLICKR_AGREE) == BST_CHECKED);
   }
-  ShowCtrl(IDC_FLICKR_HEADER, !show);
 }
 
 void FlickrDlg::OnAgreeCheck() { EnableCtrl(IDC_FLICKR_NEXT, GetCheck(IDC_FLICKR_AGREE) == BST_CHECKED); }
 
 void FlickrDlg::OnLoginButton() {
-  if (!ServiceKeysPresent(HasServiceKeys()) || !ServiceReachable()) return;
+  if (!ServiceSettingsPresent(IDS_FLICKR_SETTINGS_MISSING, MissingSettings()) || !ServiceReachable()) return;
   InitPageScript(m_pViewUser);
   CallPageScript(m_pViewUser, L"FlickrLogin");
 }
@@ -414,7 +422,7 @@ void FlickrDlg::FillSourceCombo() {
 void FlickrDlg::OnNextButton() {
   m_bAccountMode = GetCheck(IDC_FLICKR_WITH_ACCOUNT) == BST_CHECKED ? 1 : 0;
   if (m_nStep == 1) {
-    if (!ServiceKeysPresent(HasServiceKeys())) return;
+    if (!ServiceSettingsPresent(IDS_FLICKR_SETTINGS_MISSING, MissingSettings())) return;
     if (m_bAccountMode) {
       if (!m_bLoggedIn) {
         DumpMessageBox(LoadResString(IDS_FLICKR_SIGN_IN_FIRST), MB_OK);

@@ -151,9 +151,8 @@ class FlickrDlg : public CGBaseDlg {
                     const std::atomic<int>& flag);
   // A selected photo as the download queue takes it; without a title the
   // address's file name names it.
-  bool HasServiceKeys() const {
-    return !m_config.apiKey.IsEmpty() && !m_config.sharedSecret.IsEmpty() && !m_config.site.IsEmpty();
-  }
+  // The settings the service needs that the configuration lacks (their texts).
+  std::vector<UINT> MissingSettings() const;
   static DownloadItem PhotoItem(const CString& address, const CString* title, const CString& owner,
                                 const CString& folder);
   CString DownloadFolder() const;

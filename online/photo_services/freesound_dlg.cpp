@@ -338,6 +338,13 @@ void FreeSoundDlg::ShowSearchOptions(BOOL show) {
   }
 }
 
+std::vector<UINT> FreeSoundDlg::MissingSettings() const {
+  std::vector<UINT> missing;
+  if (m_config.apiKey.IsEmpty()) missing.push_back(IDS_FREESOUND_SETTING_KEY);
+  if (m_regServerURL.Get().IsEmpty()) missing.push_back(IDS_FREESOUND_SETTING_SERVER);
+  return missing;
+}
+
 void FreeSoundDlg::OnAgreeClicked() {
   EnableCtrl(IDC_FREESOUND_CONTINUE, GetCheck(IDC_FREESOUND_AGREE) == 1);
 }
@@ -368,6 +375,8 @@ void FreeSoundDlg::InitPageScript() {
   CallPageScript(m_pViewTags, L"SetSkinPath", {skin});
   CallPageScript(m_pViewTags, L"updateBKImage");
   CallPageScript(m_pViewTags, L"SetServerURL", {server});
+  // The tags page asks the same service, which wants the key on every request.
+  CallPageScript(m_pViewTags, L"SetAPIKey", {m_config.apiKey});
   ShowTermsPage(FALSE);
   ShowSearchOptions(TRUE);
   ShowSearchView();
@@ -375,8 +384,6 @@ void FreeSoundDlg::InitPageScript() {
 
 void FreeSoundDlg::ShowSearchView() {
   SetLayoutState(2);
-  // The tags page asks the same service, which wants the key on every request.
-  CallPageScript(m_pViewTags, L"SetAPIKey", {m_config.apiKey});
   for (UINT id : kSearchViewCtrls) ShowCtrl(id, TRUE);
   if (m_pViewSearch) m_pViewSearch->ShowWindow(SW_SHOW);
   if (m_pViewTags) m_pViewTags->ShowWindow(SW_HIDE);
@@ -545,7 +552,7 @@ LRESULT FreeSoundDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const UINT id = LOWORD(wParam);
       switch (id) {
         case IDC_FREESOUND_CONTINUE:
-          if (!ServiceKeysPresent(!m_config.apiKey.IsEmpty() && !m_regServerURL.Get().IsEmpty())) return 0;
+          if (!ServiceSettingsPresent(IDS_FREESOUND_SETTINGS_MISSING, MissingSettings())) return 0;
           InitPageScript();
           return 0;
         case IDC_FREESOUND_CLOSE:

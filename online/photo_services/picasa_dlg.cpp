@@ -382,8 +382,11 @@ void PicasaDlg::SetTips(CFlickrHtmlCtrl* view) {
 void PicasaDlg::OnNextButton() {
   if (m_nStep == 1) {
     m_bAccountMode = GetCheck(IDC_PICASA_WITH_ACCOUNT) == BST_CHECKED ? 1 : 0;
-    if (!ServiceKeysPresent(!m_config.feed.IsEmpty() && (!m_bAccountMode || !m_config.accounts.IsEmpty())))
-      return;
+    std::vector<UINT> missing;
+    if (m_config.feed.IsEmpty()) missing.push_back(IDS_PICASA_SETTING_FEED);
+    // Only a sign-in asks the accounts service.
+    if (m_bAccountMode && m_config.accounts.IsEmpty()) missing.push_back(IDS_PICASA_SETTING_ACCOUNTS);
+    if (!ServiceSettingsPresent(IDS_PICASA_SETTINGS_MISSING, missing)) return;
     if (m_bAccountMode) {
       if (!ServiceReachable()) return;
       OnSignIn();

@@ -261,7 +261,8 @@ TEST_F(FreeSoundTest, CaptionsReadOnTheDialogsSkin) {
 }
 
 TEST_F(FreeSoundTest, WithoutKeysTheDialogSaysWhereTheyGo) {
-  // No key in the configuration: Continue says where the keys go and stays on the terms.
+  // No key in the configuration: Continue says which line is missing, in
+  // which file, and stays on the terms.
   const auto file = temp.Path() / "nokey.cfg";
   std::ofstream(file) << "sound_server = sounds.invalid\n";
   ::setenv("QV_PHOTO_SERVICE_CONFIG", file.c_str(), 1);
@@ -272,7 +273,10 @@ TEST_F(FreeSoundTest, WithoutKeysTheDialogSaysWhereTheyGo) {
     EXPECT_TRUE(pages.First(L"FreeSound_Search.htm")->CallsOf(L"SetAPIKey").empty());
   });
   ASSERT_EQ(presenter.Seen().size(), 1u);
-  EXPECT_EQ(presenter.Seen()[0].text, LoadResString(IDS_ONLINE_SERVICE_KEYS_NEEDED));
+  const CString said = presenter.Seen()[0].text;
+  EXPECT_NE(said.Find(L"sound_api_key"), -1);
+  EXPECT_EQ(said.Find(L"sound_server"), -1);
+  EXPECT_NE(said.Find(CString(Utf8ToWide(file.string()))), -1);
 }
 
 TEST_F(FreeSoundTest, EveryStepShowsCaptionedControlsThatKeepApart) {
