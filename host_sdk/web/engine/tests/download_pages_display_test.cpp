@@ -123,7 +123,10 @@ TEST(DownloadPagesDisplayTest, AlbumPagesKeepThePicksOfEveryPageForTheDownload) 
   sink.commands.clear();
   EXPECT_TRUE(view->CallScript(L"OnButtonNext", {}));
   ASSERT_TRUE(WaitUntil([&] { return sink.Has(L"UpdateCurPageInfo:2"); }));
+  // A script call travels behind every command the page sent before it.
   view->CallScript(L"trace", {L"end"});
+  ASSERT_EQ(last(), "trace:end");
+  sink.commands.pop_back();
   EXPECT_TRUE(sink.Has(L"EnableSelectAllButton:1"));
   EXPECT_EQ(last(), "UpdateCurSelectCount:2");
   EXPECT_TRUE(view->CallScript(L"SelectedAllPhoto", {}));
