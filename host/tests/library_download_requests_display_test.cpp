@@ -8,9 +8,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QImage>
 #include <QPainter>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -62,7 +62,8 @@ class DownloadRequestsOnScreenTest : public ::testing::Test {
   void SetUp() override {
     const auto config = appData.path() / "service.cfg";
     std::ofstream(config) << "album_feed = " << service.Origin() << "\n"
-                          << "sound_api_key = " << kSoundKey << "\nsound_server = " << service.Origin() << "\n";
+                          << "sound_api_key = " << kSoundKey << "\nsound_server = " << service.Origin()
+                          << "\n";
     ::setenv("QV_PHOTO_SERVICE_CONFIG", config.c_str(), 1);
     host_sdk::SetNetworkProbe([] { return true; });
     font.CreatePointFont(90, L"Arial");
@@ -75,10 +76,12 @@ class DownloadRequestsOnScreenTest : public ::testing::Test {
     SetModulePath(CString(Utf8ToWide(QV_SYSTEM_DIR "/..")));
     host_sdk::UseSettingsFolder(appData.path() / "settings");
     library_host::AllowBrowserViewsWithoutSandboxForRoot();
-    if (!std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
+    if (!std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"))
+      ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
     host_sdk::InstallWebEngineViews(&view);
     view.SetResizeHandler([this](int w, int h) { main.MoveWindow(0, 0, w, h); });
-    host_sdk::SetModalLoopRunner([this](const std::function<bool()>& done) { library_host::RunModalLoop(view, done); });
+    host_sdk::SetModalLoopRunner(
+        [this](const std::function<bool()>& done) { library_host::RunModalLoop(view, done); });
     ASSERT_TRUE(main.CreateMain(CRect(0, 0, 1200, 800)));
     basic.mainWnd = &main;
     ASSERT_TRUE(main.LoadPanel(library_host::DefaultPluginPath(), &layout)) << main.Error();
@@ -297,7 +300,8 @@ TEST_F(DownloadRequestsOnScreenTest, SoundSearchAsksWhatTheFilterBoxesShowAndThe
 TEST_F(DownloadRequestsOnScreenTest, AlbumSearchOffersSelectAllAndKeepsThePicksOfEveryPage) {
   service.Route("GET", "/search", [](const ReceivedRequest& r) {
     if (r.Param("page") == "2")
-      return Json(R"({"photos":[{"id":"p3","title":"Dune","owner":"cy","url":"http://x/3.jpg"}],"page":2,"pages":2})");
+      return Json(
+          R"({"photos":[{"id":"p3","title":"Dune","owner":"cy","url":"http://x/3.jpg"}],"page":2,"pages":2})");
     return Json(R"({"photos":[{"id":"p1","title":"Beach","owner":"ann","url":"http://x/1.jpg"},)"
                 R"({"id":"p2","title":"Sea","owner":"bob","url":"http://x/2.jpg"}],"page":1,"pages":2})");
   });

@@ -402,7 +402,7 @@ inline constexpr UINT IDS_FREESOUND_SETTING_SERVER = 17749;
 inline constexpr UINT IDS_ONLINE_SETTINGS_JOIN = 17750;
 inline constexpr UINT IDS_ONLINE_SETTINGS_LAST_JOIN = 17751;
 inline constexpr UINT IDS_ONLINE_SETTINGS_FILE_NONE = 17752;
-inline constexpr UINT IDS_ONLINE_SETTINGS_FILE_ADD = 17753;        // format: path
+inline constexpr UINT IDS_ONLINE_SETTINGS_FILE_ADD = 17753;         // format: path
 inline constexpr UINT IDS_ONLINE_SETTINGS_FILE_UNREADABLE = 17754;  // format: path
 
 // Texts of the photo download dialog's sign-in and terms steps (ids as their controls').

@@ -58,7 +58,9 @@ CString MissingSettingsNotice(UINT head, const std::vector<UINT>& missing) {
   if (missing.empty()) return CString();
   CString list;
   for (std::size_t i = 0; i < missing.size(); ++i) {
-    if (i > 0) list += LoadResString(i + 1 == missing.size() ? IDS_ONLINE_SETTINGS_LAST_JOIN : IDS_ONLINE_SETTINGS_JOIN);
+    if (i > 0)
+      list +=
+          LoadResString(i + 1 == missing.size() ? IDS_ONLINE_SETTINGS_LAST_JOIN : IDS_ONLINE_SETTINGS_JOIN);
     list += LoadResString(missing[i]);
   }
   const ServiceSettingsFile file = FindServiceSettingsFile();

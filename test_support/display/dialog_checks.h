@@ -117,7 +117,8 @@ inline std::vector<ShownControl> ShownControlsFitAndKeepApart(CWnd& dialog) {
     for (std::size_t b = a + 1; b < shown.size(); ++b) {
       CRect both;
       const auto name = [](const ShownControl& c) {
-        return (c.page ? std::string("page view at top ") + std::to_string(c.rect.top) : "control " + std::to_string(c.id));
+        return (c.page ? std::string("page view at top ") + std::to_string(c.rect.top)
+                       : "control " + std::to_string(c.id));
       };
       EXPECT_FALSE(both.IntersectRect(shown[a].rect, shown[b].rect))
           << name(shown[a]) << " and " << name(shown[b]) << " overlap";

@@ -10,9 +10,9 @@
 #include "library_frame/online_download_dialogs.h"
 #include "online/photo_services/freesound_dlg.h"
 #include "online/photo_services/online_dialogs_panel.h"
-#include "test_support/net/loopback_peer.h"
 #include "online/photo_services/tests/photo_test_support.h"
 #include "online/photo_services/tests/picasa_test_support.h"
+#include "test_support/net/loopback_peer.h"
 
 namespace photo_test {
 namespace {
@@ -61,15 +61,22 @@ TEST_F(FlickrNoticeTest, EachDialogNamesItsServiceAndTheLinesItLacks) {
     std::vector<const wchar_t*> unnamed;
   };
   const Case cases[] = {
-      {"photo", kOnlinePhotoDownloadCommand, {IDC_FLICKR_WITHOUT_ACCOUNT, IDC_FLICKR_NEXT},
+      {"photo",
+       kOnlinePhotoDownloadCommand,
+       {IDC_FLICKR_WITHOUT_ACCOUNT, IDC_FLICKR_NEXT},
        "site = https://photos.invalid\nsound_api_key = 00112233445566778899aabbccddeeff\n",
        {L"Flickr", L"api_key", L"shared_secret"},
        {L"Picasa", L"FreeSound", L"site =", L"sound_", L"album_"}},
-      {"album", kOnlineAlbumDownloadCommand, {IDC_PICASA_WITHOUT_ACCOUNT, IDC_PICASA_NEXT},
-       "api_key = 0123456789abcdef0123456789abcdef\nshared_secret = 0123456789abcdef\nsite = https://p.invalid\n",
+      {"album",
+       kOnlineAlbumDownloadCommand,
+       {IDC_PICASA_WITHOUT_ACCOUNT, IDC_PICASA_NEXT},
+       "api_key = 0123456789abcdef0123456789abcdef\nshared_secret = 0123456789abcdef\nsite = "
+       "https://p.invalid\n",
        {L"Picasa", L"album_feed"},
        {L"Flickr", L"FreeSound", L"api_key", L"album_accounts", L"sound_"}},
-      {"sound", kOnlineSoundDownloadCommand, {IDC_FREESOUND_AGREE, IDC_FREESOUND_CONTINUE},
+      {"sound",
+       kOnlineSoundDownloadCommand,
+       {IDC_FREESOUND_AGREE, IDC_FREESOUND_CONTINUE},
        "sound_server = sounds.invalid\napi_key = 0123456789abcdef0123456789abcdef\n",
        {L"FreeSound", L"sound_api_key"},
        {L"Flickr", L"Picasa", L"sound_server", L"album_", L"shared_secret"}},
@@ -93,7 +100,8 @@ TEST_F(FlickrNoticeTest, EachDialogNamesItsServiceAndTheLinesItLacks) {
     const CString path(Utf8ToWide(file.string()));
     EXPECT_NE(said.Find(path), -1) << "does not say where the lines go";
     said.Replace(path, L"");  // the test's folder has a name of its own
-    for (const wchar_t* word : c.named) EXPECT_NE(said.Find(word), -1) << "does not name " << WideToUtf8(word);
+    for (const wchar_t* word : c.named)
+      EXPECT_NE(said.Find(word), -1) << "does not name " << WideToUtf8(word);
     for (const wchar_t* word : c.unnamed) EXPECT_EQ(said.Find(word), -1) << "names " << WideToUtf8(word);
   }
 }

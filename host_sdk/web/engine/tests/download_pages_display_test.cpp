@@ -103,12 +103,16 @@ TEST(DownloadPagesDisplayTest, AlbumPagesKeepThePicksOfEveryPageForTheDownload) 
   StandIn service;
   service.Get("/search", [](const httplib::Request& r) {
     if (Param(r, "page") == "2")
-      return std::string(R"({"photos":[{"id":"p3","title":"Dune","owner":"cy","url":"http://x/3.jpg"}],"page":2,"pages":2})");
-    return std::string(R"({"photos":[{"id":"p1","title":"Beach","owner":"ann","url":"http://x/1.jpg"},)"
-                       R"({"id":"p2","title":"Sea","owner":"bob","url":"http://x/2.jpg"}],"page":1,"pages":2})");
+      return std::string(
+          R"({"photos":[{"id":"p3","title":"Dune","owner":"cy","url":"http://x/3.jpg"}],"page":2,"pages":2})");
+    return std::string(
+        R"({"photos":[{"id":"p1","title":"Beach","owner":"ann","url":"http://x/1.jpg"},)"
+        R"({"id":"p2","title":"Sea","owner":"bob","url":"http://x/2.jpg"}],"page":1,"pages":2})");
   });
   RecordingSink sink;
-  const auto last = [&] { return sink.commands.empty() ? std::string() : WideToUtf8(sink.commands.back().View()); };
+  const auto last = [&] {
+    return sink.commands.empty() ? std::string() : WideToUtf8(sink.commands.back().View());
+  };
   auto view = host_sdk::MakeWebEngineView(nullptr);
   view->SetSink(&sink);
   view->Navigate(CString(Utf8ToWide(std::string(QV_SYSTEM_DIR) + "/pages/picasa/PicasaSearch.htm")));
