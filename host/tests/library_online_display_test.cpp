@@ -1,7 +1,8 @@
 // The online content in the demo host, reached as a user reaches it with the
 // mouse. The photo, album and sound download dialogs (the online button, then
 // the menu entry), walked step by step: on the screen every button shows its
-// caption inside its own rectangle and no two controls lie over each other; a
+// caption inside its own rectangle, no two controls lie over each other nor
+// under the page view, and the strip along the top is written in; a
 // dialog opened again starts at its first step as it looked on the first
 // visit. The community room with its service unreachable: the offline page
 // in place of the embedded page, the room buttons drawn and working.
@@ -157,6 +158,10 @@ class OnlineOnScreenTest : public ::testing::Test {
           << "no caption on the screen in button " << control.id;
     }
     EXPECT_GT(shown.size(), 2u);
+    // The strip along the dialog's top says where the user is: the dialog's
+    // caption, or the title of its step.
+    const CRect strip(box.left + 8, box.top + 8, box.right - 8, box.top + 40);
+    EXPECT_GT(test_display::ColoursIn(screen, strip), 3) << "nothing is written in the caption strip";
     return step;
   }
 

@@ -385,9 +385,26 @@ inline constexpr UINT IDS_FREESOUND_STOP = 1934;
 inline constexpr UINT IDS_FREESOUND_DOWNLOADING = 11495;
 // What the download dialogs say when they cannot do their work.
 inline constexpr UINT IDS_ONLINE_SERVICE_UNREACHABLE = 17557;
-inline constexpr UINT IDS_ONLINE_SERVICE_KEYS_NEEDED = 17558;
 inline constexpr UINT IDS_ONLINE_DOWNLOADS_FAILED = 17559;  // format: failed, total
 inline constexpr UINT IDS_MORE_EFFECTS_NOT_CONFIGURED = 17560;
+// What a download dialog says when its service lacks settings: the dialog's
+// own head (format: the list of what is missing), the missing settings, and
+// where they go (format: the settings file's path, where it takes one).
+inline constexpr UINT IDS_FLICKR_SETTINGS_MISSING = 17740;
+inline constexpr UINT IDS_PICASA_SETTINGS_MISSING = 17741;
+inline constexpr UINT IDS_FREESOUND_SETTINGS_MISSING = 17742;
+inline constexpr UINT IDS_FLICKR_SETTING_API_KEY = 17743;
+inline constexpr UINT IDS_FLICKR_SETTING_SECRET = 17744;
+inline constexpr UINT IDS_FLICKR_SETTING_SITE = 17745;
+inline constexpr UINT IDS_PICASA_SETTING_FEED = 17746;
+inline constexpr UINT IDS_PICASA_SETTING_ACCOUNTS = 17747;
+inline constexpr UINT IDS_FREESOUND_SETTING_KEY = 17748;
+inline constexpr UINT IDS_FREESOUND_SETTING_SERVER = 17749;
+inline constexpr UINT IDS_ONLINE_SETTINGS_JOIN = 17750;
+inline constexpr UINT IDS_ONLINE_SETTINGS_LAST_JOIN = 17751;
+inline constexpr UINT IDS_ONLINE_SETTINGS_FILE_NONE = 17752;
+inline constexpr UINT IDS_ONLINE_SETTINGS_FILE_ADD = 17753;         // format: path
+inline constexpr UINT IDS_ONLINE_SETTINGS_FILE_UNREADABLE = 17754;  // format: path
 
 // Texts of the photo download dialog's sign-in and terms steps (ids as their controls').
 inline constexpr UINT IDS_FLICKR_STEP1_INTRO = 10962;

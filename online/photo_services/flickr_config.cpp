@@ -1,10 +1,8 @@
 #include "online/photo_services/flickr_config.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
-#include "host_sdk/storage/settings.h"
+#include "online/photo_services/service_keys.h"
 
 namespace {
 
@@ -42,18 +40,4 @@ FlickrConfig ParseFlickrConfig(const std::string& text) {
   return config;
 }
 
-FlickrConfig LoadFlickrConfig() {
-  std::string path;
-  if (const char* env = std::getenv("QV_PHOTO_SERVICE_CONFIG"); env && *env) {
-    path = env;
-  } else {
-    StringReg file(HKEY_CURRENT_USER, QNV_REG_PATH() + CString(L"\\Flickr"), L"ConfigFile", L"");
-    if (file.Load()) path = WideToUtf8(static_cast<CString>(file).View());
-  }
-  if (path.empty()) return FlickrConfig();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return FlickrConfig();
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseFlickrConfig(text.str());
-}
+FlickrConfig LoadFlickrConfig() { return ParseFlickrConfig(FindServiceSettingsFile().text); }

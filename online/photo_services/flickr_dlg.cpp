@@ -80,7 +80,7 @@ constexpr CtrlSpec kCtrls[] = {
     {IDC_FLICKR_SELECT_ALL, Kind::Check, {214, 446, 330, 468}, IDS_FLICKR_SELECT_ALL},
     {IDC_FLICKR_SELECTED, Kind::Static, {340, 446, 460, 468}, 0},
     {IDC_FLICKR_STATUS, Kind::Static, {20, 478, 320, 500}, 0},
-    {IDC_FLICKR_NOTE, Kind::Static, {20, 36, 640, 52}, 0},
+    {IDC_FLICKR_HEADER, Kind::Static, {20, 14, 640, 36}, IDS_FLICKR_CAPTION},
     {IDC_FLICKR_SOURCE_NOTE, Kind::Static, {20, 424, 460, 440}, 0},
     // footer
     {IDC_FLICKR_BACK, Kind::Button, {330, 474, 410, 500}, IDS_FLICKR_BACK},
@@ -187,7 +187,8 @@ BOOL FlickrDlg::OnInitDialog() {
   bold.lfHeight = -(_wtoi(LoadResString(IDS_BOLD_FONT_POINTS)) * 96 / 72);
   bold.lfWeight = 700;
   boldFont_ = CreateFontIndirectW(&bold);
-  for (UINT id : {IDC_FLICKR_PAGE_TOTAL, 10962u, 10963u, 10964u, 10965u, IDC_FLICKR_TERMS_TITLE}) {
+  for (UINT id :
+       {IDC_FLICKR_PAGE_TOTAL, 10962u, 10963u, 10964u, 10965u, IDC_FLICKR_TERMS_TITLE, IDC_FLICKR_HEADER}) {
     if (auto* c = dynamic_cast<CControlWnd*>(GetDlgItem(id))) c->SetFont(boldFont_);
   }
   if (auto* page = dynamic_cast<CEdit*>(GetDlgItem(IDC_FLICKR_PAGE))) page->LimitText(3);
@@ -267,6 +268,14 @@ BOOL FlickrDlg::OnInitDialog() {
 }
 
 BOOL FlickrDlg::PreTranslateMessage(MSG* msg) { return CWnd::PreTranslateMessage(msg); }
+
+std::vector<UINT> FlickrDlg::MissingSettings() const {
+  std::vector<UINT> missing;
+  if (m_config.apiKey.IsEmpty()) missing.push_back(IDS_FLICKR_SETTING_API_KEY);
+  if (m_config.sharedSecret.IsEmpty()) missing.push_back(IDS_FLICKR_SETTING_SECRET);
+  if (m_config.site.IsEmpty()) missing.push_back(IDS_FLICKR_SETTING_SITE);
+  return missing;
+}
 
 void FlickrDlg::InitPageScript(CFlickrHtmlCtrl* view) {
   if (!view) return;
@@ -368,6 +377,7 @@ void FlickrDlg::ShowTermsStep(BOOL show) {
   if (show) SetLayoutState(1);
   if (m_pViewTerms) m_pViewTerms->ShowWindow(show ? SW_SHOW : SW_HIDE);
   for (UINT id : {IDC_FLICKR_TERMS_TITLE, IDC_FLICKR_TERMS_TEXT, IDC_FLICKR_AGREE}) ShowCtrl(id, show);
+  ShowCtrl(IDC_FLICKR_HEADER, !show);
   ShowTagControls(FALSE);
   ShowRegionRadios(FALSE);
   ShowCtrl(IDC_FLICKR_SIZE, FALSE);
@@ -381,7 +391,7 @@ void FlickrDlg::ShowTermsStep(BOOL show) {
 void FlickrDlg::OnAgreeCheck() { EnableCtrl(IDC_FLICKR_NEXT, GetCheck(IDC_FLICKR_AGREE) == BST_CHECKED); }
 
 void FlickrDlg::OnLoginButton() {
-  if (!ServiceKeysPresent(HasServiceKeys()) || !ServiceReachable()) return;
+  if (!ServiceSettingsPresent(IDS_FLICKR_SETTINGS_MISSING, MissingSettings()) || !ServiceReachable()) return;
   InitPageScript(m_pViewUser);
   CallPageScript(m_pViewUser, L"FlickrLogin");
 }
@@ -413,7 +423,7 @@ void FlickrDlg::FillSourceCombo() {
 void FlickrDlg::OnNextButton() {
   m_bAccountMode = GetCheck(IDC_FLICKR_WITH_ACCOUNT) == BST_CHECKED ? 1 : 0;
   if (m_nStep == 1) {
-    if (!ServiceKeysPresent(HasServiceKeys())) return;
+    if (!ServiceSettingsPresent(IDS_FLICKR_SETTINGS_MISSING, MissingSettings())) return;
     if (m_bAccountMode) {
       if (!m_bLoggedIn) {
         DumpMessageBox(LoadResString(IDS_FLICKR_SIGN_IN_FIRST), MB_OK);

@@ -62,7 +62,8 @@ inline constexpr UINT IDC_FLICKR_STEP1_FIRST = 10962;
 inline constexpr UINT IDC_FLICKR_STEP1_LAST = 10968;
 inline constexpr UINT IDC_FLICKR_TERMS_TITLE = 10969;
 inline constexpr UINT IDC_FLICKR_TERMS_TEXT = 11002;
-inline constexpr UINT IDC_FLICKR_NOTE = 10999;
+// The dialog's caption in the strip at its top (the terms' title takes it in step 2).
+inline constexpr UINT IDC_FLICKR_HEADER = 10999;
 inline constexpr UINT IDC_FLICKR_SOURCE_NOTE = 11195;
 
 inline constexpr UINT_PTR kFlickrNetworkTimer = 1;
@@ -150,9 +151,8 @@ class FlickrDlg : public CGBaseDlg {
                     const std::atomic<int>& flag);
   // A selected photo as the download queue takes it; without a title the
   // address's file name names it.
-  bool HasServiceKeys() const {
-    return !m_config.apiKey.IsEmpty() && !m_config.sharedSecret.IsEmpty() && !m_config.site.IsEmpty();
-  }
+  // The settings the service needs that the configuration lacks (their texts).
+  std::vector<UINT> MissingSettings() const;
   static DownloadItem PhotoItem(const CString& address, const CString* title, const CString& owner,
                                 const CString& folder);
   CString DownloadFolder() const;

@@ -6,6 +6,7 @@
 #include "host_sdk/core/trace.h"
 #include "host_sdk/net/network_state.h"
 #include "host_sdk/ui/menus_dialogs.h"
+#include "online/photo_services/service_keys.h"
 
 using Payload = PageCommand::Payload;
 
@@ -171,9 +172,10 @@ CString PayloadOf(WPARAM wParam) {
   return *reinterpret_cast<const CString*>(wParam);
 }
 
-bool ServiceKeysPresent(bool present) {
-  if (!present) DumpMessageBox(LoadResString(IDS_ONLINE_SERVICE_KEYS_NEEDED), MB_OK);
-  return present;
+bool ServiceSettingsPresent(UINT head, const std::vector<UINT>& missing) {
+  if (missing.empty()) return true;
+  DumpMessageBox(MissingSettingsNotice(head, missing), MB_OK);
+  return false;
 }
 
 bool ServiceReachable() {

@@ -92,8 +92,9 @@ void CallPageScript(CPageViewWnd* view, const CString& function, const std::vect
 // Asks Retry/Cancel until the network is back (0) or the user gives up (1).
 int PromptNetworkRetry();
 // What a download dialog says before it asks a service: false, after telling
-// the user, when the keys or addresses are missing or the network is down.
-bool ServiceKeysPresent(bool present);
+// the user, when settings are missing (head: the dialog's own text, see
+// MissingSettingsNotice) or the network is down.
+bool ServiceSettingsPresent(UINT head, const std::vector<UINT>& missing);
 bool ServiceReachable();
 // Tells the user a page's request found no service; once for a burst of
 // failed requests (the flag is set while the message shows).

@@ -34,31 +34,31 @@ struct CtrlSpec {
 };
 
 constexpr CtrlSpec kCtrls[] = {
-    {IDC_FREESOUND_TERMS_FRAME, Kind::Static, {20, 10, 640, 32}, 0},
+    {IDC_FREESOUND_TERMS_FRAME, Kind::Static, {20, 14, 640, 36}, IDS_FREESOUND_CAPTION},
     {IDC_FREESOUND_AGREE, Kind::Check, {20, 444, 300, 462}, IDS_DOWNLOAD_AGREE},
     {IDC_FREESOUND_CONTINUE, Kind::Button, {420, 474, 500, 500}, IDS_FREESOUND_CONTINUE},
     {IDC_FREESOUND_TERMS_NOTE, Kind::Static, {20, 420, 640, 440}, 0},
-    {IDC_FREESOUND_SEARCH_FRAME, Kind::Static, {20, 10, 640, 32}, 0},
+    {IDC_FREESOUND_SEARCH_FRAME, Kind::Static, {20, 14, 640, 36}, IDS_FREESOUND_CAPTION},
     {IDC_FREESOUND_CLOSE, Kind::Button, {578, 474, 658, 500}, IDS_FREESOUND_CLOSE},
-    {IDC_FREESOUND_SEARCH, Kind::Button, {386, 40, 460, 64}, IDS_FLICKR_SEARCH_BUTTON},
-    {IDC_FREESOUND_SEARCH_TEXT, Kind::Edit, {20, 40, 380, 64}, 0},
+    {IDC_FREESOUND_SEARCH, Kind::Button, {386, 56, 460, 80}, IDS_FLICKR_SEARCH_BUTTON},
+    {IDC_FREESOUND_SEARCH_TEXT, Kind::Edit, {20, 56, 380, 80}, 0},
     {IDC_FREESOUND_DOWNLOAD, Kind::Button, {420, 474, 500, 500}, IDS_FREESOUND_DOWNLOAD},
-    {IDC_FREESOUND_TAGS_VIEW, Kind::Radio, {470, 40, 560, 64}, IDS_FREESOUND_TAGS},
-    {IDC_FREESOUND_SEARCH_VIEW, Kind::Radio, {566, 40, 658, 64}, IDS_FLICKR_TAB_SEARCH},
+    {IDC_FREESOUND_TAGS_VIEW, Kind::Radio, {470, 56, 560, 80}, IDS_FREESOUND_TAGS},
+    {IDC_FREESOUND_SEARCH_VIEW, Kind::Radio, {566, 56, 658, 80}, IDS_FLICKR_TAB_SEARCH},
     {IDC_FREESOUND_NEXT_PAGE, Kind::Button, {164, 446, 204, 468}, IDS_FLICKR_NEXT_PAGE},
     {IDC_FREESOUND_PREV_PAGE, Kind::Button, {20, 446, 60, 468}, IDS_FLICKR_PREV_PAGE},
     {IDC_FREESOUND_SELECT_ALL, Kind::Check, {214, 446, 330, 468}, IDS_FLICKR_SELECT_ALL},
     {IDC_FREESOUND_PAGE, Kind::Edit, {64, 446, 104, 468}, 0},
     {IDC_FREESOUND_PAGE_TOTAL, Kind::Static, {108, 446, 160, 468}, 0},
     {IDC_FREESOUND_SELECTED, Kind::Static, {340, 446, 460, 468}, 0},
-    {IDC_FREESOUND_FILTER_TAG, Kind::Check, {20, 70, 38, 88}, 0},
-    {IDC_FREESOUND_FILTER_DESC, Kind::Check, {170, 70, 188, 88}, 0},
-    {IDC_FREESOUND_FILTER_FILE_NAME, Kind::Check, {320, 70, 338, 88}, 0},
-    {IDC_FREESOUND_FILTER_USER_NAME, Kind::Check, {470, 70, 488, 88}, 0},
-    {11148, Kind::Static, {40, 70, 160, 88}, IDS_FREESOUND_TAGS},
-    {11149, Kind::Static, {190, 70, 310, 88}, IDS_DOWNLOAD_DESCRIPTION},
-    {11150, Kind::Static, {340, 70, 460, 88}, IDS_DOWNLOAD_FILE_NAME},
-    {11151, Kind::Static, {490, 70, 640, 88}, IDS_DOWNLOAD_OWNER},
+    {IDC_FREESOUND_FILTER_TAG, Kind::Check, {20, 88, 38, 106}, 0},
+    {IDC_FREESOUND_FILTER_DESC, Kind::Check, {170, 88, 188, 106}, 0},
+    {IDC_FREESOUND_FILTER_FILE_NAME, Kind::Check, {320, 88, 338, 106}, 0},
+    {IDC_FREESOUND_FILTER_USER_NAME, Kind::Check, {470, 88, 488, 106}, 0},
+    {11148, Kind::Static, {40, 88, 160, 106}, IDS_FREESOUND_TAGS},
+    {11149, Kind::Static, {190, 88, 310, 106}, IDS_DOWNLOAD_DESCRIPTION},
+    {11150, Kind::Static, {340, 88, 460, 106}, IDS_DOWNLOAD_FILE_NAME},
+    {11151, Kind::Static, {490, 88, 640, 106}, IDS_DOWNLOAD_OWNER},
 };
 
 // The search step's own controls, shown and hidden by the view radios.
@@ -79,16 +79,19 @@ constexpr UINT kSearchViewCtrls[] = {IDC_FREESOUND_PAGE,
                                      IDC_FREESOUND_SELECT_ALL,
                                      IDC_FREESOUND_SELECTED};
 
-// Each filter box: the page function it drives.
+// Each filter box: the page function it drives, and how the search page
+// starts (the box starts the same, so a filter never stored shows what the
+// first search asks).
 struct FilterSpec {
   UINT id;
   const wchar_t* function;
+  int pageStarts;
 };
 constexpr FilterSpec kFilters[] = {
-    {IDC_FREESOUND_FILTER_TAG, L"EnableSearchTag"},
-    {IDC_FREESOUND_FILTER_DESC, L"EnableSearchDescriptions"},
-    {IDC_FREESOUND_FILTER_FILE_NAME, L"EnableSearchFilenames"},
-    {IDC_FREESOUND_FILTER_USER_NAME, L"EnableSearchUserName"},
+    {IDC_FREESOUND_FILTER_TAG, L"EnableSearchTag", 1},
+    {IDC_FREESOUND_FILTER_DESC, L"EnableSearchDescriptions", 1},
+    {IDC_FREESOUND_FILTER_FILE_NAME, L"EnableSearchFilenames", 1},
+    {IDC_FREESOUND_FILTER_USER_NAME, L"EnableSearchUserName", 0},
 };
 
 CString Num(int value) {
@@ -191,6 +194,7 @@ BOOL FreeSoundDlg::OnInitDialog() {
   EnableCtrl(IDC_FREESOUND_CONTINUE, FALSE);
   SetCheck(IDC_FREESOUND_TAGS_VIEW, 0);
   SetCheck(IDC_FREESOUND_SEARCH_VIEW, 1);
+  for (const FilterSpec& filter : kFilters) SetCheck(filter.id, filter.pageStarts);
   if (auto* page = GetDlgItem(IDC_FREESOUND_PAGE)) page->ModifyStyle(0, ES_NUMBER | ES_CENTER);
   SetCtrlText(IDC_FREESOUND_PAGE, L"1");
   EnableCtrl(IDC_FREESOUND_PAGE, FALSE);
@@ -334,6 +338,13 @@ void FreeSoundDlg::ShowSearchOptions(BOOL show) {
   }
 }
 
+std::vector<UINT> FreeSoundDlg::MissingSettings() const {
+  std::vector<UINT> missing;
+  if (m_config.apiKey.IsEmpty()) missing.push_back(IDS_FREESOUND_SETTING_KEY);
+  if (m_regServerURL.Get().IsEmpty()) missing.push_back(IDS_FREESOUND_SETTING_SERVER);
+  return missing;
+}
+
 void FreeSoundDlg::OnAgreeClicked() {
   EnableCtrl(IDC_FREESOUND_CONTINUE, GetCheck(IDC_FREESOUND_AGREE) == 1);
 }
@@ -364,6 +375,8 @@ void FreeSoundDlg::InitPageScript() {
   CallPageScript(m_pViewTags, L"SetSkinPath", {skin});
   CallPageScript(m_pViewTags, L"updateBKImage");
   CallPageScript(m_pViewTags, L"SetServerURL", {server});
+  // The tags page asks the same service, which wants the key on every request.
+  CallPageScript(m_pViewTags, L"SetAPIKey", {m_config.apiKey});
   ShowTermsPage(FALSE);
   ShowSearchOptions(TRUE);
   ShowSearchView();
@@ -539,7 +552,7 @@ LRESULT FreeSoundDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       const UINT id = LOWORD(wParam);
       switch (id) {
         case IDC_FREESOUND_CONTINUE:
-          if (!ServiceKeysPresent(!m_config.apiKey.IsEmpty() && !m_regServerURL.Get().IsEmpty())) return 0;
+          if (!ServiceSettingsPresent(IDS_FREESOUND_SETTINGS_MISSING, MissingSettings())) return 0;
           InitPageScript();
           return 0;
         case IDC_FREESOUND_CLOSE:

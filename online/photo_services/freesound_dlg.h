@@ -120,6 +120,8 @@ class FreeSoundDlg : public CGBaseDlg {
   void SetCtrlText(UINT id, const CString& text);
   void StartNetworkWatch();
   BoolReg* FilterValue(UINT id);
+  // The settings the service needs that are not there (their texts).
+  std::vector<UINT> MissingSettings() const;
 
   std::vector<std::unique_ptr<CWnd>> ctrls_;
   HFONT boldFont_ = nullptr;

@@ -35,6 +35,7 @@ struct CtrlSpec {
 };
 
 constexpr CtrlSpec kCtrls[] = {
+    {IDC_PICASA_HEADER, Kind::Static, {20, 14, 640, 36}, IDS_PICASA_CAPTION},
     // step 1
     {16069, Kind::Static, {40, 60, 640, 82}, IDS_PICASA_STEP1_INTRO},
     {16073, Kind::Static, {40, 90, 640, 112}, IDS_PICASA_STEP1_QUESTION},
@@ -220,7 +221,7 @@ BOOL PicasaDlg::OnInitDialog() {
   bold.lfHeight = -(_wtoi(LoadResString(IDS_BOLD_FONT_POINTS)) * 96 / 72);
   bold.lfWeight = 700;
   boldFont_ = CreateFontIndirectW(&bold);
-  for (UINT id : {16069u, 16073u, 16085u, 16088u, 16070u, 16071u, IDC_PICASA_PAGE_TOTAL}) {
+  for (UINT id : {16069u, 16073u, 16085u, 16088u, 16070u, 16071u, IDC_PICASA_PAGE_TOTAL, IDC_PICASA_HEADER}) {
     if (auto* c = dynamic_cast<CControlWnd*>(GetDlgItem(id))) c->SetFont(boldFont_);
   }
 
@@ -356,6 +357,7 @@ void PicasaDlg::ShowTermsStep(BOOL show) {
   if (m_pViewTerms) m_pViewTerms->ShowWindow(show ? SW_SHOW : SW_HIDE);
   ShowNationalRadios(FALSE);
   for (UINT id : {16070u, 16071u, 16072u, IDC_PICASA_AGREE}) ShowCtrl(id, show);
+  ShowCtrl(IDC_PICASA_HEADER, !show);
   if (show) {
     ShowCtrl(IDC_PICASA_BACK, TRUE);
     ShowCtrl(IDC_PICASA_NEXT, TRUE);
@@ -380,8 +382,11 @@ void PicasaDlg::SetTips(CFlickrHtmlCtrl* view) {
 void PicasaDlg::OnNextButton() {
   if (m_nStep == 1) {
     m_bAccountMode = GetCheck(IDC_PICASA_WITH_ACCOUNT) == BST_CHECKED ? 1 : 0;
-    if (!ServiceKeysPresent(!m_config.feed.IsEmpty() && (!m_bAccountMode || !m_config.accounts.IsEmpty())))
-      return;
+    std::vector<UINT> missing;
+    if (m_config.feed.IsEmpty()) missing.push_back(IDS_PICASA_SETTING_FEED);
+    // Only a sign-in asks the accounts service.
+    if (m_bAccountMode && m_config.accounts.IsEmpty()) missing.push_back(IDS_PICASA_SETTING_ACCOUNTS);
+    if (!ServiceSettingsPresent(IDS_PICASA_SETTINGS_MISSING, missing)) return;
     if (m_bAccountMode) {
       if (!ServiceReachable()) return;
       OnSignIn();

@@ -48,6 +48,8 @@ inline constexpr UINT IDC_PICASA_PAGE = 16096;
 inline constexpr UINT IDC_PICASA_PAGE_TOTAL = 16097;
 inline constexpr UINT IDC_PICASA_SELECTED = 16075;
 inline constexpr UINT IDC_PICASA_DOWNLOAD = 16106;
+// The dialog's caption in the strip at its top (the terms' title takes it in step 2).
+inline constexpr UINT IDC_PICASA_HEADER = 16113;
 // The national tag lists, in the order of their page arguments "0" to "5".
 inline constexpr UINT kPicasaNationalRadios[] = {11241, 11242, 11243, 11244, 11246, 11245};
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <sstream>
 
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
 #include "host_sdk/storage/settings.h"
 
 namespace {
@@ -30,23 +32,44 @@ void ForEachValue(const std::string& text,
 }
 
 // The same file the photo service's keys come from.
-std::string ConfigText() {
-  std::string path;
-  if (const char* env = std::getenv("QV_PHOTO_SERVICE_CONFIG"); env && *env) {
-    path = env;
-  } else {
-    StringReg file(HKEY_CURRENT_USER, QNV_REG_PATH() + CString(L"\\Flickr"), L"ConfigFile", L"");
-    if (file.Load()) path = WideToUtf8(static_cast<CString>(file).View());
-  }
-  if (path.empty()) return std::string();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::string();
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ConfigText() { return FindServiceSettingsFile().text; }
 
 }  // namespace
+
+ServiceSettingsFile FindServiceSettingsFile() {
+  ServiceSettingsFile file;
+  if (const char* env = std::getenv("QV_PHOTO_SERVICE_CONFIG"); env && *env) {
+    file.path = env;
+  } else {
+    StringReg named(HKEY_CURRENT_USER, QNV_REG_PATH() + CString(L"\\Flickr"), L"ConfigFile", L"");
+    if (named.Load()) file.path = WideToUtf8(static_cast<CString>(named).View());
+  }
+  if (file.path.empty()) return file;
+  std::ifstream in(file.path, std::ios::binary);
+  if (!in) return file;
+  std::ostringstream text;
+  text << in.rdbuf();
+  file.readable = !in.bad();
+  file.text = text.str();
+  return file;
+}
+
+CString MissingSettingsNotice(UINT head, const std::vector<UINT>& missing) {
+  if (missing.empty()) return CString();
+  CString list;
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    if (i > 0)
+      list +=
+          LoadResString(i + 1 == missing.size() ? IDS_ONLINE_SETTINGS_LAST_JOIN : IDS_ONLINE_SETTINGS_JOIN);
+    list += LoadResString(missing[i]);
+  }
+  const ServiceSettingsFile file = FindServiceSettingsFile();
+  const CString path(Utf8ToWide(file.path));
+  const CString where = file.path.empty() ? LoadResString(IDS_ONLINE_SETTINGS_FILE_NONE)
+                        : file.readable   ? FormatResString(IDS_ONLINE_SETTINGS_FILE_ADD, path)
+                                          : FormatResString(IDS_ONLINE_SETTINGS_FILE_UNREADABLE, path);
+  return FormatResString(head, list) + L"\n\n" + where;
+}
 
 AlbumServiceConfig ParseAlbumServiceConfig(const std::string& text) {
   AlbumServiceConfig config;

@@ -3,7 +3,7 @@
 // skin read on the skin under them, plain buttons (check boxes and radio
 // buttons among them) read on their own light face, every shown button's
 // caption fits in its rectangle and no two shown controls lie over each
-// other. Header only, over the host's controls: tests of a module and the
+// other, nor under a page view. Header only, over the host's controls: tests of a module and the
 // demo host's screen tests use it alike.
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "host_sdk/gdi/gdi_qt.h"
@@ -19,6 +20,7 @@
 #include "host_sdk/ui/controls_button.h"
 #include "host_sdk/ui/controls_draw.h"
 #include "host_sdk/ui/controls_static.h"
+#include "host_sdk/web/page_view_wnd.h"
 
 namespace test_display {
 
@@ -71,22 +73,28 @@ struct ShownControl {
   int id = 0;
   CRect rect;              // in screen coordinates
   bool captioned = false;  // a button whose caption was measured
+  bool page = false;       // a page view
 };
 
 // The dialog's own controls as they stand now: every shown button has a
-// caption that fits in its rectangle, and no two shown controls overlap.
-// The shown controls come back for the caller's own checks.
+// caption that fits in its rectangle, and no two shown controls overlap; a
+// shown page view covers none of them. The shown controls (page views
+// among them) come back for the caller's own checks.
 inline std::vector<ShownControl> ShownControlsFitAndKeepApart(CWnd& dialog) {
   std::vector<ShownControl> shown;
   QImage scratch(8, 8, QImage::Format_RGB32);
   CImageDC dc(scratch);
   for (CWnd* child = dialog.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
     if (!(child->GetStyle() & WS_VISIBLE)) continue;
-    auto* control = dynamic_cast<CControlWnd*>(child);
-    if (!control) continue;  // the page views are laid out by the skin
     CRect rect;
     child->GetWindowRect(&rect);
     if (rect.IsRectEmpty()) continue;
+    if (dynamic_cast<CPageViewWnd*>(child)) {
+      shown.push_back({child->GetDlgCtrlID(), rect, false, true});
+      continue;
+    }
+    auto* control = dynamic_cast<CControlWnd*>(child);
+    if (!control) continue;
     shown.push_back({child->GetDlgCtrlID(), rect, false});
     auto* button = dynamic_cast<CGButton*>(child);
     if (!button) continue;
@@ -108,8 +116,12 @@ inline std::vector<ShownControl> ShownControlsFitAndKeepApart(CWnd& dialog) {
   for (std::size_t a = 0; a < shown.size(); ++a) {
     for (std::size_t b = a + 1; b < shown.size(); ++b) {
       CRect both;
+      const auto name = [](const ShownControl& c) {
+        return (c.page ? std::string("page view at top ") + std::to_string(c.rect.top)
+                       : "control " + std::to_string(c.id));
+      };
       EXPECT_FALSE(both.IntersectRect(shown[a].rect, shown[b].rect))
-          << "controls " << shown[a].id << " and " << shown[b].id << " overlap";
+          << name(shown[a]) << " and " << name(shown[b]) << " overlap";
     }
   }
   return shown;

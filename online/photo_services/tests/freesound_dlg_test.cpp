@@ -106,18 +106,23 @@ TEST_F(FreeSoundTest, TermsFirstThenThePagesAreSetUpAndFiltersAreKept) {
     Continue(dialog);
     EXPECT_TRUE(search->Visible());
     EXPECT_FALSE(pages.First(L"term of use Freesound.htm")->Visible());
-    // Key and server come from the configuration; the key goes to the search page only.
+    // Key and server come from the configuration; both pages ask the service with the key.
     EXPECT_EQ(search->CallsOf(L"SetAPIKey").at(0).arguments,
               std::vector<CString>{L"00112233445566778899aabbccddeeff"});
     EXPECT_EQ(search->CallsOf(L"SetServerURL").at(0).arguments, std::vector<CString>{L"sounds.invalid"});
-    EXPECT_TRUE(pages.First(L"FreeSound_Tags.htm")->CallsOf(L"SetAPIKey").empty());
+    EXPECT_EQ(pages.First(L"FreeSound_Tags.htm")->CallsOf(L"SetAPIKey").at(0).arguments,
+              std::vector<CString>{L"00112233445566778899aabbccddeeff"});
     EXPECT_EQ(search->CallsOf(L"setTextPlay").at(0).arguments,
               std::vector<CString>{LoadResString(IDS_FREESOUND_PLAY)});
-    // The stored filter was applied; those never stored were left alone.
+    // The stored filter was applied; those never stored were left alone and
+    // show how the page starts: tags, descriptions and file names searched.
     EXPECT_EQ(search->CallsOf(L"EnableSearchDescriptions").at(0).arguments, std::vector<CString>{L"1"});
     EXPECT_TRUE(search->CallsOf(L"EnableSearchTag").empty());
+    EXPECT_TRUE(Checked(dialog, IDC_FREESOUND_FILTER_TAG));
+    EXPECT_TRUE(Checked(dialog, IDC_FREESOUND_FILTER_FILE_NAME));
+    EXPECT_FALSE(Checked(dialog, IDC_FREESOUND_FILTER_USER_NAME));
     Click(dialog, IDC_FREESOUND_FILTER_TAG);
-    EXPECT_EQ(search->CallsOf(L"EnableSearchTag").at(0).arguments, std::vector<CString>{L"1"});
+    EXPECT_EQ(search->CallsOf(L"EnableSearchTag").at(0).arguments, std::vector<CString>{L"0"});
     Click(dialog, IDC_FREESOUND_FILTER_DESC);
     EXPECT_EQ(search->CallsOf(L"EnableSearchDescriptions").back().arguments, std::vector<CString>{L"0"});
 
@@ -153,7 +158,7 @@ TEST_F(FreeSoundTest, TermsFirstThenThePagesAreSetUpAndFiltersAreKept) {
     EXPECT_EQ(search->CallsOf(L"FreeSoundSearch").back().arguments, std::vector<CString>{L"thunder"});
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(store->GetDword(HKEY_CURRENT_USER, key, L"FilterTag"), DWORD{1});
+  EXPECT_EQ(store->GetDword(HKEY_CURRENT_USER, key, L"FilterTag"), DWORD{0});
   EXPECT_EQ(store->GetDword(HKEY_CURRENT_USER, key, L"FilterDesc"), DWORD{0});
   EXPECT_FALSE(store->Exists(HKEY_CURRENT_USER, key, L"FilterUserName"));
   EXPECT_FALSE(store->Exists(HKEY_CURRENT_USER, key, L"FreeSoundPassWord"));
@@ -256,7 +261,8 @@ TEST_F(FreeSoundTest, CaptionsReadOnTheDialogsSkin) {
 }
 
 TEST_F(FreeSoundTest, WithoutKeysTheDialogSaysWhereTheyGo) {
-  // No key in the configuration: Continue says where the keys go and stays on the terms.
+  // No key in the configuration: Continue says which line is missing, in
+  // which file, and stays on the terms.
   const auto file = temp.Path() / "nokey.cfg";
   std::ofstream(file) << "sound_server = sounds.invalid\n";
   ::setenv("QV_PHOTO_SERVICE_CONFIG", file.c_str(), 1);
@@ -267,7 +273,10 @@ TEST_F(FreeSoundTest, WithoutKeysTheDialogSaysWhereTheyGo) {
     EXPECT_TRUE(pages.First(L"FreeSound_Search.htm")->CallsOf(L"SetAPIKey").empty());
   });
   ASSERT_EQ(presenter.Seen().size(), 1u);
-  EXPECT_EQ(presenter.Seen()[0].text, LoadResString(IDS_ONLINE_SERVICE_KEYS_NEEDED));
+  const CString said = presenter.Seen()[0].text;
+  EXPECT_NE(said.Find(L"sound_api_key"), -1);
+  EXPECT_EQ(said.Find(L"sound_server"), -1);
+  EXPECT_NE(said.Find(CString(Utf8ToWide(file.string()))), -1);
 }
 
 TEST_F(FreeSoundTest, EveryStepShowsCaptionedControlsThatKeepApart) {

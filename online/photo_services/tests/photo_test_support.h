@@ -203,6 +203,11 @@ inline bool Enabled(CWnd& dialog, UINT id) {
   return c && c->IsWindowEnabled();
 }
 
+inline bool Checked(CWnd& dialog, UINT id) {
+  auto* box = dynamic_cast<CGButton*>(dialog.GetDlgItem(static_cast<int>(id)));
+  return box && box->GetCheck() == BST_CHECKED;
+}
+
 // The paging controls of a download dialog's search view.
 struct PagingIds {
   UINT total;  // the page count

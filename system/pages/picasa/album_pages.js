@@ -1,6 +1,8 @@
 // What every album page shares: the sign-in token, the service address the
 // token came with, and a photo grid with paging and selection. Each page
 // names its kind in PAGE_KIND and adds its loader after this script.
+// The picks (id -> photo) outlive the page they were made on: moving to
+// another page or listing keeps them, and the download takes them all.
 var state = {
   skin: '', token: '', feed: '', account: '', page: 1, pages: 0, photos: [], selected: {},
   query: '', album: null, tips: { name: '', description: '', owner: '' }
@@ -41,10 +43,11 @@ function showPhotos(photos, page, pages) {
   state.photos = photos || [];
   state.page = page || 1;
   state.pages = pages || 0;
-  state.selected = {};
   render();
   UpdateTotalPageInfo();
   UpdateCurPageInfo();
+  // Whether there is anything to select changes with every listing.
+  UpdateSelectAllButtonStatus();
   reportSelection();
 }
 function render() {
@@ -60,29 +63,34 @@ function render() {
     cell.appendChild(img);
     cell.onclick = function () {
       if (photo.album) { state.album = photo.id; loadPage(1); hostSend('EnableUpLevelButton:1'); return; }
-      state.selected[photo.id] = !state.selected[photo.id];
+      pick(photo, !state.selected[photo.id]);
       render();
       reportSelection();
     };
     grid.appendChild(cell);
   });
 }
-function reportSelection() {
-  hostSend('UpdateCurSelectCount:' + Object.keys(state.selected).filter(function (k) { return state.selected[k]; }).length);
+function pick(photo, on) {
+  if (on) state.selected[photo.id] = photo;
+  else delete state.selected[photo.id];
 }
+function reportSelection() { hostSend('UpdateCurSelectCount:' + Object.keys(state.selected).length); }
 function UpdateTotalPageInfo() { hostSend('UpdateTotalPageInfo:' + state.pages); }
 function UpdateCurPageInfo() { hostSend('UpdateCurPageInfo:' + state.page); }
 function UpdateSelectAllButtonStatus() { hostSend('EnableSelectAllButton:' + (state.photos.length ? '1' : '0')); }
 function OnButtonNext() { if (state.page < state.pages) loadPage(state.page + 1); }
 function OnButtonPrev() { if (state.page > 1) loadPage(state.page - 1); }
 function GoToPage(n) { n = parseInt(n, 10) || 1; if (n >= 1 && n <= state.pages) loadPage(n); }
-function SelectedAllPhoto() { state.photos.forEach(function (p) { if (!p.album) state.selected[p.id] = true; }); render(); reportSelection(); }
-function UnSelectedAllPhoto() { state.selected = {}; render(); reportSelection(); }
+// Select all and its undoing work on the photos of the page shown.
+function SelectedAllPhoto() { state.photos.forEach(function (p) { if (!p.album) pick(p, true); }); render(); reportSelection(); }
+function UnSelectedAllPhoto() { state.photos.forEach(function (p) { pick(p, false); }); render(); reportSelection(); }
 function GoUpLevel() { state.album = null; loadPage(1); hostSend('EnableUpLevelButton:0'); }
 function loadPage(page) { if (typeof pageLoader === 'function') pageLoader(page); }
-function find(id) { return state.photos.filter(function (p) { return String(p.id) === String(id); })[0]; }
+function find(id) {
+  return state.selected[id] || state.photos.filter(function (p) { return String(p.id) === String(id); })[0];
+}
 function DownloadSelectedPhoto() {
-  Object.keys(state.selected).forEach(function (id) { if (state.selected[id]) hostSend('add:' + id); });
+  Object.keys(state.selected).forEach(function (id) { hostSend('add:' + id); });
 }
 function GetPhotoUrl(id) { var p = find(id); if (p) hostSend('GetPhotoURL:' + p.url); }
 function GetPhotoTitle(id) { var p = find(id); if (p) hostSend('GetTitle:' + encodeURIComponent(p.title || '')); }
@@ -90,8 +98,8 @@ function GetPhotoUser(id) { var p = find(id); if (p) hostSend('GetPhotoUser:' + 
 function listed(reply) {
   if (reply === UNREACHABLE) {
     state.photos = [];
-    state.selected = {};
-    return render();
+    render();
+    return UpdateSelectAllButtonStatus();
   }
   if (!reply) return showPhotos([], 1, 0);
   showPhotos(reply.photos, reply.page, reply.pages);

@@ -95,6 +95,63 @@ TEST(DownloadPagesDisplayTest, AlbumSearchPageListsSelectsAndReportsItsPhotos) {
   EXPECT_EQ(sink.commands.at(4), L"GetPhotoUser:ann");
 }
 
+// Picks outlive the page they were made on: after moving on, the count
+// holds them all, the page offers Select all for each listing, undoing it
+// drops only the page's own, and the download lists and resolves every pick.
+TEST(DownloadPagesDisplayTest, AlbumPagesKeepThePicksOfEveryPageForTheDownload) {
+  EnsureApplication();
+  StandIn service;
+  service.Get("/search", [](const httplib::Request& r) {
+    if (Param(r, "page") == "2")
+      return std::string(
+          R"({"photos":[{"id":"p3","title":"Dune","owner":"cy","url":"http://x/3.jpg"}],"page":2,"pages":2})");
+    return std::string(
+        R"({"photos":[{"id":"p1","title":"Beach","owner":"ann","url":"http://x/1.jpg"},)"
+        R"({"id":"p2","title":"Sea","owner":"bob","url":"http://x/2.jpg"}],"page":1,"pages":2})");
+  });
+  RecordingSink sink;
+  const auto last = [&] {
+    return sink.commands.empty() ? std::string() : WideToUtf8(sink.commands.back().View());
+  };
+  auto view = host_sdk::MakeWebEngineView(nullptr);
+  view->SetSink(&sink);
+  view->Navigate(CString(Utf8ToWide(std::string(QV_SYSTEM_DIR) + "/pages/picasa/PicasaSearch.htm")));
+  ASSERT_TRUE(WaitUntil([&] { return sink.loaded; }));
+  EXPECT_TRUE(view->CallScript(L"SetFeedAddress", {CString(Utf8ToWide(service.Origin()))}));
+  EXPECT_TRUE(view->CallScript(L"SearchTag", {L"beach", L"1"}));
+  ASSERT_TRUE(WaitUntil([&] { return sink.Has(L"UpdateCurSelectCount:0"); }));
+  EXPECT_TRUE(sink.Has(L"EnableSelectAllButton:1"));
+  EXPECT_TRUE(view->CallScript(L"SelectedAllPhoto", {}));
+  EXPECT_EQ(last(), "UpdateCurSelectCount:2");
+
+  sink.commands.clear();
+  EXPECT_TRUE(view->CallScript(L"OnButtonNext", {}));
+  ASSERT_TRUE(WaitUntil([&] { return sink.Has(L"UpdateCurPageInfo:2"); }));
+  // A script call travels behind every command the page sent before it.
+  view->CallScript(L"trace", {L"end"});
+  ASSERT_EQ(last(), "trace:end");
+  sink.commands.pop_back();
+  EXPECT_TRUE(sink.Has(L"EnableSelectAllButton:1"));
+  EXPECT_EQ(last(), "UpdateCurSelectCount:2");
+  EXPECT_TRUE(view->CallScript(L"SelectedAllPhoto", {}));
+  EXPECT_EQ(last(), "UpdateCurSelectCount:3");
+  EXPECT_TRUE(view->CallScript(L"UnSelectedAllPhoto", {}));
+  EXPECT_EQ(last(), "UpdateCurSelectCount:2");
+  EXPECT_TRUE(view->CallScript(L"SelectedAllPhoto", {}));
+
+  sink.commands.clear();
+  EXPECT_TRUE(view->CallScript(L"DownloadSelectedPhoto", {}));
+  std::vector<std::string> listed;
+  for (const CString& c : sink.commands) listed.push_back(WideToUtf8(c.View()));
+  EXPECT_EQ(listed, (std::vector<std::string>{"add:p1", "add:p2", "add:p3"}));
+  // A pick of page 1 resolves while page 2 is shown.
+  EXPECT_TRUE(view->CallScript(L"GetPhotoUrl", {L"p1"}));
+  EXPECT_TRUE(view->CallScript(L"GetPhotoTitle", {L"p2"}));
+  ASSERT_EQ(sink.commands.size(), 5u);
+  EXPECT_EQ(WideToUtf8(sink.commands[3].View()), "GetPhotoURL:http://x/1.jpg");
+  EXPECT_EQ(WideToUtf8(sink.commands[4].View()), "GetTitle:Sea");
+}
+
 TEST(DownloadPagesDisplayTest, SoundSearchPageAppliesItsFiltersAndQueuesTheSelection) {
   EnsureApplication();
   StandIn service;

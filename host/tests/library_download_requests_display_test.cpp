@@ -1,0 +1,338 @@
+// The album and sound download dialogs in the demo host with the browser
+// views the host gives them and the pages we ship, against stand-ins of the
+// services on 127.0.0.1: opened from the panel's online menu and worked with
+// the mouse and keys as a user does; what the pages ask the services is what
+// the dialog's controls show.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "host/library_host_demo.h"
+#include "host/library_host_loop.h"
+#include "host/library_host_view.h"
+#include "host_sdk/core/clock.h"
+#include "host_sdk/core/files.h"
+#include "host_sdk/core/message_loop.h"
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
+#include "host_sdk/net/network_state.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/controls_base.h"
+#include "host_sdk/ui/controls_button.h"
+#include "host_sdk/ui/menus_dialogs.h"
+#include "host_sdk/web/engine/web_engine_view.h"
+#include "host_sdk/web/page_view_wnd.h"
+#include "library_frame/online_download_dialogs.h"
+#include "library_panel/library_contract.h"
+#include "online/photo_services/freesound_dlg.h"
+#include "online/photo_services/picasa_dlg.h"
+#include "test_support/files/temp_folder.h"
+#include "test_support/net/loopback_peer.h"
+
+namespace {
+
+using host_sdk::test::LoopbackPeer;
+using host_sdk::test::PeerReply;
+using host_sdk::test::ReceivedRequest;
+
+constexpr UINT kOnlineButton = 10758;
+constexpr const char* kSoundKey = "00112233445566778899aabbccddeeff";
+
+// A JSON answer the pages (files) may read from the stand-in's origin.
+PeerReply Json(const std::string& body) {
+  return PeerReply(200, body, "application/json", {{"Access-Control-Allow-Origin", "*"}});
+}
+
+class DownloadRequestsOnScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto config = appData.path() / "service.cfg";
+    std::ofstream(config) << "album_feed = " << service.Origin() << "\n"
+                          << "sound_api_key = " << kSoundKey << "\nsound_server = " << service.Origin()
+                          << "\n";
+    ::setenv("QV_PHOTO_SERVICE_CONFIG", config.c_str(), 1);
+    host_sdk::SetNetworkProbe([] { return true; });
+    font.CreatePointFont(90, L"Arial");
+    basic.standardFont = font;
+    basic.layoutManager = &layout;
+    SetIBasicSetting(&basic);
+    defaults.SetDefaultFolder(CString(Utf8ToWide(appData.path().string())) + L"/");
+    SetDefaultSetting(&defaults);
+    SetApplicationDataPath(CString(Utf8ToWide(appData.path().string())) + L"/");
+    SetModulePath(CString(Utf8ToWide(QV_SYSTEM_DIR "/..")));
+    host_sdk::UseSettingsFolder(appData.path() / "settings");
+    library_host::AllowBrowserViewsWithoutSandboxForRoot();
+    if (!std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"))
+      ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
+    host_sdk::InstallWebEngineViews(&view);
+    view.SetResizeHandler([this](int w, int h) { main.MoveWindow(0, 0, w, h); });
+    host_sdk::SetModalLoopRunner(
+        [this](const std::function<bool()>& done) { library_host::RunModalLoop(view, done); });
+    ASSERT_TRUE(main.CreateMain(CRect(0, 0, 1200, 800)));
+    basic.mainWnd = &main;
+    ASSERT_TRUE(main.LoadPanel(library_host::DefaultPluginPath(), &layout)) << main.Error();
+    view.resize(1200, 800);
+    view.show();
+    driver.Pump();
+  }
+  void TearDown() override {
+    host_sdk::SetModalDialogHook(nullptr);
+    main.ReleasePanel();
+    host_sdk::SetPageViewFactory({});
+    host_sdk::SetModalLoopRunner(nullptr);
+    basic.mainWnd = nullptr;
+    SetIBasicSetting(nullptr);
+    SetDefaultSetting(nullptr);
+    SetApplicationDataPath(CString());
+    SetModulePath(CString());
+    host_sdk::SetNetworkProbe({});
+    ::unsetenv("QV_PHOTO_SERVICE_CONFIG");
+    for (const std::string& failure : presenter.Failures()) ADD_FAILURE() << failure;
+  }
+
+  // Opens the download dialog of the online menu's entry; `work` runs once
+  // the dialog waits for the user, with its pages loaded.
+  void OpenFromTheOnlineMenu(UINT entry, const std::function<void(CGBaseDlg&)>& work) {
+    bool worked = false;
+    host_sdk::SetModalDialogHook([&](CGBaseDlg& dialog) {
+      QTimer::singleShot(0, &view, [&] {
+        worked = true;
+        EXPECT_TRUE(WaitUntil([&] { return PagesLoaded(); })) << "the dialog's pages did not load";
+        work(dialog);
+        if (dialog.IsModalRunning()) dialog.EndDialog(IDCANCEL);
+      });
+    });
+    presenter.ExpectMenu(entry);
+    CWnd* online = main.Panel()->GetDlgItem(static_cast<int>(kOnlineButton));
+    ASSERT_NE(online, nullptr);
+    ClickAt(OnScreen(*online));
+    driver.Pump();
+    host_sdk::SetModalDialogHook(nullptr);
+    EXPECT_TRUE(worked);
+  }
+
+  bool PagesLoaded() {
+    const auto views = view.findChildren<QWebEngineView*>();
+    if (views.isEmpty()) return false;
+    for (QWebEngineView* page : views)
+      if (page->url().isEmpty() || page->page()->isLoading()) return false;
+    return true;
+  }
+
+  // Runs the host's events until the condition holds (the pages and the
+  // stand-in work on their own threads and processes), for at most a minute.
+  bool WaitUntil(const std::function<bool()>& done) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+      driver.Pump();
+      if (done()) loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (!done()) loop.exec();
+    return done();
+  }
+
+  // The requests the stand-in saw for one path.
+  std::vector<ReceivedRequest> RequestsFor(const std::string& path) const {
+    std::vector<ReceivedRequest> found;
+    for (const ReceivedRequest& r : service.Requests())
+      if (r.path == path) found.push_back(r);
+    return found;
+  }
+
+  void ClickAt(const CRect& rect) {
+    const QPointF at(rect.CenterPoint().x, rect.CenterPoint().y);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &release);
+  }
+  static CRect OnScreen(CWnd& wnd) {
+    CRect rect;
+    wnd.GetWindowRect(&rect);
+    return rect;
+  }
+  void Click(CWnd& dialog, UINT id) {
+    CWnd* control = dialog.GetDlgItem(static_cast<int>(id));
+    ASSERT_NE(control, nullptr) << id;
+    ASSERT_TRUE(control->GetStyle() & WS_VISIBLE) << id << " is not on the screen";
+    ClickAt(OnScreen(*control));
+  }
+  void Key(int key, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&view, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&view, &release);
+  }
+  // Clicks into the box and types the text (lowercase letters).
+  void Type(CWnd& dialog, UINT box, const QString& text) {
+    Click(dialog, box);
+    for (const QChar c : text) Key(Qt::Key_A + (c.unicode() - 'a'), QString(c));
+  }
+  // Returns once every command the shown page sent so far has reached the
+  // dialog (a script call travels behind them).
+  static void CatchUpWithThePage(CWnd& dialog) {
+    for (CWnd* child = dialog.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+      auto* page = dynamic_cast<CPageViewWnd*>(child);
+      if (page && page->IsWindowVisible()) page->CallScript(L"trace", {L"caught up"});
+    }
+  }
+  // The browser view on the screen lies where the dialog's controls are not
+  // (it would hide them), and the screen as the user sees it is kept.
+  void ExpectThePageClearOfTheControls(CWnd& dialog, const QString& shot) {
+    int pages = 0;
+    for (QWebEngineView* page : view.findChildren<QWebEngineView*>()) {
+      if (!page->isVisible()) continue;
+      ++pages;
+      const QRect placed = page->geometry();
+      for (CWnd* child = dialog.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        if (!(child->GetStyle() & WS_VISIBLE) || !dynamic_cast<CControlWnd*>(child)) continue;
+        const CRect r = OnScreen(*child);
+        EXPECT_FALSE(placed.intersects(QRect(r.left, r.top, r.Width(), r.Height())))
+            << "the page covers control " << child->GetDlgCtrlID();
+      }
+    }
+    EXPECT_EQ(pages, 1);
+    // The host's drawing with the browser views over it.
+    view.Compose();
+    QImage screen = view.Frame().copy();
+    {
+      QPainter painter(&screen);
+      for (QWebEngineView* page : view.findChildren<QWebEngineView*>())
+        if (page->isVisible()) painter.drawPixmap(page->geometry().topLeft(), page->grab());
+    }
+    const CRect box = OnScreen(dialog);
+    screen.copy(box.left, box.top, box.Width(), box.Height()).save(shot);
+  }
+  static bool Checked(CWnd& dialog, UINT id) {
+    auto* box = dynamic_cast<CGButton*>(dialog.GetDlgItem(static_cast<int>(id)));
+    return box && box->GetCheck() == BST_CHECKED;
+  }
+  static bool Enabled(CWnd& dialog, UINT id) {
+    CWnd* control = dialog.GetDlgItem(static_cast<int>(id));
+    return control && control->IsWindowEnabled();
+  }
+  static CString TextOf(CWnd& dialog, UINT id) {
+    CString text;
+    if (CWnd* control = dialog.GetDlgItem(static_cast<int>(id))) control->GetWindowTextW(text);
+    return text;
+  }
+
+  qv::test::TempFolder appData;
+  LoopbackPeer service;
+  host_sdk::VirtualClock clock;
+  host_sdk::MessageLoop loop{clock};
+  CTessellor layout{CString(Utf8ToWide(QV_SYSTEM_DIR "/skins/"))};
+  CFont font;
+  IBasicSetting basic;
+  CDefaultSetting defaults;
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scope{&presenter};
+  library_host::HostView view;
+  library_host::LoopDriver driver{loop, view};
+  library_host::HostMainWnd main;
+};
+
+// What the four filter boxes show is what the search asks, from the first
+// search on; a ticked box changes the next search; the tags page asks with
+// the key the service wants.
+TEST_F(DownloadRequestsOnScreenTest, SoundSearchAsksWhatTheFilterBoxesShowAndTheTagsPageSendsTheKey) {
+  service.Route("GET", "/apiv2/search/text/",
+                Json(R"({"count":3,"results":[{"id":1,"name":"rain.wav","filesize":10,"download":"x"}]})"));
+  service.Route("GET", "/apiv2/tags/", Json(R"({"tags":["rain","wind"]})"));
+  struct Filter {
+    UINT box;
+    const char* parameter;
+  };
+  const Filter filters[] = {{IDC_FREESOUND_FILTER_TAG, "tags"},
+                            {IDC_FREESOUND_FILTER_DESC, "description"},
+                            {IDC_FREESOUND_FILTER_FILE_NAME, "filename"},
+                            {IDC_FREESOUND_FILTER_USER_NAME, "username"}};
+  const auto expectBoxesAsAsked = [&](CWnd& dialog, const ReceivedRequest& asked) {
+    for (const Filter& f : filters)
+      EXPECT_EQ(asked.Param(f.parameter), Checked(dialog, f.box) ? "1" : "0")
+          << "box " << f.box << " shows otherwise than the search asks";
+  };
+  OpenFromTheOnlineMenu(kOnlineSoundDownloadCommand, [&](CGBaseDlg& dialog) {
+    Click(dialog, IDC_FREESOUND_AGREE);
+    Click(dialog, IDC_FREESOUND_CONTINUE);
+    Type(dialog, IDC_FREESOUND_SEARCH_TEXT, QStringLiteral("rain"));
+    Click(dialog, IDC_FREESOUND_SEARCH);
+    ASSERT_TRUE(WaitUntil([&] { return RequestsFor("/apiv2/search/text/").size() == 1; }));
+    const ReceivedRequest first = RequestsFor("/apiv2/search/text/")[0];
+    EXPECT_EQ(first.Param("query"), "rain");
+    EXPECT_EQ(first.Param("token"), kSoundKey);
+    expectBoxesAsAsked(dialog, first);
+    ExpectThePageClearOfTheControls(dialog, QStringLiteral("sound_search_on_screen.png"));
+
+    Click(dialog, IDC_FREESOUND_FILTER_TAG);
+    Click(dialog, IDC_FREESOUND_SEARCH);
+    ASSERT_TRUE(WaitUntil([&] { return RequestsFor("/apiv2/search/text/").size() == 2; }));
+    const ReceivedRequest second = RequestsFor("/apiv2/search/text/")[1];
+    expectBoxesAsAsked(dialog, second);
+    EXPECT_NE(second.Param("tags"), first.Param("tags")) << "ticking the box changed nothing";
+
+    Click(dialog, IDC_FREESOUND_TAGS_VIEW);
+    ASSERT_TRUE(WaitUntil([&] { return !RequestsFor("/apiv2/tags/").empty(); }));
+    EXPECT_EQ(RequestsFor("/apiv2/tags/")[0].Param("token"), kSoundKey);
+    ExpectThePageClearOfTheControls(dialog, QStringLiteral("sound_tags_on_screen.png"));
+  });
+}
+
+// After a search the album dialog's Select all works; the picks of a page
+// stay picked when the user goes on to the next page.
+TEST_F(DownloadRequestsOnScreenTest, AlbumSearchOffersSelectAllAndKeepsThePicksOfEveryPage) {
+  service.Route("GET", "/search", [](const ReceivedRequest& r) {
+    if (r.Param("page") == "2")
+      return Json(
+          R"({"photos":[{"id":"p3","title":"Dune","owner":"cy","url":"http://x/3.jpg"}],"page":2,"pages":2})");
+    return Json(R"({"photos":[{"id":"p1","title":"Beach","owner":"ann","url":"http://x/1.jpg"},)"
+                R"({"id":"p2","title":"Sea","owner":"bob","url":"http://x/2.jpg"}],"page":1,"pages":2})");
+  });
+  service.Route("GET", "/tags/*", Json(R"({"tags":["sea","sand"]})"));
+  const auto selected = [](int n) { return FormatResString(IDS_DOWNLOAD_SELECTED_COUNT, n); };
+  OpenFromTheOnlineMenu(kOnlineAlbumDownloadCommand, [&](CGBaseDlg& dialog) {
+    Click(dialog, IDC_PICASA_WITHOUT_ACCOUNT);
+    Click(dialog, IDC_PICASA_NEXT);
+    Click(dialog, IDC_PICASA_AGREE);
+    Click(dialog, IDC_PICASA_NEXT);
+    Type(dialog, IDC_PICASA_SEARCH_TEXT, QStringLiteral("beach"));
+    Click(dialog, IDC_PICASA_SEARCH);
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(dialog, IDC_PICASA_PAGE_TOTAL) == L"/ 2"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Enabled(dialog, IDC_PICASA_SELECT_ALL); }))
+        << "Select all stays grey after a search that found photos";
+    Click(dialog, IDC_PICASA_SELECT_ALL);
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(dialog, IDC_PICASA_SELECTED) == selected(2); }));
+    ExpectThePageClearOfTheControls(dialog, QStringLiteral("album_search_on_screen.png"));
+
+    Click(dialog, IDC_PICASA_NEXT_PAGE);
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(dialog, IDC_PICASA_PAGE) == L"2"; }));
+    // The page reports its picks right after the page numbers.
+    CatchUpWithThePage(dialog);
+    EXPECT_FALSE(Checked(dialog, IDC_PICASA_SELECT_ALL));
+    EXPECT_EQ(TextOf(dialog, IDC_PICASA_SELECTED), selected(2)) << "page 1's picks were dropped";
+    EXPECT_TRUE(Enabled(dialog, IDC_PICASA_DOWNLOAD));
+    Click(dialog, IDC_PICASA_SELECT_ALL);
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(dialog, IDC_PICASA_SELECTED) == selected(3); }))
+        << WideToUtf8(TextOf(dialog, IDC_PICASA_SELECTED).View());
+  });
+  EXPECT_EQ(RequestsFor("/search").size(), 2u);
+}
+
+}  // namespace
