@@ -387,6 +387,7 @@ inline constexpr UINT IDS_ONLINE_SERVICE_UNREACHABLE = 17557;
 inline constexpr UINT IDS_ONLINE_SERVICE_KEYS_NEEDED = 17558;
 inline constexpr UINT IDS_ONLINE_DOWNLOADS_FAILED = 17559;  // format: failed, total
 inline constexpr UINT IDS_MORE_EFFECTS_NOT_CONFIGURED = 17560;
+inline constexpr UINT IDS_ONLINE_DOWNLOADS_NOT_CONTENT = 17590;  // format: the file names
 
 // Texts of the photo download dialog's sign-in and terms steps (ids as their controls').
 inline constexpr UINT IDS_FLICKR_STEP1_INTRO = 10962;

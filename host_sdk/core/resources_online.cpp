@@ -92,6 +92,7 @@ void AddDownloadStrings(ResourceTable& table) {
        L"This service needs its keys and address. Put them in the file named by the environment variable "
        L"QV_PHOTO_SERVICE_CONFIG (see \"the photo service's keys\" in README.md)."},
       {IDS_ONLINE_DOWNLOADS_FAILED, L"%d of %d files could not be downloaded."},
+      {IDS_ONLINE_DOWNLOADS_NOT_CONTENT, L"The service sent something other than a picture or a sound for: %s"},
       {IDS_MORE_EFFECTS_NOT_CONFIGURED,
        L"More effects are not configured: no community site address is set (setting \"SiteHost\")."},
       // photo download dialog: sign-in and terms steps
