@@ -53,6 +53,7 @@ inline constexpr UINT IDS_EXTRACT_AUDIO_TITLE = 4999;
 inline constexpr UINT IDS_WAVE_FILE_FILTER = 5000;
 
 inline constexpr UINT IDS_NOT_A_TEMPLATE_PACKAGE = 11481;
+inline constexpr UINT IDS_TEMPLATE_NOT_INSTALLED = 17591;  // format: the reason
 inline constexpr UINT IDS_NETWORK_UNAVAILABLE = 11423;
 inline constexpr UINT IDS_CONFIRM_DELETE_ITEMS = 11499;
 inline constexpr UINT IDS_COMMUNITY_PAGE_OFFLINE = 16338;
