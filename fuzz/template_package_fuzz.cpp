@@ -1,8 +1,11 @@
 // Downloaded template packages, unpacked into a folder that does not exist
 // yet. Whatever the bytes are, the unpacker gives a text on failure, leaves
 // nothing behind then, puts only plain files and folders into the folder on
-// success, and never starts a program: every decompressor libarchive knows
+// success, no more than a bounded multiple of the package's size, and never
+// starts a program: every decompressor libarchive knows
 // by name is a fake first on PATH that leaves a mark when it runs.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -45,6 +48,7 @@ QV_FUZZ_TARGET(template_package) {
   limits.maxFileBytes = 1 << 20;
   limits.maxTotalBytes = 4 << 20;
   limits.maxEntries = 2000;
+  limits.ratioFloorBytes = 64 << 10;
   const std::string error = UnpackTemplatePackage(package, dest, nullptr, limits);
   QV_FUZZ_CHECK(!fs::exists(ran), "a program was started");
   fs::path part = dest;
@@ -55,9 +59,14 @@ QV_FUZZ_TARGET(template_package) {
     return;
   }
   QV_FUZZ_CHECK(fs::is_directory(fs::symlink_status(dest)), "no folder after success");
+  std::uint64_t unpacked = 0;
   for (const auto& e : fs::recursive_directory_iterator(dest)) {
     const fs::file_status s = e.symlink_status();
     QV_FUZZ_CHECK(fs::is_regular_file(s) || fs::is_directory(s), "an entry other than a file or a folder");
+    if (fs::is_regular_file(s)) unpacked += fs::file_size(e.path());
   }
+  // A package unpacks to a bounded multiple of its own size, never a bomb's.
+  QV_FUZZ_CHECK(unpacked <= std::max<std::uint64_t>(limits.ratioFloorBytes, limits.maxRatio * input.size()),
+                "the package unpacked to far more than its size");
   fs::remove_all(dest, ec);
 }

@@ -185,8 +185,16 @@ ENTITY* CLibrary_imp::DownloadPVFile(const CString& address, const CString& prog
     const int room = current == kRoomCommunityA || current == kRoomCommunityB || IsTemplateRoom(current)
                          ? current
                          : kRoomCommunityB;
-    if (fetched && !package.IsEmpty()) added = InstallCommunityPackage(package, room, false, &error);
+    bool refused = false;
+    if (fetched && !package.IsEmpty()) {
+      added = InstallCommunityPackage(package, room, false, &error);
+      refused = !added && !m_import.ProgressDialog()->IsCanceled();
+    }
     if (!added && !error.IsEmpty()) ddumpf("DownloadPVFile: %s", WideToUtf8(error.View()).c_str());
+    m_import.ProgressDialog()->ShowWindow(SW_HIDE);
+    // A package that came but could not be installed is said, with why.
+    if (refused) AfxMessageBox(FormatResString(IDS_TEMPLATE_NOT_INSTALLED, error).GetString(), MB_OK);
+    return added;
   }
   m_import.ProgressDialog()->ShowWindow(SW_HIDE);
   return added;

@@ -53,6 +53,7 @@ inline constexpr UINT IDS_EXTRACT_AUDIO_TITLE = 4999;
 inline constexpr UINT IDS_WAVE_FILE_FILTER = 5000;
 
 inline constexpr UINT IDS_NOT_A_TEMPLATE_PACKAGE = 11481;
+inline constexpr UINT IDS_TEMPLATE_NOT_INSTALLED = 17591;  // format: the reason
 inline constexpr UINT IDS_NETWORK_UNAVAILABLE = 11423;
 inline constexpr UINT IDS_CONFIRM_DELETE_ITEMS = 11499;
 inline constexpr UINT IDS_COMMUNITY_PAGE_OFFLINE = 16338;
@@ -405,6 +406,7 @@ inline constexpr UINT IDS_ONLINE_SETTINGS_LAST_JOIN = 17751;
 inline constexpr UINT IDS_ONLINE_SETTINGS_FILE_NONE = 17752;
 inline constexpr UINT IDS_ONLINE_SETTINGS_FILE_ADD = 17753;         // format: path
 inline constexpr UINT IDS_ONLINE_SETTINGS_FILE_UNREADABLE = 17754;  // format: path
+inline constexpr UINT IDS_ONLINE_DOWNLOADS_NOT_CONTENT = 17590;  // format: the file names
 
 // Texts of the photo download dialog's sign-in and terms steps (ids as their controls').
 inline constexpr UINT IDS_FLICKR_STEP1_INTRO = 10962;

@@ -114,6 +114,7 @@ void AddDownloadStrings(ResourceTable& table) {
        L"The settings file \"%s\" cannot be read. Check that it exists and can be read, and that it holds "
        L"the missing lines (README.md, \"Library: keys of the online services\")."},
       {IDS_ONLINE_DOWNLOADS_FAILED, L"%d of %d files could not be downloaded."},
+      {IDS_ONLINE_DOWNLOADS_NOT_CONTENT, L"The service sent something other than a picture or a sound for: %s"},
       {IDS_MORE_EFFECTS_NOT_CONFIGURED,
        L"More effects are not configured: no community site address is set (setting \"SiteHost\")."},
       // photo download dialog: sign-in and terms steps

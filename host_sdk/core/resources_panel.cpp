@@ -31,6 +31,7 @@ void AddPanelStrings(ResourceTable& table) {
        L"Make shadow files for high-definition videos?"},
       // commands
       {IDS_NOT_A_TEMPLATE_PACKAGE, L"This file is not a template package (.pvt or .pvp)."},
+      {IDS_TEMPLATE_NOT_INSTALLED, L"The downloaded template was not installed: %s"},
       {IDS_NETWORK_UNAVAILABLE, L"The network is not available. Check the connection and try again."},
       {IDS_CONFIRM_DELETE_ITEMS, L"Delete the selected items?"},
       {IDS_COMMUNITY_PAGE_OFFLINE,

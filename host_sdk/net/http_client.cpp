@@ -26,8 +26,9 @@ namespace host_sdk {
 
 namespace {
 
-std::mutex g_caMutex;
+std::mutex g_configMutex;
 std::string g_extraCaFile;
+HttpPace g_defaultPace;
 
 void GlobalInit() {
   static std::once_flag once;
@@ -41,7 +42,7 @@ void GlobalInit() {
 }
 
 std::string ExtraCaFile() {
-  std::lock_guard lock(g_caMutex);
+  std::lock_guard lock(g_configMutex);
   return g_extraCaFile;
 }
 
@@ -373,18 +374,26 @@ HttpResult Perform(const HttpRequest& request, Transfer& t, const UrlParts& url)
   // transfer that waits on a silent peer.
   bool cancelled = false;
   bool idle = false;
+  bool slow = false;
   CURLcode code = CURLE_OK;
-  // Any byte moving either way (headers included) counts as life.
+  // Only body bytes count as life: a peer that sends interim replies or
+  // header lines without end must not hold the transfer open.
   auto moved = [e, &t] {
     curl_off_t sent = 0;
-    long headerBytes = 0;
     curl_easy_getinfo(e, CURLINFO_SIZE_UPLOAD_T, &sent);
-    curl_easy_getinfo(e, CURLINFO_HEADER_SIZE, &headerBytes);
-    return t.received + static_cast<std::uint64_t>(std::max<curl_off_t>(sent, 0)) +
-           static_cast<std::uint64_t>(std::max<long>(headerBytes, 0));
+    return t.received + static_cast<std::uint64_t>(std::max<curl_off_t>(sent, 0));
   };
   std::uint64_t lastMoved = 0;
   auto lastLife = std::chrono::steady_clock::now();
+  // The rate floor is judged over whole windows, so a short pause in a
+  // healthy transfer does not end it.
+  const bool rateFloor = request.minBytesPerSecond > 0 && request.rateWindow.count() > 0;
+  const std::uint64_t windowFloor =
+      rateFloor ? std::max<std::uint64_t>(
+                      1, request.minBytesPerSecond * static_cast<std::uint64_t>(request.rateWindow.count()) / 1000)
+                : 0;
+  auto windowStart = lastLife;
+  std::uint64_t windowBytes = 0;
   for (;;) {
     if (request.cancel && request.cancel->load()) {
       cancelled = true;
@@ -403,6 +412,18 @@ HttpResult Perform(const HttpRequest& request, Transfer& t, const UrlParts& url)
       } else if (now - lastLife >= request.idleTimeout) {
         idle = true;
         break;
+      }
+    }
+    if (running && rateFloor) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - windowStart >= request.rateWindow) {
+        const std::uint64_t m = moved();
+        if (m - windowBytes < windowFloor) {
+          slow = true;
+          break;
+        }
+        windowStart = now;
+        windowBytes = m;
       }
     }
     if (request.progress) {
@@ -424,9 +445,13 @@ HttpResult Perform(const HttpRequest& request, Transfer& t, const UrlParts& url)
   }
   curl_multi_remove_handle(multi.get(), e);
   if (cancelled) return Failure(HttpError::Cancelled, "Cancelled");
-  if (idle) {
-    HttpResult r = Failure(HttpError::TimedOut, "No data from " + url.host + (url.port.empty() ? "" : ":" + url.port) +
-                                                    " for " + std::to_string(request.idleTimeout.count()) + " ms");
+  if (idle || slow) {
+    const std::string where = url.host + (url.port.empty() ? "" : ":" + url.port);
+    HttpResult r = idle ? Failure(HttpError::TimedOut, "No data from " + where + " for " +
+                                                           std::to_string(request.idleTimeout.count()) + " ms")
+                        : Failure(HttpError::TimedOut, "Fewer than " + std::to_string(request.minBytesPerSecond) +
+                                                           " bytes a second from " + where + " for " +
+                                                           std::to_string(request.rateWindow.count()) + " ms");
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &r.status);
     return r;
   }
@@ -538,8 +563,18 @@ HttpResult HttpDownload(const HttpRequest& request, const std::filesystem::path&
       [&] { return t.received; });
 }
 
+HttpPace DefaultHttpPace() {
+  std::lock_guard lock(g_configMutex);
+  return g_defaultPace;
+}
+
+void SetDefaultHttpPace(const HttpPace& pace) {
+  std::lock_guard lock(g_configMutex);
+  g_defaultPace = pace;
+}
+
 void SetHttpExtraCaFile(const std::filesystem::path& file) {
-  std::lock_guard lock(g_caMutex);
+  std::lock_guard lock(g_configMutex);
   g_extraCaFile = file.string();
 }
 

@@ -33,19 +33,37 @@ enum class HttpError {
   Transfer,    // the connection broke off or the reply could not be read
 };
 
+// How long a transfer may go without progress. Only body bytes count as
+// progress (sent, or received after the final status line): a peer that
+// answers with interim replies or headers alone is not alive. A transfer
+// that moves nothing for idle, or fewer than minBytesPerSecond on average
+// over any rateWindow, ends (TimedOut). Zero turns a limit off.
+struct HttpPace {
+  std::chrono::milliseconds idle{15000};
+  std::uint64_t minBytesPerSecond = 100;
+  std::chrono::milliseconds rateWindow{60000};
+};
+
+// What requests made afterwards start with (tests shorten the limits).
+HttpPace DefaultHttpPace();
+void SetDefaultHttpPace(const HttpPace& pace);
+
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
   // Sent as given; Content-Type of a POST defaults to form data.
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
-  // Zero means no limit for each of the three. A transfer that moves no
-  // byte for idleTimeout ends (TimedOut), however long it has run: a slow
-  // but steady download goes on. Unset, totalTimeout bounds a reply read
-  // into memory (HttpFetch: small API replies) by kHttpFetchTotalTimeout and
-  // leaves a download (HttpDownload) without a total bound.
+  // Zero means no limit for each of these. A transfer that moves no body
+  // byte for idleTimeout, or too few for the rate floor (see HttpPace), ends
+  // (TimedOut), however long it has run: a slow but steady download goes on.
+  // Unset, totalTimeout bounds a reply read into memory (HttpFetch: small API
+  // replies) by kHttpFetchTotalTimeout and leaves a download (HttpDownload)
+  // without a total bound.
   std::chrono::milliseconds connectTimeout{10000};
-  std::chrono::milliseconds idleTimeout{15000};
+  std::chrono::milliseconds idleTimeout = DefaultHttpPace().idle;
+  std::uint64_t minBytesPerSecond = DefaultHttpPace().minBytesPerSecond;
+  std::chrono::milliseconds rateWindow = DefaultHttpPace().rateWindow;
   std::optional<std::chrono::milliseconds> totalTimeout;
   // Another thread may set it; the transfer stops within one poll step
   // (kHttpPollStep) and the result says Cancelled.

@@ -5,6 +5,7 @@
 #include "host_sdk/core/resources.h"
 #include "host_sdk/net/community_addresses.h"
 #include "host_sdk/net/community_login.h"
+#include "host_sdk/net/url_encode.h"
 #include "host_sdk/storage/languages.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_combo.h"
@@ -74,6 +75,11 @@ CString CommunityPageAddress(int contentType, BOOL wide) {
 
 // The host's edition, as the service wants it in the embedded page's address.
 CString VersionTypeText() { return StringReg(HKEY_LOCAL_MACHINE, REG_PATH(), L"VersionType"); }
+
+// A value as it goes into a query: an account name may hold '&', '#' or '+'.
+CString QueryValue(const CString& value) {
+  return CString(Utf8ToWide(CURLEncode::URLEncode(CStringA(WideToUtf8(value.View()))).Str()));
+}
 
 void Show(CWnd* wnd, bool show) {
   if (wnd) wnd->ShowWindow(show ? SW_SHOW : SW_HIDE);
@@ -178,16 +184,15 @@ CString CPVPageUp::BuildEmbeddedPageUrl(const CString& token) const {
     lang = LoadResString(IDS_DEFAULT_LANGUAGE_CODE);
   else
     lang = language;
-  CString path;
-  path.Format(L"/servlet/GetEmbeddedPageForQNV?module=%s&lang=%s&token=%s", ModuleWord(m_nContentType),
-              lang.GetString(), token.GetString());
+  CString path = L"/servlet/GetEmbeddedPageForQNV?module=" + QueryValue(ModuleWord(m_nContentType)) +
+                 L"&lang=" + QueryValue(lang) + L"&token=" + QueryValue(token);
   path += CPVURLMgr::GetUUIDOrNothing(L'&');
-  path += L"&versionType=";
-  path += VersionTypeText();
+  path += L"&versionType=" + QueryValue(VersionTypeText());
   const CString base = CPVURLMgr::GetServerAddress(CPVURLMgr::SITE_BASE);
   // Without a configured site there is nothing to embed.
   if (base.IsEmpty()) return CString();
-  return base + path + L"&versionInfo=" + GetQNVVersion() + L"&account=" + PVLoginData::GetAccount();
+  return base + path + L"&versionInfo=" + QueryValue(GetQNVVersion()) + L"&account=" +
+         QueryValue(PVLoginData::GetAccount());
 }
 
 void CPVPageUp::SetCategories(const std::vector<CString>& names) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -43,6 +44,13 @@ void SupportPackageFormats(archive* a) {
     if (DecodesInProcess(filter)) filter(a);
 }
 
+std::string MiB(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+std::string TooLarge(const TemplatePackageLimits& limits) {
+  return "the package unpacks to more than a template holds (at most " + MiB(limits.maxFileBytes) +
+         " a file and " + MiB(limits.maxTotalBytes) + " in all)";
+}
+
 // Writes one entry's data into a new file; the file must not exist, and a
 // link in its place is not followed.
 std::string WriteEntry(archive* a, const fs::path& target, std::uint64_t& total,
@@ -68,7 +76,7 @@ std::string WriteEntry(archive* a, const fs::path& target, std::uint64_t& total,
     written += static_cast<std::uint64_t>(n);
     total += static_cast<std::uint64_t>(n);
     if (written > limits.maxFileBytes || total > limits.maxTotalBytes) {
-      error = "package too large";
+      error = TooLarge(limits);
       break;
     }
     for (la_ssize_t done = 0; done < n;) {
@@ -115,7 +123,7 @@ std::string Unpack(const fs::path& archivePath, const fs::path& work, const std:
     if (type != AE_IFREG && type != AE_IFDIR) return "refused entry kind: " + name;
     if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0 &&
         static_cast<std::uint64_t>(archive_entry_size(entry)) > limits.maxFileBytes)
-      return "package too large";
+      return TooLarge(limits);
 
     const fs::path target = work / relative;
     std::error_code ec;
@@ -163,7 +171,17 @@ std::string UnpackTemplatePackage(const fs::path& archivePath, const fs::path& d
   work += ".part";
   fs::remove_all(work, ec);
   if (!fs::create_directories(work, ec) || ec) return "cannot create " + work.string();
-  std::string error = Unpack(archivePath, work, cancel, limits);
+  // The total allowed shrinks with the package: a small file that unpacks
+  // to a thousand times its size is a bomb, not a template.
+  TemplatePackageLimits bounded = limits;
+  const std::uint64_t packed = fs::file_size(archivePath, ec);
+  if (!ec && limits.maxRatio > 0) {
+    const std::uint64_t byRatio =
+        packed > bounded.maxTotalBytes / limits.maxRatio ? bounded.maxTotalBytes : packed * limits.maxRatio;
+    bounded.maxTotalBytes = std::min(bounded.maxTotalBytes, std::max(byRatio, limits.ratioFloorBytes));
+  }
+  ec.clear();
+  std::string error = Unpack(archivePath, work, cancel, bounded);
   if (error.empty()) {
     fs::rename(work, dest, ec);
     if (ec) error = "cannot rename to " + dest.string();

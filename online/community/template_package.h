@@ -9,10 +9,18 @@
 #include <filesystem>
 #include <string>
 
+// A template package holds a few MB: list and script files, thumbnails and
+// the pictures the template draws. The caps leave room for ten times that and
+// refuse a package that only a bomb would be.
 struct TemplatePackageLimits {
-  std::uint64_t maxFileBytes = 256ull << 20;
-  std::uint64_t maxTotalBytes = 1ull << 30;
+  std::uint64_t maxFileBytes = 32ull << 20;
+  std::uint64_t maxTotalBytes = 64ull << 20;
   std::uint64_t maxEntries = 20000;
+  // All files together may be at most maxRatio times the package's own size
+  // (text compresses about tenfold, pictures hardly at all), or ratioFloorBytes
+  // when that is more, so that a small package of text is never refused.
+  std::uint64_t maxRatio = 20;
+  std::uint64_t ratioFloorBytes = 4ull << 20;
 };
 
 // Unpacks the archive into dest, a folder that must not exist yet: the files

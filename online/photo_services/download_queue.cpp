@@ -1,12 +1,16 @@
 #include "online/photo_services/download_queue.h"
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 
 #include "host_sdk/core/background_work.h"
 #include "host_sdk/core/message_loop.h"
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
 #include "host_sdk/core/trace.h"
 #include "host_sdk/core/window.h"
 #include "host_sdk/net/http_client.h"
@@ -29,6 +33,29 @@ bool WorthRetrying(host_sdk::HttpError error) {
          error == host_sdk::HttpError::Connect;
 }
 
+// No reply, or one too slow to count: the service is out of reach.
+bool Unreachable(host_sdk::HttpError error) {
+  return error == host_sdk::HttpError::TimedOut || error == host_sdk::HttpError::Connect;
+}
+
+bool Begins(const std::string& head, std::size_t at, const char* magic) {
+  const std::size_t n = std::strlen(magic);
+  return head.size() >= at + n && head.compare(at, n, magic) == 0;
+}
+
+bool IsPicture(const std::string& h) {
+  return Begins(h, 0, "\xFF\xD8\xFF") || Begins(h, 0, "\x89PNG\r\n\x1A\n") || Begins(h, 0, "GIF87a") ||
+         Begins(h, 0, "GIF89a");
+}
+
+bool IsSound(const std::string& h) {
+  const bool mpegFrame = h.size() >= 2 && static_cast<unsigned char>(h[0]) == 0xFF &&
+                         (static_cast<unsigned char>(h[1]) & 0xE0) == 0xE0;
+  return (Begins(h, 0, "RIFF") && Begins(h, 8, "WAVE")) ||
+         (Begins(h, 0, "FORM") && (Begins(h, 8, "AIFF") || Begins(h, 8, "AIFC"))) || Begins(h, 0, "fLaC") ||
+         Begins(h, 0, "OggS") || Begins(h, 0, "ID3") || mpegFrame || Begins(h, 4, "ftyp");
+}
+
 void Remove(const CString& path) {
   std::error_code ec;
   std::filesystem::remove(PathOf(path), ec);
@@ -45,15 +72,39 @@ struct Slot {
 
 }  // namespace
 
+bool FileHoldsContent(const CString& path, DownloadContent content) {
+  if (content == DownloadContent::Any) return true;
+  std::ifstream in(PathOf(path), std::ios::binary);
+  std::string head(16, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return content == DownloadContent::Picture ? IsPicture(head) : IsSound(head);
+}
+
+CString DownloadRunSummary(const std::vector<DownloadOutcome>& failed, int total) {
+  if (failed.empty()) return CString();
+  CString text = FormatResString(IDS_ONLINE_DOWNLOADS_FAILED, static_cast<int>(failed.size()), total);
+  CString names;
+  bool unreachable = false;
+  for (const DownloadOutcome& outcome : failed) {
+    if (outcome.failure == DownloadFailure::NotContent) names += (names.IsEmpty() ? L"" : L", ") + outcome.name;
+    unreachable = unreachable || outcome.failure == DownloadFailure::Unreachable;
+  }
+  if (!names.IsEmpty()) text += L"\n" + FormatResString(IDS_ONLINE_DOWNLOADS_NOT_CONTENT, names);
+  if (unreachable) text += L"\n" + LoadResString(IDS_ONLINE_SERVICE_UNREACHABLE);
+  return text;
+}
+
 DownloadOutcome FetchDownloadItem(const DownloadItem& item, const std::atomic<bool>& cancel,
                                   const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
   DownloadOutcome outcome;
+  outcome.failure = DownloadFailure::Other;
   if (!StartsWithNoCase(item.address, L"http://") && !StartsWithNoCase(item.address, L"https://")) {
     ddumpf(L"DownloadQueue: an address that is not http or https was skipped");
     return outcome;
   }
-  if (cancel) return {DownloadEnd::Cancelled, {}};
-  if (!IsNetworkAlive()) return {DownloadEnd::NetworkLost, {}};
+  if (cancel) return {DownloadEnd::Cancelled};
+  if (!IsNetworkAlive()) return {DownloadEnd::NetworkLost};
 
   // One flag stops the transfer, for a cancel as for a lost network.
   std::atomic<bool> stop{false};
@@ -88,14 +139,26 @@ DownloadOutcome FetchDownloadItem(const DownloadItem& item, const std::atomic<bo
     target.Empty();
   }
   if (target.IsEmpty()) return outcome;
+  outcome.name = target.Mid(target.ReverseFind(L'/') + 1);
   if (!result.Ok() || stop) {
     // Only complete files are listed; the reserved name is given back.
     Remove(target);
     outcome.end = networkLost ? DownloadEnd::NetworkLost : cancel ? DownloadEnd::Cancelled : DownloadEnd::Failed;
+    outcome.failure = Unreachable(result.error) ? DownloadFailure::Unreachable : DownloadFailure::Other;
+    return outcome;
+  }
+  // A 2xx reply may still be an error page: only what the service delivers is kept.
+  if (!FileHoldsContent(target, item.content)) {
+    ddumpf(L"DownloadQueue: the reply was not the content asked for; not kept");
+    Remove(target);
+    outcome.failure = DownloadFailure::NotContent;
     return outcome;
   }
   if (!item.owner.IsEmpty()) StampOwnerCaption(target, item.owner);
-  return {DownloadEnd::Saved, target};
+  outcome.end = DownloadEnd::Saved;
+  outcome.path = target;
+  outcome.failure = DownloadFailure::None;
+  return outcome;
 }
 
 DownloadQueue::~DownloadQueue() { Cancel(); }

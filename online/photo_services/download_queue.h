@@ -13,8 +13,12 @@
 
 #include "host_sdk/core/types.h"
 
+// What a body must be to be kept: the formats the services deliver.
+enum class DownloadContent { Any, Picture, Sound };
+
 struct DownloadItem {
   CString address;              // http or https; anything else is not fetched
+  DownloadContent content = DownloadContent::Any;
   CString folder;               // ends with '/'
   std::vector<CString> names;   // naming rules in order; a name the file system refuses gives way to the next
   CString owner;                // drawn along the bottom of a photo when not empty
@@ -23,10 +27,24 @@ struct DownloadItem {
 
 enum class DownloadEnd { Saved, Failed, NetworkLost, Cancelled };
 
+// Why an item failed, for the run's summary.
+enum class DownloadFailure { None, Unreachable, NotContent, Other };
+
 struct DownloadOutcome {
   DownloadEnd end = DownloadEnd::Failed;
   CString path;  // the file, when saved
+  DownloadFailure failure = DownloadFailure::None;
+  CString name;  // the file name it was fetched under, when one was reserved
 };
+
+// True when the file begins like a picture (JPEG, PNG, GIF) or a sound
+// (WAVE, AIFF, FLAC, Ogg, MP3, MPEG-4 audio), as content asks; Any takes all.
+bool FileHoldsContent(const CString& path, DownloadContent content);
+
+// What a run says at its end about the items that were not saved (empty
+// when every one was): how many of total failed, the names of bodies that
+// were not what was asked for, and whether the service could not be reached.
+CString DownloadRunSummary(const std::vector<DownloadOutcome>& failed, int total);
 
 class DownloadQueue {
  public:

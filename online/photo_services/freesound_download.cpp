@@ -50,6 +50,7 @@ void FreeSoundDlg::OnDownloadCommand() {
       const CString name = SanitiseFileName(UrlDecodePercent(bar2 < 0 ? rest : rest.Left(bar2)));
       DownloadItem item;
       item.address = bar < 0 ? entry : entry.Left(bar);
+      item.content = DownloadContent::Sound;
       item.folder = folder;
       if (!name.IsEmpty()) item.names.push_back(name);
       item.attempts = kAttempts;
@@ -68,19 +69,21 @@ void FreeSoundDlg::OnDownloadCommand() {
       detail.Format(L"%llu /%lld", static_cast<unsigned long long>(received), static_cast<long long>(sizes[i]));
       m_pProgress->SetMessageText2(names[i], detail);
     };
+    std::vector<DownloadOutcome> failed;
     hooks.finished = [&](std::size_t, const DownloadOutcome& outcome) {
-      if (outcome.end == DownloadEnd::Saved)
+      if (outcome.end == DownloadEnd::Saved) {
         m_listDownloaded.push_back(outcome.path);
-      else
+      } else {
         ++m_nFailed;
+        failed.push_back(outcome);
+      }
     };
     hooks.cancelRequested = [&] { return m_bCancel || m_pProgress->IsCanceled(); };
     if (!m_bCancel && !m_download.Run(items, hooks)) m_bCancel = true;
     m_pProgress->ShowWindow(SW_HIDE);
     m_pProgress.reset();
     // Said once for the run, not per sound; a run the user gave up needs no telling.
-    if (m_nFailed > 0 && !m_bCancel)
-      DumpMessageBox(FormatResString(IDS_ONLINE_DOWNLOADS_FAILED, m_nFailed, count), MB_OK);
+    if (m_nFailed > 0 && !m_bCancel) DumpMessageBox(DownloadRunSummary(failed, count), MB_OK);
   }
   EndDialog(IDOK);
 }

@@ -15,6 +15,7 @@
 #include "host_sdk/net/http_client.h"
 #include "host_sdk/net/network_state.h"
 #include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/menus_dialogs.h"
 #include "online/photo_services/download_queue.h"
 #include "online/photo_services/picasa_dlg.h"
 
@@ -144,22 +145,29 @@ void PicasaDlg::OnInsertPhotoURLFinish() {
   int done = 0;
   DownloadQueue::Hooks hooks;
   hooks.starting = [&](std::size_t i) { m_pProgress->SetMessageText(labels[i], 0); };
+  std::vector<DownloadOutcome> failed;
   hooks.finished = [&](std::size_t, const DownloadOutcome& outcome) {
-    if (outcome.end == DownloadEnd::Saved) m_listDownloaded.push_back(outcome.path);
+    if (outcome.end == DownloadEnd::Saved)
+      m_listDownloaded.push_back(outcome.path);
+    else
+      failed.push_back(outcome);
     ++done;
     m_pProgress->SetTitleLabel(LoadResString(IDS_PICASA_DOWNLOADING));
     m_pProgress->SetPos(10 + done * 90 / std::max(m_nTotal, 1));
   };
   hooks.cancelRequested = [&] { return m_bCancel || m_pProgress->IsCanceled(); };
-  if (!m_bCancel) m_download.Run(items, hooks);
+  const bool ran = !m_bCancel && m_download.Run(items, hooks);
   m_pProgress->ShowWindow(SW_HIDE);
   m_pProgress.reset();
+  // Said once for the run; a run the user gave up needs no telling.
+  if (ran && !failed.empty()) DumpMessageBox(DownloadRunSummary(failed, m_nTotal), MB_OK);
 }
 
 DownloadItem PicasaDlg::PhotoItem(const CString& address, const CString* title, const CString& owner,
                                   const CString& folder) {
   DownloadItem item;
   item.address = address;
+  item.content = DownloadContent::Picture;
   item.folder = folder;
   item.owner = owner;
   CString path = address.Mid(address.Find(L"://") + 3);

@@ -1,7 +1,8 @@
 #pragma once
 // Peers on 127.0.0.1 that fail at the socket, below any protocol: a port
 // where connections are refused, a listener that closes every connection
-// without a word, and one that takes connections and never answers.
+// without a word, one that takes connections and never answers, and one
+// that answers at a pace of its own with bytes the test chooses.
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -9,9 +10,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace host_sdk::test {
 
@@ -97,6 +103,88 @@ class SilentPeer {
  private:
   int port_ = 0;
   int socket_ = -1;
+};
+
+// Reads each request's head, sends `first`, then `repeated` once every `pace`
+// up to `times` times (or until the client goes or the peer is destroyed),
+// then closes. A peer that answers "100 Continue" without end, or trickles a
+// body a byte at a time, holds a client that takes any byte for life.
+class PacedPeer {
+ public:
+  PacedPeer(std::string first, std::string repeated, std::chrono::milliseconds pace, int times)
+      : first_(std::move(first)), repeated_(std::move(repeated)), pace_(pace), times_(times),
+        socket_(socket_detail::BoundSocket(8, port_)) {
+    thread_ = std::thread([this] {
+      for (;;) {
+        const int client = ::accept(socket_, nullptr, nullptr);
+        if (client < 0) return;  // shut down
+        {
+          std::lock_guard lock(mutex_);
+          clients_.push_back(client);
+          if (stopping_) return;
+        }
+        Serve(client);
+        ::shutdown(client, SHUT_RDWR);
+      }
+    });
+  }
+  ~PacedPeer() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      for (int client : clients_) ::shutdown(client, SHUT_RDWR);  // ends a read that waits
+    }
+    wake_.notify_all();
+    ::shutdown(socket_, SHUT_RDWR);
+    thread_.join();
+    for (int client : clients_) ::close(client);
+    ::close(socket_);
+  }
+  PacedPeer(const PacedPeer&) = delete;
+  PacedPeer& operator=(const PacedPeer&) = delete;
+
+  std::string Origin() const { return "http://" + socket_detail::HostPortOf(port_); }
+  // How often `repeated` went out, over all connections.
+  int Sent() const { return sent_; }
+
+ private:
+  static bool SendAll(int client, const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t n = ::send(client, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  void Serve(int client) {
+    std::string head;
+    char buffer[1024];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+      if (n <= 0) return;
+      head.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (!SendAll(client, first_)) return;
+    for (int i = 0; i < times_; ++i) {
+      std::unique_lock lock(mutex_);
+      if (wake_.wait_for(lock, pace_, [this] { return stopping_; })) return;
+      lock.unlock();
+      if (!SendAll(client, repeated_)) return;
+      ++sent_;
+    }
+  }
+
+  std::string first_, repeated_;
+  std::chrono::milliseconds pace_;
+  int times_;
+  int port_ = 0;
+  int socket_ = -1;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::vector<int> clients_;
+  std::atomic<int> sent_{0};
 };
 
 }  // namespace host_sdk::test

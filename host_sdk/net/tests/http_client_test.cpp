@@ -8,6 +8,7 @@
 
 #include "test_support/files/temp_folder.h"
 #include "test_support/net/loopback_peer.h"
+#include "test_support/net/socket_peers.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ using host_sdk::HttpFetch;
 using host_sdk::HttpRequest;
 using host_sdk::HttpResult;
 using host_sdk::test::LoopbackPeer;
+using host_sdk::test::PacedPeer;
 using host_sdk::test::PeerReply;
 using host_sdk::test::ReceivedRequest;
 using qv::test::TempFolder;
@@ -291,6 +293,57 @@ TEST_F(HttpClientTest, DownloadsEndOnSilenceNotOnDuration) {
     EXPECT_EQ(fetched.error, HttpError::TimedOut) << fetched.errorText;
   }
   EXPECT_EQ(FilesIn(folder_.path()), std::vector<std::string>{"slow.zip"});
+}
+
+// Hostile peers that keep a connection busy without delivering: interim
+// replies or header lines without end, or a body a byte at a time. Only body
+// bytes count as life, and a transfer under the rate floor for a whole window
+// ends; a download slow but above the floor completes.
+TEST_F(HttpClientTest, OnlyBodyBytesAboveTheRateFloorKeepATransferAlive) {
+  EXPECT_EQ(HttpRequest{}.minBytesPerSecond, 100u);
+  EXPECT_EQ(HttpRequest{}.rateWindow, std::chrono::seconds(60));
+  constexpr std::chrono::milliseconds kPace{40};
+  constexpr int kTimes = 250;  // ten seconds of pacing: the limits below must end it far sooner
+  struct Case {
+    const char* name;
+    std::string first;
+    std::string repeated;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"interim replies", "", "HTTP/1.1 100 Continue\r\n\r\n", "No data"},
+      {"header lines", "HTTP/1.1 200 OK\r\n", "X-Pad: 1\r\n", "No data"},
+      {"a byte now and then", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "x", "bytes a second"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PacedPeer peer(c.first, c.repeated, kPace, kTimes);
+    HttpRequest request = Request("GET", peer.Origin() + "/sounds/rain.wav");
+    request.idleTimeout = std::chrono::milliseconds(400);
+    request.minBytesPerSecond = 100;
+    request.rateWindow = std::chrono::milliseconds(600);
+    const auto start = std::chrono::steady_clock::now();
+    const HttpResult r = HttpDownload(request, folder_ / "rain.wav");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(r.error, HttpError::TimedOut) << r.errorText;
+    EXPECT_NE(r.errorText.find(c.says), std::string::npos) << r.errorText;
+    EXPECT_GT(peer.Sent(), 0);
+    EXPECT_EQ(FilesIn(folder_.path()), std::vector<std::string>{});
+    EXPECT_EQ(HttpFetch(request).error, HttpError::TimedOut);
+  }
+
+  // Ten bytes every 40 ms (250 a second) lasts longer than the window, above the floor.
+  const std::string chunk = "0123456789";
+  PacedPeer steady("HTTP/1.1 200 OK\r\nContent-Length: 300\r\n\r\n", chunk, kPace, 30);
+  HttpRequest request = Request("GET", steady.Origin() + "/sounds/rain.wav");
+  request.idleTimeout = std::chrono::milliseconds(400);
+  request.minBytesPerSecond = 100;
+  request.rateWindow = std::chrono::milliseconds(300);
+  const HttpResult done = HttpDownload(request, folder_ / "rain.wav");
+  ASSERT_TRUE(done.Ok()) << done.errorText;
+  std::string whole;
+  for (int i = 0; i < 30; ++i) whole += chunk;
+  EXPECT_EQ(TempFolder::Read(folder_ / "rain.wav"), whole);
 }
 
 TEST_F(HttpClientTest, ADownloadIsRenamedIntoPlaceWhenComplete) {

@@ -13,6 +13,8 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 namespace host_sdk {
@@ -34,6 +36,28 @@ class EnginePage : public QWebEnginePage {
   bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
     if (!isMainFrame || !sink) return true;
     return !sink->OnBeforeNavigate(FromQt(url.toString(QUrl::FullyEncoded)));
+  }
+};
+
+// A page's scripts, styles and pictures may come from files; nothing else
+// that a page asks for may: no script reads a file (XMLHttpRequest, fetch),
+// and no frame, object or worker shows one.
+class FileReadGuard : public QWebEngineUrlRequestInterceptor {
+ public:
+  explicit FileReadGuard(QObject* parent) : QWebEngineUrlRequestInterceptor(parent) {}
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    if (!info.requestUrl().isLocalFile()) return;
+    switch (info.resourceType()) {
+      case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
+      case QWebEngineUrlRequestInfo::ResourceTypeScript:
+      case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
+      case QWebEngineUrlRequestInfo::ResourceTypeImage:
+      case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
+      case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
+        return;
+      default:
+        info.block(true);
+    }
   }
 };
 
@@ -81,8 +105,12 @@ class WebEngineView : public IPageView {
   explicit WebEngineView(QWidget* parent) : view_(new QWebEngineView(parent)) {
     page_ = new EnginePage(view_);
     view_->setPage(page_);
-    // The host's pages are local files that talk to the service's addresses.
+    // The host's pages are local files that talk to the service's addresses
+    // (each page's content policy names which). The engine's file access
+    // stays on, since without it a page loads none of its own scripts and
+    // styles; what a script may fetch is the interceptor's to say.
     page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    page_->setUrlRequestInterceptor(new FileReadGuard(page_));
     channel_ = new QWebChannel(page_);
     object_ = new PageChannelObject;
     object_->setParent(channel_);

@@ -14,6 +14,7 @@
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/net/community_login.h"
+#include "host_sdk/net/http_client.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_combo.h"
 #include "host_sdk/ui/controls_edit.h"
@@ -211,6 +212,36 @@ TEST_F(PVRoomQueryWorkerTest, UpperPageEmbedsTheServicePageForTheLoginState) {
     EXPECT_EQ(Visible(down->GetSearchEdit()), c.signedIn != FALSE);
     EXPECT_EQ(Visible(down->GetCtrl(CPVPageDown::kLoginButtonId)), c.signedIn == FALSE);
     EXPECT_EQ(Visible(down->GetCtrl(CPVPageDown::kSiteButtonId)), c.signedIn == FALSE);
+  }
+}
+
+// Every value reaches the service as it was: an account name with '&', '#'
+// or '+' neither adds a parameter nor loses a part. The embedded page's
+// address is requested from the service as a browser would.
+TEST_F(PVRoomQueryWorkerTest, EmbeddedPageAddressCarriesEachValueWhole) {
+  PVLoginData::SetLoggedIn(TRUE);
+  const char* accounts[] = {"mira&token=forged#frag", "ann+box@example.com", "caf\xC3\xA9 bar=1?x", "mira"};
+  for (const char* account : accounts) {
+    SCOPED_TRACE(account);
+    PVLoginData::SetAccount(CString(Utf8ToWide(account)));
+    MakeRoom(1).SetContentType(CPVRoom::kTitles);
+    room->InitCategories();
+    TickLoadingPoll();
+    const CString address = room->GetPageUp()->GetInformationPage()->GetView()->GetAddress();
+    host_sdk::HttpRequest request;
+    request.url = Text(address);
+    host_sdk::HttpFetch(request);
+    // The room asks the service for its lists meanwhile: the page's request is the newest of its path.
+    std::vector<host_sdk::test::ReceivedRequest> pages;
+    for (const auto& r : community.peer.Requests())
+      if (r.path == "/servlet/GetEmbeddedPageForQNV") pages.push_back(r);
+    ASSERT_FALSE(pages.empty()) << Text(address);
+    const auto& asked = pages.back();
+    EXPECT_EQ(asked.Param("account"), account) << Text(address);
+    EXPECT_EQ(asked.params.count("token"), 1u);
+    EXPECT_EQ(asked.Param("token"), kToken);
+    EXPECT_EQ(asked.Param("versionInfo"), "10.0");
+    EXPECT_EQ(asked.params.size(), 7u);
   }
 }
 

@@ -186,17 +186,47 @@ TEST_F(TemplateDownloadTest, APackageWithoutATemplateOrWithEscapingNamesInstalls
   evil.push_back({"Sparkle/../../escaped2.txt", K::kFile, "evil"});
   const std::string escaping = Serve("evil.zip", evil);
   library_->ShowRoom(kRoomCommunityB);
+  ScriptedModalPresenter told;
+  ScopedModalPresenter scope(&told);
   for (const std::string& address : {empty, escaping}) {
     SCOPED_TRACE(address);
+    told.ExpectMessageBox(IDOK);
     EXPECT_EQ(Download(address), nullptr);
     EXPECT_EQ(library_->GetLastDownload(), nullptr);
   }
+  // Each refusal is said once.
+  EXPECT_TRUE(told.Failures().empty());
+  ASSERT_EQ(told.Seen().size(), 2u);
+  for (const ModalRequest& said : told.Seen())
+    EXPECT_EQ(said.text.Find(FormatResString(IDS_TEMPLATE_NOT_INSTALLED, CString()).GetString()), 0)
+        << WideToUtf8(said.text.View());
   EXPECT_EQ(community_.CountRequests("/files/evil.zip"), 1u);
   EXPECT_EQ(Tree(downloads_), std::set<std::string>{});
   EXPECT_EQ(Tree(base_ / "QNV Downloads/Titles"), std::set<std::string>{});
   for (const fs::path& root : {appData_.path(), scratch_.path()})
     for (const auto& e : fs::recursive_directory_iterator(root))
       EXPECT_EQ(e.path().filename().string().rfind("escaped", 0), std::string::npos) << e.path();
+}
+
+// A small package that unpacks to far more than a template holds is refused
+// while it unpacks: the user is told why, and nothing of it stays, neither in
+// the download folder nor among the templates.
+TEST_F(TemplateDownloadTest, APackageThatUnpacksFarBeyondATemplateIsRefusedAndSaid) {
+  std::vector<PackageEntry> bomb = TitleTemplate("Bomb/", "Bomb");
+  bomb.push_back({"Bomb/Background.bmp", K::kFile, std::string(40u << 20, '\0')});
+  const std::string address = Serve("bomb.zip", bomb);
+  ASSERT_LT(fs::file_size(scratch_.path() / "bomb.zip"), 1u << 20);
+  library_->ShowRoom(kRoomCommunityB);
+  ScriptedModalPresenter told;
+  ScopedModalPresenter scope(&told);
+  told.ExpectMessageBox(IDOK);
+  EXPECT_EQ(Download(address), nullptr);
+  EXPECT_TRUE(told.Failures().empty());
+  ASSERT_EQ(told.Seen().size(), 1u);
+  EXPECT_NE(told.Seen()[0].text.Find(L"more than a template holds"), -1) << WideToUtf8(told.Seen()[0].text.View());
+  EXPECT_EQ(library_->GetLastDownload(), nullptr);
+  EXPECT_EQ(Tree(downloads_), std::set<std::string>{});
+  EXPECT_EQ(Tree(base_ / "QNV Downloads/Titles"), std::set<std::string>{});
 }
 
 // Two packages of one file name from two addresses: each brings its own.

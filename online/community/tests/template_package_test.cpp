@@ -108,6 +108,57 @@ TEST(TemplatePackageTest, SizeCapsCountTheBytesNotTheHeaders) {
   }
 }
 
+// Bytes that do not compress, as pictures are.
+std::string Incompressible(std::size_t size) {
+  std::string s(size, '\0');
+  std::uint32_t x = 2463534242u;
+  for (char& c : s) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return s;
+}
+
+// With the caps as shipped: what templates hold unpacks, whatever its
+// compression; a package that unpacks to far more than a template holds, or
+// to hundreds of times its own size, is refused and leaves nothing.
+TEST(TemplatePackageTest, DefaultCapsTakeATemplateAndRefuseABomb) {
+  std::string text;
+  while (text.size() < (3u << 20)) text += "<TEMPLATE ALIAS=\"Glow\" CATEGORY=\"Captions\"/>\n";
+  // Pictures go in a plain tar: compressing what does not compress only costs time.
+  constexpr int kZip = ARCHIVE_FORMAT_ZIP;
+  constexpr int kTar = ARCHIVE_FORMAT_TAR_PAX_RESTRICTED;
+  const struct {
+    const char* name;
+    std::vector<PackageEntry> entries;
+    int format;
+    bool unpacks;
+  } cases[] = {
+      {"pictures of a few MB",
+       {{"T/TitleTemplate.xml", K::kFile, "<T/>"}, {"T/Back.png", K::kFile, Incompressible(6u << 20)}}, kTar, true},
+      {"text that compresses a hundredfold", {{"T/Script.xml", K::kFile, text}}, kZip, true},
+      {"ten MB of zeros in a few KB",
+       {{"T/TitleTemplate.xml", K::kFile, "<T/>"}, {"T/Back.bmp", K::kFile, std::string(10u << 20, '\0')}}, kZip,
+       false},
+      {"a file over the cap", {{"T/Clip.avi", K::kFile, Incompressible(33u << 20)}}, kTar, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp;
+    const fs::path package = temp.path() / "pack.zip";
+    ASSERT_EQ(WritePackage(package, c.entries, c.format), "");
+    const std::string error = UnpackTemplatePackage(package, temp.path() / "out");
+    if (c.unpacks) {
+      EXPECT_EQ(error, "");
+      continue;
+    }
+    EXPECT_NE(error.find("more than a template holds"), std::string::npos) << error;
+    EXPECT_EQ(Tree(temp.path()), std::set<std::string>{"pack.zip"});
+  }
+}
+
 TEST(TemplatePackageTest, DamagedOrCancelledOrTakenDestinationGivesAnError) {
   TempFolder temp;
   const fs::path package = temp.path() / "pack.zip";

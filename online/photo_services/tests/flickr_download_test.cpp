@@ -9,6 +9,8 @@
 #include <ctime>
 #include <thread>
 
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
 #include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/net/http_client.h"
 #include "test_support/net/loopback_peer.h"
@@ -107,6 +109,7 @@ TEST_F(FlickrDownloadTest, WorkerSavesEachPhotoUnderASafeUniqueNameAndListsOnlyC
       {"5", peer.Url("/missing/5.jpg"), "Gone", "carl"},
       {"6", peer.Url("/photos/6.jpg"), "caf%C3%A9%2520", "Jos%C3%A9"},
   };
+  presenter.ExpectMessageBox(IDOK);
   EXPECT_EQ(Download(), IDOK);
   const std::vector<std::string> expected = {"Sunset.jpg", "Sunset(0).jpg", "_.._etc_passwd.jpg", "4.jpg",
                                              "caf\xC3\xA9%20.jpg"};
@@ -142,6 +145,9 @@ TEST_F(FlickrDownloadTest, WorkerSavesEachPhotoUnderASafeUniqueNameAndListsOnlyC
   const std::vector<int> positions = presenter.Positions();
   const std::vector<int> wanted = {0, 1, 3, 5, 6, 8, 25, 40, 55, 70, 85, 100};
   EXPECT_EQ(positions, wanted);
+  // The one that failed is told once, at the end of the run.
+  ASSERT_EQ(presenter.Seen().size(), 1u);
+  EXPECT_EQ(presenter.Seen()[0].text, FormatResString(IDS_ONLINE_DOWNLOADS_FAILED, 1, 6));
 }
 
 TEST_F(FlickrDownloadTest, LongTitlesInAnyScriptAreCutToAFileNameThatFits) {
@@ -184,10 +190,40 @@ TEST_F(FlickrDownloadTest, PhotosAreFetchedWithTheirOwnSchemeAndTrustedCertifica
       {"3", "ftp://127.0.0.1/photos/old.jpg", "undefined", ""},
       {"4", "file:///etc/hostname", "undefined", ""},
   };
+  presenter.ExpectMessageBox(IDOK);
   EXPECT_EQ(Download(), IDOK);
   host_sdk::SetHttpExtraCaFile({});
   EXPECT_EQ(Names(), std::vector<std::string>{"secure.jpg"});
   EXPECT_EQ(trusted.RequestCount(), 1u);
+}
+
+// A 2xx reply is kept only when it is a picture (JPEG, PNG, GIF); an error
+// page sent as a photo is refused and named at the end of the run.
+TEST_F(FlickrDownloadTest, BodiesThatAreNotPicturesAreRefusedAndNamedInTheSummary) {
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  peer.Route("GET", "/png/*", PeerReply(200, png.toStdString(), "image/png"));
+  peer.Route("GET", "/gif/*", PeerReply(200, TinyGif(), "image/gif"));
+  peer.Route("GET", "/error/*", PeerReply(200, "<!DOCTYPE html><html><body>Try again later</body></html>", "text/html"));
+  peer.Route("GET", "/empty/*", PeerReply(200, "", "image/jpeg"));
+  photos = {
+      {"1", peer.Url("/photos/1.jpg"), "Sunset", ""},  {"2", peer.Url("/png/2.png"), "Logo", ""},
+      {"3", peer.Url("/gif/3.gif"), "Spinner", ""},    {"4", peer.Url("/error/html"), "html", ""},
+      {"5", peer.Url("/empty/5.jpg"), "Nothing", ""},
+  };
+  presenter.ExpectMessageBox(IDOK);
+  EXPECT_EQ(Download(), IDOK);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Sunset.jpg", "Logo.jpg", "Spinner.jpg"}));
+  EXPECT_FALSE(std::filesystem::exists(Folder() / "html.jpg"));
+  EXPECT_FALSE(std::filesystem::exists(Folder() / "Nothing.jpg"));
+  ASSERT_EQ(presenter.Seen().size(), 1u);
+  EXPECT_EQ(presenter.Seen()[0].text, FormatResString(IDS_ONLINE_DOWNLOADS_FAILED, 2, 5) + L"\n" +
+                                          FormatResString(IDS_ONLINE_DOWNLOADS_NOT_CONTENT,
+                                                          CString(L"html.jpg, Nothing.jpg")));
 }
 
 TEST_F(FlickrDownloadTest, OwnPhotosKeepTheirFileNamesAndEveryPageIsCollected) {

@@ -10,7 +10,9 @@
 
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
+#include "host_sdk/net/http_client.h"
 #include "test_support/net/loopback_peer.h"
+#include "test_support/net/socket_peers.h"
 #include "online/photo_services/freesound_dlg.h"
 #include "online/photo_services/tests/photo_test_support.h"
 #include "test_support/display/dialog_checks.h"
@@ -22,6 +24,9 @@ using test_display::ExpectCaptionsReadOnTheSkin;
 using test_display::ExpectShownControlsFitAndKeepApart;
 using host_sdk::test::LoopbackPeer;
 using host_sdk::test::PeerReply;
+
+// A sound as the service delivers it: a wave file's head, then the samples.
+std::string Wav(const std::string& samples) { return "RIFF\x24\x10\x10\x10WAVEfmt " + samples; }
 
 class FreeSoundTest : public PhotoHostTest {
  protected:
@@ -165,14 +170,15 @@ TEST_F(FreeSoundTest, TermsFirstThenThePagesAreSetUpAndFiltersAreKept) {
 }
 
 TEST_F(FreeSoundTest, WorkerRetriesADroppedTransferAndListsOnlyWholeFiles) {
-  const std::string body(40000, 'r');
+  const std::string body = Wav(std::string(40000, 'r'));
+  const std::string tiny = Wav("tiny");
   std::atomic<int> asked{0};
   peer.Route("GET", "/sounds/rain.wav", [&](const auto&) {
     PeerReply reply(200, body, "audio/wav");
     if (asked++ == 0) reply.dropAfter = 1000;  // the first connection breaks off
     return reply;
   });
-  peer.Route("GET", "/sounds/*", PeerReply(200, "tiny", "audio/wav"));
+  peer.Route("GET", "/sounds/*", PeerReply(200, tiny, "audio/wav"));
   peer.Route("GET", "/gone/*", PeerReply(404, "not here"));
   std::ofstream(downloads / "dup.wav") << "mine";
   presenter.ExpectMessageBox(IDOK);
@@ -186,7 +192,7 @@ TEST_F(FreeSoundTest, WorkerRetriesADroppedTransferAndListsOnlyWholeFiles) {
   // A sound whose page announced another size is kept as the server sent it whole, fetched once.
   EXPECT_EQ(Names(), (std::vector<std::string>{"short.wav", "wind _.._howl.wav", "dup(0).wav", "rain.wav"}));
   EXPECT_EQ(Requests("/sounds/short.wav"), 1u);
-  EXPECT_EQ(std::filesystem::file_size(downloads / "short.wav"), 4u);
+  EXPECT_EQ(std::filesystem::file_size(downloads / "short.wav"), tiny.size());
   EXPECT_EQ(Requests("/sounds/rain.wav"), 2u);
   EXPECT_EQ(std::filesystem::file_size(downloads / "rain.wav"), body.size());
   std::ifstream mine(downloads / "dup.wav");
@@ -197,14 +203,79 @@ TEST_F(FreeSoundTest, WorkerRetriesADroppedTransferAndListsOnlyWholeFiles) {
   EXPECT_EQ(presenter.Seen()[0].text, FormatResString(IDS_ONLINE_DOWNLOADS_FAILED, 1, 5));
 }
 
+// A 2xx reply is kept only when it is a sound in a format the service
+// delivers; an error page is refused and named at the end of the run.
+TEST_F(FreeSoundTest, BodiesThatAreNotSoundsAreRefusedAndNamedInTheSummary) {
+  const struct {
+    const char* name;
+    std::string body;
+  } sounds[] = {
+      {"rain.wav", Wav("samples")},
+      {"wind.aiff", "FORM\x01\x01\x01\x10" "AIFFCOMMsamples"},
+      {"sea.flac", "fLaC\x01\x01\x01\x22samples"},
+      {"bird.ogg", "OggS\x01\x02samples"},
+      {"bell.mp3", "ID3\x03\x01\x01samples"},
+      {"frame.mp3", "\xFF\xFB\x90\x64samples"},
+      {"error.wav", "<!DOCTYPE html><html><body>Service unavailable</body></html>"},
+      {"empty.wav", ""},
+  };
+  std::vector<std::string> items;
+  for (const auto& sound : sounds) {
+    peer.Route("GET", std::string("/sounds/") + sound.name, PeerReply(200, sound.body, "audio/wav"));
+    items.push_back(Item(std::string("/sounds/") + sound.name, sound.name, sound.body.size()));
+  }
+  presenter.ExpectMessageBox(IDOK);
+  EXPECT_EQ(Download(items), IDOK);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"frame.mp3", "bell.mp3", "bird.ogg", "sea.flac", "wind.aiff",
+                                               "rain.wav"}));
+  EXPECT_FALSE(std::filesystem::exists(downloads / "error.wav"));
+  EXPECT_FALSE(std::filesystem::exists(downloads / "empty.wav"));
+  ASSERT_EQ(presenter.Seen().size(), 1u);
+  EXPECT_EQ(presenter.Seen()[0].text, FormatResString(IDS_ONLINE_DOWNLOADS_FAILED, 2, 8) + L"\n" +
+                                          FormatResString(IDS_ONLINE_DOWNLOADS_NOT_CONTENT,
+                                                          CString(L"empty.wav, error.wav")));
+}
+
+// Peers that keep the connection busy without sending a sound: interim
+// replies without end, or a byte of body now and then. Each ends (limits
+// shortened for the test) and the run says the service cannot be reached;
+// the healthy sound of the same run is kept.
+TEST_F(FreeSoundTest, TransfersThatOnlyLookAliveEndAsUnreachable) {
+  const host_sdk::HttpPace usual = host_sdk::DefaultHttpPace();
+  host_sdk::HttpPace quick;
+  quick.idle = std::chrono::milliseconds(300);
+  quick.minBytesPerSecond = 100;
+  quick.rateWindow = std::chrono::milliseconds(500);
+  host_sdk::SetDefaultHttpPace(quick);
+  using host_sdk::test::PacedPeer;
+  constexpr std::chrono::milliseconds kPace{40};
+  PacedPeer interim("", "HTTP/1.1 100 Continue\r\n\r\n", kPace, 250);
+  PacedPeer trickle("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nRIFF\x24\x10\x10\x10WAVE", "x", kPace, 250);
+  peer.Route("GET", "/sounds/*", PeerReply(200, Wav("sound"), "audio/wav"));
+  presenter.ExpectMessageBox(IDOK);
+  const auto start = std::chrono::steady_clock::now();
+  const INT_PTR result = Download({interim.Origin() + "/sounds/a.wav|interim.wav|100000",
+                                   trickle.Origin() + "/sounds/b.wav|trickle.wav|100000",
+                                   Item("/sounds/c.wav", "healthy.wav", 5)});
+  host_sdk::SetDefaultHttpPace(usual);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  EXPECT_EQ(Names(), std::vector<std::string>{"healthy.wav"});
+  EXPECT_FALSE(std::filesystem::exists(downloads / "interim.wav"));
+  EXPECT_FALSE(std::filesystem::exists(downloads / "trickle.wav"));
+  ASSERT_EQ(presenter.Seen().size(), 1u);
+  EXPECT_EQ(presenter.Seen()[0].text,
+            FormatResString(IDS_ONLINE_DOWNLOADS_FAILED, 2, 3) + L"\n" + LoadResString(IDS_ONLINE_SERVICE_UNREACHABLE));
+}
+
 TEST_F(FreeSoundTest, WorkerRestartedAfterANetworkLossResumesAtTheFirstUnfinishedSound) {
   std::atomic<int> asked{0};
   peer.Route("GET", "/sounds/second.wav", [&](const auto&) {
-    PeerReply reply(200, "second", "audio/wav");
+    PeerReply reply(200, Wav("second"), "audio/wav");
     if (asked++ == 0) reply.hold = PeerReply::Hold::BeforeReply;
     return reply;
   });
-  peer.Route("GET", "/sounds/*", PeerReply(200, "sound", "audio/wav"));
+  peer.Route("GET", "/sounds/*", PeerReply(200, Wav("sound"), "audio/wav"));
   // The network goes while the second sound hangs; it is back when the user is asked.
   std::thread network([&] {
     if (peer.WaitUntilHeld(1)) up = false;
@@ -225,10 +296,10 @@ TEST_F(FreeSoundTest, WorkerRestartedAfterANetworkLossResumesAtTheFirstUnfinishe
 }
 
 TEST_F(FreeSoundTest, CancelMidRunStopsTheWorkerAndKeepsWhatWasFinished) {
-  PeerReply held(200, "second", "audio/wav");
+  PeerReply held(200, Wav("second"), "audio/wav");
   held.hold = PeerReply::Hold::BeforeReply;
   peer.Route("GET", "/slow/*", held);
-  peer.Route("GET", "/sounds/*", PeerReply(200, "sound", "audio/wav"));
+  peer.Route("GET", "/sounds/*", PeerReply(200, Wav("sound"), "audio/wav"));
   std::thread user([&] {
     if (!peer.WaitUntilHeld(1)) return;
     for (CGProgressDlg* progress = presenter.Current(); progress; progress = nullptr) progress->PressCancel();

@@ -28,6 +28,14 @@ namespace photo_test {
 
 using test_host::RecordingLauncher;
 
+// A one-pixel GIF: a picture in a format the services deliver, without a codec.
+inline std::string TinyGif() {
+  static const unsigned char bytes[] = {'G',  'I',  'F',  '8',  '9',  'a',  1,    0,    1,    0,    0x80, 0,
+                                        0,    0xFF, 0xFF, 0xFF, 0,    0,    0,    ',',  0,    0,    0,    0,
+                                        1,    0,    1,    0,    0,    2,    2,    'D',  1,    0,    ';'};
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
 struct PageMessage {
   UINT message;
   std::optional<CString> payload;  // empty when wParam was 0

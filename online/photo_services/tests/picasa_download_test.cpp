@@ -7,6 +7,8 @@
 #include <ctime>
 #include <fstream>
 
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
 #include "test_support/net/loopback_peer.h"
 #include "online/photo_services/tests/picasa_test_support.h"
 
@@ -27,9 +29,9 @@ struct Photo {
 class PicasaDownloadTest : public PicasaDialogTest {
  protected:
   PicasaDownloadTest() {
-    peer.Route("GET", "/photos/*", PeerReply(200, "not a picture, kept as sent", "image/jpeg"));
+    peer.Route("GET", "/photos/*", PeerReply(200, TinyGif(), "image/jpeg"));
     peer.Route("GET", "/missing/*", PeerReply(404, "not here"));
-    peer.Route("GET", "/photo.jpg", PeerReply(200, "one segment", "image/jpeg"));
+    peer.Route("GET", "/photo.jpg", PeerReply(200, TinyGif(), "image/jpeg"));
     pages.On(L"", L"DownloadSelectedPhoto", [this](host_sdk::ScriptedPage& p, const auto&) {
       for (const Photo& photo : photos) {
         if (p.FileName() == photo.page) p.Send(CString(L"add:") + Wide(photo.id));
@@ -92,6 +94,7 @@ TEST_F(PicasaDownloadTest, WorkerNamesPhotosByTitleOrAddressSafelyAndUniquely) {
       {"9", peer.Url("/photos/9.jpg"), longTitle, ""},
       {"10", "ftp://127.0.0.1/photos/10.jpg", "Elsewhere", ""},
   };
+  presenter.ExpectMessageBox(IDOK);
   EXPECT_EQ(Download(), IDOK);
   const std::vector<std::string> expected = {
       "Beach.jpg", "Beach(0).jpg",       "Sea View.jpg", "IMG 1.jpg",
@@ -105,8 +108,11 @@ TEST_F(PicasaDownloadTest, WorkerNamesPhotosByTitleOrAddressSafelyAndUniquely) {
     EXPECT_EQ(entry.path().parent_path(), Folder()) << entry.path();
   }
   EXPECT_EQ(files, expected.size());
-  std::ifstream first(Folder() / "Beach.jpg");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "not a picture, kept as sent");
+  std::ifstream first(Folder() / "Beach.jpg", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), TinyGif());
+  // The two that failed are told once, at the end of the run.
+  ASSERT_EQ(presenter.Seen().size(), 1u);
+  EXPECT_EQ(presenter.Seen()[0].text, FormatResString(IDS_ONLINE_DOWNLOADS_FAILED, 2, 10));
 }
 
 TEST_F(PicasaDownloadTest, WorkerGetsEverySourceFromItsOwnPage) {

@@ -11,7 +11,9 @@ var PER_PAGE = 20;
 function trace(text) { hostSend('trace:' + text); }
 function SetSkinPath(path) { state.skin = path; }
 function updateBKImage() { document.body.className = 'ready'; }
-function SetServerURL(server) { state.server = server; }
+function SetServerURL(server) { state.server = server; hostLimitConnections([serverBase()]); }
+// A host name means the site's https address; a full address (a stand-in) is taken as it is.
+function serverBase() { return state.server.indexOf('://') >= 0 ? state.server : 'https://' + state.server; }
 function SetAPIKey(key) { state.key = key; }
 function text(name) { return function (t) { state.texts[name] = t; }; }
 var setToolTipsFileName = text('name'), setToolTipsFileSize = text('size'), setToolTipsFileDuration = text('duration');
@@ -28,9 +30,7 @@ function api(path, params) {
   var query = Object.keys(params).map(function (n) {
     return encodeURIComponent(n) + '=' + encodeURIComponent(params[n]);
   }).join('&');
-  // A host name means the site's https address; a full address (a stand-in) is taken as it is.
-  var base = state.server.indexOf('://') >= 0 ? state.server : 'https://' + state.server;
-  return fetch(base + path + '?' + query)
+  return fetch(serverBase() + path + '?' + query)
     .then(function (reply) {
       if (!reply.ok) throw new Error('status ' + reply.status);
       return reply.json();
