@@ -148,9 +148,6 @@ void CPVRoom::UpdateLoginView(BOOL signedIn) {
   SetTimer(kLoadingTimerId, kLoadingTickMs);
   m_pPageUp->SetLoginState(signedIn, PVLoginData::GetToken());
   m_pPageDown->SetLoginState(signedIn);
-  // No address could be made: nothing is coming, so no loading animation;
-  // the first poll tells the panel.
-  if (m_pPageUp->IsNavigateError()) ShowOffline();
 }
 
 void CPVRoom::ShowOffline() {
