@@ -19,6 +19,7 @@
 #include "library_frame/library_entity.h"
 #include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
+#include "rooms/templates/object_template_room.h"
 
 namespace {
 
@@ -144,6 +145,14 @@ ENTITY* CLibrary_imp::InstallCommunityPackage(const CString& package, int room, 
   ICommunityPackages::Context context = packages->Prepare();
   const std::vector<int> rooms = PackageRooms(room);
   for (int index : rooms) {
+    // A room that has not taken its templates in yet lists none of their
+    // keys, and would take a reused folder a second time later: it takes
+    // them now (the load starts once; a room that has them stays as it is).
+    if (auto* objects = dynamic_cast<CObjectTemplateRoom*>(RoomAt(index))) {
+      objects->StartLoadThread();
+      objects->WaitForLoadThread();
+      objects->RefreshItems();
+    }
     for (int i = 0; i < GetItemCount(FALSE, index); ++i) {
       ENTITY* entity = nullptr;
       if (!GetEntity(i, &entity, index, FALSE)) continue;

@@ -260,11 +260,12 @@ TEST_F(TemplateDownloadTest, ATemplateOfAnInstalledKeyIsNotInstalledAgain) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(Names(c.room).count(c.alias));
+    // Before the template rooms have loaded: the room lists the download once.
     library_->ShowRoom(c.page);
     ENTITY* entity = Download(again[i]);
     ASSERT_NE(entity, nullptr);
     EXPECT_EQ(std::wstring(entity->m_szName), c.alias);
+    ASSERT_TRUE(Names(c.room).count(c.alias));
     EXPECT_EQ(listed(c.room, c.alias), 1);
   }
   // Nothing more on the disk than before the restart.
