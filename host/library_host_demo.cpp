@@ -33,6 +33,13 @@ constexpr COLORREF kLogBackground = RGB(0x16, 0x18, 0x1C);
 constexpr COLORREF kLogText = RGB(0xC8, 0xD0, 0xDA);
 constexpr int kLineHeight = 16;
 constexpr UINT kEventDragBegun = 2031;
+constexpr UINT_PTR kSaveSoonTimer = 1;
+constexpr UINT_PTR kSaveCheckTimer = 2;
+
+// "1 folder", "3 folders".
+std::string Counted(int count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
 
 CString DescribeEvent(const LibraryNotify& notify) {
   CString line;
@@ -229,6 +236,10 @@ bool HostMainWnd::LoadPanel(const std::string& pluginPath, CTessellor* layout) {
   HandOverDspEngine();
   OpenMusicPage(layout);
   LoadProject();
+  // What the panel holds now is what the files hold: nothing to write until it changes.
+  savedProject_ = EncodeMediaProject(panel_);
+  savedNames_ = EncodeColourBoardNames(panel_);
+  SetTimer(kSaveCheckTimer, kSaveCheckMs);
   return true;
 }
 
@@ -236,15 +247,19 @@ void HostMainWnd::LoadProject() {
   const std::filesystem::path dataDir = WideToUtf8(WAGetApplicationDataPath().GetString());
   if (dataDir.empty()) return;
   std::string error;
-  const int count = LoadMediaProject(panel_, MediaProjectPath(dataDir), &error);
+  const LoadedProject project = LoadMediaProject(panel_, MediaProjectPath(dataDir), &error);
   if (!error.empty()) log_.AddLine(CString(Utf8ToWide("the project cannot be read: " + error).c_str()));
   std::string namesError;
   LoadColourBoardNames(panel_, ColourBoardNamesPath(dataDir), &namesError);
   if (!namesError.empty())
     log_.AddLine(CString(Utf8ToWide("the colour board names cannot be read: " + namesError).c_str()));
-  if (count < 0) return;
+  if (!project.found) return;
   projectLoaded_ = true;
-  log_.AddLine(CString(Utf8ToWide(std::to_string(count) + " media records from the project").c_str()));
+  std::string line = Counted(project.items, "media item") + " and " + Counted(project.folders, "folder") +
+                     " from the project";
+  if (project.held < project.items)
+    line += "; " + std::to_string(project.items - project.held) + " of the items are missing or cannot be read";
+  log_.AddLine(CString(Utf8ToWide(line).c_str()));
 }
 
 void HostMainWnd::HandStartMedia(const std::filesystem::path& dataDir, const std::filesystem::path& folder,
@@ -265,12 +280,20 @@ void HostMainWnd::HandStartMedia(const std::filesystem::path& dataDir, const std
 void HostMainWnd::SaveProject() {
   const std::filesystem::path dataDir = WideToUtf8(WAGetApplicationDataPath().GetString());
   if (!panel_ || dataDir.empty() || keepUsersFiles_) return;
-  std::string error;
-  if (!SaveMediaProject(panel_, MediaProjectPath(dataDir), &error))
-    std::fprintf(stderr, "LibraryHost: the project cannot be saved: %s\n", error.c_str());
-  error.clear();
-  if (!SaveColourBoardNames(panel_, ColourBoardNamesPath(dataDir), &error))
-    std::fprintf(stderr, "LibraryHost: the colour board names cannot be saved: %s\n", error.c_str());
+  // Each written whole to a temporary name and renamed over the old file: a
+  // crash leaves the last state or the new one, never half of either.
+  const auto write = [](const std::filesystem::path& file, const std::string& bytes, std::string& saved,
+                        const char* what) {
+    if (bytes == saved) return;
+    std::error_code failure;
+    if (host_sdk::WriteFileAtomically(file, bytes, failure))
+      saved = bytes;
+    else
+      std::fprintf(stderr, "LibraryHost: the %s cannot be saved: %s: %s\n", what, file.string().c_str(),
+                   failure.message().c_str());
+  };
+  write(MediaProjectPath(dataDir), EncodeMediaProject(panel_), savedProject_, "project");
+  write(ColourBoardNamesPath(dataDir), EncodeColourBoardNames(panel_), savedNames_, "colour board names");
 }
 
 namespace {
@@ -492,6 +515,8 @@ LRESULT HostMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (panel_ && header && header->hwndFrom == panel_->m_hWnd) {
         log_.AddLine(DescribeEvent(*reinterpret_cast<const LibraryNotify*>(lParam)));
         OnPanelEvent(header->code);
+        // Once the change the event announces has been made (a rename tells before it renames).
+        SetTimer(kSaveSoonTimer, kSaveSoonMs);
         // The panel began dragging items: the host follows the mouse to the drop.
         if (header->code == kEventDragBegun) {
           draggingItems_ = true;
@@ -518,6 +543,13 @@ LRESULT HostMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       Layout();
       return result;
     }
+    case WM_TIMER:
+      if (wParam == kSaveSoonTimer || wParam == kSaveCheckTimer) {
+        if (wParam == kSaveSoonTimer) KillTimer(kSaveSoonTimer);
+        SaveProject();
+        return 0;
+      }
+      return CWnd::WindowProc(message, wParam, lParam);
     default:
       return CWnd::WindowProc(message, wParam, lParam);
   }

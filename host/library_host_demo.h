@@ -100,6 +100,11 @@ class HostMainWnd : public CWnd {
   // Gives the panel and the music page back to the plug-in (once), after
   // saving the media room's records into the host's project.
   void ReleasePanel();
+  // The project and the board names are written whenever they change: soon
+  // after each event of the panel, and at this interval for changes the
+  // panel tells nobody about.
+  static constexpr UINT kSaveSoonMs = 50;
+  static constexpr UINT kSaveCheckMs = 2000;
   // Whether LoadPanel found a project of an earlier run and handed it back.
   bool ProjectLoaded() const { return projectLoaded_; }
   // A run that only looks (a screenshot) leaves the user's project and names
@@ -137,6 +142,8 @@ class HostMainWnd : public CWnd {
   CRect MusicRect(const CRect& client) const;
   // The media room's records between runs (library_host_project.h).
   void LoadProject();
+  // Writes the project and the names where they differ from what was last
+  // written (or read at the start).
   void SaveProject();
   // The drop that ends a drag the panel started (event 2031): the folder
   // under the pointer takes the dragged items.
@@ -162,6 +169,9 @@ class HostMainWnd : public CWnd {
   std::array<std::unique_ptr<HostRoomPage>, 4> roomPages_;
   bool projectLoaded_ = false;
   bool draggingItems_ = false;
+  // The bytes of the project and of the names as the files hold them.
+  std::string savedProject_;
+  std::string savedNames_;
 };
 
 }  // namespace library_host

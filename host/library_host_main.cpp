@@ -162,17 +162,20 @@ int main(int argc, char** argv) {
     }
     // A screenshot shows the panel as it starts and leaves the user's files alone.
     mainWnd.KeepUsersFiles(!screenshot.isEmpty());
-    mainWnd.HandStartMedia(std::filesystem::path(dataDir.toStdString()),
-                           std::filesystem::path(mediaArgument.toStdString()), screenshot.isEmpty());
     view.SetResizeHandler([&mainWnd](int width, int height) { mainWnd.MoveWindow(0, 0, width, height); });
     const CSize least = mainWnd.MinimumClientSize();
     window.SetContentMinimum(QSize(least.cx, least.cy));
-    if (!screenshot.isEmpty()) {
-      view.SetFirstFrameHandler([&view, screenshot] {
-        const bool saved = view.Frame().save(screenshot);
-        QCoreApplication::exit(saved ? 0 : 2);
-      });
-    }
+    // The start media once the window is on the screen: what the import has
+    // to say (a damaged file) shows above it, not on an empty screen.
+    view.SetFirstFrameHandler([&] {
+      mainWnd.HandStartMedia(std::filesystem::path(dataDir.toStdString()),
+                             std::filesystem::path(mediaArgument.toStdString()), screenshot.isEmpty());
+      if (screenshot.isEmpty()) return;
+      driver.Pump();
+      view.Compose();
+      const bool saved = view.Frame().save(screenshot);
+      QCoreApplication::exit(saved ? 0 : 2);
+    });
     window.show();
     driver.Pump();
     view.Compose();

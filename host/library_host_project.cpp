@@ -110,35 +110,32 @@ MediaRoomItemList DecodeMediaRecords(const std::string& bytes) {
   return records;
 }
 
-bool SaveMediaProject(CLibrary* panel, const fs::path& file, std::string* error) {
-  if (!panel) return false;
+std::string EncodeMediaProject(CLibrary* panel) {
   MediaRoomItemList records;
-  panel->CollectMediaEntries(&records);
+  if (panel) panel->CollectMediaEntries(&records);
   const std::string bytes = EncodeMediaRecords(records);
   for (MEDIA_ROOM_ITEM* record : records) delete record;
-  std::error_code failure;
-  if (!host_sdk::WriteFileAtomically(file, bytes, failure)) {
-    if (error) *error = file.string() + ": " + failure.message();
-    return false;
-  }
-  return true;
+  return bytes;
 }
 
-int LoadMediaProject(CLibrary* panel, const fs::path& file, std::string* error) {
-  if (!panel) return -1;
+LoadedProject LoadMediaProject(CLibrary* panel, const fs::path& file, std::string* error) {
+  LoadedProject loaded;
+  if (!panel) return loaded;
   const std::optional<std::string> whole = host_sdk::ReadFileBytes(file, kMaxFileBytes);
-  if (!whole) return -1;
+  if (!whole) return loaded;
   MediaRoomItemList records;
   try {
     records = DecodeMediaRecords(*whole);
   } catch (const std::exception& e) {
     if (error) *error = file.string() + ": " + e.what();
-    return -1;
+    return loaded;
   }
-  const int count = static_cast<int>(records.size());
+  loaded.found = true;
+  for (const MEDIA_ROOM_ITEM* record : records) ++(record->nKind == MEDIA_ROOM_ITEM::kFolder ? loaded.folders : loaded.items);
   panel->ReloadMediaRoom(&records);
   for (MEDIA_ROOM_ITEM* record : records) delete record;
-  return count;
+  loaded.held = panel->GetItemCount(FALSE, kRoomMedia);
+  return loaded;
 }
 
 fs::path ColourBoardNamesPath(const fs::path& dataDir) { return dataDir / "colour_board_names.lhn"; }
@@ -147,10 +144,9 @@ namespace {
 constexpr char kNamesMagic[] = "LHCN";
 }  // namespace
 
-bool SaveColourBoardNames(CLibrary* panel, const fs::path& file, std::string* error) {
-  if (!panel) return false;
+std::string EncodeColourBoardNames(CLibrary* panel) {
   std::vector<std::pair<unsigned, CString>> names;
-  const int count = panel->GetItemCount(FALSE, kRoomColorBoards);
+  const int count = panel ? panel->GetItemCount(FALSE, kRoomColorBoards) : 0;
   for (int i = 0; i < count; ++i) {
     ENTITY* entity = nullptr;
     if (!panel->GetEntity(i, &entity, kRoomColorBoards, FALSE) || !entity) continue;
@@ -161,12 +157,26 @@ bool SaveColourBoardNames(CLibrary* panel, const fs::path& file, std::string* er
   for (int i = 0; i < 4; ++i) out << kNamesMagic[i];
   out << kVersion << static_cast<unsigned>(names.size());
   for (const auto& [colour, name] : names) out << colour << name;
-  std::error_code failure;
-  if (!host_sdk::WriteFileAtomically(file, out.Bytes(), failure)) {
-    if (error) *error = file.string() + ": " + failure.message();
-    return false;
+  return out.Bytes();
+}
+
+std::vector<std::pair<unsigned, CString>> DecodeColourBoardNames(const std::string& bytes) {
+  std::vector<std::pair<unsigned, CString>> names;
+  CArchive in(bytes);
+  char magic[4] = {};
+  for (char& c : magic) in >> c;
+  int version = 0;
+  in >> version;
+  if (std::string(magic, 4) != std::string(kNamesMagic, 4) || version != kVersion)
+    throw std::runtime_error("not a name file of this host");
+  const unsigned count = GetCount(in);
+  for (unsigned i = 0; i < count; ++i) {
+    unsigned colour = 0;
+    CString name;
+    in >> colour >> name;
+    names.emplace_back(colour, name);
   }
-  return true;
+  return names;
 }
 
 int LoadColourBoardNames(CLibrary* panel, const fs::path& file, std::string* error) {
@@ -175,20 +185,7 @@ int LoadColourBoardNames(CLibrary* panel, const fs::path& file, std::string* err
   if (!whole) return -1;
   std::vector<std::pair<unsigned, CString>> names;
   try {
-    CArchive in(*whole);
-    char magic[4] = {};
-    for (char& c : magic) in >> c;
-    int version = 0;
-    in >> version;
-    if (std::string(magic, 4) != std::string(kNamesMagic, 4) || version != kVersion)
-      throw std::runtime_error("not a name file of this host");
-    const unsigned count = GetCount(in);
-    for (unsigned i = 0; i < count; ++i) {
-      unsigned colour = 0;
-      CString name;
-      in >> colour >> name;
-      names.emplace_back(colour, name);
-    }
+    names = DecodeColourBoardNames(*whole);
   } catch (const std::exception& e) {
     if (error) *error = file.string() + ": " + e.what();
     return -1;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library_panel/library_contract.h"
@@ -20,18 +21,27 @@ std::filesystem::path MediaProjectPath(const std::filesystem::path& dataDir);
 std::string EncodeMediaRecords(const MediaRoomItemList& records);
 MediaRoomItemList DecodeMediaRecords(const std::string& bytes);
 
-// Collects the panel's records and writes them through a temporary file and a
-// rename; false with *error set when the file cannot be written.
-bool SaveMediaProject(CLibrary* panel, const std::filesystem::path& file, std::string* error);
-// Hands the project's records back to the panel; the number of records, -1
-// without a project, and -1 with *error set for a damaged file.
-int LoadMediaProject(CLibrary* panel, const std::filesystem::path& file, std::string* error);
+// The project file's bytes for the panel's records now (the host writes
+// them through a temporary file and a rename).
+std::string EncodeMediaProject(CLibrary* panel);
+// What a project handed back to the panel held.
+struct LoadedProject {
+  bool found = false;  // false without a project or with a damaged one
+  int items = 0;       // media records (the folders' records not among them)
+  int folders = 0;
+  int held = 0;  // media items the media room holds afterwards
+};
+// Hands the project's records back to the panel; *error is set for a damaged file.
+LoadedProject LoadMediaProject(CLibrary* panel, const std::filesystem::path& file, std::string* error);
 
 // The colour boards' names: the panel's state file keeps each board's colour
 // and time but has no place for its name, so the host keeps the names in a
 // file of its own beside it, by colour.
 std::filesystem::path ColourBoardNamesPath(const std::filesystem::path& dataDir);
-bool SaveColourBoardNames(CLibrary* panel, const std::filesystem::path& file, std::string* error);
+// The name file's bytes for the boards the panel lists now.
+std::string EncodeColourBoardNames(CLibrary* panel);
+// Each board's colour and name; throws std::runtime_error on a damaged or foreign file.
+std::vector<std::pair<unsigned, CString>> DecodeColourBoardNames(const std::string& bytes);
 // Renames the boards the panel lists to the kept names; the number renamed,
 // -1 without a file, and -1 with *error set for a damaged file.
 int LoadColourBoardNames(CLibrary* panel, const std::filesystem::path& file, std::string* error);

@@ -9,6 +9,7 @@
 #include "host_sdk/ui/controls_base.h"
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/gdi/gdi_qt.h"
+#include "host_sdk/web/page_view_wnd.h"
 
 namespace library_host {
 
@@ -143,6 +144,8 @@ void HostView::Compose() {
     painter.setOpacity(alpha / 255.0);
     painter.drawImage(QPoint(r.left, r.top), layer);
   }
+  // The browser views lie over the frame: they follow the windows drawn in it.
+  CPageViewWnd::PlaceAll();
   update();
 }
 

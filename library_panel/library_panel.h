@@ -342,8 +342,16 @@ class CLibrary_imp : public CLibrary {
   // messages; the progress dialog's Cancel stops it. False when cancelled.
   bool WaitForCommunityJob(std::function<void(const std::atomic<bool>& cancel)> work);
   // Installs a package into the template room of its kind and hands that
-  // room the template; the entity added, or null (error says why).
+  // room the template; the entity added (or the installed one of the
+  // package's template key), or null (error says why).
   ENTITY* InstallCommunityPackage(const CString& package, int room, bool keepPackage, CString* error);
+  // The template rooms a package offered from this room may go to.
+  std::vector<int> PackageRooms(int room) const;
+  // The first template of that key in those rooms; null when there is none.
+  ENTITY* InstalledTemplateOfKey(const std::vector<int>& rooms, const CString& key);
+  // The template becomes the download's: the last download, and the link of
+  // the community item selected on that page.
+  void TakeDownload(ENTITY* entity, int page);
   // The commands' road: a local package file, installed as a download is.
   void InstallTemplatePackageFile(const CString& path, int room);
   LRESULT OnLinkCommunityItems();

@@ -19,6 +19,7 @@
 #include "library_frame/library_entity.h"
 #include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
+#include "rooms/templates/object_template_room.h"
 
 namespace {
 
@@ -47,17 +48,31 @@ void CLibrary_imp::SelectTemplateByKey(int kind, const CString& folder) {
   ENTITY* before = room->GetLastAdded();
   ENTITY* added = TemplateAddFolder(index, folder);
   if (added == before) added = nullptr;
-  if (added && !m_bDownloadComplete) {
-    m_pLastDownload = added;
-    m_bDownloadComplete = 1;
-    CVirtualRoom* community = RoomAt(page);
-    ENTITY* item = nullptr;
-    if (community && community->GetNextSelected(-1, &item) >= 0)
-      if (auto* pv = dynamic_cast<PV_ENTITY*>(item)) pv->m_pLocalTemplate = added;
-  }
+  if (added && !m_bDownloadComplete) TakeDownload(added, page);
   room->ReorderThumbnailQueue();
   RefillFilterCombo();
   room->RefreshItems();
+}
+
+void CLibrary_imp::TakeDownload(ENTITY* entity, int page) {
+  m_pLastDownload = entity;
+  m_bDownloadComplete = 1;
+  CVirtualRoom* community = RoomAt(page);
+  ENTITY* item = nullptr;
+  if (community && community->GetNextSelected(-1, &item) >= 0)
+    if (auto* pv = dynamic_cast<PV_ENTITY*>(item)) pv->m_pLocalTemplate = entity;
+}
+
+std::vector<int> CLibrary_imp::PackageRooms(int room) const {
+  // As the community pages link their items: titles, or objects and particles alike.
+  if (room == kRoomTitles || room == kRoomCommunityB) return {kRoomTitles};
+  return {kRoomPiPObjects, kRoomParticles};
+}
+
+ENTITY* CLibrary_imp::InstalledTemplateOfKey(const std::vector<int>& rooms, const CString& key) {
+  for (int room : rooms)
+    if (ENTITY* found = TemplateFindByKey(room, key)) return found;
+  return nullptr;
 }
 
 
@@ -127,20 +142,44 @@ int RoomOfKind(CommunityTemplateKind kind) {
 ENTITY* CLibrary_imp::InstallCommunityPackage(const CString& package, int room, bool keepPackage, CString* error) {
   ICommunityPackages* packages = GetCommunityPackages();
   if (!packages) return nullptr;
-  const ICommunityPackages::Context context = packages->Prepare();
+  ICommunityPackages::Context context = packages->Prepare();
+  const std::vector<int> rooms = PackageRooms(room);
+  for (int index : rooms) {
+    // A room that has not taken its templates in yet lists none of their
+    // keys, and would take a reused folder a second time later: it takes
+    // them now (the load starts once; a room that has them stays as it is).
+    if (auto* objects = dynamic_cast<CObjectTemplateRoom*>(RoomAt(index))) {
+      objects->StartLoadThread();
+      objects->WaitForLoadThread();
+      objects->RefreshItems();
+    }
+    for (int i = 0; i < GetItemCount(FALSE, index); ++i) {
+      ENTITY* entity = nullptr;
+      if (!GetEntity(i, &entity, index, FALSE)) continue;
+      if (const auto* item = dynamic_cast<const BASE_TEMPLATE_ENTITY*>(entity); item && item->m_szTemplateKey[0])
+        context.installedKeys.emplace_back(item->m_szTemplateKey);
+    }
+  }
   const CommunityTemplateKind wanted = KindOfRoom(room, CommunityContentType());
-  CommunityTemplateKind kind = wanted;
-  CString folder;
-  CString failure;
+  ICommunityPackages::Installed installed;
   const bool done = WaitForCommunityJob([&](const std::atomic<bool>& cancel) {
-    folder = packages->InstallPackage(context, package, wanted, keepPackage, cancel, &kind, &failure);
+    installed = packages->InstallPackage(context, package, wanted, keepPackage, cancel);
   });
-  if (!done || folder.IsEmpty()) {
-    if (error) *error = done ? failure : CString(L"cancelled");
+  if (done && installed.before) {
+    // The template of the package's key stays the one the rooms list.
+    if (ENTITY* existing = InstalledTemplateOfKey(rooms, installed.templateKey)) {
+      TakeDownload(existing, room == kRoomTitles || room == kRoomCommunityB ? kRoomCommunityB : kRoomCommunityA);
+      return existing;
+    }
+  }
+  if (!done || installed.folder.IsEmpty()) {
+    if (error) *error = !done ? CString(L"cancelled") : installed.error;
+    // Listed when the job started, deleted while it ran.
+    if (error && error->IsEmpty()) *error = L"the installed template of this key is gone";
     return nullptr;
   }
   m_bDownloadComplete = 0;
-  SelectTemplateByKey(RoomOfKind(kind), folder);
+  SelectTemplateByKey(RoomOfKind(installed.kind), installed.folder);
   if (!m_bDownloadComplete) {
     if (error) *error = L"the template room did not take the template";
     return nullptr;

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWebEngineView>
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,6 +30,8 @@
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/clock.h"
 #include "host_sdk/core/message_loop.h"
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
 #include "host_sdk/net/community_addresses.h"
 #include "test_support/files/temp_folder.h"
 #include "host_sdk/net/network_state.h"
@@ -252,6 +255,25 @@ TEST_F(OnlineOnScreenTest, DownloadDialogsShowEveryCaptionInItsButtonAndReopenAt
   }
 }
 
+// Real browser views over the view. Their engine resolves no name under
+// .invalid (that name never resolves anyway): nothing leaves the machine.
+void UseBrowserViews(library_host::HostView& view) {
+  library_host::AllowBrowserViewsWithoutSandboxForRoot();
+  std::string flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") ? std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") : "";
+  if (flags.empty()) flags = "--disable-gpu";
+  if (flags.find("--host-resolver-rules") == std::string::npos) flags += " --host-resolver-rules=\"MAP *.invalid ~NOTFOUND\"";
+  ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+  host_sdk::InstallWebEngineViews(&view);
+}
+
+// The browser views the user sees: shown, over the screen.
+std::vector<QWebEngineView*> BrowsersOnScreen(library_host::HostView& view) {
+  std::vector<QWebEngineView*> shown;
+  for (QWebEngineView* browser : view.findChildren<QWebEngineView*>())
+    if (browser->isVisible() && !browser->geometry().isEmpty()) shown.push_back(browser);
+  return shown;
+}
+
 // The page views of a window's tree that are on the screen, with their addresses.
 void ShownPages(CWnd& wnd, std::vector<CString>& addresses) {
   for (CWnd* child = wnd.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
@@ -273,9 +295,7 @@ TEST_F(OnlineOnScreenTest, CommunityRoomWithoutItsServiceShowsTheOfflinePageAndT
   const std::string refused = host_sdk::test::RefusedHostPort();
   StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"Scheme") = L"http";
   StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"ServerHost") = CString(Utf8ToWide(refused));
-  library_host::AllowBrowserViewsWithoutSandboxForRoot();
-  if (!std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")) ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
-  host_sdk::InstallWebEngineViews(&view);
+  UseBrowserViews(view);
 
   Click(*main.Panel(), kTitlesButton);
   ASSERT_EQ(main.Panel()->GetCurrentRoom(), kRoomTitles);
@@ -318,6 +338,109 @@ TEST_F(OnlineOnScreenTest, CommunityRoomWithoutItsServiceShowsTheOfflinePageAndT
   EXPECT_EQ(main.Panel()->GetCurrentRoom(), kRoomMedia);
   Click(*main.Panel(), 1985);
   EXPECT_EQ(main.Panel()->GetCurrentRoom(), kRoomTransitions);
+  host_sdk::SetPageViewFactory({});
+}
+
+// The community room where no page can come: a service name that does not
+// resolve, no service configured (a new user's settings), a machine without
+// network. The room shows its offline page, alone and in its box, the panel
+// says why where something failed, and once the user is elsewhere (back, or
+// another room) no browser view is left over the panel; none lies over a
+// dialog opened meanwhile either.
+TEST_F(OnlineOnScreenTest, CommunityRoomThatGetsNoPageShowsItsOfflinePageAndLeavesNoBrowserBehind) {
+  constexpr UINT kTitlesButton = 1984;
+  constexpr UINT kCommunityButton = 11173;
+  constexpr UINT kMediaButton = 1982;
+  struct Case {
+    const char* name;
+    const wchar_t* host;  // the service host setting; null: none
+    bool network;
+    bool told;  // the panel says the page did not come (and goes back)
+  };
+  const Case cases[] = {
+      {"a name that does not resolve", L"community.invalid", true, true},
+      {"no service host", nullptr, true, true},
+      {"no network", L"community.invalid", false, false},
+  };
+  UseBrowserViews(view);
+  // The screen as the host puts it there after its latest pass (the room's
+  // timers run on the test's clock, outside the host's passes).
+  const auto composed = [this] {
+    driver.Pump();
+    QApplication::processEvents();
+    view.Compose();
+    return view.Frame().copy();
+  };
+  const auto offlineAlone = [this](const std::string& where) {
+    SCOPED_TRACE(where);
+    const std::vector<QWebEngineView*> shown = BrowsersOnScreen(view);
+    ASSERT_EQ(shown.size(), 1u) << "browser views over the panel";
+    EXPECT_TRUE(shown[0]->url().toString().endsWith(QStringLiteral("offline.html")))
+        << shown[0]->url().toString().toStdString();
+    EXPECT_EQ(shown[0]->size(), QSize(584, 334));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"ServerHost") = c.host ? CString(c.host) : CString();
+    host_sdk::SetNetworkProbe([network = c.network] { return network; });
+    Click(*main.Panel(), kTitlesButton);
+    ASSERT_EQ(main.Panel()->GetCurrentRoom(), kRoomTitles);
+    bool told = false;
+    if (c.told) {
+      presenter.ExpectMessageBox(IDOK);
+      presenter.onPresent = [&](const ModalRequest& request) {
+        told = true;
+        EXPECT_EQ(request.text, LoadResString(IDS_COMMUNITY_PAGE_OFFLINE));
+        EXPECT_EQ(main.Panel()->GetCurrentRoom(), kRoomCommunityB);
+        view.Compose();
+        offlineAlone("while the panel tells the user");
+      };
+    }
+    Click(*main.Panel(), kCommunityButton);
+    ASSERT_EQ(main.Panel()->GetCurrentRoom(), kRoomCommunityB);
+    // The browser fails on its own; the room polls on the panel's clock.
+    for (int step = 0; step < 3000 && c.told && !told; ++step) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      clock.Advance(20);
+      driver.Pump();
+    }
+    presenter.onPresent = nullptr;
+    if (c.told) {
+      EXPECT_TRUE(told) << "the panel never said the page did not come";
+      EXPECT_EQ(main.Panel()->GetCurrentRoom(), kRoomTitles);
+    } else {
+      composed();
+      offlineAlone("offline");
+      // Another room.
+      Click(*main.Panel(), kMediaButton);
+      EXPECT_EQ(main.Panel()->GetCurrentRoom(), kRoomMedia);
+    }
+    composed().save(QStringLiteral("community_left_%1.png").arg(QString::fromUtf8(c.name).replace(' ', '_')));
+    for (QWebEngineView* left : BrowsersOnScreen(view))
+      ADD_FAILURE() << "a browser view outlived the community room: " << left->url().toString().toStdString();
+    // A dialog opened now (from the media room, where the online button is):
+    // no page lies over it but its own.
+    Click(*main.Panel(), kMediaButton);
+    host_sdk::SetNetworkProbe([] { return true; });  // the dialog's menu needs the network
+    bool looked = false;
+    host_sdk::SetModalDialogHook([&](CGBaseDlg& dialog) {
+      QTimer::singleShot(0, &view, [&] {
+        looked = true;
+        composed();
+        const CRect on = OnScreen(dialog);
+        const QRect box(on.left, on.top, on.Width(), on.Height());
+        for (QWebEngineView* browser : BrowsersOnScreen(view))
+          EXPECT_TRUE(box.contains(browser->geometry())) << browser->url().toString().toStdString();
+        Click(dialog, IDC_FLICKR_CLOSE);
+        if (dialog.IsModalRunning()) dialog.EndDialog(IDCANCEL);
+      });
+    });
+    presenter.ExpectMenu(kOnlinePhotoDownloadCommand);
+    Click(*main.Panel(), kOnlineButton);
+    driver.Pump();
+    host_sdk::SetModalDialogHook(nullptr);
+    EXPECT_TRUE(looked) << "the photo dialog did not open";
+  }
   host_sdk::SetPageViewFactory({});
 }
 

@@ -1,10 +1,46 @@
 #include "host_sdk/web/page_view_wnd.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "host_sdk/core/opener.h"
 
+namespace {
+
+// The live page windows; made and destroyed on the GUI thread.
+std::vector<CPageViewWnd*>& LiveViews() {
+  static std::vector<CPageViewWnd*> views;
+  return views;
+}
+
+// Whether a view over the window shows, given whether the window itself is shown.
+bool Shows(const CWnd& wnd, bool selfShown) {
+  if (!selfShown) return false;
+  const CWnd* top = &wnd;
+  for (const CWnd* parent = wnd.GetParent(); parent; parent = parent->GetParent()) {
+    if (!(parent->GetStyle() & WS_VISIBLE)) return false;
+    top = parent;
+  }
+  // A modal dialog disables its owner's top-level window while it runs; the
+  // view lies over everything the host draws, the dialog included.
+  return top->IsWindowEnabled() != FALSE;
+}
+
+}  // namespace
+
+CPageViewWnd::CPageViewWnd() { LiveViews().push_back(this); }
+
 CPageViewWnd::~CPageViewWnd() {
+  std::erase(LiveViews(), this);
   if (view_) view_->SetSink(nullptr);
   CWnd::DestroyWindow();
+}
+
+void CPageViewWnd::PlaceAll() {
+  // A copy: placing a view may run Qt events that destroy another.
+  const std::vector<CPageViewWnd*> views = LiveViews();
+  for (CPageViewWnd* view : views)
+    if (std::find(LiveViews().begin(), LiveViews().end(), view) != LiveViews().end()) view->SyncPlacement();
 }
 
 BOOL CPageViewWnd::CreateView(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
@@ -30,7 +66,7 @@ void CPageViewWnd::SyncPlacement() {
   if (!view_ || !m_hWnd) return;
   CRect rect;
   GetWindowRect(&rect);
-  view_->Place(rect, IsWindowVisible() != FALSE);
+  view_->Place(rect, Shows(*this, (GetStyle() & WS_VISIBLE) != 0));
 }
 
 LRESULT CPageViewWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -46,8 +82,7 @@ LRESULT CPageViewWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (view_) {
         CRect rect;
         GetWindowRect(&rect);
-        const CWnd* parent = GetParent();
-        view_->Place(rect, wParam != 0 && (!parent || parent->IsWindowVisible()));
+        view_->Place(rect, Shows(*this, wParam != 0));
       }
       break;
     case WM_DESTROY:

@@ -15,7 +15,7 @@ inline constexpr UINT WM_LOGIN_BROWSER_NAVIGATE = 12034;
 
 class CPageViewWnd : public CWnd, public host_sdk::IPageViewSink {
  public:
-  CPageViewWnd() = default;
+  CPageViewWnd();
   ~CPageViewWnd() override;
 
   // Creates the window as a child of parent and makes its view.
@@ -24,8 +24,16 @@ class CPageViewWnd : public CWnd, public host_sdk::IPageViewSink {
   void Navigate(const CString& pathOrAddress);
   // Calls a page function; FALSE without a window or when the page lacks it.
   BOOL CallScript(const CString& function, const std::vector<CString>& arguments = {});
-  // Puts the view over the window's screen rectangle (shown when the window is visible).
+  // Puts the view over the window's screen rectangle, shown while the window
+  // and all its parents are visible and no modal dialog holds its top-level
+  // window disabled.
   void SyncPlacement();
+  // Places every page view of the process as its window stands now. A view
+  // lies over the host's drawing and hears nothing when a parent of its
+  // window is hidden, moved or disabled, so the host calls this after each
+  // pass that may have changed windows (a view must not outlive its room
+  // on the screen, nor cover a dialog).
+  static void PlaceAll();
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

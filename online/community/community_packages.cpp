@@ -78,13 +78,12 @@ CString CCommunityPackages::DownloadPackage(const Context& context, const CStrin
   return FromPath(target);
 }
 
-CString CCommunityPackages::InstallPackage(const Context& context, const CString& packagePath,
-                                           CommunityTemplateKind wanted, bool keepPackage,
-                                           const std::atomic<bool>& cancel, CommunityTemplateKind* kind,
-                                           CString* error) {
+ICommunityPackages::Installed CCommunityPackages::InstallPackage(const Context& context, const CString& packagePath,
+                                                                 CommunityTemplateKind wanted, bool keepPackage,
+                                                                 const std::atomic<bool>& cancel) {
   const fs::path package = ToPath(packagePath);
   const fs::path base = context.rootsBase.IsEmpty() ? fs::path() : ToPath(context.rootsBase);
-  const TemplateInstallResult result = InstallTemplatePackage(package, wanted, base, &cancel);
+  const TemplateInstallResult result = InstallTemplatePackage(package, wanted, base, &cancel, context.installedKeys);
   if (!keepPackage) {
     std::error_code ec;
     fs::remove(package, ec);
@@ -92,12 +91,15 @@ CString CCommunityPackages::InstallPackage(const Context& context, const CString
     if (package.parent_path().parent_path() == ToPath(context.downloadFolder).parent_path())
       fs::remove(package.parent_path(), ec);
   }
-  if (result.folder.empty()) {
-    if (error) *error = CString(Utf8ToWide(result.error));
-    return CString();
+  Installed installed;
+  installed.kind = result.kind;
+  installed.templateKey = result.templateKey;
+  installed.before = result.installedBefore;
+  if (!result.folder.empty()) {
+    installed.folder = FromPath(result.folder);
+    if (installed.folder[installed.folder.GetLength() - 1] != L'/') installed.folder += L'/';
+  } else if (!result.installedBefore) {
+    installed.error = CString(Utf8ToWide(result.error));
   }
-  if (kind) *kind = result.kind;
-  CString folder = FromPath(result.folder);
-  if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != L'/') folder += L'/';
-  return folder;
+  return installed;
 }

@@ -8,7 +8,6 @@ class CCommunityPackages : public ICommunityPackages {
   Context Prepare() override;
   CString DownloadPackage(const Context& context, const CString& address, const std::atomic<bool>& cancel,
                           std::atomic<std::int64_t>* received, CString* error) override;
-  CString InstallPackage(const Context& context, const CString& packagePath, CommunityTemplateKind wanted,
-                         bool keepPackage, const std::atomic<bool>& cancel, CommunityTemplateKind* kind,
-                         CString* error) override;
+  Installed InstallPackage(const Context& context, const CString& packagePath, CommunityTemplateKind wanted,
+                           bool keepPackage, const std::atomic<bool>& cancel) override;
 };

@@ -103,6 +103,13 @@ void CPVHtmlCtrl::OnLoadFinished(bool ok) {
   m_bNavigateError = ok ? FALSE : TRUE;
 }
 
+void CPVHtmlCtrl::Load(const CString& address) {
+  m_nReadyState = 0;
+  // An empty address would load a blank page that counts as loaded.
+  m_bNavigateError = address.IsEmpty() ? TRUE : FALSE;
+  if (!address.IsEmpty()) Navigate(address);
+}
+
 // ---------------------------------------------------------------------------
 
 CPVPageUp::CPVPageUp(CWnd* room, CTessellor* layout, const RECT& rect, int contentType)
@@ -126,10 +133,7 @@ void CPVPageUp::InitControls() {
     m_pLink->SetHandCursor(TRUE);
     m_pLink->SetWindowTextW(LoadResString(IDS_COMMUNITY_SITE_LINK));
   }
-  if (CTessellor* skin = GetLayout()) {
-    skin->GetRectTag(L"IDC_PVROOM_HTMLCTRL_INFORMATION_LOGOUT", m_rcInfoSignedOut);
-    skin->GetRectTag(L"IDC_PVROOM_HTMLCTRL_INFORMATION_LOGIN", m_rcInfoSignedIn);
-  }
+  ReadInformationRects();
   m_pInfoPage = std::make_unique<CPVHtmlCtrl>();
   m_pInfoPage->CreateFromRect(m_rcInfoSignedOut, this, 1);
   Show(m_pBanner, true);
@@ -137,9 +141,20 @@ void CPVPageUp::InitControls() {
   ShowInformation(m_bSignedIn);
 }
 
+void CPVPageUp::ReadInformationRects() {
+  if (CTessellor* skin = GetLayout()) {
+    skin->GetRectTag(L"IDC_PVROOM_HTMLCTRL_INFORMATION_LOGOUT", m_rcInfoSignedOut);
+    skin->GetRectTag(L"IDC_PVROOM_HTMLCTRL_INFORMATION_LOGIN", m_rcInfoSignedIn);
+  }
+}
+
 void CPVPageUp::MoveWindowTo(const RECT& rect, BOOL repaint) {
   SetConstParentRect(rect);
   MoveWindowPos(rect, repaint);
+  // The skin's rectangles follow the page's edges: read at its first size,
+  // the page would reach far outside the page.
+  ReadInformationRects();
+  if (m_pInfoPage) m_pInfoPage->MoveWindow(m_bSignedIn ? m_rcInfoSignedIn : m_rcInfoSignedOut, repaint);
 }
 
 void CPVPageUp::NotifyParent(UINT message, LPARAM lParam) {
@@ -163,7 +178,7 @@ void CPVPageUp::ShowInformation(BOOL signedIn) {
     Show(m_pLabel, true);
     Show(m_pLink, true);
     m_pInfoPage->MoveWindow(m_rcInfoSignedIn, TRUE);
-    m_pInfoPage->Navigate(BuildEmbeddedPageUrl(m_strToken));
+    m_pInfoPage->Load(BuildEmbeddedPageUrl(m_strToken));
     Show(m_pInfoPage.get(), true);
     for (CGComboBox* chooser : m_pChooser) Show(chooser, true);
   } else {
@@ -171,7 +186,7 @@ void CPVPageUp::ShowInformation(BOOL signedIn) {
     Show(m_pCaption, false);
     Show(m_pLink, false);
     m_pInfoPage->MoveWindow(m_rcInfoSignedOut, TRUE);
-    m_pInfoPage->Navigate(BuildEmbeddedPageUrl(CString()));
+    m_pInfoPage->Load(BuildEmbeddedPageUrl(CString()));
     Show(m_pInfoPage.get(), true);
     for (CGComboBox* chooser : m_pChooser) Show(chooser, false);
   }

@@ -36,6 +36,9 @@ class CPVHtmlCtrl : public CGHtmlCtrl {
 
   bool OnBeforeNavigate(const CString& address) override;
   void OnLoadFinished(bool ok) override;
+  // Goes to the address, its state reset at once (the view asks before the
+  // navigation only later); an empty address counts as failed at once.
+  void Load(const CString& address);
 
  private:
   int m_nReadyState = 0;
@@ -72,6 +75,8 @@ class CPVPageUp : public CGBaseWnd {
 
  private:
   void InitControls();
+  // The skin's rectangles of the information page for the page's size now.
+  void ReadInformationRects();
   void SelectCategoryCombo(int chooser);
   LRESULT OnLinkClicked();
 

@@ -42,22 +42,32 @@ fs::path ListFileIn(const fs::path& folder) {
   return {};
 }
 
-// The PIPTYPE of the list's first template; 2 (the readers' default) when none is given.
-int PipTypeOf(const fs::path& list) {
+struct ListInfo {
+  int pipType = -1;  // -1: no template in the list
+  CString key;
+};
+
+// The PIPTYPE (2, the readers' default, when none is given) and the
+// TEMPLATEKEY of the list's first template.
+ListInfo ReadListInfo(const fs::path& list) {
+  ListInfo info;
   XMLHelper xml;
-  if (!xml.LoadFile(FromPath(list))) return -1;
+  if (!xml.LoadFile(FromPath(list))) return info;
   pugi::xml_node root = xml.SelectRootNode(L"TEMPLATE_MGR");
-  if (!root) return -1;
+  if (!root) return info;
   for (pugi::xml_node l : root.children()) {
     if (!community::NameIs(l, "TEMPLATE_LIST")) continue;
     for (pugi::xml_node t : l.children()) {
       if (!community::NameIs(t, "TEMPLATE")) continue;
-      for (pugi::xml_attribute a : t.attributes())
-        if (XmlAttrName(a).CompareNoCase(L"PIPTYPE") == 0) return _wtoi(XmlAttrValue(a));
-      return 2;
+      info.pipType = 2;
+      for (pugi::xml_attribute a : t.attributes()) {
+        if (XmlAttrName(a).CompareNoCase(L"PIPTYPE") == 0) info.pipType = _wtoi(XmlAttrValue(a));
+        if (XmlAttrName(a).CompareNoCase(L"TEMPLATEKEY") == 0) info.key = XmlAttrValue(a);
+      }
+      return info;
     }
   }
-  return -1;
+  return info;
 }
 
 fs::path KindRoot(const fs::path& base, CommunityTemplateKind kind, int pipType) {
@@ -79,6 +89,32 @@ fs::path KindRoot(const fs::path& base, CommunityTemplateKind kind, int pipType)
     default:
       return base / ToPath(DEFAULT_DOWNLOADED_PINP2_TEMPLATE);
   }
+}
+
+// The downloaded roots whose templates the rooms that take this kind list.
+std::vector<fs::path> RootsOfRooms(const fs::path& base, CommunityTemplateKind wanted) {
+  if (wanted == CommunityTemplateKind::kTitle) return {base / ToPath(DEFAULT_DOWNLOADED_TITLE_TEMPLATE)};
+  std::vector<fs::path> roots;
+  for (const wchar_t* root : {DEFAULT_DOWNLOADED_PINP1_TEMPLATE, DEFAULT_DOWNLOADED_PINP2_TEMPLATE,
+                              DEFAULT_DOWNLOADED_PINP3_TEMPLATE, DEFAULT_DOWNLOADED_PINP4_TEMPLATE,
+                              DEFAULT_DOWNLOADED_PINP5_TEMPLATE})
+    roots.push_back(base / ToPath(root));
+  return roots;
+}
+
+// The folder of a downloaded template of that key in one of the roots; empty when there is none.
+fs::path InstalledFolderOfKey(const std::vector<fs::path>& roots, const CString& key) {
+  int seen = 0;
+  for (const fs::path& root : roots) {
+    std::error_code ec;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+      if (++seen > kMaxSearchEntries) return {};
+      if (!it->is_directory(ec) || it->is_symlink(ec)) continue;
+      const fs::path list = ListFileIn(it->path());
+      if (!list.empty() && key.CompareNoCase(ReadListInfo(list).key) == 0) return it->path();
+    }
+  }
+  return {};
 }
 
 // Moves a folder, copying when it lives on another file system.
@@ -120,7 +156,8 @@ fs::path FindTemplateListFolder(const fs::path& root) {
 }
 
 TemplateInstallResult InstallTemplatePackage(const fs::path& package, CommunityTemplateKind wanted,
-                                             const fs::path& base, const std::atomic<bool>* cancel) {
+                                             const fs::path& base, const std::atomic<bool>* cancel,
+                                             const std::vector<CString>& installedKeys) {
   TemplateInstallResult result;
   if (base.empty()) {
     result.error = "no folder for downloaded templates";
@@ -131,16 +168,24 @@ TemplateInstallResult InstallTemplatePackage(const fs::path& package, CommunityT
   std::error_code ec;
   fs::remove_all(work, ec);
   result.error = UnpackTemplatePackage(package, work, cancel);
+  const fs::path found = result.error.empty() ? FindTemplateListFolder(work) : fs::path();
+  const ListInfo info = found.empty() ? ListInfo() : ReadListInfo(ListFileIn(found));
+  if (result.error.empty() && info.pipType < 0) result.error = "the package holds no template";
   if (result.error.empty()) {
-    const fs::path found = FindTemplateListFolder(work);
-    const int pipType = found.empty() ? -1 : PipTypeOf(ListFileIn(found));
-    if (found.empty() || pipType < 0) {
-      result.error = "the package holds no template";
-    } else {
-      result.kind = wanted == CommunityTemplateKind::kTitle ? CommunityTemplateKind::kTitle
-                    : pipType == kParticlePipType            ? CommunityTemplateKind::kParticle
-                                                             : CommunityTemplateKind::kObject;
-      const fs::path root = KindRoot(base, result.kind, pipType);
+    result.templateKey = info.key;
+    result.kind = wanted == CommunityTemplateKind::kTitle ? CommunityTemplateKind::kTitle
+                  : info.pipType == kParticlePipType       ? CommunityTemplateKind::kParticle
+                                                           : CommunityTemplateKind::kObject;
+    // The rooms and the community pages know a template by its key: a
+    // second download of one is the one installed, not a copy beside it.
+    if (!info.key.IsEmpty()) {
+      result.installedBefore = std::any_of(installedKeys.begin(), installedKeys.end(),
+                                           [&](const CString& key) { return info.key.CompareNoCase(key) == 0; });
+      result.folder = InstalledFolderOfKey(RootsOfRooms(base, wanted), info.key);
+      if (!result.folder.empty()) result.installedBefore = true;
+    }
+    if (!result.installedBefore) {
+      const fs::path root = KindRoot(base, result.kind, info.pipType);
       fs::create_directories(root, ec);
       // Named after its own folder, or the package when it sat at the top.
       std::string stem = found == work ? package.stem().string() : found.filename().string();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "host_sdk/core/message_loop.h"
 #include "host_sdk/core/opener.h"
 #include "host_sdk/web/page_view_wnd.h"
@@ -114,6 +116,44 @@ TEST(PageViewTest, ScriptedPagesAnswerByFileAndFunctionAndViewsAreBlankWithoutTh
   EXPECT_EQ(heard, (std::vector<CString>{L"1", L"search.htm"}));
   EXPECT_EQ(pages.First(L"search.htm")->Calls().size(), 2u);
   EXPECT_EQ(pages.Find(L"user.htm").size(), 1u);
+}
+
+// A view lies over the host's drawing: placed with all the others, it shows
+// only while its window and every parent are visible and its top-level
+// window takes input (a modal dialog disables it), and it follows a parent
+// that moves.
+TEST(PageViewTest, PlacedViewsFollowTheirParentsAndModalDialogs) {
+  host_sdk::MessageLoop loop;
+  host_sdk::ScriptedPages pages;
+  CWnd top;
+  ASSERT_TRUE(top.Create(nullptr, L"main", WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
+  CWnd room;
+  ASSERT_TRUE(room.Create(nullptr, L"room", WS_CHILD | WS_VISIBLE, CRect(50, 40, 650, 540), &top, 1));
+  CGHtmlCtrl browser;
+  ASSERT_TRUE(browser.CreateFromRect(CRect(10, 10, 210, 110), &room));
+  ASSERT_EQ(pages.Pages().size(), 1u);
+  host_sdk::ScriptedPage* page = pages.Pages()[0];
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    bool visible;
+    CRect rect;
+  };
+  const Step steps[] = {
+      {"shown", [] {}, true, CRect(60, 50, 260, 150)},
+      {"the room hidden", [&] { room.ShowWindow(SW_HIDE); }, false, CRect(60, 50, 260, 150)},
+      {"the room shown again", [&] { room.ShowWindow(SW_SHOW); }, true, CRect(60, 50, 260, 150)},
+      {"the room moved", [&] { room.MoveWindow(CRect(100, 40, 700, 540)); }, true, CRect(110, 50, 310, 150)},
+      {"a modal dialog over the window", [&] { top.EnableWindow(FALSE); }, false, CRect(110, 50, 310, 150)},
+      {"the dialog gone", [&] { top.EnableWindow(TRUE); }, true, CRect(110, 50, 310, 150)},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    CPageViewWnd::PlaceAll();
+    EXPECT_EQ(page->Visible(), step.visible);
+    EXPECT_EQ(page->Rect(), step.rect);
+  }
 }
 
 }  // namespace

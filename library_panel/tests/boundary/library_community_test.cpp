@@ -11,6 +11,7 @@
 #include "host_sdk/core/resources.h"
 #include "host_sdk/net/community_login.h"
 #include "host_sdk/net/network_state.h"
+#include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "host_sdk/web/page_view.h"
 
@@ -72,15 +73,20 @@ class CommunityRoomTest : public PanelTest {
 TEST_F(CommunityRoomTest, PanelTellsTheUserWhenTheEmbeddedPageDoesNotLoad) {
   struct Case {
     const char* name;
+    const wchar_t* host;  // the service host setting; null: none (a new user's)
     bool network;
     bool pageLoads;
     int boxes;
+    int tick;  // the poll of 200 ms that tells (when boxes)
   };
-  const Case cases[] = {{"page never loads", true, false, 1},
-                        {"page loads", true, true, 0},
-                        {"offline", false, false, 0}};
+  const Case cases[] = {{"page never loads", L"community.invalid", true, false, 1, 25},
+                        {"page loads", L"community.invalid", true, true, 0, 25},
+                        {"offline", L"community.invalid", false, false, 0, 25},
+                        // No address for the page: nothing is coming, the first poll tells.
+                        {"no service host", nullptr, true, true, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"ServerHost") = c.host ? CString(c.host) : CString();
     network_ = c.network;
     views_.loads = c.pageLoads;
     presenter_.Reset();
@@ -88,8 +94,8 @@ TEST_F(CommunityRoomTest, PanelTellsTheUserWhenTheEmbeddedPageDoesNotLoad) {
     library_->ShowRoom(kRoomCommunityB);
     ASSERT_EQ(library_->GetCurrentRoom(), kRoomCommunityB);
     if (c.boxes) presenter_.ExpectMessageBox(IDOK);
-    // 24 polls of 200 ms go by quietly.
-    for (int tick = 1; tick < 25; ++tick) host_.Advance(200);
+    // The polls before go by quietly.
+    for (int tick = 1; tick < c.tick; ++tick) host_.Advance(200);
     EXPECT_EQ(TimeoutBoxes(), 0);
     host_.Advance(200);
     EXPECT_EQ(TimeoutBoxes(), c.boxes);

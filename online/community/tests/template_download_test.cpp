@@ -25,11 +25,12 @@ namespace fs = std::filesystem;
 using K = PackageEntry::Kind;
 
 // The files of a template as the rooms read it, below prefix.
-std::vector<PackageEntry> TitleTemplate(const std::string& prefix, const std::string& alias) {
+std::vector<PackageEntry> TitleTemplate(const std::string& prefix, const std::string& alias,
+                                        const std::string& key = "") {
   return {{prefix + "TitleTemplate.xml", K::kFile,
            "<?xml version=\"1.0\"?><TEMPLATE_MGR VERSION=\"1.0\"><TEMPLATE_LIST><TEMPLATE ALIAS=\"" + alias +
-               "\" CATEGORY=\"Captions\" ASPECTRATIO=\"16:9\" VERSION=\"10.0\" TEMPLATEKEY=\"key-" + alias +
-               "\" THUMBNAME=\"Thumb.png\"/></TEMPLATE_LIST></TEMPLATE_MGR>"},
+               "\" CATEGORY=\"Captions\" ASPECTRATIO=\"16:9\" VERSION=\"10.0\" TEMPLATEKEY=\"" +
+               (key.empty() ? "key-" + alias : key) + "\" THUMBNAME=\"Thumb.png\"/></TEMPLATE_LIST></TEMPLATE_MGR>"},
           {prefix + "Title.xml", K::kFile, "<TITLE/>"},
           {prefix + "Thumb.png", K::kFile, "png"}};
 }
@@ -227,6 +228,80 @@ TEST_F(TemplateDownloadTest, APackageThatUnpacksFarBeyondATemplateIsRefusedAndSa
   EXPECT_EQ(library_->GetLastDownload(), nullptr);
   EXPECT_EQ(Tree(downloads_), std::set<std::string>{});
   EXPECT_EQ(Tree(base_ / "QNV Downloads/Titles"), std::set<std::string>{});
+}
+
+// A package whose template key is installed brings no second template: the
+// download is the installed one, in the same panel and after a restart,
+// whatever the package's folder or file is called.
+TEST_F(TemplateDownloadTest, ATemplateOfAnInstalledKeyIsNotInstalledAgain) {
+  struct Case {
+    const char* name;
+    int page;
+    int room;
+    std::vector<PackageEntry> first;
+    std::vector<PackageEntry> again;
+    const wchar_t* alias;
+    const char* root;  // below the downloaded-templates base
+    int rootFolders;   // the templates in the root afterwards
+  };
+  const Case cases[] = {
+      {"the same title package", kRoomCommunityB, kRoomTitles, TitleTemplate("Glow/", "Glow"),
+       TitleTemplate("Glow/", "Glow"), L"Glow", "QNV Downloads/Titles", 1},
+      {"a title of the key in other letters", kRoomCommunityB, kRoomTitles, TitleTemplate("Spark/", "Spark"),
+       TitleTemplate("Spark 2/", "Spark", "KEY-SPARK"), L"Spark", "QNV Downloads/Titles", 2},
+      {"the same particles package", kRoomCommunityA, kRoomParticles, ObjectTemplate("", "Rain", 4),
+       ObjectTemplate("", "Rain", 4), L"Rain", "QNV Downloads/PiP Type 4", 1},
+  };
+  // How often the room lists the alias, and how many folders the root holds.
+  auto listed = [this](int room, const wchar_t* alias) {
+    int n = 0;
+    for (int i = 0; i < library_->GetItemCount(FALSE, room); ++i) {
+      ENTITY* entity = nullptr;
+      if (library_->GetEntity(i, &entity, room, FALSE) && entity && std::wstring(entity->m_szName) == alias) ++n;
+    }
+    return n;
+  };
+  auto folders = [this](const char* root) {
+    int n = 0;
+    for (const std::string& name : Tree(base_ / root)) n += name.find('/') == std::string::npos ? 1 : 0;
+    return n;
+  };
+  int at = 0;
+  std::vector<std::string> again;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string tag = std::to_string(at++);
+    const std::string first = Serve("first" + tag + ".zip", c.first);
+    again.push_back(Serve("again" + tag + ".zip", c.again));
+    library_->ShowRoom(c.page);
+    ENTITY* installed = Download(first);
+    ASSERT_NE(installed, nullptr);
+    EXPECT_EQ(Download(again.back()), installed);
+    EXPECT_EQ(library_->GetLastDownload(), installed);
+    EXPECT_EQ(listed(c.room, c.alias), 1);
+    EXPECT_EQ(folders(c.root), c.rootFolders) << testing::PrintToString(Tree(base_ / c.root));
+    EXPECT_EQ(Tree(downloads_), std::set<std::string>{});
+  }
+  // A new panel finds the templates on the disk.
+  Release();
+  ASSERT_NE(CreateInitialized(), nullptr);
+  CTitleTemplate fresh;
+  library_->SetTitleTemplate(&fresh);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    // Before the template rooms have loaded: the room lists the download once.
+    library_->ShowRoom(c.page);
+    ENTITY* entity = Download(again[i]);
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ(std::wstring(entity->m_szName), c.alias);
+    ASSERT_TRUE(Names(c.room).count(c.alias));
+    EXPECT_EQ(listed(c.room, c.alias), 1);
+  }
+  // Nothing more on the disk than before the restart.
+  EXPECT_EQ(folders("QNV Downloads/Titles"), 2);
+  EXPECT_EQ(folders("QNV Downloads/PiP Type 4"), 1);
+  Release();
 }
 
 // Two packages of one file name from two addresses: each brings its own.

@@ -1,0 +1,361 @@
+// The demo host's session on the display: what the user did is on the disk
+// as soon as it is done, so a host killed in the middle of a session starts
+// again with it; the start's own media and what it has to say come once the
+// window is on the screen; the log counts a project's items and folders apart.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/library_host_demo.h"
+#include "host/library_host_project.h"
+#include "host/library_host_samples.h"
+#include "host_sdk/core/files.h"
+#include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/listview.h"
+#include "library_panel/command_ids.h"
+#include "library_panel/library_contract.h"
+#include "test_support/display/demo_host_fixture.h"
+#include "test_support/files/temp_folder.h"
+
+namespace {
+
+// The binary's one QApplication comes from its environment in library_host_display_test.cpp.
+
+namespace fs = std::filesystem;
+
+// Runs Qt's events (the host's loop with them) until done() holds or the time is up.
+bool WaitFor(const std::function<bool()>& done, int ms) {
+  if (done()) return true;
+  QEventLoop wait;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, &wait, [&] {
+    if (done()) wait.quit();
+  });
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, &wait, &QEventLoop::quit);
+  look.start(20);
+  giveUp.start(ms);
+  wait.exec();
+  return done();
+}
+
+// What the project file on the disk holds: its media items and folder names.
+struct OnDisk {
+  int items = 0;
+  std::vector<std::wstring> folders;
+};
+std::optional<OnDisk> ProjectOnDisk(const fs::path& dataDir) {
+  const std::optional<std::string> bytes =
+      host_sdk::ReadFileBytes(library_host::MediaProjectPath(dataDir), 64u << 20);
+  if (!bytes) return std::nullopt;
+  OnDisk disk;
+  for (MEDIA_ROOM_ITEM* record : library_host::DecodeMediaRecords(*bytes)) {
+    if (record->nKind == MEDIA_ROOM_ITEM::kFolder)
+      disk.folders.emplace_back(ReadRecordText(record->szName).GetString());
+    else
+      ++disk.items;
+    delete record;
+  }
+  return disk;
+}
+
+// The name the names file on the disk keeps for a colour.
+std::wstring BoardNameOnDisk(const fs::path& dataDir, COLORREF colour) {
+  const std::optional<std::string> bytes =
+      host_sdk::ReadFileBytes(library_host::ColourBoardNamesPath(dataDir), 1u << 20);
+  if (!bytes) return {};
+  for (const auto& [kept, name] : library_host::DecodeColourBoardNames(*bytes))
+    if (kept == static_cast<unsigned>(colour)) return std::wstring(name.GetString());
+  return {};
+}
+
+class HostSessionTest : public test_display::DemoHostFixture {
+ protected:
+  fs::path DataDir() const { return appData.path(); }
+  // The media room's items and folder names as the panel holds them.
+  OnDisk Held() {
+    MediaRoomItemList records;
+    Panel()->CollectMediaEntries(&records);
+    OnDisk held;
+    for (MEDIA_ROOM_ITEM* record : records) {
+      if (record->nKind == MEDIA_ROOM_ITEM::kFolder)
+        held.folders.emplace_back(ReadRecordText(record->szName).GetString());
+      else
+        ++held.items;
+      delete record;
+    }
+    return held;
+  }
+  CRect RectOf(CWnd* wnd) {
+    CRect rect;
+    if (wnd) wnd->GetWindowRect(&rect);
+    return rect;
+  }
+  QPointF Centre(const CRect& rect) { return QPointF(rect.CenterPoint().x, rect.CenterPoint().y); }
+  void Send(QEvent::Type type, QPointF at) {
+    const bool press = type == QEvent::MouseButtonPress;
+    QMouseEvent event(type, at, at, Qt::LeftButton, press ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+    driver.Pump();
+  }
+  void Key(int key, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&view, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&view, &release);
+    driver.Pump();
+  }
+};
+
+// The program killed outright in the middle of a session (no chance to save
+// at its close) starts again with the session's imports.
+TEST_F(HostSessionTest, AKilledHostStartsAgainWithTheSessionsImports) {
+  const fs::path home = appData.path() / "home";
+  const fs::path dataDir = home / "LibraryHost";
+  const fs::path media = library_host::EnsureSampleMedia(appData.path() / "media");
+  ASSERT_FALSE(media.empty());
+  const int files = static_cast<int>(library_host::MediaFilesIn(media).size());
+  ASSERT_GT(files, 0);
+
+  QProcess host;
+  host.setProcessChannelMode(QProcess::ForwardedChannels);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(home.string()));
+  host.setProcessEnvironment(environment);
+  host.start(QStringLiteral(LIBRARY_HOST_PROGRAM), {QStringLiteral("--media"), QString::fromStdString(media.string())});
+  ASSERT_TRUE(host.waitForStarted(-1));
+  const bool saved = WaitFor(
+      [&] {
+        const std::optional<OnDisk> disk = ProjectOnDisk(dataDir);
+        return disk && disk->items == files;
+      },
+      60000);
+  host.kill();
+  ASSERT_TRUE(host.waitForFinished(-1));
+  EXPECT_EQ(host.exitStatus(), QProcess::CrashExit);
+  ASSERT_TRUE(saved) << "the running host never wrote its imports";
+
+  SetApplicationDataPath(CString(Utf8ToWide(dataDir.string())) + L"/");
+  Start(1200, 760);
+  EXPECT_EQ(Held().items, files);
+  EXPECT_EQ(Panel()->GetItemCount(TRUE, kRoomMedia), files);
+}
+
+// A new folder (made with the mouse) and a board's new name are on the disk
+// while the host runs: a host started on a copy of its data folder taken
+// then, as a crash would leave it, has both.
+TEST_F(HostSessionTest, AFolderAndABoardNameAreOnTheDiskAsSoonAsTheyAreMade) {
+  Start(1200, 760);
+  const fs::path samples = library_host::EnsureSampleMedia(appData.path() / "media");
+  ASSERT_GT(library_host::HandMediaToPanel(Panel(), samples).imported, 0);
+  driver.Pump();
+
+  // The folder manager beside the media room, and a new folder in it; the
+  // name edit ends with Enter, which waits in the queue.
+  CWnd* mediaRoom = Panel()->GetDlgItem(1451);
+  ASSERT_NE(mediaRoom, nullptr);
+  Click(Centre(RectOf(mediaRoom->GetDlgItem(16282))));
+  driver.Pump();
+  CWnd* folders = Panel()->GetDlgItem(11531);
+  ASSERT_NE(folders, nullptr);
+  const QPointF add = Centre(RectOf(folders->GetDlgItem(11532)));
+  Send(QEvent::MouseButtonPress, add);
+  CWnd* edit = folders->GetDlgItem(12288);
+  ASSERT_NE(edit, nullptr);
+  edit->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+  Send(QEvent::MouseButtonRelease, add);
+  const OnDisk held = Held();
+  ASSERT_EQ(held.folders.size(), 1u);
+
+  // A colour board renamed as the user does: a click selects it, its menu's
+  // Rename opens its name, the new name, Enter.
+  Panel()->ShowRoom(kRoomColorBoards);
+  driver.Pump();
+  CWnd* boardRoom = Panel()->GetDlgItem(1455);
+  ASSERT_NE(boardRoom, nullptr);
+  auto* boards = dynamic_cast<CListCtrl*>(boardRoom->GetDlgItem(1455));
+  ASSERT_NE(boards, nullptr);
+  CRect first;
+  ASSERT_TRUE(boards->GetItemRect(0, &first, LVIR_BOUNDS));
+  boards->ClientToScreen(&first);
+  const QPointF cell = Centre(first);
+  Send(QEvent::MouseButtonPress, cell);
+  Send(QEvent::MouseButtonRelease, cell);
+  ENTITY* selected = nullptr;
+  ASSERT_EQ(Panel()->GetSelectedCount(kRoomColorBoards), 1);
+  ASSERT_GE(Panel()->GetNextSelected(-1, &selected, kRoomColorBoards), 0);
+  ASSERT_NE(selected, nullptr);
+  const COLORREF colour = static_cast<const COLORBOARDENTITY*>(selected)->m_crColor;
+  presenter.ExpectMenu(panel_cmd::kColourBoardRename);
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent right(type, cell, cell, Qt::RightButton,
+                      type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &right);
+    driver.Pump();
+  }
+  ASSERT_NE(boards->GetEditControl(), nullptr) << "the name did not open";
+  Key(Qt::Key_End);
+  for (int i = 0; i < 40; ++i) Key(Qt::Key_Backspace, QStringLiteral("\b"));
+  for (const QChar c : QStringLiteral("Harbour blue")) Key(0, QString(c));
+  Key(Qt::Key_Return);
+  const int renamed = Panel()->FindColorBoard(colour, TRUE, kRoomColorBoards);
+  ENTITY* board = nullptr;
+  ASSERT_TRUE(Panel()->GetEntity(renamed, &board, kRoomColorBoards, TRUE));
+  ASSERT_STREQ(board->m_szName, L"Harbour blue") << "the rename did not happen";
+
+  // On the disk without a close.
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const std::optional<OnDisk> disk = ProjectOnDisk(DataDir());
+        return disk && disk->folders == held.folders && disk->items == held.items &&
+               BoardNameOnDisk(DataDir(), colour) == L"Harbour blue";
+      },
+      10000))
+      << "not on the disk while the host runs";
+
+  // The data folder as a crash now would leave it.
+  qv::test::TempFolder left;
+  fs::copy(DataDir(), left.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  Stop();
+  SetApplicationDataPath(CString(Utf8ToWide(left.path().string())) + L"/");
+  Start(1200, 760);
+  const OnDisk again = Held();
+  EXPECT_EQ(again.items, held.items);
+  EXPECT_EQ(again.folders, held.folders);
+  const int index = Panel()->FindColorBoard(colour, TRUE, kRoomColorBoards);
+  ENTITY* kept = nullptr;
+  ASSERT_TRUE(Panel()->GetEntity(index, &kept, kRoomColorBoards, TRUE));
+  EXPECT_STREQ(kept->m_szName, L"Harbour blue");
+  Stop();
+  SetApplicationDataPath(CString(Utf8ToWide(DataDir().string())) + L"/");
+}
+
+// A project of two items and a folder: the log says so, not three records.
+TEST_F(HostSessionTest, TheLogCountsAProjectsItemsAndFoldersApart) {
+  const fs::path samples = library_host::EnsureSampleMedia(appData.path() / "media");
+  ASSERT_FALSE(samples.empty());
+  MediaRoomItemList records;
+  for (const char* photo : {"sunset.jpg", "skyline.png"}) {
+    ASSERT_TRUE(fs::exists(samples / photo)) << photo;
+    auto* record = new MEDIA_ROOM_ITEM();
+    record->nKind = MEDIA_ROOM_ITEM::kPhoto;
+    record->bImport = TRUE;
+    WriteRecordText(record->szFile, CString(Utf8ToWide((samples / photo).string()).c_str()));
+    WriteRecordText(record->szName, CString(Utf8ToWide(photo).c_str()));
+    records.push_back(record);
+  }
+  auto* folder = new MEDIA_ROOM_ITEM();
+  folder->nKind = MEDIA_ROOM_ITEM::kFolder;
+  WriteRecordText(folder->szName, L"Holiday");
+  records.push_back(folder);
+  std::error_code error;
+  ASSERT_TRUE(host_sdk::WriteFileAtomically(library_host::MediaProjectPath(DataDir()),
+                                            library_host::EncodeMediaRecords(records), error));
+  for (MEDIA_ROOM_ITEM* record : records) delete record;
+
+  Start(1200, 760);
+  ASSERT_TRUE(main->ProjectLoaded());
+  EXPECT_EQ(Held().items, 2);
+  bool counted = false;
+  for (const CString& line : main->Log().Lines()) counted = counted || line == L"2 media items and 1 folder from the project";
+  EXPECT_TRUE(counted) << "the log does not count the items and the folder apart";
+}
+
+// A top-level window of the display as the X server has it.
+struct ShownWindow {
+  std::string id;
+  std::string name;
+  QRect rect;
+  bool viewable = false;
+};
+
+// The program's top-level windows (by its class name), with their map state;
+// empty when the X tools cannot be run.
+std::vector<ShownWindow> ProgramWindows(const char* className) {
+  QProcess tree;
+  tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+  if (!tree.waitForFinished(10000)) return {};
+  std::vector<ShownWindow> windows;
+  for (const QString& line : QString::fromLocal8Bit(tree.readAllStandardOutput()).split('\n')) {
+    // 0x1400007 "Library host": ("LibraryHost" "LibraryHost")  1000x640+0+0  +0+0
+    const QString text = line.trimmed();
+    if (!text.startsWith(QStringLiteral("0x")) || !text.contains(QString::fromUtf8(className))) continue;
+    ShownWindow window;
+    window.id = text.section(' ', 0, 0).toStdString();
+    const int open = text.indexOf('"');
+    const int close = text.indexOf(QStringLiteral("\":"), open + 1);
+    if (open >= 0 && close > open) window.name = text.mid(open + 1, close - open - 1).toStdString();
+    QProcess one;
+    one.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::fromStdString(window.id)});
+    if (!one.waitForFinished(10000)) continue;
+    int x = 0, y = 0, w = 0, h = 0;
+    for (const QString& detail : QString::fromLocal8Bit(one.readAllStandardOutput()).split('\n')) {
+      const QString d = detail.trimmed();
+      if (d.startsWith(QStringLiteral("Absolute upper-left X:"))) x = d.section(':', 1).trimmed().toInt();
+      if (d.startsWith(QStringLiteral("Absolute upper-left Y:"))) y = d.section(':', 1).trimmed().toInt();
+      if (d.startsWith(QStringLiteral("Width:"))) w = d.section(':', 1).trimmed().toInt();
+      if (d.startsWith(QStringLiteral("Height:"))) h = d.section(':', 1).trimmed().toInt();
+      if (d.startsWith(QStringLiteral("Map State:"))) window.viewable = d.contains(QStringLiteral("IsViewable"));
+    }
+    window.rect = QRect(x, y, w, h);
+    windows.push_back(window);
+  }
+  return windows;
+}
+
+// --media with a damaged file: the import's message comes once the host's
+// window is on the screen, and above it.
+TEST(HostStartTest, ADamagedStartFileIsToldAboveTheHostsWindow) {
+  qv::test::TempFolder home;
+  qv::test::TempFolder media;
+  std::ofstream(media.path() / "broken.mp4") << "not a video at all";
+  QProcess host;
+  host.setProcessChannelMode(QProcess::ForwardedChannels);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(home.path().string()));
+  host.setProcessEnvironment(environment);
+  host.start(QStringLiteral(LIBRARY_HOST_PROGRAM),
+             {QStringLiteral("--size"), QStringLiteral("1000x640"), QStringLiteral("--media"),
+              QString::fromStdString(media.path().string())});
+  ASSERT_TRUE(host.waitForStarted(-1));
+  std::vector<ShownWindow> windows;
+  const auto boxShown = [&] {
+    windows = ProgramWindows("LibraryHost");
+    for (const ShownWindow& window : windows)
+      if (window.viewable && window.name != "Library host") return true;
+    return false;
+  };
+  const bool told = WaitFor(boxShown, 60000);
+  QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                               QStringLiteral("library_host_damaged_start.png")});
+  host.kill();
+  host.waitForFinished(-1);
+  ASSERT_TRUE(told) << "no message about the damaged file";
+  const ShownWindow* main = nullptr;
+  const ShownWindow* box = nullptr;
+  for (const ShownWindow& window : windows) {
+    if (window.name == "Library host") main = &window;
+    else if (window.viewable) box = &window;
+  }
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(main, nullptr) << "the message shows before the host's window exists";
+  EXPECT_TRUE(main->viewable) << "the message shows on an empty screen";
+  EXPECT_TRUE(main->rect.contains(box->rect.center())) << "the message is not over the host's window";
+}
+
+}  // namespace
