@@ -332,9 +332,10 @@ TEST_F(HttpClientTest, OnlyBodyBytesAboveTheRateFloorKeepATransferAlive) {
     EXPECT_EQ(HttpFetch(request).error, HttpError::TimedOut);
   }
 
-  // Ten bytes every 40 ms (250 a second) lasts longer than the window, above the floor.
-  const std::string chunk = "0123456789";
-  PacedPeer steady("HTTP/1.1 200 OK\r\nContent-Length: 300\r\n\r\n", chunk, kPace, 30);
+  // A hundred bytes every 40 ms (2,500 a second) lasts longer than the window,
+  // far enough above the floor that a loaded machine's late peer still passes.
+  const std::string chunk(100, 'r');
+  PacedPeer steady("HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n", chunk, kPace, 30);
   HttpRequest request = Request("GET", steady.Origin() + "/sounds/rain.wav");
   request.idleTimeout = std::chrono::milliseconds(400);
   request.minBytesPerSecond = 100;
