@@ -5,6 +5,7 @@
 
 #include "animation_output/video_capture.h"
 #include "editor/forms.h"
+#include "editor/language_files.h"
 #include "editor/main_window.h"
 #include "editor/user_prompts.h"
 #include "editor/video_capture_dialog.h"
@@ -13,6 +14,11 @@
 #include "layout_core/quad_tree.h"
 
 namespace qv {
+namespace {
+
+std::string InvalidJsonText() { return UiText("msg_invalid_json", "Invalid JSON data").toStdString(); }
+
+}  // namespace
 
 void TForm1::b_videoClick() {
   if (Graphs.empty()) return;
@@ -57,9 +63,9 @@ void TForm1::loadbmppz(const std::string& file_name) {
   try {
     root = ParseJsonFile(file_name);
   } catch (const JsonParseError&) {
-    throw std::runtime_error("无效的 JSON 数据");
+    throw std::runtime_error(InvalidJsonText());
   }
-  if (!root.is_object()) throw std::runtime_error("无效的 JSON 数据");
+  if (!root.is_object()) throw std::runtime_error(InvalidJsonText());
 
   // Read apart from the document; only what is taken below goes into it.
   LayoutDocument staged;

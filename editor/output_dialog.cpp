@@ -22,6 +22,7 @@
 
 #include "animation_output/output_folder.h"
 #include "animation_output/output_job.h"
+#include "editor/language_files.h"
 #include "editor/language_text.h"
 #include "editor/main_window.h"
 #include "editor/user_prompts.h"
@@ -52,8 +53,9 @@ QIcon Swatch(const QColor& c) {
 
 QString ErrorList(const OutputReport& report) {
   QString text = report.files_written == 0
-                     ? QStringLiteral("No files were written; the output folder keeps what it held before.")
-                     : QStringLiteral("The files were written, but:");
+                     ? UiText("msg_out_nothing_written",
+                              "No files were written; the output folder keeps what it held before.")
+                     : UiText("msg_out_written_but", "The files were written, but:");
   constexpr std::size_t kShown = 10;
   for (std::size_t i = 0; i < report.errors.size() && i < kShown; ++i) {
     const OutputError& e = report.errors[i];
@@ -285,7 +287,8 @@ void TForm10::Button1Click() {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(folder, ec);
     if (fs::exists(status)) {
-      const QString text = FolderText(folder.filename()) + QStringLiteral("文件夹存在是否删除?");
+      const QString text = UiText("msg_out_folder_exists", "The folder %1 exists. Delete it?")
+                               .arg(FolderText(folder.filename()));
       // Yes empties the folder only once the new files are complete, so a
       // failed run cannot lose the earlier output.
       FReplaceOutput = Prompts().AskYesNo(this, QStringLiteral("提示"), text);
@@ -302,11 +305,12 @@ void TForm10::Button1Click() {
 
 bool TForm10::CanWrite() {
   if (FMain.get_Controllers().empty()) {
-    Prompts().Message(this, QStringLiteral("There are no controllers to write."));
+    Prompts().Message(this, UiText("msg_out_no_controllers", "There are no controllers to write."));
     return false;
   }
   if (!FFirmware) {
-    Prompts().Message(this, QStringLiteral("Cannot read the controller firmware values: %1").arg(Q(FFirmwareError)));
+    Prompts().Message(
+        this, UiText("msg_out_no_firmware", "Cannot read the controller firmware values: %1").arg(Q(FFirmwareError)));
     return false;
   }
   return true;
@@ -343,7 +347,7 @@ void TForm10::out_bin() {
 
 OutputReport TForm10::RunJob(const OutputJob& job) {
   TForm1::BusyScope busy(FMain);
-  QProgressDialog progress(QStringLiteral("Writing the controller files..."), QString(), 0, 0, this);
+  QProgressDialog progress(UiText("msg_out_writing", "Writing the controller files..."), QString(), 0, 0, this);
   progress.setWindowModality(Qt::ApplicationModal);
   progress.setMinimumDuration(500);
   progress.setCancelButton(nullptr);

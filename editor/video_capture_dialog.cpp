@@ -20,6 +20,7 @@
 #include "animation_output/video_capture_handoff.h"
 #include "editor/forms.h"
 #include "editor/frame_strip.h"
+#include "editor/language_files.h"
 #include "editor/main_window.h"
 #include "editor/user_prompts.h"
 #include "layout_core/delphi_round.h"
@@ -219,8 +220,9 @@ bool Tffplayer_control::CheckSamplingSize() {
   const z_canvas_class c = Form1 ? Form1->p_canvas() : z_canvas_class{};
   const TSamplingSize size = SamplingSize(c);
   if (size.Valid()) return true;
-  const QString text = QStringLiteral("The layout is %1 x %2 pixels on screen; video can be sampled only at %3 to %4 "
-                                      "pixels on each side. Zoom the view and try again.")
+  const QString text = UiText("msg_sampling_size",
+                              "The layout is %1 x %2 pixels on screen; video can be sampled only at %3 to %4 "
+                              "pixels on each side. Zoom the view and try again.")
                            .arg(size.w)
                            .arg(size.h)
                            .arg(kMinSamplingSide)
@@ -239,7 +241,8 @@ void Tffplayer_control::FormShow() {
   }
   const std::string file = Form1 ? Form1->fmov_path : std::string();
   if (!FFDecoder.LoadFile(file)) {
-    Prompts().Message(this, QStringLiteral("Cannot open the file %1: %2").arg(Q(file), Q(FFDecoder.LastError())));
+    Prompts().Message(
+        this, UiText("msg_cannot_open_media", "Cannot open the file %1: %2").arg(Q(file), Q(FFDecoder.LastError())));
     return;
   }
   const std::int64_t duration = FFDecoder.GetFileStreamInfo();

@@ -188,7 +188,7 @@ TEST_F(VideoCaptureDialogTest, BadFileGivesAMessageAndNoFrames) {
   const auto junk = folder.root() / "junk.avi";
   std::ofstream(junk) << std::string(2000, 'x');
   Open(junk);
-  ASSERT_TRUE(Said(QStringLiteral("Cannot open the file"))) << prompts.AllMessages().toStdString();
+  ASSERT_TRUE(Said(QStringLiteral("无法打开文件"))) << prompts.AllMessages().toStdString();
   Tffplayer_control& d = dialog();
   EXPECT_FALSE(d.TrackBar1->isEnabled());
   d.ffplayer_b5->click();
@@ -211,7 +211,7 @@ TEST_F(VideoCaptureDialogTest, SamplingSizeOutOfRangeGivesAMessageAndNoCapture) 
     SetBox(100, 50, c.maxX, c.maxY);
     Open(clip);
     Tffplayer_control& d = dialog();
-    EXPECT_TRUE(Said(QStringLiteral("2 to 16384 pixels"))) << prompts.AllMessages().toStdString();
+    EXPECT_TRUE(Said(QStringLiteral("只能在每边 2 到 16384 像素之间采样"))) << prompts.AllMessages().toStdString();
     EXPECT_FALSE(d.FFDecoder.IsOpen());
     EXPECT_FALSE(d.ffplayer_b5->isEnabled());
     d.ffplayer_b5Click();
