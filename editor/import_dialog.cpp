@@ -21,6 +21,7 @@
 #include <filesystem>
 
 #include "animation_output/controller_output.h"
+#include "editor/command_needs.h"
 #include "editor/language_files.h"
 #include "editor/language_text.h"
 #include "editor/main_window.h"
@@ -284,6 +285,7 @@ bool TForm4::IsProtectedFolder(const std::string& folder) const {
 }
 
 void TForm4::f4_b4Click() {
+  if (RefusedWhileCapturing(FMain)) return;
   // The field is what the user sees: a typed path counts as a chosen one.
   dxf_path = Edit1->text().trimmed().toStdString();
   if (dxf_path.empty()) {

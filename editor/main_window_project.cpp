@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "editor/command_needs.h"
 #include "editor/frame_strip.h"
 #include "editor/language_text.h"
 #include "editor/main_window.h"
@@ -124,6 +125,7 @@ bool TForm1::MayReplaceDocument() {
 }
 
 void TForm1::b_LoadClick() {
+  if (RefusedWhileCapturing(*this)) return;
   const auto file = Prompts().OpenFileName(this, QStringLiteral("*.VQ|*.vq|zxv Files|*.zxv"), QString());
   if (!file) return;
   const std::string name = file->toStdString();

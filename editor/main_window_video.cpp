@@ -1,6 +1,8 @@
+#include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <stdexcept>
 
 #include "animation_output/video_capture.h"
@@ -53,6 +55,9 @@ void TForm1::RecordingThreadTerminated() {
 void TForm1::SetVideoCaptureRunning(bool running) {
   if (VideoCaptureRunning == running) return;
   VideoCaptureRunning = running;
+  // The capture writes into this document: what would replace it waits.
+  for (QToolButton* b : {i_dxf, b_Load}) b->setEnabled(!running);
+  for (QAction* a : {Open1, Dxf1, Flag1}) a->setEnabled(!running);
   emit VideoCaptureRunningChanged(running);
 }
 

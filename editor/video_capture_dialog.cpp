@@ -88,13 +88,10 @@ class Tffplayer_control::WorkerHost : public TCaptureHost {
   bool HandOver(std::unique_ptr<TFrameGraphclass> frame) override {
     std::shared_ptr<TFrameGraphclass> shared(std::move(frame));
     return FDialog.FHandoff->Call([this, shared]() mutable {
-      TForm1* main = Form1;
-      if (!main) return;
-      const auto e = static_cast<std::size_t>(FDialog.FEffect);
-      EffectList& effects = main->get_FIndexMap();
       // The effect may have gone while the capture ran: the frame goes too.
-      if (FDialog.FEffect < 0 || e >= effects.size() || !effects[e]) return;
-      effects[e]->AppendFrame(std::make_unique<TFrameGraphclass>(std::move(*shared)));
+      if (TFrameGraphManager* effect = FDialog.TargetEffect()) {
+        effect->AppendFrame(std::make_unique<TFrameGraphclass>(std::move(*shared)));
+      }
     });
   }
 
@@ -440,6 +437,9 @@ void Tffplayer_control::ffplayer_b5Click() {
   const EffectList& effects = main->get_FIndexMap();
   const bool effectExists =
       FEffect >= 0 && static_cast<std::size_t>(FEffect) < effects.size() && effects[FEffect] != nullptr;
+  // The frames belong to this effect object, wherever the list moves it.
+  FTarget = effectExists ? effects[FEffect].get() : nullptr;
+  FFirstFrame = effectExists ? effects[FEffect]->Count() : 0;
   FJob.firstOffset = effectExists ? CaptureStartOffset(*effects[FEffect]) : 0;
   FJob.count = effectExists ? std::max<std::int64_t>(0, end_time - start_time + 1) : 0;
 
@@ -465,12 +465,26 @@ void Tffplayer_control::CaptureAndSaveFramesBinary() {
   FHandoff->Call([this] { EndOfCapture(true); });
 }
 
+TFrameGraphManager* Tffplayer_control::TargetEffect() const {
+  if (!Form1 || !FTarget) return nullptr;
+  for (const auto& effect : Form1->get_FIndexMap()) {
+    if (effect.get() == FTarget) return FTarget;
+  }
+  return nullptr;
+}
+
 void Tffplayer_control::EndOfCapture(bool announce) {
   TForm1* main = Form1;
   if (main) {
     const EffectList& effects = main->get_FIndexMap();
-    if (FEffect >= 0 && static_cast<std::size_t>(FEffect) < effects.size() && effects[FEffect]) {
-      main->TotalFrames = effects[FEffect]->Count();
+    const std::int32_t current = main->p_canvas().hy_n;
+    TFrameGraphManager* target = TargetEffect();
+    // The strip shows the current effect: it follows the capture only when
+    // that is the effect the frames went into.
+    const bool shown = target && current >= 0 && static_cast<std::size_t>(current) < effects.size() &&
+                       effects[static_cast<std::size_t>(current)].get() == target;
+    if (shown) {
+      main->TotalFrames = target->Count();
       main->StringGrid1->SetColCount(main->TotalFrames);
       main->TotalFrames_d = main->TotalFrames - 1;
       main->StringGrid2->SetColCount(main->TotalFrames_d);
