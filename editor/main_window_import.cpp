@@ -51,6 +51,7 @@ void TForm1::CommitDrawing(DrawingImportResult result) {
   c.lock = lock->isChecked();
   set_p_canvas(c);
   ShowLampGridSize();
+  ShowLampColours();
   RedrawAll();
   // Lamps that no output would write are named now, not found missing on the
   // card; in one box, however many kinds there are.

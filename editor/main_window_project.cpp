@@ -47,6 +47,8 @@ void TForm1::CommitProject(ProjectReadResult& read) {
   SetStatusText(4, QStringLiteral("TotalFrames:%1").arg(TotalFrames));
 
   TreeView2->clear();
+  // A lamp read from a file has no shown colour yet: its own until a frame is shown.
+  ShowLampColours();
   if (TotalFrames > 0) LoadFrameColors(0, Graphs);
   for (std::size_t k = 1; k <= FIndexMap.size(); ++k) {
     new QTreeWidgetItem(TreeView2, QStringList(QStringLiteral("Effect[%1]").arg(k)));

@@ -492,6 +492,8 @@ void Tffplayer_control::EndOfCapture(bool announce) {
       main->SetStatusText(4, QStringLiteral("TotalFrames:%1").arg(main->TotalFrames));
     }
     main->CellDraw();
+    // The lamps show the first captured frame, not what they showed before.
+    if (shown && target->Count() > FFirstFrame) main->SelectFrameCell(FFirstFrame, true);
   }
   if (!announce) return;
   Prompts().Message(this, QStringLiteral("nimation recording completed"));

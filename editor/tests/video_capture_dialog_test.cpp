@@ -20,6 +20,7 @@
 #include "editor/product_dialog.h"
 #include "editor/video_capture_dialog.h"
 #include "layout_core/frame_store.h"
+#include "layout_core/opengl_renderer.h"
 #include "layout_core/quad_tree.h"
 #include "support/editor_fixture.h"
 
@@ -325,6 +326,28 @@ TEST_F(VideoCaptureDialogTest, FramesFollowTheirEffectWhenAnEarlierOneIsDeleted)
   ASSERT_GT(target->Count(), 0);
   EXPECT_EQ(target->Frame(0).FrameNumber(), 0);
   EXPECT_EQ(main().TotalFrames, target->Count());
+}
+
+// After a capture the lamps show the first captured frame, not the colours
+// they showed before it.
+TEST_F(VideoCaptureDialogTest, AfterACaptureTheLampsShowTheFirstCapturedFrame) {
+  main().lock->click();
+  ASSERT_TRUE(main().p_canvas().lock);
+  SetBox(100, 50, 140, 70);
+  Open(clip);
+  dialog().ffplayer_b5->click();
+  WaitForCapture();
+  ASSERT_GT(effect().Count(), 2);
+  const TFrameGraphclass& first = effect().Frame(2);
+  const auto& shown = main().Renderer->Instances();
+  ASSERT_EQ(shown.size(), 5u);
+  for (std::size_t lamp = 0; lamp < shown.size(); ++lamp) {
+    SCOPED_TRACE(lamp);
+    const std::uint32_t v = LampValue(first, lamp);
+    EXPECT_FLOAT_EQ(shown[lamp].Color.r, static_cast<float>((v >> 16) & 0xFF) / 255.0f);
+    EXPECT_FLOAT_EQ(shown[lamp].Color.g, static_cast<float>((v >> 8) & 0xFF) / 255.0f);
+    EXPECT_FLOAT_EQ(shown[lamp].Color.b, static_cast<float>(v & 0xFF) / 255.0f);
+  }
 }
 
 TEST_F(VideoCaptureDialogTest, NoChainsNoDialog) {
