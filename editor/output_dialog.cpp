@@ -69,6 +69,40 @@ QString ErrorList(const OutputReport& report) {
   return text;
 }
 
+// The refusal of an output folder in the user's language.
+QString OutputFolderText(const OutputFolderError& e) {
+  using Kind = OutputFolderError::Kind;
+  QString text;
+  switch (e.kind) {
+    case Kind::EmptyName:
+      text = UiText("msg_out_name_empty", "The output folder name is empty.");
+      break;
+    case Kind::NotAFolderName:
+      text = UiText("msg_out_name_dots", "The output folder name \"%1\" is not a folder name.");
+      break;
+    case Kind::NotOneName:
+      text = UiText("msg_out_name_parts",
+                    "The output folder name \"%1\" must be a single folder name without separators.");
+      break;
+    case Kind::NoneChosen:
+      text = UiText("msg_out_none_chosen", "No output folder was chosen.");
+      break;
+    case Kind::Outside:
+      text = UiText("msg_out_outside", "The output folder %1 does not lie inside %2.");
+      break;
+    case Kind::Root:
+      text = UiText("msg_out_root", "The output folder must not be a filesystem root.");
+      break;
+    case Kind::Home:
+      text = UiText("msg_out_home", "The output folder %1 is the home folder or holds it.");
+      break;
+  }
+  // One pass, so a % in a folder name is not taken for a placeholder.
+  if (e.names.size() == 1) return text.arg(Q(e.names[0]));
+  if (e.names.size() == 2) return text.arg(Q(e.names[0]), Q(e.names[1]));
+  return text;
+}
+
 }  // namespace
 
 TForm10::TForm10(TForm1& main, QWidget* parent)
@@ -277,7 +311,7 @@ void TForm10::Button1Click() {
   try {
     folder = ResolveOutputFolder(PathOf(*chosen), FMain.z_path);
   } catch (const OutputFolderError& e) {
-    Prompts().Message(this, Q(e.what()));
+    Prompts().Message(this, OutputFolderText(e));
     return;
   }
   out_path = FolderText(folder);

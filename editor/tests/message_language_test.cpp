@@ -107,6 +107,14 @@ TEST_P(MessageLanguageTest, MessagesFollowTheLanguageMenu) {
        QStringLiteral("图纸中有 1 个文字不是端口标签：\"C1P2\"。连到它的灯具在控制器 0、端口 0 上。端口标签写作 "
                       "\"C1-P1\"：C 加控制器号，-P 加端口号。\n\n有 1 个灯具不在任何端口上，不会写入SD卡：没有从端口"
                       "标签出发的线连到它，或它的标签不是端口标签，或指向控制器型号没有的端口。标签应放在线的起点。")},
+      {"an output folder name with a separator",
+       [&] {
+         main().z_path = "a/b";
+         prompts.folders.push_back(QString::fromStdString(folder.root().string()));
+         return Said([] { Form10->Button1->click(); });
+       },
+       QStringLiteral("The output folder name \"a/b\" must be a single folder name without separators."),
+       QStringLiteral("输出文件夹名称 \"a/b\" 必须是单个文件夹名，不能含分隔符。")},
       {"a broken base picture configuration",
        [&] {
          return Said([&] {
