@@ -45,34 +45,40 @@ bool IsSameOrInside(const fs::path& inner, const fs::path& outer) {
 
 std::string CheckOutputFolderName(const std::string& z_path) {
   const std::string name = Trim(z_path);
-  if (name.empty()) throw OutputFolderError("The output folder name is empty.");
+  using Kind = OutputFolderError::Kind;
+  if (name.empty()) throw OutputFolderError(Kind::EmptyName, "The output folder name is empty.");
   if (name == "." || name == "..")
-    throw OutputFolderError("The output folder name \"" + name + "\" is not a folder name.");
+    throw OutputFolderError(Kind::NotAFolderName, "The output folder name \"" + name + "\" is not a folder name.",
+                            {name});
   if (name.find_first_of("/\\:") != std::string::npos || name.find('\0') != std::string::npos)
-    throw OutputFolderError("The output folder name \"" + name +
-                            "\" must be a single folder name without separators.");
+    throw OutputFolderError(Kind::NotOneName,
+                            "The output folder name \"" + name + "\" must be a single folder name without separators.",
+                            {name});
   return name;
 }
 
 fs::path ResolveOutputFolder(const fs::path& chosen, const std::string& z_path, const fs::path& home) {
   const std::string name = CheckOutputFolderName(z_path);
-  if (chosen.empty()) throw OutputFolderError("No output folder was chosen.");
+  using Kind = OutputFolderError::Kind;
+  if (chosen.empty()) throw OutputFolderError(Kind::NoneChosen, "No output folder was chosen.");
 
   const fs::path base = Real(chosen);
   const fs::path out = base / name;
   const fs::path real_out = Real(out);
   if (real_out.parent_path() != base || real_out.filename() != name)
-    throw OutputFolderError("The output folder " + out.string() + " does not lie inside " + base.string() +
-                            ".");
+    throw OutputFolderError(Kind::Outside,
+                            "The output folder " + out.string() + " does not lie inside " + base.string() + ".",
+                            {out.string(), base.string()});
   if (real_out == real_out.root_path())
-    throw OutputFolderError("The output folder must not be a filesystem root.");
+    throw OutputFolderError(Kind::Root, "The output folder must not be a filesystem root.");
 
   fs::path home_dir = home;
   if (home_dir.empty()) {
     if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0') home_dir = h;
   }
   if (!home_dir.empty() && IsSameOrInside(Real(home_dir), real_out))
-    throw OutputFolderError("The output folder " + real_out.string() + " is the home folder or holds it.");
+    throw OutputFolderError(Kind::Home, "The output folder " + real_out.string() + " is the home folder or holds it.",
+                            {real_out.string()});
   return out;
 }
 

@@ -3,13 +3,22 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
 
 class OutputFolderError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // What is wrong, for a caller that words the message in the user's
+  // language; what() is the English text, `names` the folders or the name
+  // it quotes, in its order.
+  enum class Kind { EmptyName, NotAFolderName, NotOneName, NoneChosen, Outside, Root, Home };
+  OutputFolderError(Kind kind, const std::string& text, std::vector<std::string> names = {})
+      : std::runtime_error(text), kind(kind), names(std::move(names)) {}
+
+  Kind kind;
+  std::vector<std::string> names;
 };
 
 // The branding profile's output folder name, trimmed of surrounding blanks;

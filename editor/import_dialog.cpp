@@ -21,6 +21,8 @@
 #include <filesystem>
 
 #include "animation_output/controller_output.h"
+#include "editor/command_needs.h"
+#include "editor/language_files.h"
 #include "editor/language_text.h"
 #include "editor/main_window.h"
 #include "editor/user_prompts.h"
@@ -189,7 +191,6 @@ void TForm4::ini_xml() {
     // stays empty: the list says so before a drawing is imported on one.
     if (OutputModelFromName(name) == OutputModel::None) {
       const int i = cbb1->count() - 1;
-      cbb1->setItemData(i, QStringLiteral("Writes no SD files"), Qt::ToolTipRole);
       cbb1->setItemData(i, QColor(0xb0, 0, 0), Qt::ForegroundRole);
     }
   }
@@ -205,7 +206,19 @@ bool TForm4::ModelWritesNoSdFiles(int index) const {
          OutputModelFromName(cbb1->itemText(index).toStdString()) == OutputModel::None;
 }
 
-void TForm4::ShowModelNote() { NoSdFilesNote->setVisible(ModelWritesNoSdFiles(cbb1->currentIndex())); }
+void TForm4::ShowModelNote() {
+  // Worded on each change and showing, so they follow the language.
+  const QString tip = UiText("msg_model_no_sd_tip", "Writes no SD files");
+  for (int i = 0; i < cbb1->count(); ++i) {
+    if (ModelWritesNoSdFiles(i)) cbb1->setItemData(i, tip, Qt::ToolTipRole);
+  }
+  const bool shown = ModelWritesNoSdFiles(cbb1->currentIndex());
+  if (shown) {
+    NoSdFilesNote->setText(
+        UiText("msg_model_no_sd", "This model writes no SD files: its controllers' folders stay empty."));
+  }
+  NoSdFilesNote->setVisible(shown);
+}
 
 void TForm4::BuildTreeView() {
   const QSignalBlocker block(TreeView1);
@@ -223,6 +236,7 @@ void TForm4::BuildTreeView() {
 
 void TForm4::FormShow() {
   langselec(FMain.lg);
+  ShowModelNote();
   // The project path starts at the open project's file; a path the user
   // typed stays until another project is opened.
   const std::string open = edt1 ? FMain.p_canvas().p_file : std::string();
@@ -271,10 +285,11 @@ bool TForm4::IsProtectedFolder(const std::string& folder) const {
 }
 
 void TForm4::f4_b4Click() {
+  if (RefusedWhileCapturing(FMain)) return;
   // The field is what the user sees: a typed path counts as a chosen one.
   dxf_path = Edit1->text().trimmed().toStdString();
   if (dxf_path.empty()) {
-    FMain.ShowMessage(QStringLiteral("请选择DXF 文件"));
+    FMain.ShowMessage(UiText("msg_choose_dxf", "Please choose a DXF file."));
     return;
   }
   try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <filesystem>
 #include <string>
 
@@ -11,5 +12,10 @@ std::string LanguageFile(const std::filesystem::path& program, const std::string
 
 // The older caption file of the double-frames dialog, keyed by language code.
 std::filesystem::path OldLanguageFile(const std::filesystem::path& program);
+
+// A message, question or note the program words itself, in the main
+// window's language (LanguageText); `fallback` when there is no main window
+// or no such text. Placeholders %1, %2... are left for QString::arg.
+QString UiText(const char* section, const char* fallback);
 
 }  // namespace qv

@@ -33,6 +33,7 @@
 #include <algorithm>
 
 #include "editor/branding_login_dialog.h"
+#include "editor/command_needs.h"
 #include "editor/forms.h"
 #include "editor/import_dialog.h"
 #include "editor/product_dialog.h"
@@ -508,6 +509,7 @@ TForm1::BusyScope::~BusyScope() {
 }
 
 void TForm1::i_dxfClick() {
+  if (RefusedWhileCapturing(*this)) return;
   if (Form4) {
     Form4->show();
     Form4->raise();
@@ -519,6 +521,7 @@ void TForm1::homeClick() {
 }
 
 void TForm1::Flag1Click() {
+  if (RefusedWhileCapturing(*this)) return;
   if (Form3) Form3->show();
 }
 

@@ -162,6 +162,8 @@ class TForm1 : public QMainWindow, public DocumentHost {
   void SpeedButton31DblClick();
   // Puts frame FrameIndex of the current effect on the lamps of AGraphs.
   void LoadFrameColors(std::int32_t FrameIndex, TGraphList& AGraphs);
+  // Every lamp shows its own colour again, as when no frame is shown.
+  void ShowLampColours();
   // The refresh every producer of frames runs after changing the current
   // effect's frames; false when it failed.
   bool CellDraw();

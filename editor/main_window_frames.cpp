@@ -268,6 +268,21 @@ void TForm1::TreeView2Change() {
   set_p_canvas(c);
   ShowFrameCount(*this, FrameCountOf(FIndexMap, k));
   NumberStrip(*this);
+  // The lamps leave the previous effect: they show this one's first frame,
+  // or their own colours while it has none.
+  if (FrameCountOf(FIndexMap, k) > 0) {
+    LoadFrameColors(0, Graphs);
+  } else {
+    ShowLampColours();
+  }
+  RedrawAll();
+}
+
+void TForm1::ShowLampColours() {
+  for (const auto& g : Graphs) {
+    if (!g) continue;
+    for (TGraphNode* n : g->Nodes()) n->set_fcolor(n->Color());
+  }
 }
 
 // ---------------------------------------------------------------------------

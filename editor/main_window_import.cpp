@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "editor/frame_strip.h"
+#include "editor/import_warnings.h"
 #include "editor/layout_view.h"
 #include "editor/main_window.h"
 #include "editor/tool_icons.h"
@@ -50,12 +51,12 @@ void TForm1::CommitDrawing(DrawingImportResult result) {
   c.lock = lock->isChecked();
   set_p_canvas(c);
   ShowLampGridSize();
+  ShowLampColours();
   RedrawAll();
   // Lamps that no output would write are named now, not found missing on the
   // card; in one box, however many kinds there are.
-  std::string warnings;
-  for (const std::string& warning : result.Warnings) warnings += (warnings.empty() ? "" : "\n\n") + warning;
-  if (!warnings.empty()) ShowMessage(warnings);
+  const QStringList warnings = ImportWarningTexts(FDocument->Report, result.Warnings);
+  if (!warnings.isEmpty()) ShowMessage(warnings.join(QStringLiteral("\n\n")));
 }
 
 void TForm1::GenerateGraphsFromControllers() { FDocument->ChainsFromPorts(); }

@@ -3,6 +3,7 @@
 #include <QToolButton>
 
 #include "editor/language_files.h"
+#include "editor/language_text.h"
 #include "editor/main_window.h"
 #include "editor/startup_config.h"
 #include "layout_core/ini_file_manager.h"
@@ -16,6 +17,11 @@ std::string LanguageFile(const std::filesystem::path& program, const std::string
 }
 
 std::filesystem::path OldLanguageFile(const std::filesystem::path& program) { return program / "system" / "lang.ini"; }
+
+QString UiText(const char* section, const char* fallback) {
+  if (!Form1) return QString::fromUtf8(fallback);
+  return LanguageText(Form1->Folders().program, Form1->lg, section, QString::fromUtf8(fallback));
+}
 
 void TForm1::langselec(const std::string& lang) {
   TIniFileManager ini;

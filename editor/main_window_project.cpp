@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "editor/command_needs.h"
 #include "editor/frame_strip.h"
 #include "editor/language_text.h"
 #include "editor/main_window.h"
@@ -46,6 +47,8 @@ void TForm1::CommitProject(ProjectReadResult& read) {
   SetStatusText(4, QStringLiteral("TotalFrames:%1").arg(TotalFrames));
 
   TreeView2->clear();
+  // A lamp read from a file has no shown colour yet: its own until a frame is shown.
+  ShowLampColours();
   if (TotalFrames > 0) LoadFrameColors(0, Graphs);
   for (std::size_t k = 1; k <= FIndexMap.size(); ++k) {
     new QTreeWidgetItem(TreeView2, QStringList(QStringLiteral("Effect[%1]").arg(k)));
@@ -124,6 +127,7 @@ bool TForm1::MayReplaceDocument() {
 }
 
 void TForm1::b_LoadClick() {
+  if (RefusedWhileCapturing(*this)) return;
   const auto file = Prompts().OpenFileName(this, QStringLiteral("*.VQ|*.vq|zxv Files|*.zxv"), QString());
   if (!file) return;
   const std::string name = file->toStdString();

@@ -1,10 +1,13 @@
+#include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <stdexcept>
 
 #include "animation_output/video_capture.h"
 #include "editor/forms.h"
+#include "editor/language_files.h"
 #include "editor/main_window.h"
 #include "editor/user_prompts.h"
 #include "editor/video_capture_dialog.h"
@@ -13,6 +16,11 @@
 #include "layout_core/quad_tree.h"
 
 namespace qv {
+namespace {
+
+std::string InvalidJsonText() { return UiText("msg_invalid_json", "Invalid JSON data").toStdString(); }
+
+}  // namespace
 
 void TForm1::b_videoClick() {
   if (Graphs.empty()) return;
@@ -47,6 +55,9 @@ void TForm1::RecordingThreadTerminated() {
 void TForm1::SetVideoCaptureRunning(bool running) {
   if (VideoCaptureRunning == running) return;
   VideoCaptureRunning = running;
+  // The capture writes into this document: what would replace it waits.
+  for (QToolButton* b : {i_dxf, b_Load}) b->setEnabled(!running);
+  for (QAction* a : {Open1, Dxf1, Flag1}) a->setEnabled(!running);
   emit VideoCaptureRunningChanged(running);
 }
 
@@ -57,9 +68,9 @@ void TForm1::loadbmppz(const std::string& file_name) {
   try {
     root = ParseJsonFile(file_name);
   } catch (const JsonParseError&) {
-    throw std::runtime_error("无效的 JSON 数据");
+    throw std::runtime_error(InvalidJsonText());
   }
-  if (!root.is_object()) throw std::runtime_error("无效的 JSON 数据");
+  if (!root.is_object()) throw std::runtime_error(InvalidJsonText());
 
   // Read apart from the document; only what is taken below goes into it.
   LayoutDocument staged;

@@ -22,6 +22,7 @@
 
 #include "animation_output/output_folder.h"
 #include "animation_output/output_job.h"
+#include "editor/language_files.h"
 #include "editor/language_text.h"
 #include "editor/main_window.h"
 #include "editor/user_prompts.h"
@@ -52,8 +53,9 @@ QIcon Swatch(const QColor& c) {
 
 QString ErrorList(const OutputReport& report) {
   QString text = report.files_written == 0
-                     ? QStringLiteral("No files were written; the output folder keeps what it held before.")
-                     : QStringLiteral("The files were written, but:");
+                     ? UiText("msg_out_nothing_written",
+                              "No files were written; the output folder keeps what it held before.")
+                     : UiText("msg_out_written_but", "The files were written, but:");
   constexpr std::size_t kShown = 10;
   for (std::size_t i = 0; i < report.errors.size() && i < kShown; ++i) {
     const OutputError& e = report.errors[i];
@@ -64,6 +66,40 @@ QString ErrorList(const OutputReport& report) {
     text += Q(e.message);
   }
   if (report.errors.size() > kShown) text += QStringLiteral("\n...");
+  return text;
+}
+
+// The refusal of an output folder in the user's language.
+QString OutputFolderText(const OutputFolderError& e) {
+  using Kind = OutputFolderError::Kind;
+  QString text;
+  switch (e.kind) {
+    case Kind::EmptyName:
+      text = UiText("msg_out_name_empty", "The output folder name is empty.");
+      break;
+    case Kind::NotAFolderName:
+      text = UiText("msg_out_name_dots", "The output folder name \"%1\" is not a folder name.");
+      break;
+    case Kind::NotOneName:
+      text = UiText("msg_out_name_parts",
+                    "The output folder name \"%1\" must be a single folder name without separators.");
+      break;
+    case Kind::NoneChosen:
+      text = UiText("msg_out_none_chosen", "No output folder was chosen.");
+      break;
+    case Kind::Outside:
+      text = UiText("msg_out_outside", "The output folder %1 does not lie inside %2.");
+      break;
+    case Kind::Root:
+      text = UiText("msg_out_root", "The output folder must not be a filesystem root.");
+      break;
+    case Kind::Home:
+      text = UiText("msg_out_home", "The output folder %1 is the home folder or holds it.");
+      break;
+  }
+  // One pass, so a % in a folder name is not taken for a placeholder.
+  if (e.names.size() == 1) return text.arg(Q(e.names[0]));
+  if (e.names.size() == 2) return text.arg(Q(e.names[0]), Q(e.names[1]));
   return text;
 }
 
@@ -275,7 +311,7 @@ void TForm10::Button1Click() {
   try {
     folder = ResolveOutputFolder(PathOf(*chosen), FMain.z_path);
   } catch (const OutputFolderError& e) {
-    Prompts().Message(this, Q(e.what()));
+    Prompts().Message(this, OutputFolderText(e));
     return;
   }
   out_path = FolderText(folder);
@@ -285,7 +321,8 @@ void TForm10::Button1Click() {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(folder, ec);
     if (fs::exists(status)) {
-      const QString text = FolderText(folder.filename()) + QStringLiteral("文件夹存在是否删除?");
+      const QString text = UiText("msg_out_folder_exists", "The folder %1 exists. Delete it?")
+                               .arg(FolderText(folder.filename()));
       // Yes empties the folder only once the new files are complete, so a
       // failed run cannot lose the earlier output.
       FReplaceOutput = Prompts().AskYesNo(this, QStringLiteral("提示"), text);
@@ -302,11 +339,12 @@ void TForm10::Button1Click() {
 
 bool TForm10::CanWrite() {
   if (FMain.get_Controllers().empty()) {
-    Prompts().Message(this, QStringLiteral("There are no controllers to write."));
+    Prompts().Message(this, UiText("msg_out_no_controllers", "There are no controllers to write."));
     return false;
   }
   if (!FFirmware) {
-    Prompts().Message(this, QStringLiteral("Cannot read the controller firmware values: %1").arg(Q(FFirmwareError)));
+    Prompts().Message(
+        this, UiText("msg_out_no_firmware", "Cannot read the controller firmware values: %1").arg(Q(FFirmwareError)));
     return false;
   }
   return true;
@@ -343,7 +381,7 @@ void TForm10::out_bin() {
 
 OutputReport TForm10::RunJob(const OutputJob& job) {
   TForm1::BusyScope busy(FMain);
-  QProgressDialog progress(QStringLiteral("Writing the controller files..."), QString(), 0, 0, this);
+  QProgressDialog progress(UiText("msg_out_writing", "Writing the controller files..."), QString(), 0, 0, this);
   progress.setWindowModality(Qt::ApplicationModal);
   progress.setMinimumDuration(500);
   progress.setCancelButton(nullptr);

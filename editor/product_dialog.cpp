@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "editor/command_needs.h"
 #include "editor/main_window.h"
 #include "layout_core/layout_document.h"
 #include "layout_core/matrix_duplicator.h"
@@ -163,7 +164,7 @@ void TForm3::TreeView1Change() {
 
 void TForm3::Button2Click() {
   TForm1* main = Main();
-  if (!main || !Matrix) return;
+  if (!main || RefusedWhileCapturing(*main) || !Matrix) return;
   const std::string path = matrix_path + fil;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "editor/language_files.h"
 #include "layout_core/delphi_round.h"
 
 namespace qv {
@@ -35,7 +36,9 @@ QImage RenderScenePicture(const TGraphList& graphs, const z_canvas_class& box, c
   QImage image;
   if (w >= 1 && h >= 1 && w < 1e6 && h < 1e6) image = QImage(static_cast<int>(w), static_cast<int>(h), QImage::Format_RGB32);
   if (image.isNull()) {
-    throw std::runtime_error("Cannot make a picture of " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
+    throw std::runtime_error(UiText("msg_picture_size", "Cannot make a picture of %1 x %2 pixels")
+                                 .arg(QString::fromStdString(std::to_string(w)), QString::fromStdString(std::to_string(h)))
+                                 .toStdString());
   }
   const int width = image.width();
   const int height = image.height();

@@ -10,6 +10,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "editor/language_files.h"
+
 namespace qv {
 namespace {
 
@@ -134,7 +136,7 @@ QString QtNameFilters(const QString& pipeFilter) {
 
 QString ErrorText(const std::exception& e) {
   if (dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e)) {
-    return QStringLiteral("Not enough memory to do this; nothing was changed.");
+    return UiText("msg_no_memory", "Not enough memory to do this; nothing was changed.");
   }
   return QString::fromUtf8(e.what());
 }

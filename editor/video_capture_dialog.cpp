@@ -20,6 +20,7 @@
 #include "animation_output/video_capture_handoff.h"
 #include "editor/forms.h"
 #include "editor/frame_strip.h"
+#include "editor/language_files.h"
 #include "editor/main_window.h"
 #include "editor/user_prompts.h"
 #include "layout_core/delphi_round.h"
@@ -87,13 +88,10 @@ class Tffplayer_control::WorkerHost : public TCaptureHost {
   bool HandOver(std::unique_ptr<TFrameGraphclass> frame) override {
     std::shared_ptr<TFrameGraphclass> shared(std::move(frame));
     return FDialog.FHandoff->Call([this, shared]() mutable {
-      TForm1* main = Form1;
-      if (!main) return;
-      const auto e = static_cast<std::size_t>(FDialog.FEffect);
-      EffectList& effects = main->get_FIndexMap();
       // The effect may have gone while the capture ran: the frame goes too.
-      if (FDialog.FEffect < 0 || e >= effects.size() || !effects[e]) return;
-      effects[e]->AppendFrame(std::make_unique<TFrameGraphclass>(std::move(*shared)));
+      if (TFrameGraphManager* effect = FDialog.TargetEffect()) {
+        effect->AppendFrame(std::make_unique<TFrameGraphclass>(std::move(*shared)));
+      }
     });
   }
 
@@ -219,8 +217,9 @@ bool Tffplayer_control::CheckSamplingSize() {
   const z_canvas_class c = Form1 ? Form1->p_canvas() : z_canvas_class{};
   const TSamplingSize size = SamplingSize(c);
   if (size.Valid()) return true;
-  const QString text = QStringLiteral("The layout is %1 x %2 pixels on screen; video can be sampled only at %3 to %4 "
-                                      "pixels on each side. Zoom the view and try again.")
+  const QString text = UiText("msg_sampling_size",
+                              "The layout is %1 x %2 pixels on screen; video can be sampled only at %3 to %4 "
+                              "pixels on each side. Zoom the view and try again.")
                            .arg(size.w)
                            .arg(size.h)
                            .arg(kMinSamplingSide)
@@ -239,7 +238,8 @@ void Tffplayer_control::FormShow() {
   }
   const std::string file = Form1 ? Form1->fmov_path : std::string();
   if (!FFDecoder.LoadFile(file)) {
-    Prompts().Message(this, QStringLiteral("Cannot open the file %1: %2").arg(Q(file), Q(FFDecoder.LastError())));
+    Prompts().Message(
+        this, UiText("msg_cannot_open_media", "Cannot open the file %1: %2").arg(Q(file), Q(FFDecoder.LastError())));
     return;
   }
   const std::int64_t duration = FFDecoder.GetFileStreamInfo();
@@ -437,6 +437,9 @@ void Tffplayer_control::ffplayer_b5Click() {
   const EffectList& effects = main->get_FIndexMap();
   const bool effectExists =
       FEffect >= 0 && static_cast<std::size_t>(FEffect) < effects.size() && effects[FEffect] != nullptr;
+  // The frames belong to this effect object, wherever the list moves it.
+  FTarget = effectExists ? effects[FEffect].get() : nullptr;
+  FFirstFrame = effectExists ? effects[FEffect]->Count() : 0;
   FJob.firstOffset = effectExists ? CaptureStartOffset(*effects[FEffect]) : 0;
   FJob.count = effectExists ? std::max<std::int64_t>(0, end_time - start_time + 1) : 0;
 
@@ -462,12 +465,26 @@ void Tffplayer_control::CaptureAndSaveFramesBinary() {
   FHandoff->Call([this] { EndOfCapture(true); });
 }
 
+TFrameGraphManager* Tffplayer_control::TargetEffect() const {
+  if (!Form1 || !FTarget) return nullptr;
+  for (const auto& effect : Form1->get_FIndexMap()) {
+    if (effect.get() == FTarget) return FTarget;
+  }
+  return nullptr;
+}
+
 void Tffplayer_control::EndOfCapture(bool announce) {
   TForm1* main = Form1;
   if (main) {
     const EffectList& effects = main->get_FIndexMap();
-    if (FEffect >= 0 && static_cast<std::size_t>(FEffect) < effects.size() && effects[FEffect]) {
-      main->TotalFrames = effects[FEffect]->Count();
+    const std::int32_t current = main->p_canvas().hy_n;
+    TFrameGraphManager* target = TargetEffect();
+    // The strip shows the current effect: it follows the capture only when
+    // that is the effect the frames went into.
+    const bool shown = target && current >= 0 && static_cast<std::size_t>(current) < effects.size() &&
+                       effects[static_cast<std::size_t>(current)].get() == target;
+    if (shown) {
+      main->TotalFrames = target->Count();
       main->StringGrid1->SetColCount(main->TotalFrames);
       main->TotalFrames_d = main->TotalFrames - 1;
       main->StringGrid2->SetColCount(main->TotalFrames_d);
@@ -475,6 +492,8 @@ void Tffplayer_control::EndOfCapture(bool announce) {
       main->SetStatusText(4, QStringLiteral("TotalFrames:%1").arg(main->TotalFrames));
     }
     main->CellDraw();
+    // The lamps show the first captured frame, not what they showed before.
+    if (shown && target->Count() > FFirstFrame) main->SelectFrameCell(FFirstFrame, true);
   }
   if (!announce) return;
   Prompts().Message(this, QStringLiteral("nimation recording completed"));

@@ -24,6 +24,7 @@ class QStatusBar;
 namespace qv {
 
 class TForm1;
+class TFrameGraphManager;
 class TGuiHandoff;
 
 // The dialog's picture area: a picture of the area's size that the dialog
@@ -131,6 +132,9 @@ class Tffplayer_control : public QDialog {
   void WorkerFinished(std::uint64_t generation);
   // The frame counts, grids and status of the main window after a capture.
   void EndOfCapture(bool announce);
+  // The effect the running capture writes into, while the main window's
+  // effect list still holds it; null otherwise.
+  TFrameGraphManager* TargetEffect() const;
 
   std::thread FWorker;
   std::unique_ptr<TGuiHandoff> FHandoff;
@@ -138,6 +142,8 @@ class Tffplayer_control : public QDialog {
   bool FCaptureActive = false;
   TCaptureJob FJob;
   std::int32_t FEffect = 0;
+  TFrameGraphManager* FTarget = nullptr;
+  std::int32_t FFirstFrame = 0;
   std::vector<QLabel*> FStatusPanels;
 };
 

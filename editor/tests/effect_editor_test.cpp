@@ -423,7 +423,7 @@ TEST_F(EffectEditorTest, RunsThatCannotStartChangeNothing) {
   main().FIndexMap.clear();
   dialog().Edit1->setText(QStringLiteral("3"));
   dialog().Action1->trigger();
-  EXPECT_EQ(prompts.messages.back(), QStringLiteral("No effect is selected. Import a drawing or open a project first."));
+  EXPECT_EQ(prompts.messages.back(), QStringLiteral("没有选中的效果。请先导入图纸或打开项目。"));
   EXPECT_EQ(dialog().t_canvs.Cell(0, 1), t_color{});
 }
 

@@ -351,7 +351,7 @@ TEST_F(EffectsTest, PlayingAnEffectWithoutFramesOnlySaysSo) {
   EXPECT_FALSE(main().p_canvas().stop_play_bool);
   EXPECT_EQ(Shown(), before);
   ASSERT_EQ(prompts.messages.size(), 1u) << prompts.AllMessages().toStdString();
-  EXPECT_TRUE(prompts.messages[0].startsWith("The selected effect has no frames yet")) << prompts.AllMessages().toStdString();
+  EXPECT_TRUE(prompts.messages[0].startsWith(QStringLiteral("所选效果还没有帧"))) << prompts.AllMessages().toStdString();
 }
 
 TEST_F(EffectsTest, TickAfterTheFramesShrankStartsOver) {

@@ -203,10 +203,9 @@ TEST_F(FrameDialogsTest, OpenersCheckTheCurrentEffect) {
     prompts.messages.clear();
     o.open();
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0], o.needed == 1 ? QStringLiteral("The selected effect has no frames yet: make some "
-                                                                  "with the palette, the text or a video first.")
-                                                 : QStringLiteral("This needs at least 2 frames in the selected "
-                                                                  "effect; it has 1."));
+    // The interface is Chinese.
+    EXPECT_EQ(prompts.messages[0], o.needed == 1 ? QStringLiteral("所选效果还没有帧：请先用画板、文字或视频生成帧。")
+                                                 : QStringLiteral("此操作需要所选效果至少有 2 帧，现有 1 帧。"));
     EXPECT_FALSE(o.dialog()->isVisible());
 
     z_canvas_class c = main().p_canvas();
@@ -214,7 +213,7 @@ TEST_F(FrameDialogsTest, OpenersCheckTheCurrentEffect) {
     main().set_p_canvas(c);
     o.open();
     ASSERT_EQ(prompts.messages.size(), 2u);
-    EXPECT_EQ(prompts.messages[1], QStringLiteral("No effect is selected. Import a drawing or open a project first."));
+    EXPECT_EQ(prompts.messages[1], QStringLiteral("没有选中的效果。请先导入图纸或打开项目。"));
     EXPECT_FALSE(o.dialog()->isVisible());
 
     c.hy_n = 0;
@@ -229,7 +228,7 @@ TEST_F(FrameDialogsTest, OpenersCheckTheCurrentEffect) {
 // Right after start there is no effect: the tool strip's commands say what
 // they need instead of the lists' index errors.
 TEST_F(FrameDialogsTest, RightAfterStartTheCommandsSayTheyNeedAnEffect) {
-  const QString noEffect = QStringLiteral("No effect is selected. Import a drawing or open a project first.");
+  const QString noEffect = QStringLiteral("没有选中的效果。请先导入图纸或打开项目。");
   const struct {
     const char* name;
     QToolButton* button;
@@ -254,8 +253,7 @@ TEST_F(FrameDialogsTest, RightAfterStartTheCommandsSayTheyNeedAnEffect) {
   prompts.messages.clear();
   main().play->click();
   ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0], QStringLiteral("The selected effect has no frames yet: make some with the palette, "
-                                                "the text or a video first."));
+  EXPECT_EQ(prompts.messages[0], QStringLiteral("所选效果还没有帧：请先用画板、文字或视频生成帧。"));
   EXPECT_FALSE(main().Timer1->isActive());
 }
 

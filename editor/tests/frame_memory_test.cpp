@@ -44,7 +44,8 @@ TEST_F(FrameMemoryTest, DoublingBeyondMemoryReportsAndKeepsFrames) {
   Form9->f9_raise->click();
 
   ASSERT_EQ(prompts.messages.size(), 1u) << prompts.AllMessages().toStdString();
-  EXPECT_EQ(prompts.messages[0], QStringLiteral("Not enough memory to do this; nothing was changed."));
+  // In the words of the interface's language, Chinese here.
+  EXPECT_EQ(prompts.messages[0], QStringLiteral("内存不足，无法完成此操作；没有做任何更改。"));
   EXPECT_EQ(main().FIndexMap[0]->Count(), kFrames);
   EXPECT_EQ(main().FIndexMap[0]->Frame(0).FrameNumber(), 0);
   Form9->hide();

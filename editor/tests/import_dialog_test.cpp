@@ -196,7 +196,7 @@ TEST_F(ImportTest, LampsOnNoPortAndPortsTheModelLacksAreNamed) {
   ASSERT_EQ(prompts.messages.size(), 1u) << prompts.AllMessages().toStdString();
   const QString& shown = prompts.messages[0];
   EXPECT_TRUE(shown.contains(QStringLiteral("\"C1-P9\""))) << shown.toStdString();
-  EXPECT_TRUE(shown.contains(QStringLiteral("6 lamps are on no port"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("有 6 个灯具不在任何端口上"))) << shown.toStdString();
   EXPECT_FALSE(dialog().isVisible());
   // Imported all the same, with the report kept for the output.
   EXPECT_EQ(main().Graphs.size(), 3u);

@@ -301,7 +301,7 @@ TEST_F(OutputDialogTest, RefusalsWriteNothingAndNeverSayOk) {
   Show();
   Ok(OutRoot());
   ASSERT_FALSE(prompts.messages.empty());
-  EXPECT_TRUE(prompts.messages.back().startsWith("No files were written")) << prompts.AllMessages().toStdString();
+  EXPECT_TRUE(prompts.messages.back().startsWith(QStringLiteral("没有写入任何文件"))) << prompts.AllMessages().toStdString();
   EXPECT_TRUE(dialog().isVisible());
   EXPECT_FALSE(dialog().LastReport().ok());
 }
@@ -424,7 +424,7 @@ TEST_F(OutputDialogTest, FailureNamesEachFolderOnce) {
   ASSERT_FALSE(prompts.messages.empty());
   const std::string text = prompts.messages.back().toStdString();
   const std::string folder1 = (OutRoot() / "cn" / "1").string();
-  EXPECT_TRUE(text.starts_with("No files were written")) << text;
+  EXPECT_TRUE(text.starts_with("没有写入任何文件")) << text;
   const auto first = text.find(folder1);
   ASSERT_NE(first, std::string::npos) << text;
   EXPECT_EQ(text.find(folder1, first + 1), std::string::npos) << text;
@@ -439,7 +439,7 @@ TEST_F(OutputDialogTest, NoControllersAndRunningCaptureBlockTheOutput) {
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0], "List index out of bounds (0)");
   Ok(OutRoot());
-  EXPECT_EQ(prompts.messages.back(), "There are no controllers to write.");
+  EXPECT_EQ(prompts.messages.back(), QStringLiteral("没有可输出的控制器。"));
   EXPECT_TRUE(prompts.folderStarts.empty());
   EXPECT_FALSE(fs::exists(OutRoot()));
 

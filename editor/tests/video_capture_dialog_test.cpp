@@ -1,18 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <stdexcept>
 
 #include "animation_output/tests/support/test_clips.h"
+#include "editor/import_dialog.h"
+#include "editor/product_dialog.h"
 #include "editor/video_capture_dialog.h"
 #include "layout_core/frame_store.h"
+#include "layout_core/opengl_renderer.h"
 #include "layout_core/quad_tree.h"
 #include "support/editor_fixture.h"
 
@@ -188,7 +196,7 @@ TEST_F(VideoCaptureDialogTest, BadFileGivesAMessageAndNoFrames) {
   const auto junk = folder.root() / "junk.avi";
   std::ofstream(junk) << std::string(2000, 'x');
   Open(junk);
-  ASSERT_TRUE(Said(QStringLiteral("Cannot open the file"))) << prompts.AllMessages().toStdString();
+  ASSERT_TRUE(Said(QStringLiteral("无法打开文件"))) << prompts.AllMessages().toStdString();
   Tffplayer_control& d = dialog();
   EXPECT_FALSE(d.TrackBar1->isEnabled());
   d.ffplayer_b5->click();
@@ -211,7 +219,7 @@ TEST_F(VideoCaptureDialogTest, SamplingSizeOutOfRangeGivesAMessageAndNoCapture) 
     SetBox(100, 50, c.maxX, c.maxY);
     Open(clip);
     Tffplayer_control& d = dialog();
-    EXPECT_TRUE(Said(QStringLiteral("2 to 16384 pixels"))) << prompts.AllMessages().toStdString();
+    EXPECT_TRUE(Said(QStringLiteral("只能在每边 2 到 16384 像素之间采样"))) << prompts.AllMessages().toStdString();
     EXPECT_FALSE(d.FFDecoder.IsOpen());
     EXPECT_FALSE(d.ffplayer_b5->isEnabled());
     d.ffplayer_b5Click();
@@ -249,6 +257,97 @@ TEST_F(VideoCaptureDialogTest, MissingCurrentEffectCapturesNothing) {
   EXPECT_EQ(effect().Count(), 2);
   EXPECT_EQ(prompts.messages.back(), QStringLiteral("nimation recording completed"));
   EXPECT_FALSE(dialog().isVisible());
+}
+
+// A capture writes into the document it was started on. While it runs, the
+// commands that would replace that document are off, and the dialogs that
+// were already open refuse with a word; every frame lands in the effect it
+// was captured for.
+TEST_F(VideoCaptureDialogTest, WhileACaptureRunsNothingReplacesTheProject) {
+  const QString refusal = QStringLiteral("正在向此项目录制视频。请先关闭视频录制窗口。");
+  const std::string drawing = WriteGridDrawing(folder.root() / "other.dxf", 2, 3);
+  const TGraph* chain = main().Graphs[0].get();
+  TFrameGraphManager* target = main().FIndexMap[0].get();
+  Open(clip);
+  dialog().ffplayer_b5->click();
+  ASSERT_TRUE(dialog().Capturing());
+
+  for (QWidget* w : std::initializer_list<QWidget*>{main().i_dxf, main().b_Load}) {
+    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+  }
+  for (QAction* a : {main().Open1, main().Dxf1, main().Flag1}) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+
+  struct Road {
+    const char* name;
+    std::function<void()> act;
+  } roads[] = {
+      {"the import dialog's OK",
+       [&] {
+         prompts.files.push_back(QString::fromStdString(drawing));
+         Form4->f4_b1Click();
+         Form4->edt1->setText(QString::fromStdString((folder.root() / "other.vq").string()));
+         Form4->f4_b4->click();
+       }},
+      {"the product template's OK", [&] { Form3->Button2->click(); }},
+  };
+  for (const Road& r : roads) {
+    SCOPED_TRACE(r.name);
+    prompts.messages.clear();
+    r.act();
+    EXPECT_EQ(prompts.messages, std::vector<QString>{refusal});
+    ASSERT_EQ(main().Graphs.size(), 1u);
+    EXPECT_EQ(main().Graphs[0].get(), chain);
+  }
+
+  WaitForCapture();
+  ASSERT_EQ(main().FIndexMap.size(), 1u);
+  EXPECT_EQ(main().FIndexMap[0].get(), target);
+  ASSERT_GT(effect().Count(), 2);
+  for (int k = 2; k < effect().Count(); ++k) EXPECT_EQ(effect().Frame(k).Size(), 20) << k;
+  // Once it has ended, the project may be replaced again.
+  for (QWidget* w : std::initializer_list<QWidget*>{main().i_dxf, main().b_Load}) EXPECT_TRUE(w->isEnabled());
+  for (QAction* a : {main().Open1, main().Dxf1, main().Flag1}) EXPECT_TRUE(a->isEnabled());
+}
+
+// The frames follow the effect they were captured for when the effect list
+// changes under the capture: deleting an earlier effect moves it up.
+TEST_F(VideoCaptureDialogTest, FramesFollowTheirEffectWhenAnEarlierOneIsDeleted) {
+  main().b_cj_add->click();
+  ASSERT_EQ(main().p_canvas().hy_n, 1);
+  TFrameGraphManager* target = main().FIndexMap[1].get();
+  Open(clip);
+  dialog().ffplayer_b5->click();
+  ASSERT_TRUE(dialog().Capturing());
+  main().TreeView2->setCurrentItem(main().TreeView2->topLevelItem(0));
+  main().b_cj_del->click();
+  ASSERT_EQ(main().FIndexMap.size(), 1u);
+  ASSERT_EQ(main().FIndexMap[0].get(), target);
+  WaitForCapture();
+  ASSERT_GT(target->Count(), 0);
+  EXPECT_EQ(target->Frame(0).FrameNumber(), 0);
+  EXPECT_EQ(main().TotalFrames, target->Count());
+}
+
+// After a capture the lamps show the first captured frame, not the colours
+// they showed before it.
+TEST_F(VideoCaptureDialogTest, AfterACaptureTheLampsShowTheFirstCapturedFrame) {
+  main().lock->click();
+  ASSERT_TRUE(main().p_canvas().lock);
+  SetBox(100, 50, 140, 70);
+  Open(clip);
+  dialog().ffplayer_b5->click();
+  WaitForCapture();
+  ASSERT_GT(effect().Count(), 2);
+  const TFrameGraphclass& first = effect().Frame(2);
+  const auto& shown = main().Renderer->Instances();
+  ASSERT_EQ(shown.size(), 5u);
+  for (std::size_t lamp = 0; lamp < shown.size(); ++lamp) {
+    SCOPED_TRACE(lamp);
+    const std::uint32_t v = LampValue(first, lamp);
+    EXPECT_FLOAT_EQ(shown[lamp].Color.r, static_cast<float>((v >> 16) & 0xFF) / 255.0f);
+    EXPECT_FLOAT_EQ(shown[lamp].Color.g, static_cast<float>((v >> 8) & 0xFF) / 255.0f);
+    EXPECT_FLOAT_EQ(shown[lamp].Color.b, static_cast<float>(v & 0xFF) / 255.0f);
+  }
 }
 
 TEST_F(VideoCaptureDialogTest, NoChainsNoDialog) {
