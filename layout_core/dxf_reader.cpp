@@ -506,7 +506,8 @@ std::unique_ptr<TPolyline> TDXFData::ParsePolylineEntity(std::span<const TDXFGro
     } else if (g.Code == 10) {
       // A vertex is an X directly followed by its Y; an X without one is dropped.
       if (i + 1 < Groups.size() && Groups[i + 1].Code == 20) {
-        pl->Points.emplace_back(Float(g), Float(Groups[i + 1]));
+        const double x = Float(g);
+        pl->Points.emplace_back(x, Float(Groups[i + 1]));
         ++i;
       }
     }
