@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "animation_output/controller_output.h"
 #include "editor/command_needs.h"
@@ -27,6 +29,7 @@
 #include "editor/main_window.h"
 #include "editor/user_prompts.h"
 #include "editor/visual_style.h"
+#include "layout_core/dxf_error.h"
 #include "layout_core/dxf_reader.h"
 #include "layout_core/ini_file_manager.h"
 
@@ -36,6 +39,26 @@ namespace {
 namespace fs = std::filesystem;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A text of the language files with %1, %2, ... filled in one pass; the
+// fallback when there is no such text.
+QString FilledText(const TForm1& main, const char* key, const std::vector<std::string>& args,
+                     const std::string& fallback) {
+  TIniFileManager ini;
+  const std::string text =
+      ini.LoadFromFile(LanguageFile(main.Folders().program, main.lg)) ? ini.ReadString(key, "lg", fallback) : fallback;
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t n = i + 1 < text.size() ? static_cast<std::size_t>(text[i + 1] - '1') : args.size();
+    if (text[i] == '%' && n < args.size() && n < 9) {
+      out += args[n];
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return Q(out);
+}
 
 fs::path Canonical(const fs::path& p) {
   std::error_code ec;
@@ -328,6 +351,16 @@ void TForm4::f4_b4Click() {
     // The drawing is read into a document of its own: a drawing that does
     // not read leaves the project folder and the current document alone.
     DrawingImportResult imported = ImportDrawing(options);
+    if (imported.Document->Drawing->CutOff) {
+      const std::string name = fs::path(dxf_path).filename().string();
+      const std::string line = std::to_string(imported.Document->Drawing->LinesRead);
+      imported.Warnings.insert(imported.Warnings.begin(),
+                               FilledText(FMain, "dxf_cut_off", {name, line},
+                                          "The drawing \"%1\" ends at line %2, inside its entities: it is incomplete. "
+                                          "What was read before is imported; the entity the file ends in is left out.")
+                                   .toStdString());
+    }
+
     // The work the new drawing replaces is saved, or given up, first.
     if (!FMain.MayReplaceDocument()) return;
     ClearProjectFolder(p_path);
@@ -335,6 +368,8 @@ void TForm4::f4_b4Click() {
     FMain.Button1->setText(Q(cnn_txt));
     FMain.CommitDrawing(std::move(imported));
     close();
+  } catch (const DXFError& e) {
+    FMain.ShowMessage(e.Key.empty() ? Q(e.what()) : FilledText(FMain, e.Key.c_str(), e.Args, e.what()));
   } catch (const std::exception& e) {
     FMain.ShowMessage(std::string(e.what()));
   }

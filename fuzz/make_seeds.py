@@ -331,6 +331,30 @@ def dsp_catalogues():
          "chain": "[a][b]blend=all_expr='if(lt(X,W*{t}),A,B)'"}]}))
 
 
+# --- MIDI files
+
+def midi(tracks, division=480):
+    out = b"MThd" + struct.pack(">IHHH", 6, 1, len(tracks), division)
+    for events in tracks:
+        out += b"MTrk" + struct.pack(">I", len(events)) + events
+    return out
+
+
+def midi_files():
+    end = b"\x00\xFF\x2F\x00"
+    conductor = b"\x00\xFF\x51\x03\x07\xA1\x20\x00\xFF\x58\x04\x03\x02\x18\x08" + end
+    # Name, program, notes with running status and a note-on of velocity 0 as the off.
+    lead = (b"\x00\xFF\x03\x04Lead\x00\xC1\x50\x00\x91\x3C\x64\x83\x60\x3C\x00"
+            b"\x00\x40\x5A\x81\x70\x81\x40\x00" + end)
+    drums = b"\x00\xC9\x00\x00\x99\x24\x7F\x78\x89\x24\x00" + end
+    put("midi_file", "two-tracks.mid", midi([conductor, lead, drums]))
+    # System exclusive, an unknown chunk, a note never released.
+    put("midi_file", "sysex-and-open-note.mid",
+        midi([conductor, b"\x00\xF0\x03\x7E\x7F\xF7\x00\x90\x40\x50\x60\xFF\x2F\x00"])
+        + b"XTRA\x00\x00\x00\x02ab")
+    put("midi_file", "conductor-only.mid", midi([conductor]))
+
+
 if __name__ == "__main__":
     drawings()
     project()
@@ -347,3 +371,4 @@ if __name__ == "__main__":
     community_lists()
     scene_stores()
     dsp_catalogues()
+    midi_files()

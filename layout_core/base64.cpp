@@ -104,4 +104,16 @@ std::vector<std::uint8_t> Base64Decode(std::string_view text) {
     return out;
 }
 
+bool IsBase64Text(std::string_view text) {
+    std::size_t groups = 0;
+    for (const char ch : text) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (!(kDecode[u] & kInvalid))
+            ++groups;
+        else if (!IsBase64Filler(u))
+            return false;
+    }
+    return groups % 4 != 1;
+}
+
 }  // namespace qv

@@ -23,4 +23,10 @@ std::size_t Base64EncodedLength(std::size_t size);
 // blanks, "="). Leftover bits that do not fill a byte are dropped.
 std::vector<std::uint8_t> Base64Decode(std::string_view text);
 
+// Whether the text is Base64 as the writer breaks it into lines: alphabet
+// characters, "=" and blanks or line breaks only, and no lone character
+// left over after the last whole group.
+bool IsBase64Text(std::string_view text);
+inline bool IsBase64Filler(unsigned char ch) { return ch == '=' || ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
+
 }  // namespace qv

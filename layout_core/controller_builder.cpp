@@ -85,6 +85,10 @@ ControllerTree AttachLoadedPorts(ControllerList& controllers, const TGraphList& 
             break;
           }
         }
+        // An empty port would leave its lamps out of the output unseen.
+        if (!chain)
+          throw std::runtime_error("Controller " + std::to_string(l - 1) + ", port " + std::to_string(k) +
+                                   ": chain " + std::to_string(ctl->Graphid[k - 1]) + " is not in the file");
       }
       ctl->portlist.push_back(chain);
       root.ports.push_back({PortLine(k, chain), k - 1});

@@ -40,7 +40,8 @@ ControllerTree BuildControllersFromGraphs(const TGraphList& graphs, ControllerLi
 
 // After a project load: fills each controller's port list from its chain ids
 // (the first chain in `graphs` with that id) and gives the tree. Throws
-// std::runtime_error for a port count no controller can have.
+// std::runtime_error for a port count no controller can have and for a port
+// whose chain id no chain has.
 ControllerTree AttachLoadedPorts(ControllerList& controllers, const TGraphList& graphs);
 
 // Largest port count a project may give a controller.

@@ -67,25 +67,31 @@ bool ParsePlainDecimal(std::string_view t, double& out) {
 
 }  // namespace
 
-double DXFInvariantFloat(std::string_view text) {
+std::optional<double> DXFReadFloat(std::string_view text) {
   std::string_view t = DropPlus(DXFTrim(text));
   double v = 0;
   if (ParsePlainDecimal(t, v)) return v;
   if (t.find(',') == std::string_view::npos) {
-    if (!ParseWhole(t, v)) return 0;
+    if (!ParseWhole(t, v)) return std::nullopt;
   } else {
     std::string copy(t);
     for (char& ch : copy)
       if (ch == ',') ch = '.';
-    if (!ParseWhole(std::string_view(copy), v)) return 0;
+    if (!ParseWhole(std::string_view(copy), v)) return std::nullopt;
   }
-  return std::isfinite(v) ? v : 0;
+  if (!std::isfinite(v)) return std::nullopt;
+  return v;
 }
 
-std::int32_t DXFInvariantInt(std::string_view text) {
+std::optional<std::int32_t> DXFReadInt(std::string_view text) {
   std::int32_t v = 0;
-  return ParseWhole(DropPlus(DXFTrim(text)), v) ? v : 0;
+  if (!ParseWhole(DropPlus(DXFTrim(text)), v)) return std::nullopt;
+  return v;
 }
+
+double DXFInvariantFloat(std::string_view text) { return DXFReadFloat(text).value_or(0); }
+
+std::int32_t DXFInvariantInt(std::string_view text) { return DXFReadInt(text).value_or(0); }
 
 std::int32_t DXFGroupCode(std::string_view line) {
   // Every line of a drawing passes here; codes are short runs of digits.

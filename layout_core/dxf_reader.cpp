@@ -210,6 +210,9 @@ TDXFData::~TDXFData() = default;
 void TDXFData::LoadFromDXF(const std::filesystem::path& FileName, double ScreenWidth, double ScreenHeight,
                            const TProgressCallback& ProgressCallback, TQuadTree* AQuadTree) {
   FileBytes bytes(FileName);
+  FFileName = FileName;
+  CutOff = false;
+  LinesRead = 0;
 
   FCodePage = DetectDXFEncodingOfBytes(bytes.view(), AnsiCodePage);
   DXFTextDecoder decoder(FCodePage);
@@ -306,7 +309,7 @@ void TDXFData::Scan(std::string_view Text, std::int32_t TotalLines, const TProgr
     ++read;
     const std::int32_t code = ScanGroupCode(codeLine);
     if (code != 0) {
-      if (haveEntity) groups.push_back(TDXFGroup{code, value});
+      if (haveEntity) groups.push_back(TDXFGroup{code, value, read});
       progress();
       continue;
     }
@@ -337,7 +340,27 @@ void TDXFData::Scan(std::string_view Text, std::int32_t TotalLines, const TProgr
     }
     progress();
   }
-  if (inEntities && haveEntity) ProcessEntity(type, groups);
+  LinesRead = read;
+  // A file that ends inside its entities was cut off: the entity it ends in
+  // may lack any of its values, and a lamp at 0,0 would be made up.
+  if (inEntities) CutOff = true;
+}
+
+double TDXFData::Float(const TDXFGroup& Group) const {
+  if (const std::optional<double> v = DXFReadFloat(Group.Value)) return *v;
+  BadNumber(Group);
+}
+
+std::int32_t TDXFData::Int(const TDXFGroup& Group) const {
+  if (const std::optional<std::int32_t> v = DXFReadInt(Group.Value)) return *v;
+  BadNumber(Group);
+}
+
+void TDXFData::BadNumber(const TDXFGroup& Group) const {
+  const std::string line = std::to_string(Group.Line);
+  const std::string file = FFileName.filename().string();
+  throw DXFError("Line " + line + " of the drawing \"" + file + "\" is not a number.", "dxf_bad_number",
+                 {line, file});
 }
 
 void TDXFData::ProcessEntity(const std::vector<std::string>& EntityLines) {
@@ -375,16 +398,16 @@ std::unique_ptr<TTextEntity> TDXFData::ParseTextEntity(std::span<const TDXFGroup
   for (const TDXFGroup& g : Groups) {
     switch (g.Code) {
       case 10:
-        t->Position.X = DXFInvariantFloat(g.Value);
+        t->Position.X = Float(g);
         break;
       case 20:
-        t->Position.Y = DXFInvariantFloat(g.Value);
+        t->Position.Y = Float(g);
         break;
       case 1:
         t->Text = DecodeValue(g.Value);
         break;
       case 62:
-        t->Color = DXFInvariantInt(g.Value);
+        t->Color = Int(g);
         break;
       default:
         break;
@@ -400,10 +423,10 @@ std::unique_ptr<TTextEntity> TDXFData::ParseMTEXTEntity(std::span<const TDXFGrou
   for (const TDXFGroup& g : Groups) {
     switch (g.Code) {
       case 10:
-        t->Position.X = DXFInvariantFloat(g.Value);
+        t->Position.X = Float(g);
         break;
       case 20:
-        t->Position.Y = DXFInvariantFloat(g.Value);
+        t->Position.Y = Float(g);
         break;
       case 1:
       case 3:
@@ -412,7 +435,7 @@ std::unique_ptr<TTextEntity> TDXFData::ParseMTEXTEntity(std::span<const TDXFGrou
         first = false;
         break;
       case 62:
-        t->Color = DXFInvariantInt(g.Value);
+        t->Color = Int(g);
         break;
       default:
         break;
@@ -427,16 +450,16 @@ std::unique_ptr<TCircle> TDXFData::ParseCircleEntity(std::span<const TDXFGroup> 
   for (const TDXFGroup& g : Groups) {
     switch (g.Code) {
       case 10:
-        c->Center.X = DXFInvariantFloat(g.Value);
+        c->Center.X = Float(g);
         break;
       case 20:
-        c->Center.Y = DXFInvariantFloat(g.Value);
+        c->Center.Y = Float(g);
         break;
       case 40:
-        c->Radius = DXFInvariantFloat(g.Value);
+        c->Radius = Float(g);
         break;
       case 62:
-        c->Color = DXFInvariantInt(g.Value);
+        c->Color = Int(g);
         break;
       default:
         break;
@@ -452,19 +475,19 @@ std::unique_ptr<TLineSegment> TDXFData::ParseLineEntity(std::span<const TDXFGrou
   for (const TDXFGroup& g : Groups) {
     switch (g.Code) {
       case 10:
-        l->StartPoint.X = DXFInvariantFloat(g.Value);
+        l->StartPoint.X = Float(g);
         break;
       case 20:
-        l->StartPoint.Y = DXFInvariantFloat(g.Value);
+        l->StartPoint.Y = Float(g);
         break;
       case 11:
-        l->EndPoint.X = DXFInvariantFloat(g.Value);
+        l->EndPoint.X = Float(g);
         break;
       case 21:
-        l->EndPoint.Y = DXFInvariantFloat(g.Value);
+        l->EndPoint.Y = Float(g);
         break;
       case 62:
-        l->Color = DXFInvariantInt(g.Value);
+        l->Color = Int(g);
         break;
       default:
         break;
@@ -479,11 +502,12 @@ std::unique_ptr<TPolyline> TDXFData::ParsePolylineEntity(std::span<const TDXFGro
   for (std::size_t i = 0; i < Groups.size(); ++i) {
     const TDXFGroup& g = Groups[i];
     if (g.Code == 62) {
-      pl->Color = DXFInvariantInt(g.Value);
+      pl->Color = Int(g);
     } else if (g.Code == 10) {
       // A vertex is an X directly followed by its Y; an X without one is dropped.
       if (i + 1 < Groups.size() && Groups[i + 1].Code == 20) {
-        pl->Points.emplace_back(DXFInvariantFloat(g.Value), DXFInvariantFloat(Groups[i + 1].Value));
+        const double x = Float(g);
+        pl->Points.emplace_back(x, Float(Groups[i + 1]));
         ++i;
       }
     }

@@ -26,6 +26,8 @@ using TProgressCallback = std::function<void(std::int32_t)>;
 struct TDXFGroup {
   std::int32_t Code = -1;
   std::string_view Value;
+  // The value's line in the file, counted from 1; 0 when not known.
+  std::int64_t Line = 0;
 };
 
 // A lamp grid or background grid larger than this is refused.
@@ -128,8 +130,18 @@ class TDXFData {
   std::vector<std::unique_ptr<TCircle>> Circles;
   std::vector<std::unique_ptr<TTextEntity>> Texts;
   std::vector<std::unique_ptr<TPolyline>> Polylines;
+  // The last load met the file's end inside the entities section: the
+  // drawing is incomplete, and the entity read when it ended is left out.
+  bool CutOff = false;
+  // The last line the load read.
+  std::int64_t LinesRead = 0;
 
  private:
+  // A coordinate or colour of an entity; a value that is no number raises
+  // DXFError naming its line.
+  double Float(const TDXFGroup& Group) const;
+  std::int32_t Int(const TDXFGroup& Group) const;
+  [[noreturn]] void BadNumber(const TDXFGroup& Group) const;
   void Scan(std::string_view Text, std::int32_t TotalLines, const TProgressCallback& ProgressCallback,
             bool& SawSection, bool& Cancelled, const std::function<void(const char*)>& Passed);
   std::string DecodeValue(std::string_view Value);
@@ -153,6 +165,7 @@ class TDXFData {
   // Polyline segments filed in the index; not part of Lines.
   std::vector<std::unique_ptr<TLineSegment>> FPolylineSegments;
   DXFTextDecoder* FValueDecoder = nullptr;  // during a load; none means UTF-8
+  std::filesystem::path FFileName;
   std::int32_t FCodePage = 0;
   // Which canvas fields this load has set (in z_canvas) and not yet written back.
   bool FBoundsPending = false;

@@ -71,9 +71,11 @@ void TFrameGraphclass::FromJSON(const JsonValue& obj) {
     std::int64_t offset = RequireInt64(obj, "Offset");
     std::int64_t size = RequireInt64(obj, "Size");
     const JsonValue* buffer = JsonFind(obj, "FrameBuffer");
-    if (buffer && buffer->is_string())
-        FFrameBuffer = Base64Decode(buffer->get_ref<const std::string&>());
-    else
+    if (buffer && buffer->is_string()) {
+        const std::string& text = buffer->get_ref<const std::string&>();
+        if (!IsBase64Text(text)) Fail(kNotBase64);
+        FFrameBuffer = Base64Decode(text);
+    } else
         ClearBuffer();
     FFrameNumber = number;
     FOffset = offset;

@@ -13,6 +13,9 @@ namespace qv {
 // order of the main window's chain list and of each chain's lamps. Read as a
 // little-endian 32-bit value a lamp's bytes are its TAlphaColor with the white
 // level in the alpha byte.
+// A frame's "FrameBuffer" that is no Base64 text fails the read with this.
+inline constexpr const char* kNotBase64 = "Frame \"FrameBuffer\" is not Base64";
+
 class TFrameGraphclass {
 public:
     // A buffer of ASize zero bytes.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 #include <unordered_set>
 
 #include "layout_core/opengl_renderer.h"
@@ -269,9 +270,14 @@ void TGraph::FromJSON(const JsonValue& obj) {
     std::int32_t id = 0;
     std::string text;
     bool select = false;
-    JsonReadSingle(e, "X", x);
-    JsonReadSingle(e, "Y", y);
-    JsonReadSingle(e, "Radius", radius);
+    // A lamp's place and size are numbers where they are given: read as 0,
+    // a lamp would move without a word.
+    const std::pair<const char*, float*> numbers[] = {{"X", &x}, {"Y", &y}, {"Radius", &radius}};
+    for (const auto& [key, field] : numbers) {
+      const JsonValue* v = JsonFind(e, key);
+      if (v && !v->is_number()) throw std::runtime_error(JsonNoNumberText(key));
+      JsonReadSingle(e, key, *field);
+    }
     JsonReadColor(e, "Color", color);
     JsonReadInt(e, "ID", id);
     JsonReadString(e, "Text", text);

@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace qv {
 namespace {
@@ -167,9 +170,22 @@ bool JsonReadDouble(const JsonValue& obj, std::string_view key, double& out) {
   return true;
 }
 
+std::string JsonNoNumberText(std::string_view key) { return "\"" + std::string(key) + "\" is no number"; }
+
+std::string JsonSingleRangeText(std::string_view key, double value) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%g", value);
+  return "\"" + std::string(key) + "\" is " + buf + ", too large for a single-precision number";
+}
+
+bool JsonBeyondSingle(double value) { return std::isinf(static_cast<float>(value)); }
+
 bool JsonReadSingle(const JsonValue& obj, std::string_view key, float& out) {
+  const JsonValue* v = JsonFind(obj, key);
+  if (v != nullptr && v->is_null()) throw std::runtime_error(JsonNoNumberText(key));
   double d = 0;
   if (!JsonReadDouble(obj, key, d)) return false;
+  if (JsonBeyondSingle(d)) throw std::runtime_error(JsonSingleRangeText(key, d));
   out = static_cast<float>(d);
   return true;
 }

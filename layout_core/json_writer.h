@@ -36,7 +36,15 @@ bool JsonReadInt(const JsonValue& obj, std::string_view key, std::int32_t& out);
 bool JsonReadInt64(const JsonValue& obj, std::string_view key, std::int64_t& out);
 // Any JSON number.
 bool JsonReadDouble(const JsonValue& obj, std::string_view key, double& out);
+// A single that holds null (how a number too large for a single was once
+// saved) or a number beyond the single's range is refused: it throws
+// std::runtime_error with JsonNoNumberText or JsonSingleRangeText.
 bool JsonReadSingle(const JsonValue& obj, std::string_view key, float& out);
+// The texts of those refusals, the same from both readers of project files.
+std::string JsonNoNumberText(std::string_view key);
+std::string JsonSingleRangeText(std::string_view key, double value);
+// A number that becomes infinite as a single.
+bool JsonBeyondSingle(double value);
 bool JsonReadBool(const JsonValue& obj, std::string_view key, bool& out);
 bool JsonReadString(const JsonValue& obj, std::string_view key, std::string& out);
 // Colours are read as 64-bit integers of which the low 32 bits are kept.

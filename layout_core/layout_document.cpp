@@ -176,19 +176,32 @@ DrawingImportResult ImportDrawing(const DrawingImportOptions& options) {
   return result;
 }
 
-ProjectReadResult ReadProjectDocument(const std::filesystem::path& file, bool AsTemplate) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) throw std::runtime_error("文件 " + file.string() + " 不存在。");
+ProjectReadError::ProjectReadError(const std::filesystem::path& file, const std::string& reason)
+    : std::runtime_error(file.string() + ": " + reason), File(file), Reason(reason) {}
+
+namespace {
+
+// A frame whose size is not its data's length was cut short or changed by
+// hand; the output would write what was never captured.
+void CheckFrameSizes(const EffectList& effects) {
+  for (std::size_t e = 0; e < effects.size(); ++e) {
+    for (std::int32_t f = 0; f < effects[e]->Count(); ++f) {
+      const TFrameGraphclass& frame = effects[e]->Frame(f);
+      if (frame.Size() == frame.GetBufferSize()) continue;
+      throw std::runtime_error("Effect " + std::to_string(e + 1) + ", frame " + std::to_string(f + 1) +
+                               ": \"Size\" is " + std::to_string(frame.Size()) + ", its data holds " +
+                               std::to_string(frame.GetBufferSize()) + " bytes");
+    }
+  }
+}
+
+ProjectReadResult ReadProjectContents(const std::filesystem::path& file, bool AsTemplate) {
   ProjectReadResult result;
   result.Document = std::make_unique<LayoutDocument>();
   LayoutDocument& doc = *result.Document;
   DocumentStage stage(doc);
   TAppData root(stage, doc.QuadTree.get());
-  try {
-    LoadProjectFile(root, file);
-  } catch (const JsonParseError&) {
-    throw std::runtime_error("无效的 JSON 数据");
-  }
+  LoadProjectFile(root, file);
   // The first effect becomes current: a project without one cannot load.
   if (root.FIndexMap().empty()) throw std::out_of_range("List index out of bounds (0)");
   for (const TController_Class* c : root.Contros()) {
@@ -196,6 +209,7 @@ ProjectReadResult ReadProjectDocument(const std::filesystem::path& file, bool As
       throw std::runtime_error("Invalid port_n: " + std::to_string(c->port_n));
   }
   doc.Effects = root.TakeIndexMap();
+  CheckFrameSizes(doc.Effects);
   doc.Graphs = root.TakeGraphs();
   doc.Controllers = root.TakeContros();
   if (root.ReadBgPoints()) *doc.BgPoints = *root.ReadBgPoints();
@@ -212,6 +226,20 @@ ProjectReadResult ReadProjectDocument(const std::filesystem::path& file, bool As
   result.Tree = AttachLoadedPorts(doc.Controllers, doc.Graphs);
   doc.Modified = AsTemplate;
   return result;
+}
+
+}  // namespace
+
+ProjectReadResult ReadProjectDocument(const std::filesystem::path& file, bool AsTemplate) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) throw std::runtime_error("文件 " + file.string() + " 不存在。");
+  try {
+    return ReadProjectContents(file, AsTemplate);
+  } catch (const JsonParseError&) {
+    throw ProjectReadError(file, "无效的 JSON 数据");
+  } catch (const std::exception& e) {
+    throw ProjectReadError(file, e.what());
+  }
 }
 
 void SaveProjectDocument(LayoutDocument& document, const std::filesystem::path& file) {

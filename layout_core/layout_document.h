@@ -147,9 +147,19 @@ struct ProjectReadResult {
 // new project made from the file and takes no file name from it; otherwise
 // the project lives where it was read from, whatever path it carries.
 // Throws std::runtime_error with the user's text when the file is missing,
-// is no JSON, lacks a key, has no effect or a controller with an impossible
-// port count.
+// and ProjectReadError when it is no JSON, lacks a key, holds a number it
+// cannot keep, has no effect, a controller with an impossible port count, a
+// port whose chain it lacks, or a frame whose data is no Base64 or not as
+// long as its size says.
 ProjectReadResult ReadProjectDocument(const std::filesystem::path& file, bool AsTemplate = false);
+
+// A project file that does not load: what() names the file and the reason.
+class ProjectReadError : public std::runtime_error {
+ public:
+  ProjectReadError(const std::filesystem::path& file, const std::string& reason);
+  std::filesystem::path File;
+  std::string Reason;
+};
 
 // Writes the document to a project file (through a temporary file).
 void SaveProjectDocument(LayoutDocument& document, const std::filesystem::path& file);

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "layout_core/app_data_io.h"
+#include "layout_core/base64.h"
 
 namespace qv {
 namespace {
@@ -272,12 +273,6 @@ std::optional<double> OptDouble(od::value v) {
   }
 }
 
-std::optional<float> OptSingle(od::value v) {
-  const auto d = OptDouble(v);
-  if (!d) return std::nullopt;
-  return static_cast<float>(*d);
-}
-
 std::optional<std::uint32_t> OptColor(od::value v) {
   const auto n = OptInt64(v);
   if (!n) return std::nullopt;
@@ -343,8 +338,10 @@ std::uint32_t Hex4(const char* p) {
   return v;
 }
 
-// Returns where the string's text ends.
-const char* DecodeBase64String(od::value v, std::vector<std::uint8_t>& out) {
+// Returns where the string's text ends; `base64` tells whether the text is
+// Base64 as IsBase64Text has it.
+const char* DecodeBase64String(od::value v, std::vector<std::uint8_t>& out, bool& base64) {
+  base64 = true;
   // The token runs to the next structural character, so it bounds the text.
   const std::string_view token = v.raw_json_token();
   Take(v.get_raw_json_string());
@@ -383,7 +380,10 @@ const char* DecodeBase64String(od::value v, std::vector<std::uint8_t>& out) {
     const unsigned char ch = *s++;
     if (ch == '"') break;
     if (ch != '\\') {
-      if (!(kDecode.v[ch] & kSkip)) put(kDecode.v[ch]);
+      if (!(kDecode.v[ch] & kSkip))
+        put(kDecode.v[ch]);
+      else if (!IsBase64Filler(ch))
+        base64 = false;
       continue;
     }
     if (s >= end) BadJson(simdjson::STRING_ERROR);
@@ -393,6 +393,8 @@ const char* DecodeBase64String(od::value v, std::vector<std::uint8_t>& out) {
       case '\\':
       case 'b':
       case 'f':
+        base64 = false;
+        break;
       case 'n':
       case 'r':
       case 't':
@@ -410,10 +412,13 @@ const char* DecodeBase64String(od::value v, std::vector<std::uint8_t>& out) {
           const std::uint32_t low = Hex4(reinterpret_cast<const char*>(s + 2));
           if (low < 0xDC00 || low > 0xDFFF) BadJson(simdjson::STRING_ERROR);
           s += 6;
+          base64 = false;
         } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
           BadJson(simdjson::STRING_ERROR);
         } else if (cp < 0x80 && !(kDecode.v[cp] & kSkip)) {
           put(kDecode.v[cp]);
+        } else if (cp >= 0x80 || !IsBase64Filler(static_cast<unsigned char>(cp))) {
+          base64 = false;
         }
         break;
       }
@@ -421,6 +426,7 @@ const char* DecodeBase64String(od::value v, std::vector<std::uint8_t>& out) {
         BadJson(simdjson::STRING_ERROR);
     }
   }
+  if (have == 1) base64 = false;
   if (have == 2) {
     *o++ = static_cast<std::uint8_t>(acc >> 4);
   } else if (have == 3) {
@@ -441,6 +447,45 @@ struct Failure {
   }
   explicit operator bool() const { return !text.empty(); }
 };
+
+// A single-precision field as found: null and numbers beyond the single's
+// range are refused rather than read as 0 or infinity.
+struct SingleField {
+  bool present = false;
+  bool number = false;
+  bool null = false;
+  double value = 0;
+};
+
+SingleField ReadSingleField(od::value v) {
+  SingleField f;
+  f.present = true;
+  const od::json_type type = Take(v.type());
+  if (type == od::json_type::number) {
+    f.number = true;
+    f.value = *OptDouble(v);
+  } else {
+    f.null = type == od::json_type::null;
+    Validate(v);
+  }
+  return f;
+}
+
+// The field's value; `mustBeNumber`: a value of another kind is refused too,
+// else it counts as absent.
+std::optional<float> CheckSingle(const SingleField& f, const char* key, bool mustBeNumber, Failure& fail) {
+  if (!f.present) return std::nullopt;
+  if (f.null || (mustBeNumber && !f.number)) {
+    fail.Set(JsonNoNumberText(key));
+    return std::nullopt;
+  }
+  if (!f.number) return std::nullopt;
+  if (JsonBeyondSingle(f.value)) {
+    fail.Set(JsonSingleRangeText(key, f.value));
+    return std::nullopt;
+  }
+  return static_cast<float>(f.value);
+}
 
 std::string NoKey(const char* what, const char* key, const char* kind) {
   return std::string(what) + " has no \"" + key + "\" " + kind;
@@ -485,7 +530,7 @@ class Reader {
                                [&](od::object o, Failure& fail) { return ReadEffect(o, fail); });
       } else if (key == "Canvas") {
         canvas = Failure();
-        haveCanvas = ReadCanvas(v);
+        haveCanvas = ReadCanvas(v, canvas);
       } else {
         Validate(v);
       }
@@ -573,7 +618,7 @@ class Reader {
       }
       std::optional<std::int32_t> row, col;
       std::optional<double> x, y;
-      std::optional<float> dia;
+      SingleField dia;
       for (auto field : Take(e.get_object())) {
         od::field f = Take(std::move(field));
         const std::string_view k = Key(f);
@@ -587,7 +632,7 @@ class Reader {
         else if (k == "y")
           y = OptDouble(fv);
         else if (k == "Dia")
-          dia = OptSingle(fv);
+          dia = ReadSingleField(fv);
         else
           Validate(fv);
       }
@@ -595,14 +640,17 @@ class Reader {
       if (!col) fail.Set(NoKey("Background point", "col", "integer"));
       if (!x) fail.Set(NoKey("Background point", "x", "number"));
       if (!y) fail.Set(NoKey("Background point", "y", "number"));
-      if (!dia) fail.Set(NoKey("Background point", "Dia", "number"));
-      if (!fail) points.push_back(TBgPoint{*row, *col, *x, *y, *dia});
+      const std::optional<float> diameter = CheckSingle(dia, "Dia", false, fail);
+      if (!diameter) fail.Set(NoKey("Background point", "Dia", "number"));
+      if (!fail) points.push_back(TBgPoint{*row, *col, *x, *y, *diameter});
     }
     FOut.BgPoints = std::move(points);
   }
 
-  // The lamps of a chain; false with `fail` set when they are no array of objects.
-  bool ReadNodes(od::value v, std::vector<std::unique_ptr<TGraphNode>>& nodes, Failure& fail) {
+  // The lamps of a chain; false with `fail` set when they are no array of
+  // objects. Numbers that cannot be kept set `values`, which counts after the
+  // chain's wires are checked.
+  bool ReadNodes(od::value v, std::vector<std::unique_ptr<TGraphNode>>& nodes, Failure& fail, Failure& values) {
     nodes.clear();
     if (Take(v.type()) != od::json_type::array) {
       Validate(v);
@@ -616,7 +664,7 @@ class Reader {
         fail.Set(NonObject("Chain", "Nodes"));
         continue;
       }
-      std::optional<float> x, y, radius, textScale;
+      SingleField x, y, radius, textScale;
       std::optional<std::uint32_t> color;
       std::optional<std::int32_t> nid, id, row, col;
       std::optional<std::string> text;
@@ -626,11 +674,11 @@ class Reader {
         const std::string_view k = Key(f);
         od::value fv = f.value();
         if (k == "X")
-          x = OptSingle(fv);
+          x = ReadSingleField(fv);
         else if (k == "Y")
-          y = OptSingle(fv);
+          y = ReadSingleField(fv);
         else if (k == "Radius")
-          radius = OptSingle(fv);
+          radius = ReadSingleField(fv);
         else if (k == "Color")
           color = OptColor(fv);
         else if (k == "NID")
@@ -642,7 +690,7 @@ class Reader {
         else if (k == "FCol")
           col = OptInt(fv);
         else if (k == "LastTextScale")
-          textScale = OptSingle(fv);
+          textScale = ReadSingleField(fv);
         else if (k == "ID")
           id = OptInt(fv);
         else if (k == "Select")
@@ -650,11 +698,16 @@ class Reader {
         else
           Validate(fv);
       }
-      if (fail) continue;
+      // In the order the tree reader checks them.
+      const std::optional<float> lampX = CheckSingle(x, "X", true, values);
+      const std::optional<float> lampY = CheckSingle(y, "Y", true, values);
+      const std::optional<float> lampRadius = CheckSingle(radius, "Radius", true, values);
+      const std::optional<float> scale = CheckSingle(textScale, "LastTextScale", false, values);
+      if (fail || values) continue;
       auto node = std::make_unique<TGraphNode>(
-          x.value_or(0), y.value_or(0), color.value_or(0), radius.value_or(0), nid ? *nid : id.value_or(0),
+          lampX.value_or(0), lampY.value_or(0), color.value_or(0), lampRadius.value_or(0), nid ? *nid : id.value_or(0),
           std::move(text).value_or(std::string()), select.value_or(false), col.value_or(0), row.value_or(0));
-      if (textScale) node->LastTextScale = *textScale;
+      if (scale) node->LastTextScale = *scale;
       nodes.push_back(std::move(node));
     }
     return !fail;
@@ -700,7 +753,7 @@ class Reader {
     std::optional<std::string> txt;
     std::vector<std::unique_ptr<TGraphNode>> nodes;
     std::vector<TWireRef> wires;
-    Failure nodesFail, wiresFail;
+    Failure nodesFail, wiresFail, valuesFail;
     bool haveNodes = false, haveWires = false;
     for (auto field : o) {
       od::field f = Take(std::move(field));
@@ -708,8 +761,9 @@ class Reader {
       od::value v = f.value();
       if (k == "Nodes") {
         nodesFail = Failure();
+        valuesFail = Failure();
         haveNodes = true;
-        ReadNodes(v, nodes, nodesFail);
+        ReadNodes(v, nodes, nodesFail, valuesFail);
       } else if (k == "Edges") {
         wiresFail = Failure();
         haveWires = true;
@@ -728,8 +782,8 @@ class Reader {
     }
     if (!haveNodes) nodesFail.Set(NoKey("Chain", "Nodes", "array"));
     if (!haveWires) wiresFail.Set(NoKey("Chain", "Edges", "array"));
-    if (nodesFail || wiresFail) {
-      fail.Set(nodesFail ? nodesFail.text : wiresFail.text);
+    if (nodesFail || wiresFail || valuesFail) {
+      fail.Set(nodesFail ? nodesFail.text : wiresFail ? wiresFail.text : valuesFail.text);
       return nullptr;
     }
     if (id) g->grophid = *id;
@@ -787,16 +841,18 @@ class Reader {
     std::optional<std::int32_t> number;
     std::optional<std::int64_t> offset, size;
     auto frame = std::make_unique<TFrameGraphclass>(0, 0, 0);
+    bool base64 = true;
     for (auto field : o) {
       od::field f = Take(std::move(field));
       const std::string_view k = Key(f);
       od::value v = f.value();
       if (k == "FrameBuffer") {
         if (Take(v.type()) == od::json_type::string) {
-          FText.ReleaseBefore(DecodeBase64String(v, frame->FrameBuffer()));
+          FText.ReleaseBefore(DecodeBase64String(v, frame->FrameBuffer(), base64));
         } else {
           Validate(v);
           frame->ClearBuffer();
+          base64 = true;
         }
       } else if (k == "FrameNumber") {
         number = OptInt(v);
@@ -811,6 +867,7 @@ class Reader {
     if (!number) fail.Set(NoKey("Frame", "FrameNumber", "integer"));
     if (!offset) fail.Set(NoKey("Frame", "Offset", "integer"));
     if (!size) fail.Set(NoKey("Frame", "Size", "integer"));
+    if (!base64) fail.Set(kNotBase64);
     if (fail) return nullptr;
     frame->SetFrameNumber(*number);
     frame->SetOffset(*offset);
@@ -861,7 +918,7 @@ class Reader {
 
   // Every key is optional and a key of another kind counts as absent; text
   // fields are emptied first.
-  bool ReadCanvas(od::value v) {
+  bool ReadCanvas(od::value v, Failure& fail) {
     z_canvas_class& c = FOut.Canvas;
     c = FBaseCanvas;
     c.p_file.clear();
@@ -874,6 +931,9 @@ class Reader {
       return false;
     }
     const z_canvas_class& base = FBaseCanvas;
+    // Checked after the walk in the tree reader's order; the last of a
+    // repeated key counts.
+    std::vector<std::pair<float*, SingleField>> singles;
     contro_parameters& t = c.controller_type;
     const contro_parameters& bt = base.controller_type;
     for (auto field : Take(v.get_object())) {
@@ -881,7 +941,10 @@ class Reader {
       const std::string_view k = Key(f);
       od::value fv = f.value();
       auto dbl = [&](double& field, double from) { field = OptDouble(fv).value_or(from); };
-      auto sgl = [&](float& field, float from) { field = OptSingle(fv).value_or(from); };
+      auto sgl = [&](float& field, float from) {
+        singles.push_back({&field, ReadSingleField(fv)});
+        field = from;
+      };
       auto int32 = [&](std::int32_t& field, std::int32_t from) { field = OptInt(fv).value_or(from); };
       auto str = [&](std::string& field) { field = OptString(fv).value_or(std::string()); };
       if (k == "can_h")
@@ -950,6 +1013,17 @@ class Reader {
         int32(t.portmax, bt.portmax);
       else
         Validate(fv);
+    }
+    const std::pair<float*, const char*> order[] = {
+        {&c.GlobalScale, "GlobalScale"}, {&c.GlobalOffsetX, "GlobalOffsetX"}, {&c.GlobalOffsetY, "GlobalOffsetY"},
+        {&c.GlobalMinX, "GlobalMinX"},   {&c.GlobalMinY, "GlobalMinY"},       {&c.GlobalMaxX, "GlobalMaxX"},
+        {&c.GlobalMaxY, "GlobalMaxY"}};
+    for (const auto& [field, key] : order) {
+      const SingleField* last = nullptr;
+      for (const auto& [target, found] : singles)
+        if (target == field) last = &found;
+      if (!last) continue;
+      if (const auto value = CheckSingle(*last, key, false, fail)) *field = *value;
     }
     return true;
   }

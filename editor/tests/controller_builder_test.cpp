@@ -129,6 +129,14 @@ TEST(ControllerBuilderTest, LoadedPortsFollowTheChainIds) {
   controllers.push_back(std::make_unique<TController_Class>(8, "X"));
   controllers[0]->port_n = 4;
   controllers[0]->Graphid = {0, 1, -1, 7, -1, -1, -1, -1};
+  // A port that names a chain the file does not have is refused, not left empty.
+  try {
+    AttachLoadedPorts(controllers, graphs);
+    ADD_FAILURE() << "a port naming chain 7 was attached";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Controller 1, port 4: chain 7 is not in the file");
+  }
+  controllers[0]->Graphid[3] = -1;
   const ControllerTree tree = AttachLoadedPorts(controllers, graphs);
   EXPECT_EQ(controllers[0]->portlist,
             (std::vector<TGraph*>{graphs[0].get(), graphs[1].get(), nullptr, nullptr}));

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <fstream>
+#include <iterator>
+#include <algorithm>
 #include <set>
 
 #include "editor/import_dialog.h"
@@ -389,6 +391,7 @@ TEST_F(ImportTest, FailuresLeaveTheDocumentAndTheFolderAsTheyWere) {
   std::filesystem::create_directories(folderPath);
   dialog().show();
 
+  long badNumberLine = 0;
   struct Case {
     const char* name;
     std::function<void()> arrange;
@@ -412,6 +415,16 @@ TEST_F(ImportTest, FailuresLeaveTheDocumentAndTheFolderAsTheyWere) {
        QString()},
       {"MissingDrawing",
        [&] { Choose((folder.root() / "missing.dxf").string()); }, QString()},
+      {"NumberThatDoesNotRead",
+       [&] {
+         qv::testing::DxfWriter w;
+         w.Text(-10, 0, "C1-P1").Line(-10, 0, 0, 0).Entity("CIRCLE", {{10, "0"}, {20, "abc"}, {40, "3"}});
+         w.WriteTo(folder.root() / "letters.dxf");
+         const std::string src = w.Source();
+         badNumberLine = std::count(src.begin(), src.begin() + static_cast<std::ptrdiff_t>(src.find("abc")), '\n') + 1;
+         Choose((folder.root() / "letters.dxf").string());
+       },
+       QString()},
   };
   for (Case& k : cases) {
     prompts.messages.clear();
@@ -421,11 +434,54 @@ TEST_F(ImportTest, FailuresLeaveTheDocumentAndTheFolderAsTheyWere) {
     if (!k.message.isEmpty()) {
       EXPECT_EQ(prompts.messages[0], k.message) << k.name;
     }
+    if (std::string(k.name) == "NumberThatDoesNotRead") {
+      EXPECT_EQ(prompts.messages[0], QStringLiteral("图纸“letters.dxf”第 %1 行不是数字。").arg(badNumberLine));
+    }
     EXPECT_TRUE(prompts.questions.empty()) << k.name;
     EXPECT_TRUE(std::filesystem::exists(folderPath)) << k.name;
     EXPECT_EQ(main().Graphs.size(), 3u) << k.name;
     EXPECT_EQ(main().FIndexMap.size(), 2u) << k.name;
     EXPECT_TRUE(dialog().isVisible()) << k.name;
+  }
+}
+
+// A drawing cut off inside its entities imports what was read whole, says
+// that it is incomplete in the user's language, and makes no lamp of the
+// circle it ends in.
+TEST_F(ImportTest, ACutOffDrawingSaysItIsIncompleteAndMakesNoHalfReadLamp) {
+  const std::string whole = [&] {
+    std::ifstream in(dxf, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  // Cut after the last circle's X: its Y and radius never come.
+  const std::size_t lastX = whole.find(" 10\r\n", whole.rfind("CIRCLE"));
+  const std::string cut = whole.substr(0, whole.find("\r\n", lastX + 5) + 2);
+  const long lines = std::count(cut.begin(), cut.end(), '\n');
+  const auto file = folder.root() / "cut.dxf";
+  std::ofstream(file, std::ios::binary) << cut;
+
+  for (const std::string lg : {"en", "cn"}) {
+    SCOPED_TRACE(lg);
+    main().lg = lg;
+    // As after a save: the second import replaces no unsaved work.
+    main().SetDocumentModified(false);
+    prompts.messages.clear();
+    Choose(file.string());
+    dialog().f4_b4Click();
+    ASSERT_EQ(prompts.messages.size(), 1u) << prompts.AllMessages().toStdString();
+    const QString first = prompts.messages[0].split(QStringLiteral("\n\n"))[0];
+    EXPECT_EQ(first, lg == "en"
+                         ? QStringLiteral("The drawing \"cut.dxf\" ends at line %1, inside its entities: it is "
+                                          "incomplete. What was read before is imported; the entity the file ends "
+                                          "in is left out.").arg(lines)
+                         : QStringLiteral("图纸“cut.dxf”在第 %1 行、图元段中途结束，文件不完整。已导入此前读到的内容，"
+                                          "文件末尾未读完的图元已舍去。").arg(lines));
+    // Every whole lamp, on its port; none made up at the cut.
+    ASSERT_EQ(main().Graphs.size(), 3u);
+    std::size_t lamps = 0;
+    for (const auto& g : main().Graphs) lamps += g->Nodes().size();
+    EXPECT_EQ(lamps, 14u);
+    EXPECT_EQ(main().Graphs[2]->Nodes().size(), 4u);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <fstream>
+#include <functional>
 
 #include "editor/import_dialog.h"
 #include "layout_core/app_data_io.h"
@@ -142,9 +143,11 @@ TEST_F(ProjectTest, BadFilesLeaveTheDocumentAsItWas) {
     std::string message;  // empty: only the prefix is checked
   } cases[] = {
       {folder.root() / "missing.vq", "Failed to load.: 文件 " + (folder.root() / "missing.vq").string() + " 不存在。"},
-      {write("garbage.vq", "{not json"), "Failed to load.: 无效的 JSON 数据"},
+      {write("garbage.vq", "{not json"),
+       "Failed to load.: " + (folder.root() / "garbage.vq").string() + ": 无效的 JSON 数据"},
       {write("array.vq", "[1,2]"), ""},
-      {write("noeffects.vq", WriteJson(noEffects)), "Failed to load.: List index out of bounds (0)"},
+      {write("noeffects.vq", WriteJson(noEffects)),
+       "Failed to load.: " + (folder.root() / "noeffects.vq").string() + ": List index out of bounds (0)"},
       {write("nographs.vq", WriteJson(noGraphs)), ""},
   };
   const std::size_t bgBefore = main().BgPoint()->size();
@@ -167,6 +170,42 @@ TEST_F(ProjectTest, BadFilesLeaveTheDocumentAsItWas) {
   prompts.files.push_back(QString());  // the user cancels
   main().b_LoadClick();
   EXPECT_TRUE(prompts.messages.empty());
+}
+
+// A project broken by hand is refused with the file and the fault named,
+// never opened as a success; the document on screen stays.
+TEST_F(ProjectTest, HandBrokenProjectsAreRefusedNamingTheFile) {
+  Save();
+  const JsonValue good = ParseJsonText(ReadAll(project));
+  const struct {
+    const char* name;
+    std::function<void(JsonValue&)> spoil;
+    std::string fault;
+  } cases[] = {
+      {"port to a missing chain", [](JsonValue& j) { j["Contros"][1]["graphid0"] = 42; },
+       "Controller 2, port 1: chain 42 is not in the file"},
+      {"coordinate as text", [](JsonValue& j) { j["Graphs"][0]["Nodes"][1]["Y"] = "abc"; }, R"("Y" is no number)"},
+      {"frame size of 10^9", [](JsonValue& j) { j["IndexMap"][0]["Frames"][1]["Size"] = 1000000000; },
+       R"(Effect 1, frame 2: "Size" is 1000000000, its data holds 32 bytes)"},
+      {"frame data not Base64", [](JsonValue& j) { j["IndexMap"][0]["Frames"][0]["FrameBuffer"] = "not base64!"; },
+       R"(Frame "FrameBuffer" is not Base64)"},
+      {"lamp radius beyond a single", [](JsonValue& j) { j["Graphs"][1]["Nodes"][0]["Radius"] = 1e39; },
+       R"("Radius" is 1e+39, too large for a single-precision number)"},
+  };
+  const auto broken = folder.root() / "broken.vq";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    JsonValue doc = good;
+    c.spoil(doc);
+    std::ofstream(broken, std::ios::binary | std::ios::trunc) << WriteJson(doc);
+    prompts.messages.clear();
+    Open(broken);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].toStdString(), "Failed to load.: " + broken.string() + ": " + c.fault);
+    EXPECT_EQ(main().Graphs.size(), 2u);
+    EXPECT_EQ(main().FIndexMap.at(0)->Count(), 2);
+    EXPECT_EQ(main().p_canvas().p_file, project.string());
+  }
 }
 
 TEST_F(ProjectTest, LoadKeepsTheToolbarsDesignLockNotTheFiles) {

@@ -83,8 +83,9 @@ std::vector<SynthEvent> ArrangementEvents(const Song& song, const Arrangement& a
         const auto on = static_cast<std::int64_t>(std::llround((atBeat + start) * framesPerBeat));
         const auto off = std::min(last, static_cast<std::int64_t>(std::llround((atBeat + end) * framesPerBeat)));
         if (off <= on) continue;
-        events.push_back(SynthEvent{on, SynthEvent::NoteOn, track.channel, n.key, n.velocity});
-        events.push_back(SynthEvent{off, SynthEvent::NoteOff, track.channel, n.key, 0});
+        const auto channel = static_cast<std::uint8_t>(NoteChannel(track, n));
+        events.push_back(SynthEvent{on, SynthEvent::NoteOn, channel, n.key, n.velocity});
+        events.push_back(SynthEvent{off, SynthEvent::NoteOff, channel, n.key, 0});
       }
     }
   };

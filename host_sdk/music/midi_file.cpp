@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace host_sdk::music {
 namespace {
@@ -162,13 +163,13 @@ bool ReadTrack(std::string_view chunk, MidiMaterial& material, MidiTrack& track,
     unsigned data2 = 0;
     if (kind != 0xC0 && kind != 0xD0 && !r.Byte(data2)) return fail("truncated event");
     if (data1 > 127 || data2 > 127) return fail("data byte out of range");
+    if (!instrument) track.channel = static_cast<std::uint8_t>(channel);
     instrument = true;
-    track.channel = static_cast<std::uint8_t>(channel);
     if (kind == 0xC0) {
       track.program = static_cast<std::uint8_t>(data1);
     } else if (kind == 0x90 && data2 > 0) {
-      open[{channel, data1}].push_back(
-          MidiNote{now, now, static_cast<std::uint8_t>(data1), static_cast<std::uint8_t>(data2)});
+      open[{channel, data1}].push_back(MidiNote{now, now, static_cast<std::uint8_t>(data1),
+                                                static_cast<std::uint8_t>(data2), static_cast<std::int8_t>(channel)});
     } else if (kind == 0x80 || kind == 0x90) {
       auto it = open.find({channel, data1});
       if (it != open.end() && !it->second.empty()) {
@@ -185,8 +186,14 @@ bool ReadTrack(std::string_view chunk, MidiMaterial& material, MidiTrack& track,
       note.end = now;
       if (note.end > note.start) track.notes.push_back(note);
     }
-  std::stable_sort(track.notes.begin(), track.notes.end(),
-                   [](const MidiNote& a, const MidiNote& b) { return a.start != b.start ? a.start < b.start : a.key < b.key; });
+  // Notes on the track's own channel carry none; the order is total, so that
+  // a file written from the notes reads back to the same list.
+  for (MidiNote& note : track.notes)
+    if (note.channel == track.channel) note.channel = -1;
+  std::sort(track.notes.begin(), track.notes.end(), [](const MidiNote& a, const MidiNote& b) {
+    return std::tie(a.start, a.key, a.channel, a.end, a.velocity) <
+           std::tie(b.start, b.key, b.channel, b.end, b.velocity);
+  });
   return true;
 }
 
@@ -212,11 +219,11 @@ std::string WriteMidiFile(const MidiMaterial& m) {
     events.push_back(TimedEvent{0, 0, Meta(0x03, t.name)});
     events.push_back(TimedEvent{0, 0, {static_cast<char>(0xC0 | t.channel), static_cast<char>(t.program)}});
     for (const MidiNote& n : t.notes) {
-      events.push_back(TimedEvent{n.start, 2,
-                                  {static_cast<char>(0x90 | t.channel), static_cast<char>(n.key),
-                                   static_cast<char>(n.velocity)}});
-      events.push_back(
-          TimedEvent{n.end, 1, {static_cast<char>(0x80 | t.channel), static_cast<char>(n.key), 0}});
+      // Each note on its own channel: the reader pairs ons and offs per channel.
+      const unsigned channel = NoteChannel(t, n);
+      events.push_back(TimedEvent{
+          n.start, 2, {static_cast<char>(0x90 | channel), static_cast<char>(n.key), static_cast<char>(n.velocity)}});
+      events.push_back(TimedEvent{n.end, 1, {static_cast<char>(0x80 | channel), static_cast<char>(n.key), 0}});
     }
     PutTrack(out, std::move(events));
   }

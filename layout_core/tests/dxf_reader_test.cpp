@@ -23,7 +23,7 @@ TEST(DxfReader, ParsesEachEntityKind) {
   FakeDocumentHost host;
   TDXFData dxf(host);
   dxf.ProcessEntity(
-      Lines({"  0", "TEXT", " 10", "1,5", " 20", "abc", "  1", "first", "  1", " second ", " 62", "3"}));
+      Lines({"  0", "TEXT", " 10", "1,5", " 20", "0", "  1", "first", "  1", " second ", " 62", "3"}));
   dxf.ProcessEntity(Lines({"  0", "MTEXT", "  3", "a", "  3", "b", "  1", "c", " 10", "2"}));
   dxf.ProcessEntity(Lines({"  0", "CIRCLE", " 10", "4", " 20", "5"}));
   dxf.ProcessEntity(Lines({"  0", "LINE", " 10", "1", " 20", "2", " 11", "3", " 21", "4", " 62", "7"}));
@@ -127,7 +127,9 @@ TEST(DxfReader, ValuesOfEveryLengthEndWhereTheirLineEnds) {
         const std::string text(n, 'x');
         std::string src = "0" + eol + "SECTION" + eol + "2" + eol + "ENTITIES" + eol + "0" + eol + "TEXT" + eol +
                           "10" + eol + "1" + eol + "20" + eol + "2" + eol + "1" + eol + text;
-        if (!cutOff) src += eol + "0" + eol + "ENDSEC" + eol + "0" + eol + "EOF" + eol;
+        // Cut off: the file ends on the section's end without a line end or EOF.
+        src += eol + "0" + eol + "ENDSEC";
+        if (!cutOff) src += eol + "0" + eol + "EOF" + eol;
         ImportedDrawing d;
         d.LoadBytes(src);
         ASSERT_EQ(d.dxf->Texts.size(), 1u);
@@ -175,17 +177,77 @@ TEST(DxfReader, ReadsOnlyTheEntitiesSection) {
   EXPECT_TRUE(none.dxf->TportLists.empty());
 }
 
-TEST(DxfReader, CutOffFileKeepsItsLastEntity) {
+// A file that ends inside its entities is incomplete: the entity it ends in
+// may lack its Y or radius, and is left out rather than made a lamp at 0.
+TEST(DxfReader, CutOffFileLeavesOutTheEntityItEndsIn) {
   DxfWriter w;
-  w.Circle(1, 1, 0.5).Circle(3, 1, 0.5);
-  std::string src = w.Source();
-  src = src.substr(0, src.rfind("  0\r\nENDSEC"));  // no ENDSEC, no EOF
-  src += " 62\r\n";                                 // a code without its value
-  ImportedDrawing d;
-  d.LoadBytes(src);
-  ASSERT_EQ(d.dxf->Circles.size(), 2u);
-  EXPECT_EQ(d.dxf->MaxX(), 3);
-  EXPECT_EQ(d.dxf->Circles[1]->Color, -1);
+  w.Circle(1, 5, 0.5).Circle(3, 5, 0.5);
+  const std::string whole = w.Source();
+  const std::size_t lastCircle = whole.rfind("CIRCLE");
+  const std::size_t afterX = whole.find("\r\n", whole.find(" 10\r\n", lastCircle) + 6) + 2;
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool cutOff;
+    std::size_t circles;
+  } cases[] = {
+      {"whole", whole, false, 2},
+      {"no EOF after the section", whole.substr(0, whole.rfind("  0\r\nEOF")), false, 2},
+      {"no ENDSEC", whole.substr(0, whole.rfind("  0\r\nENDSEC")), true, 1},
+      {"a code without its value", whole.substr(0, whole.rfind("  0\r\nENDSEC")) + " 62\r\n", true, 1},
+      {"inside the last circle", whole.substr(0, afterX), true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportedDrawing d;
+    d.LoadBytes(c.bytes);
+    EXPECT_EQ(d.dxf->CutOff, c.cutOff);
+    ASSERT_EQ(d.dxf->Circles.size(), c.circles);
+    EXPECT_EQ(d.dxf->MinY(), 5);
+    EXPECT_EQ(d.dxf->MaxX(), c.circles == 2 ? 3 : 1);
+  }
+}
+
+// A coordinate, radius or colour that is no number fails the import with
+// its line; read as 0 it would move a lamp without a word.
+TEST(DxfReader, ValuesThatAreNoNumberNameTheirLine) {
+  const struct {
+    const char* name;
+    std::string type;
+    testing::DxfGroups groups;
+    std::string bad;
+  } cases[] = {
+      {"circle centre", "CIRCLE", {{10, "abc"}, {20, "1"}, {40, "1"}}, "abc"},
+      {"radius beyond a double", "CIRCLE", {{10, "1"}, {20, "1"}, {40, "1e999"}}, "1e999"},
+      {"line end", "LINE", {{10, "0"}, {20, "0"}, {11, "1"}, {21, "1..5"}}, "1..5"},
+      {"text colour", "TEXT", {{10, "0"}, {20, "0"}, {1, "C1-P1"}, {62, "red"}}, "red"},
+      {"colour beyond 32 bits", "CIRCLE", {{10, "1"}, {20, "1"}, {40, "1"}, {62, "4294967296"}}, "4294967296"},
+      {"polyline vertex", "LWPOLYLINE", {{10, "0"}, {20, "0"}, {10, "1"}, {20, ""}}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DxfWriter w;
+    w.Circle(0, 0, 1).Entity(c.type, c.groups).Circle(5, 0, 1);
+    const std::string src = w.Source();
+    const std::size_t at = src.find("\r\n" + c.bad + "\r\n");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(src.find("\r\n" + c.bad + "\r\n", at + 1), std::string::npos);
+    const auto line = std::count(src.begin(), src.begin() + static_cast<std::ptrdiff_t>(at) + 2, '\n') + 1;
+    ImportedDrawing d;
+    d.host.canvas.h = 3;
+    const z_canvas_class before = d.host.canvas;
+    try {
+      d.LoadBytes(src);
+      ADD_FAILURE() << "no error";
+    } catch (const DXFError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Line " + std::to_string(line) + " of the drawing \"drawing.dxf\" is not a number.");
+      EXPECT_EQ(e.Key, "dxf_bad_number");
+      EXPECT_EQ(e.Args, (std::vector<std::string>{std::to_string(line), "drawing.dxf"}));
+    }
+    EXPECT_EQ(d.host.canvas, before);
+    EXPECT_TRUE(d.host.canvas_writes.empty());
+  }
 }
 
 TEST(DxfReader, BadFilesRaiseAndChangeNothing) {

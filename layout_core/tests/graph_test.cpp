@@ -325,8 +325,7 @@ TEST(TGraphJson, LampKeysOldAndNew) {
       {"missing scalars keep defaults", R"({})", 0, 0, 0, 0, false, -1},
       {"colour keeps low 32 bits", R"({"Color":4294967301})", 0, 0, 0, 5, false, -1},
       {"negative colour", R"({"Color":-1})", 0, 0, 0, 0xFFFFFFFF, false, -1},
-      {"mistyped keys ignored", R"({"NID":"7","X":"1","Radius":true,"LastTextScale":0.5})", 0, 0, 0, 0, false,
-       0.5f},
+      {"mistyped keys ignored", R"({"NID":"7","Color":"1","LastTextScale":0.5})", 0, 0, 0, 0, false, 0.5f},
       {"radius and position", R"({"NID":1,"X":-3.25,"Radius":12.5})", 1, -3.25f, 12.5f, 0, false, -1},
   };
   for (const auto& c : cases) {
@@ -342,6 +341,14 @@ TEST(TGraphJson, LampKeysOldAndNew) {
     EXPECT_EQ(n.LastTextScale, c.lastTextScale) << c.name;
     EXPECT_EQ(n.Row(), 0) << c.name;
     EXPECT_EQ(n.fcolor(), 0u) << c.name;
+  }
+  // A lamp's place or size of another kind is refused: read as 0 it would move the lamp.
+  for (const char* lamp : {R"({"X":"1"})", R"({"Y":null})", R"({"Radius":true})"}) {
+    TGraph g(0, nullptr);
+    EXPECT_THROW(g.FromJSON(JsonValue::parse(std::string(R"({"Nodes":[)") + lamp + R"(],"Edges":[]})")),
+                 std::runtime_error)
+        << lamp;
+    EXPECT_TRUE(g.Nodes().empty()) << lamp;
   }
 }
 

@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "layout_core/app_data_io.h"
 #include "layout_core/dxf_error.h"
 #include "layout_core/layout_document.h"
 #include "layout_core/quad_tree.h"
@@ -195,7 +197,7 @@ TEST(LayoutDocumentTest, ProjectReadGivesANewDocumentAndATemplateHasNoName) {
       ReadProjectDocument(f);
       ADD_FAILURE() << "read";
     } catch (const std::exception& e) {
-      EXPECT_EQ(std::string(e.what()), b.message);
+      EXPECT_EQ(std::string(e.what()), f.string() + ": " + b.message);
     }
   }
   try {
@@ -203,6 +205,60 @@ TEST(LayoutDocumentTest, ProjectReadGivesANewDocumentAndATemplateHasNoName) {
     ADD_FAILURE() << "read a missing file";
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()), "文件 " + (dir / "none.vq").string() + " 不存在。");
+  }
+}
+
+// Projects broken by hand do not open as if all were well: each is refused
+// with the file and what is wrong in it.
+TEST(LayoutDocumentTest, HandBrokenProjectsAreRefusedNamingTheFileAndTheFault) {
+  testing::DxfTempDir dir;
+  DrawingImportResult imported = ImportDrawing(Options(WriteRows(dir, {{"C1-P1"}, {"C1-P2"}})));
+  auto frame = std::make_unique<TFrameGraphclass>(1, 0, 24);
+  for (std::size_t i = 0; i < 24; ++i) frame->FrameBuffer()[i] = static_cast<std::uint8_t>(i * 11);
+  imported.Document->Effects[0]->AppendFrame(std::move(frame));
+  const std::filesystem::path good = dir / "good.vq";
+  SaveProjectDocument(*imported.Document, good);
+  ASSERT_EQ(ReadProjectDocument(good).Document->Effects[0]->Count(), 1);
+  const JsonValue saved = ParseJsonFile(good);
+
+  const struct {
+    const char* name;
+    std::function<void(JsonValue&)> spoil;
+    std::string fault;
+  } cases[] = {
+      {"a port naming a chain the file lacks", [](JsonValue& j) { j["Contros"][0]["graphid1"] = 9; },
+       "Controller 1, port 2: chain 9 is not in the file"},
+      {"a coordinate as text", [](JsonValue& j) { j["Graphs"][1]["Nodes"][2]["X"] = "abc"; }, R"("X" is no number)"},
+      {"frame data that is no Base64",
+       [](JsonValue& j) { j["IndexMap"][0]["Frames"][0]["FrameBuffer"] = "AAEC-AwQF"; },
+       R"(Frame "FrameBuffer" is not Base64)"},
+      {"a frame size of 10^9", [](JsonValue& j) { j["IndexMap"][0]["Frames"][0]["Size"] = 1000000000; },
+       R"(Effect 1, frame 1: "Size" is 1000000000, its data holds 24 bytes)"},
+      {"frame data cut short",
+       [](JsonValue& j) {
+         JsonValue& text = j["IndexMap"][0]["Frames"][0]["FrameBuffer"];
+         text = text.get<std::string>().substr(0, 16);
+       },
+       R"(Effect 1, frame 1: "Size" is 24, its data holds 12 bytes)"},
+      {"a view bound beyond a single", [](JsonValue& j) { j["Canvas"]["GlobalMaxY"] = 1e39; },
+       R"("GlobalMaxY" is 1e+39, too large for a single-precision number)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    JsonValue spoilt = saved;
+    c.spoil(spoilt);
+    const std::filesystem::path file = dir / "broken.vq";
+    WriteFileAtomically(file, WriteJson(spoilt));
+    for (bool asTemplate : {false, true}) {
+      try {
+        ReadProjectDocument(file, asTemplate);
+        ADD_FAILURE() << "opened";
+      } catch (const ProjectReadError& e) {
+        EXPECT_EQ(e.File, file);
+        EXPECT_EQ(e.Reason, c.fault);
+        EXPECT_EQ(std::string(e.what()), file.string() + ": " + c.fault);
+      }
+    }
   }
 }
 

@@ -142,6 +142,62 @@ TEST(ProjectReader, AgreesWithTheTreeReader) {
   }
 }
 
+// Numbers a field cannot keep and frames that are no Base64 fail the read in
+// both readers with the field named: read as infinity a number would be
+// saved as null and come back as 0, read as 0 a lamp would move.
+TEST(ProjectReader, RefusesWhatItCannotKeepNamingTheField) {
+  auto canvas = [](const std::string& keys) {
+    return R"({"Graphs":[],"Contros":[],"IndexMap":[],"Canvas":{"h":1,)" + keys + "}}";
+  };
+  auto lamp = [](const std::string& keys) {
+    return Project(R"({"Nodes":[{"NID":1,"X":1,"Y":2,"Radius":3},{"NID":2,)" + keys + R"(}],"Edges":[]})");
+  };
+  auto frame = [](const std::string& text) {
+    return Project("", R"("Contros":[],"IndexMap":[{"Frames":[{"FrameNumber":1,"Offset":0,"Size":3,)"
+                       R"("FrameBuffer":")" + text + R"("}]}],"Canvas":{})");
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    std::string error;  // empty: it loads
+  } cases[] = {
+      {"GlobalMaxY beyond a single", canvas(R"("GlobalMaxY":1e39)"),
+       R"("GlobalMaxY" is 1e+39, too large for a single-precision number)"},
+      {"GlobalMinX below a single", canvas(R"("GlobalMinX":-3.5e38)"),
+       R"("GlobalMinX" is -3.5e+38, too large for a single-precision number)"},
+      {"the largest single", canvas(R"("GlobalMaxX":3.4028234e38)"), ""},
+      {"null where a single was saved", canvas(R"("GlobalScale":null)"), R"("GlobalScale" is no number)"},
+      {"the first bad canvas key in the reader's order", canvas(R"("GlobalMaxY":1e39,"GlobalOffsetX":null)"),
+       R"("GlobalOffsetX" is no number)"},
+      {"lamp radius beyond a single", lamp(R"("X":1,"Y":1,"Radius":1e39)"),
+       R"("Radius" is 1e+39, too large for a single-precision number)"},
+      {"lamp coordinate as text", lamp(R"("X":"abc","Y":1)"), R"("X" is no number)"},
+      {"lamp coordinate null", lamp(R"("X":1,"Y":null)"), R"("Y" is no number)"},
+      {"lamp coordinate absent", lamp(R"("X":1)"), ""},
+      {"text scale beyond a single", lamp(R"("LastTextScale":-1e300)"),
+       R"("LastTextScale" is -1e+300, too large for a single-precision number)"},
+      {"bad wires outrank bad lamp numbers",
+       Project(R"({"Nodes":[{"X":"abc"}],"Edges":5})"), R"(Chain has no "Edges" array)"},
+      {"point diameter beyond a single",
+       R"({"BgPoints":[{"row":0,"col":1,"x":2.5,"y":3,"Dia":1e39}],"Graphs":[],"Contros":[],"IndexMap":[],"Canvas":{}})",
+       R"("Dia" is 1e+39, too large for a single-precision number)"},
+      {"frame with other characters", frame("QUJD!RA=="), R"(Frame "FrameBuffer" is not Base64)"},
+      {"frame with an escaped quote", frame(R"(QUJD\"RA==)"), R"(Frame "FrameBuffer" is not Base64)"},
+      {"frame with a letter beyond ASCII", frame(R"(QUJD\u00e9RA==)"), R"(Frame "FrameBuffer" is not Base64)"},
+      {"frame with one character past its groups", frame("QUJDR"), R"(Frame "FrameBuffer" is not Base64)"},
+      {"frame in lines with padding", frame(R"(QUJD\r\nRA==)"), ""},
+  };
+  test::TempFolder dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome tree = ThroughTree(c.text);
+    const Outcome file = ThroughFile(dir, c.text);
+    EXPECT_EQ(file.kind, c.error.empty() ? "ok" : c.error);
+    EXPECT_EQ(tree.kind, file.kind);
+    EXPECT_EQ(tree.saved, file.saved);
+  }
+}
+
 TEST(ProjectReader, FramesOfManySizesComeBackByteForByte) {
   FakeDocumentHost host;
   TQuadTree tree{TRectF{0, 0, 1000, 1000}};
