@@ -286,6 +286,10 @@ class CMediaRoom : public CVirtualRoom {
   HBITMAP DrawReportIcon(int index, const MEDIAENTITY& media);
   // Appends a new entity to the room and queues its thumbnail.
   void AdoptEntity(MEDIAENTITY* entity);
+  // The folder an import files its entities under: the open one, except the
+  // hidden folder of background pictures once they are in (mode 2). Empty
+  // when none.
+  CString ImportFolderKey() const;
   // Fills the media fields of an entity from the loaded file.
   static void FillFromEngine(MEDIAENTITY* entity, IMediaObject* clip);
   // A new entity of the file's kind read with the given engine object (of

@@ -173,10 +173,14 @@ MEDIAENTITY* CMediaRoom::CreateEntityFromFile(const wchar_t* file, const wchar_t
   return media;
 }
 
-void CMediaRoom::AdoptEntity(MEDIAENTITY* media) {
+CString CMediaRoom::ImportFolderKey() const {
   // Folder tagging: mode 2 never files an import under the hidden folder.
-  if (!m_strCurrentFolder.IsEmpty() && !(m_nFolderTagMode == 2 && m_strCurrentFolder == MARKER_FOLDER_KEY))
-    media->AddFolderKey(m_strCurrentFolder);
+  if (m_nFolderTagMode == 2 && m_strCurrentFolder == MARKER_FOLDER_KEY) return CString();
+  return m_strCurrentFolder;
+}
+
+void CMediaRoom::AdoptEntity(MEDIAENTITY* media) {
+  if (const CString folder = ImportFolderKey(); !folder.IsEmpty()) media->AddFolderKey(folder);
   for (const CString& key : m_lstExtraFolderKeys) media->AddFolderKey(key);
   m_arrEntity.push_back(media);
   if (media->m_nMediaKind != MO_MEDIA_AUDIO) QueueThumbnail(media);
@@ -265,8 +269,7 @@ std::vector<CString> CMediaRoom::ImportEntityRecords(MediaRoomItemList* list) {
   std::vector<CString> known;
   for (ENTITY* entity : m_arrEntity)
     if (auto* media = dynamic_cast<MEDIAENTITY*>(entity)) known.push_back(media->m_strFileName);
-  const CString& open = m_strCurrentFolder;
-  const CString folder = !open.IsEmpty() && !(m_nFolderTagMode == 2 && open == MARKER_FOLDER_KEY) ? open : CString();
+  const CString folder = ImportFolderKey();
 
   // Reading the files is most of the work: this thread and a few pool jobs
   // share it, each with an engine object of its own; the room takes the
