@@ -113,6 +113,26 @@ TEST_F(LibraryMediaImportTest, AnImportWhileTheBackgroundsFolderIsOpenStaysAnOrd
   EXPECT_EQ(library_->GetMediaClipCount(), count);
 }
 
+// The host empties the room while an import runs: a file of the import's
+// list that the room held when the import began comes in again at its turn.
+TEST_F(LibraryMediaImportTest, AFileTheHostRemovedDuringAnImportIsImportedAtItsTurn) {
+  std::vector<fs::path> clips;
+  for (const char* name : {"kept.mp4", "later.mp4"}) {
+    clips.push_back(media_.path() / name);
+    WriteClip(clips.back(), ClipSpec{});
+  }
+  ImportFilesToEnd({clips[0]});
+  ASSERT_EQ(library_->GetMediaClipCount(), 1);
+
+  CStringArray paths;
+  for (const fs::path& clip : {clips[1], clips[0]}) paths.Add(CString(clip.wstring().c_str()));
+  library_->ImportFiles(paths, 0, 1);
+  ASSERT_EQ(library_->GetImportCount(), 0) << "the import runs";
+  library_->DeleteAllItems(kRoomMedia, 0);
+  RunImportToEnd();
+  EXPECT_EQ(library_->GetMediaClipCount(), 2) << "both files of the list";
+}
+
 // The host reloads its records (a project opened) while a menu-started import
 // runs, again and again: the import goes on to its end, each file once.
 TEST_F(LibraryMediaImportTest, ReloadingTheRecordsDuringAnImportKeepsEachFileOnce) {
