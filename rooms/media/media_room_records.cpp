@@ -312,16 +312,16 @@ std::vector<CString> CMediaRoom::ImportEntityRecords(MediaRoomItemList* list) {
         AdoptEntity(media);
         if (MatchesCategory(media)) TakeFileReference(media);
       }
-      auto* video = dynamic_cast<VIDEOENTITY*>(media);
-      if (video && record->pScenes)
-        for (unsigned i = 0; i < record->nSceneCount; ++i) {
-          const MEDIA_ROOM_SCENE& scene = record->pScenes[i];
-          if (VIDEOENTITY* scn =
-                  CreateSceneEntity(video, scene.llInPoint, scene.llOutPoint, ReadRecordText(scene.szName).GetString()))
-            video->m_arrScenes.push_back(scn);
-        }
     }
     const CString name = ReadRecordText(record->szFile);
+    // The record's scenes go to its file's video, new or in the room before,
+    // by the rules of an added scene: one per range, none beyond the clip.
+    if (record->pScenes)
+      if (VIDEOENTITY* video = SceneVideoOf(name))
+        for (unsigned i = 0; i < record->nSceneCount; ++i) {
+          const MEDIA_ROOM_SCENE& scene = record->pScenes[i];
+          PutScene(video, scene.llInPoint, scene.llOutPoint, ReadRecordText(scene.szName));
+        }
     if (got.parseNeeded) {
       ConversionPolicy::GenerateSplitterPath(name);
       TrevalinHelper::AddTask(name, TREVALIN_TASK_STREAM_PARSE);
