@@ -113,6 +113,26 @@ TEST_F(LibraryMediaImportTest, AnImportWhileTheBackgroundsFolderIsOpenStaysAnOrd
   EXPECT_EQ(library_->GetMediaClipCount(), count);
 }
 
+// The backgrounds folder opened for the first time lists its own pictures
+// (none in this host) at once, not the items of the folder shown before.
+TEST_F(LibraryMediaImportTest, TheBackgroundsFolderListsOnlyItsPicturesFromItsFirstOpening) {
+  const fs::path photo = media_.path() / "photo.png";
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(QString::fromStdString(photo.string())));
+  ImportFilesToEnd({photo});
+  library_->ShowRoom(kRoomMedia);
+  ASSERT_EQ(library_->GetItemCount(TRUE, kRoomMedia), 1);
+
+  auto* folders = dynamic_cast<CGComboBox*>(library_->GetDlgItem(16226));
+  ASSERT_NE(folders, nullptr);
+  folders->SetCurSel(2);
+  library_->SendMessage(WM_COMMAND, MAKEWPARAM(16226, CBN_SELCHANGE), 0);
+  EXPECT_EQ(library_->GetItemCount(TRUE, kRoomMedia), 0) << "the photo is no background picture";
+  RunImportToEnd();
+  EXPECT_EQ(library_->GetItemCount(TRUE, kRoomMedia), 0);
+}
+
 // The host empties the room while an import runs: a file of the import's
 // list that the room held when the import began comes in again at its turn.
 TEST_F(LibraryMediaImportTest, AFileTheHostRemovedDuringAnImportIsImportedAtItsTurn) {
