@@ -32,6 +32,7 @@
 #include "host/library_host_demo.h"
 #include "host/library_host_loop.h"
 #include "host/library_host_presenter.h"
+#include "host/library_host_samples.h"
 #include "host/library_host_view.h"
 #include "host/library_host_window.h"
 #include "host_sdk/core/files.h"
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
   basic.standardFont = standardFont;
   basic.layoutManager = &layout;
   CDefaultSetting defaults;
-  defaults.SetDefaultFolder(CString((QDir::homePath() + '/').toStdWString()));
+  library_host::UseHostMediaFolder(std::filesystem::path(dataDir.toStdString()), defaults);
   SetIBasicSetting(&basic);
   SetDefaultSetting(&defaults);
 

@@ -497,9 +497,13 @@ ModalAnswer QtModalPresenter::SceneDialog(const ModalRequest& request) {
             status->setText(QString::fromStdString(cuts->error));
             return;
           }
+          // The cuts count the clip's frames; the range counts the project's.
+          const host_sdk::FrameRate project = host_sdk::CurrentFrameRate();
           std::vector<std::int64_t> bounds = {first};
-          for (std::int64_t start : cuts->starts)
-            if (first + start > bounds.back() && first + start <= last) bounds.push_back(first + start);
+          for (std::int64_t cut : cuts->starts) {
+            const std::int64_t start = first + CutAtRate(*cuts, cut, project);
+            if (start > bounds.back() && start <= last) bounds.push_back(start);
+          }
           table->setRowCount(0);
           for (std::size_t i = 0; i < bounds.size(); ++i)
             addRow(QStringLiteral("Scene %1").arg(i + 1), bounds[i], i + 1 < bounds.size() ? bounds[i + 1] - 1 : last);

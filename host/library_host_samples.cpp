@@ -17,7 +17,9 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "host_sdk/core/files.h"
 #include "host_sdk/core/types.h"
+#include "host_sdk/storage/settings.h"
 #include "library_panel/library_contract.h"
 
 namespace library_host {
@@ -174,6 +176,15 @@ std::vector<fs::path> MediaFilesIn(const fs::path& folder) {
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+fs::path UseHostMediaFolder(const fs::path& dataDir, CDefaultSetting& defaults) {
+  const fs::path folder = dataDir / "media";
+  std::error_code error;
+  fs::create_directories(folder, error);
+  // The plug-in puts file names right after it.
+  defaults.SetDefaultFolder(FromPath(folder) + L"/");
+  return folder;
 }
 
 fs::path EnsureSampleMedia(const fs::path& dataDir) {

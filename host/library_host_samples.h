@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+class CDefaultSetting;
 class CLibrary;
 
 namespace library_host {
@@ -15,6 +16,11 @@ namespace library_host {
 // The sample folder under dataDir, made (once) when it holds no media file.
 // Empty when it cannot be made.
 std::filesystem::path EnsureSampleMedia(const std::filesystem::path& dataDir);
+// Makes "media" under dataDir the host's default folder (where the plug-in
+// writes turned photos and converted raw pictures), made when missing, so
+// they stay with the host's own files and out of the user's home folder.
+// Returns the folder.
+std::filesystem::path UseHostMediaFolder(const std::filesystem::path& dataDir, CDefaultSetting& defaults);
 // The media files of a folder (not its subfolders), by name.
 std::vector<std::filesystem::path> MediaFilesIn(const std::filesystem::path& folder);
 // What became of a folder handed to the panel.

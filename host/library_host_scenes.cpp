@@ -34,6 +34,10 @@ struct PacketCloser {
 
 }  // namespace
 
+std::int64_t CutAtRate(const SceneCuts& cuts, std::int64_t start, const host_sdk::FrameRate& rate) {
+  return FrameNumToFrameNum(start, cuts.rate, rate);
+}
+
 SceneCuts DetectSceneCuts(const std::filesystem::path& video, double threshold, const std::atomic<bool>& cancel,
                           const std::function<void(std::int64_t, std::int64_t)>& progress) {
   SceneCuts result;
@@ -61,6 +65,7 @@ SceneCuts DetectSceneCuts(const std::filesystem::path& video, double threshold, 
     return result;
   }
   const AVRational rate = av_guess_frame_rate(format.get(), stream, nullptr);
+  if (rate.num > 0 && rate.den > 0) result.rate = host_sdk::FrameRate{rate.num, rate.den};
   const std::int64_t total =
       stream->nb_frames > 0 ? stream->nb_frames
       : (stream->duration > 0 && rate.num > 0)

@@ -10,13 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "host_sdk/media/frame_time.h"
+
 namespace library_host {
 
 struct SceneCuts {
-  std::vector<std::int64_t> starts;  // frame numbers where a scene starts, after frame 0
+  std::vector<std::int64_t> starts;  // the clip's frame numbers where a scene starts, after frame 0
   std::int64_t frames = 0;           // frames decoded
+  host_sdk::FrameRate rate;          // the clip's own rate, which starts and frames count in
   std::string error;                 // empty when the clip was read
 };
+
+// The cut's frame at another rate (the project's): the same moment of the clip.
+std::int64_t CutAtRate(const SceneCuts& cuts, std::int64_t start, const host_sdk::FrameRate& rate);
 
 // threshold: the scene score (0 to 1) above which a frame starts a scene.
 // progress(done, total) is called now and then with decoded frames and the

@@ -272,10 +272,10 @@ void CLibrary_imp::ShowBackgroundsFolder() {
   media->SetShowAll(FALSE);
   media->SetFolderView(FALSE);
   media->SetCategory(kMediaFolderCategory);
-  if (media->GetFolderTagMode() != 0) {
-    SelectRange(-1, -1, FALSE, kRoomCurrent, TRUE);
-    media->RefreshItems();
-  } else {
+  // The list shows the folder at once, also while (or when nothing) comes in.
+  SelectRange(-1, -1, FALSE, kRoomCurrent, TRUE);
+  media->RefreshItems();
+  if (media->GetFolderTagMode() == 0) {
     // First use: the host's background pictures join the media room.
     media->SetFolderTagMode(1);
     auto addBoth = [this](const CString& base) {

@@ -55,9 +55,11 @@
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_static.h"
 #include "host_sdk/ui/dialog_wrappers.h"
+#include "host_sdk/media/frame_time.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_panel/library_contract.h"
 #include "test_support/display/demo_host_fixture.h"
+#include "test_support/media/media_fixtures.h"
 #include "test_support/display/pixels.h"
 
 namespace {
@@ -511,7 +513,58 @@ TEST(HostSceneDetection, SceneDialogListsTheDetectedScenes) {
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(rows, 2);
-  EXPECT_EQ(scenes, (std::vector<SCENCE_CLIP>{{L"Scene 1", 0, 7}, {L"Scene 2", 8, last}}));
+  // The cut after 8 frames of the 25 fps clip is 0.32 s in: frame 10 of the project's 29.97.
+  EXPECT_EQ(scenes, (std::vector<SCENCE_CLIP>{{L"Scene 1", 0, 9}, {L"Scene 2", 10, last}}));
+}
+
+// The scenes of a clip whose rate is not the project's land at the clip's
+// moments: a 25 fps clip of 8 s cut at 4.0 s, in a 30 fps project, is
+// frames 0-119 and 120-240, whichever rate counts the clip's own frames.
+TEST(HostSceneDetection, ScenesOfAClipAtAnotherRateLandAtItsMomentsInTheProject) {
+  qv::test::TempFolder data;
+  const std::filesystem::path clip = data.path() / "cut.mp4";
+  host_sdk_media_test::ClipSpec spec;
+  spec.fps = 25;
+  spec.frames = 200;
+  spec.blackFrames = 100;  // black, then at 4.0 s a plain colour
+  spec.picture = host_sdk_media_test::Picture::kSolid;
+  spec.solidRgb = 0x30A0E0;
+  host_sdk_media_test::WriteClip(clip, spec);
+  ASSERT_TRUE(SetCurrentFrameRate(30.0));
+  struct RateBack {
+    ~RateBack() { SetCurrentFrameRate(29.97); }
+  } rateBack;
+
+  host_sdk::MessageLoop loop;
+  library_host::HostView view;
+  library_host::LoopDriver driver{loop, view};
+  library_host::QtModalPresenter presenter{nullptr};
+  ScopedModalPresenter scope{&presenter};
+  std::vector<SCENCE_CLIP> scenes;
+  // The panel hands the video's range in the project's frames: 8 s at 30 fps.
+  CSceneDetectDlgWrapper dialog(CString(Utf8ToWide(clip.string()).c_str()), 0, 240, 0, 0, 0, 0, scenes, nullptr, 1,
+                                nullptr, nullptr, L"skin_SceneDetection.xml");
+  WhenModal<QDialog>([](QDialog& d) {
+    auto* status = d.findChild<QLabel*>(QStringLiteral("status"));
+    auto* buttons = d.findChild<QDialogButtonBox*>();
+    if (!status || !buttons) {
+      ADD_FAILURE() << "not the scene dialog";
+      d.reject();
+      return;
+    }
+    for (QAbstractButton* b : buttons->buttons())
+      if (b->text() == QStringLiteral("Detect scenes")) b->click();
+    auto* poll = new QTimer(&d);
+    poll->setInterval(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, status, buttons] {
+      if (!status->text().endsWith(QStringLiteral("found"))) return;
+      poll->stop();
+      buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    poll->start();
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(scenes, (std::vector<SCENCE_CLIP>{{L"Scene 1", 0, 119}, {L"Scene 2", 120, 240}}));
 }
 
 // The search dialog searches: files under the folder whose name holds the

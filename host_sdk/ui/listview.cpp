@@ -59,6 +59,8 @@ BOOL CListCtrl::SetItemCountEx(int count, DWORD) {
   if (count < 0) return FALSE;
   if (!IsOwnerData()) return TRUE;  // other lists only reserve room
   if (editItem_ >= count) CancelEditLabel();
+  // Owner data may now show other items under the same indexes.
+  HideInfoTip();
   states_.resize(static_cast<std::size_t>(count), 0);
   if (focusItem_ >= count) focusItem_ = -1;
   if (selectionMark_ >= count) selectionMark_ = -1;
@@ -124,6 +126,8 @@ BOOL CListCtrl::DeleteItem(int index) {
   if (index < 0 || index >= GetItemCount()) return FALSE;
   if (editItem_ == index) CancelEditLabel();
   if (index >= GetItemCount()) return FALSE;
+  // The items under the pointer move up: the tip may name another's.
+  HideInfoTip();
   states_.erase(states_.begin() + index);
   if (!IsOwnerData()) items_.erase(items_.begin() + index);
   for (int* ref : {&focusItem_, &selectionMark_, &hotItem_, &editItem_, &pressItem_}) ShiftIndex(*ref, index, -1);
@@ -135,6 +139,7 @@ BOOL CListCtrl::DeleteItem(int index) {
 
 BOOL CListCtrl::DeleteAllItems() {
   CancelEditLabel();
+  HideInfoTip();
   states_.clear();
   items_.clear();
   focusItem_ = selectionMark_ = hotItem_ = pressItem_ = -1;

@@ -380,6 +380,8 @@ BOOL CListCtrl::Scroll(CSize size) {
   }
   ClampScroll();
   if (oldY == scrollY_ && oldTop == topIndex_ && oldX == scrollX_) return TRUE;
+  // Another item may be under the pointer now.
+  HideInfoTip();
   if (editItem_ >= 0) EndLabelEdit(true);
   Invalidate();
   if (header_ && scrollX_ != oldX) header_->Invalidate();
@@ -467,6 +469,8 @@ int CListCtrl::SetHotItem(int index) {
   if (index < -1 || index >= GetItemCount()) index = -1;
   const int old = std::exchange(hotItem_, index);
   if (old != index) {
+    // The tip was the old item's.
+    HideInfoTip();
     InvalidateItem(old);
     InvalidateItem(index);
   }

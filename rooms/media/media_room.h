@@ -236,6 +236,13 @@ class CMediaRoom : public CVirtualRoom {
   BOOL RemoveListItem(int index, BOOL deleteFile);
   BOOL AddScene(const CString& videoFile, std::int64_t start, std::int64_t end, const CString& name,
                 void* reserved);
+  // The video whose scenes a file's scenes are: the first entity of exactly
+  // that name, null when there is none or it is not a video.
+  VIDEOENTITY* SceneVideoOf(const CString& videoFile);
+  enum class SceneAdded { kAdded, kAlreadyThere, kRefused };
+  // One scene of the range on the video: none for a range it has already,
+  // none beyond the video's in and out points. Leaves the view as it is.
+  SceneAdded PutScene(VIDEOENTITY* video, std::int64_t start, std::int64_t end, const CString& name);
 
   // --- items by file (the panel's look-ups and edits)
   BOOL RemoveMissingFiles();
@@ -286,6 +293,10 @@ class CMediaRoom : public CVirtualRoom {
   HBITMAP DrawReportIcon(int index, const MEDIAENTITY& media);
   // Appends a new entity to the room and queues its thumbnail.
   void AdoptEntity(MEDIAENTITY* entity);
+  // The folder an import files its entities under: the open one, except the
+  // hidden folder of background pictures once they are in (mode 2). Empty
+  // when none.
+  CString ImportFolderKey() const;
   // Fills the media fields of an entity from the loaded file.
   static void FillFromEngine(MEDIAENTITY* entity, IMediaObject* clip);
   // A new entity of the file's kind read with the given engine object (of

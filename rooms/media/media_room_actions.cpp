@@ -97,6 +97,7 @@ void CMediaRoom::RotateSelectedPhotos(int direction) {
   const BOOL clockwise = direction != 0;
   const CString folder = GetDefaultSetting()->GetDefaultFolder();
   bool imported = false;
+  CString written;  // the new files, one a line, for the user
   // Each import refreshes the list, which drops the selection: the photos
   // are taken first.
   std::vector<MEDIAENTITY*> photos;
@@ -111,11 +112,15 @@ void CMediaRoom::RotateSelectedPhotos(int direction) {
     const RotatedPhoto rotated = WriteRotatedPhoto(DecryptMediaName(photo->m_strFileName), photo->m_nMediaSubtype,
                                                    photo->m_nStereoMode, clockwise, folder);
     if (rotated.path.IsEmpty()) continue;
+    written += (written.IsEmpty() ? L"" : L"\n") + rotated.path;
     if (!ImportEntity(EncryptMediaName(rotated.path, -1), nullptr, 0, nullptr, FALSE)) continue;
     imported = true;
     if (auto* copy = dynamic_cast<MEDIAENTITY*>(m_pLastImported)) copy->m_nStereoMode = rotated.stereoMode;
   }
   if (imported) RefreshItems();
+  // The copies go to the host's folder, not beside the originals, and may not
+  // be in the folder shown: the user is told where they are.
+  if (!written.IsEmpty()) DumpMessageBox(FormatResString(IDS_ROTATED_PHOTOS_SAVED, written.GetString()).GetString());
 }
 
 CString GetExifSummaryText(CMediaRoom*, const CString& path) { return host_sdk::GetExifSummaryText(path); }

@@ -27,31 +27,47 @@ CString Decoded(const MEDIAENTITY* entity, int* index = nullptr) {
 
 }  // namespace
 
+VIDEOENTITY* CMediaRoom::SceneVideoOf(const CString& videoFile) {
+  for (ENTITY* entity : m_arrEntity) {
+    auto* media = dynamic_cast<MEDIAENTITY*>(entity);
+    if (media && media->m_strFileName == videoFile) return dynamic_cast<VIDEOENTITY*>(media);
+  }
+  return nullptr;
+}
+
+CMediaRoom::SceneAdded CMediaRoom::PutScene(VIDEOENTITY* video, std::int64_t start, std::int64_t end,
+                                            const CString& name) {
+  if (!video) return SceneAdded::kRefused;
+  if (FindSceneIndex(video, start, end, FALSE) >= 0) return SceneAdded::kAlreadyThere;
+  // A segment of a recording spans its own stretch of the file's timeline.
+  if (end <= start || !SceneFitsVideo(start, end, video->m_llInPoint, video->m_llOutPoint)) return SceneAdded::kRefused;
+  VIDEOENTITY* scene = CreateSceneEntity(video, start, end, name.GetString());
+  if (!scene) return SceneAdded::kRefused;
+  video->m_arrScenes.push_back(scene);
+  return SceneAdded::kAdded;
+}
+
 BOOL CMediaRoom::AddScene(const CString& videoFile, std::int64_t start, std::int64_t end, const CString& name,
                           void*) {
-  for (ENTITY* entity : m_arrEntity) {
-    auto* video = dynamic_cast<VIDEOENTITY*>(entity);
-    if (!video || video->m_strFileName != videoFile) continue;
-    const bool shown = m_nMediaView == kSceneView && m_pSceneVideo == video;
-    if (FindSceneIndex(video, start, end, FALSE) >= 0) {
+  VIDEOENTITY* video = SceneVideoOf(videoFile);
+  if (!video) return FALSE;
+  const bool shown = m_nMediaView == kSceneView && m_pSceneVideo == video;
+  switch (PutScene(video, start, end, name)) {
+    case SceneAdded::kRefused:
+      return FALSE;
+    case SceneAdded::kAlreadyThere:
       // Already there: the user is shown it rather than given a twin.
       if (!shown) SetMediaView(kSceneView, video);
-      NotifyParent(WM_ROOM_ALWAYS_NOTIFY, 0);
-      return TRUE;
-    }
-    // A segment of a recording spans its own stretch of the file's timeline.
-    if (end <= start || !SceneFitsVideo(start, end, video->m_llInPoint, video->m_llOutPoint)) return FALSE;
-    VIDEOENTITY* scene = CreateSceneEntity(video, start, end, name.GetString());
-    if (!scene) return FALSE;
-    video->m_arrScenes.push_back(scene);
-    if (shown)
-      RefreshItems();
-    else
-      SetMediaView(kSceneView, video);
-    NotifyParent(WM_ROOM_ALWAYS_NOTIFY, 0);
-    return TRUE;
+      break;
+    case SceneAdded::kAdded:
+      if (shown)
+        RefreshItems();
+      else
+        SetMediaView(kSceneView, video);
+      break;
   }
-  return FALSE;
+  NotifyParent(WM_ROOM_ALWAYS_NOTIFY, 0);
+  return TRUE;
 }
 
 bool CMediaRoom::GetProgramCount(const CString& file, int* count) {

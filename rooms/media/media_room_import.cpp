@@ -44,11 +44,11 @@ class CMediaRoomImportTarget : public IMediaImportTarget {
     room_.RunOnRoomThread([&] { found = room_.FindEntityIndexByFile(mediaName, FALSE) >= 0; });
     return found;
   }
-  // The open folder only classifies photos here; the room files the entity itself.
+  // The folder the import files under, by the same rule as the panel's import run.
   std::vector<CString> FolderKeysFor(bool) override {
     std::vector<CString> keys;
     room_.RunOnRoomThread([&] {
-      if (!room_.m_strCurrentFolder.IsEmpty()) keys.push_back(room_.m_strCurrentFolder);
+      if (CString folder = room_.ImportFolderKey(); !folder.IsEmpty()) keys.push_back(std::move(folder));
     });
     return keys;
   }

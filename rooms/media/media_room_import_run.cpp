@@ -1,8 +1,9 @@
 // The media room's import in two halves: a pool thread opens and probes each
 // file and builds its entities, and the room adopts them on its own thread in
 // one hop per file. The pool thread touches neither the room nor a window:
-// it reads what it needs from a snapshot taken when the run began, and what
-// it asks or tells the user goes to the room's thread through the job.
+// the open folder and the services are read when the run begins; whether a
+// file is in the room already, and what it asks or tells the user, go to the
+// room's thread through the job.
 
 #include <dlfcn.h>
 
@@ -51,11 +52,9 @@ class CMediaRoomImportRun final : public IMediaImportRun {
     room.m_pLastImported = nullptr;
     room.m_lstImportedNow.clear();
     room.SetMediaView(CMediaRoom::kFileView, nullptr);
-    known_ = room.Store().FileNames();
     // Once the background pictures are in (mode 2), an ordinary import never
     // goes into their hidden folder, though it is still the open one.
-    const CString& folder = room.m_strCurrentFolder;
-    if (!folder.IsEmpty() && !(folder == MARKER_FOLDER_KEY && room.m_nFolderTagMode == 2)) folder_ = folder;
+    folder_ = room.ImportFolderKey();
     services_.tvConverter = host_sdk::TvConverterLibrary::Get(PluginFolderOf());
     services_.tvConverterSetting = GetIBasicSetting()->GetRecordedTvConverterOption();
     services_.defaultFolder = GetDefaultSetting()->GetDefaultFolder();
@@ -132,9 +131,14 @@ class CMediaRoomImportRun final : public IMediaImportRun {
     Target(CMediaRoomImportRun& run, host_sdk::JobContext& job, MediaImportBatch& batch)
         : run_(run), job_(job), batch_(batch) {}
     bool IsImported(const CString& mediaName) override {
-      for (const CString& name : run_.known_)
+      for (const CString& name : run_.made_)
         if (MediaNameMatches(name, mediaName)) return true;
-      return false;
+      // Asked at the file's turn, not when the run began: the host may have
+      // removed the file from the room (or brought it in) meanwhile.
+      CMediaRoom* room = &run_.room_;
+      return job_.CallOwner([room, &mediaName] {
+        return LRESULT{room->FindEntityIndexByFile(mediaName, FALSE) >= 0 ? 1 : 0};
+      }) != 0;
     }
     std::vector<CString> FolderKeysFor(bool) override {
       if (run_.folder_.IsEmpty()) return {};
@@ -152,7 +156,7 @@ class CMediaRoomImportRun final : public IMediaImportRun {
 
    private:
     void Keep(std::unique_ptr<MEDIAENTITY> entity, bool ordinaryFile) {
-      run_.known_.push_back(entity->m_strFileName);
+      run_.made_.push_back(entity->m_strFileName);
       batch_.items.push_back({std::move(entity), ordinaryFile});
     }
     CMediaRoomImportRun& run_;
@@ -162,7 +166,7 @@ class CMediaRoomImportRun final : public IMediaImportRun {
 
   CMediaRoom& room_;
   const BOOL withScenes_;
-  std::vector<CString> known_;  // the room's files when the run began, and what the run made
+  std::vector<CString> made_;  // the files this run made entities of (adopted a hop later)
   CString folder_;
   MediaImportServices services_;
 };

@@ -173,10 +173,14 @@ MEDIAENTITY* CMediaRoom::CreateEntityFromFile(const wchar_t* file, const wchar_t
   return media;
 }
 
-void CMediaRoom::AdoptEntity(MEDIAENTITY* media) {
+CString CMediaRoom::ImportFolderKey() const {
   // Folder tagging: mode 2 never files an import under the hidden folder.
-  if (!m_strCurrentFolder.IsEmpty() && !(m_nFolderTagMode == 2 && m_strCurrentFolder == MARKER_FOLDER_KEY))
-    media->AddFolderKey(m_strCurrentFolder);
+  if (m_nFolderTagMode == 2 && m_strCurrentFolder == MARKER_FOLDER_KEY) return CString();
+  return m_strCurrentFolder;
+}
+
+void CMediaRoom::AdoptEntity(MEDIAENTITY* media) {
+  if (const CString folder = ImportFolderKey(); !folder.IsEmpty()) media->AddFolderKey(folder);
   for (const CString& key : m_lstExtraFolderKeys) media->AddFolderKey(key);
   m_arrEntity.push_back(media);
   if (media->m_nMediaKind != MO_MEDIA_AUDIO) QueueThumbnail(media);
@@ -265,8 +269,7 @@ std::vector<CString> CMediaRoom::ImportEntityRecords(MediaRoomItemList* list) {
   std::vector<CString> known;
   for (ENTITY* entity : m_arrEntity)
     if (auto* media = dynamic_cast<MEDIAENTITY*>(entity)) known.push_back(media->m_strFileName);
-  const CString& open = m_strCurrentFolder;
-  const CString folder = !open.IsEmpty() && !(m_nFolderTagMode == 2 && open == MARKER_FOLDER_KEY) ? open : CString();
+  const CString folder = ImportFolderKey();
 
   // Reading the files is most of the work: this thread and a few pool jobs
   // share it, each with an engine object of its own; the room takes the
@@ -309,16 +312,16 @@ std::vector<CString> CMediaRoom::ImportEntityRecords(MediaRoomItemList* list) {
         AdoptEntity(media);
         if (MatchesCategory(media)) TakeFileReference(media);
       }
-      auto* video = dynamic_cast<VIDEOENTITY*>(media);
-      if (video && record->pScenes)
-        for (unsigned i = 0; i < record->nSceneCount; ++i) {
-          const MEDIA_ROOM_SCENE& scene = record->pScenes[i];
-          if (VIDEOENTITY* scn =
-                  CreateSceneEntity(video, scene.llInPoint, scene.llOutPoint, ReadRecordText(scene.szName).GetString()))
-            video->m_arrScenes.push_back(scn);
-        }
     }
     const CString name = ReadRecordText(record->szFile);
+    // The record's scenes go to its file's video, new or in the room before,
+    // by the rules of an added scene: one per range, none beyond the clip.
+    if (record->pScenes)
+      if (VIDEOENTITY* video = SceneVideoOf(name))
+        for (unsigned i = 0; i < record->nSceneCount; ++i) {
+          const MEDIA_ROOM_SCENE& scene = record->pScenes[i];
+          PutScene(video, scene.llInPoint, scene.llOutPoint, ReadRecordText(scene.szName));
+        }
     if (got.parseNeeded) {
       ConversionPolicy::GenerateSplitterPath(name);
       TrevalinHelper::AddTask(name, TREVALIN_TASK_STREAM_PARSE);

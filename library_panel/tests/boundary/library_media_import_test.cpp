@@ -113,6 +113,46 @@ TEST_F(LibraryMediaImportTest, AnImportWhileTheBackgroundsFolderIsOpenStaysAnOrd
   EXPECT_EQ(library_->GetMediaClipCount(), count);
 }
 
+// The backgrounds folder opened for the first time lists its own pictures
+// (none in this host) at once, not the items of the folder shown before.
+TEST_F(LibraryMediaImportTest, TheBackgroundsFolderListsOnlyItsPicturesFromItsFirstOpening) {
+  const fs::path photo = media_.path() / "photo.png";
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(QString::fromStdString(photo.string())));
+  ImportFilesToEnd({photo});
+  library_->ShowRoom(kRoomMedia);
+  ASSERT_EQ(library_->GetItemCount(TRUE, kRoomMedia), 1);
+
+  auto* folders = dynamic_cast<CGComboBox*>(library_->GetDlgItem(16226));
+  ASSERT_NE(folders, nullptr);
+  folders->SetCurSel(2);
+  library_->SendMessage(WM_COMMAND, MAKEWPARAM(16226, CBN_SELCHANGE), 0);
+  EXPECT_EQ(library_->GetItemCount(TRUE, kRoomMedia), 0) << "the photo is no background picture";
+  RunImportToEnd();
+  EXPECT_EQ(library_->GetItemCount(TRUE, kRoomMedia), 0);
+}
+
+// The host empties the room while an import runs: a file of the import's
+// list that the room held when the import began comes in again at its turn.
+TEST_F(LibraryMediaImportTest, AFileTheHostRemovedDuringAnImportIsImportedAtItsTurn) {
+  std::vector<fs::path> clips;
+  for (const char* name : {"kept.mp4", "later.mp4"}) {
+    clips.push_back(media_.path() / name);
+    WriteClip(clips.back(), ClipSpec{});
+  }
+  ImportFilesToEnd({clips[0]});
+  ASSERT_EQ(library_->GetMediaClipCount(), 1);
+
+  CStringArray paths;
+  for (const fs::path& clip : {clips[1], clips[0]}) paths.Add(CString(clip.wstring().c_str()));
+  library_->ImportFiles(paths, 0, 1);
+  ASSERT_EQ(library_->GetImportCount(), 0) << "the import runs";
+  library_->DeleteAllItems(kRoomMedia, 0);
+  RunImportToEnd();
+  EXPECT_EQ(library_->GetMediaClipCount(), 2) << "both files of the list";
+}
+
 // The host reloads its records (a project opened) while a menu-started import
 // runs, again and again: the import goes on to its end, each file once.
 TEST_F(LibraryMediaImportTest, ReloadingTheRecordsDuringAnImportKeepsEachFileOnce) {

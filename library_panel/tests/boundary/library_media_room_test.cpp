@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "test_support/media/media_fixtures.h"
 #include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/gdi/image_mgr.h"
 #include "rooms/media/media_room_item.h"
@@ -86,6 +87,63 @@ TEST_F(MediaRecordTest, TheHostGetsBackTheMediaItItHandedOver) {
   // The host owns both lists and frees them as it made them.
   for (MEDIA_ROOM_ITEM* record : handed) delete record;
   for (MEDIA_ROOM_ITEM* record : collected) delete record;
+}
+
+// The host's scenes of a clip come in as added scenes do: one per range and
+// none beyond the clip, whether the record brings the clip in or the room
+// holds it already; the host gets back what the room kept.
+TEST_F(MediaRecordTest, RecordScenesAreOnePerRangeWithinTheClip) {
+  ASSERT_NE(Create(), nullptr);
+  library_->SetHostContext(&images_);
+  ASSERT_EQ(library_->Initialize(), 1);
+  const auto clipRecord = [](const CString& file, const std::vector<MEDIA_ROOM_SCENE>& scenes) {
+    MEDIA_ROOM_ITEM* record = Record(MEDIA_ROOM_ITEM::kVideo, 1, file, L"Clip");
+    record->nSceneCount = static_cast<unsigned>(scenes.size());
+    record->pScenes = std::make_unique<MEDIA_ROOM_SCENE[]>(scenes.size());
+    for (std::size_t i = 0; i < scenes.size(); ++i) record->pScenes[i] = scenes[i];
+    return record;
+  };
+  const auto scene = [](const wchar_t* name, std::int64_t in, std::int64_t out) {
+    MEDIA_ROOM_SCENE s;
+    WriteRecordText(s.szName, name);
+    s.llInPoint = in;
+    s.llOutPoint = out;
+    return s;
+  };
+
+  for (const bool inRoomFirst : {false, true}) {
+    SCOPED_TRACE(inRoomFirst ? "clip in the room already" : "clip brought in by the record");
+    const std::string name = inRoomFirst ? "held.mp4" : "new.mp4";
+    host_sdk_media_test::ClipSpec spec;
+    spec.frames = 50;
+    spec.fps = 30;
+    host_sdk_media_test::WriteClip(files_ / name, spec);
+    const CString file((files_ / name).wstring().c_str());
+    if (inRoomFirst) {
+      std::vector<MEDIA_ROOM_ITEM*> plain = {clipRecord(file, {})};
+      ASSERT_EQ(library_->ReloadMediaRoom(&plain), 1);
+      for (MEDIA_ROOM_ITEM* record : plain) delete record;
+    }
+    // The clip's length in the project's frames, as the room reads it.
+    const std::int64_t end = 50;
+    std::vector<MEDIA_ROOM_ITEM*> handed = {
+        clipRecord(file, {scene(L"Wave", 20, end), scene(L"Twin", 20, end), scene(L"Past the end", 10, 400)})};
+    ASSERT_EQ(library_->ReloadMediaRoom(&handed), 1);
+    ASSERT_EQ(library_->ReloadMediaRoom(&handed), 1) << "the same project opened again";
+    for (MEDIA_ROOM_ITEM* record : handed) delete record;
+
+    std::vector<MEDIA_ROOM_ITEM*> collected;
+    ASSERT_EQ(library_->CollectMediaEntries(&collected), 1);
+    const MEDIA_ROOM_ITEM* kept = nullptr;
+    for (const MEDIA_ROOM_ITEM* record : collected)
+      if (ReadRecordText(record->szFile) == file) kept = record;
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->nSceneCount, 1u);
+    EXPECT_EQ(ReadRecordText(kept->pScenes[0].szName), L"Wave");
+    EXPECT_EQ(kept->pScenes[0].llInPoint, 20);
+    EXPECT_EQ(kept->pScenes[0].llOutPoint, end);
+    for (MEDIA_ROOM_ITEM* record : collected) delete record;
+  }
 }
 
 }  // namespace

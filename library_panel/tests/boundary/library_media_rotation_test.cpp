@@ -13,6 +13,9 @@
 
 #include "test_support/plugin/media_folder_fixture.h"
 #include "host_sdk/media/media_name.h"
+#include "host_sdk/ui/controls_combo.h"
+#include "library_panel/command_ids.h"
+#include "rooms/media/media_room_item.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
 
@@ -115,9 +118,57 @@ class LibraryMediaRotationTest : public MediaFolderPanelTest {
     return names;
   }
 
+  // An entry of the folder combo chosen as the user does: 0 all items, 2 the background pictures.
+  void ChooseFolder(int entry) {
+    auto* folders = dynamic_cast<CGComboBox*>(library_->GetDlgItem(panel_cmd::kFolderCombo));
+    ASSERT_NE(folders, nullptr);
+    folders->SetCurSel(entry);
+    library_->SendMessage(WM_COMMAND, MAKEWPARAM(panel_cmd::kFolderCombo, CBN_SELCHANGE), 0);
+  }
+
+  // Whether the host's records of the room hold the file.
+  bool InRecords(const fs::path& file) {
+    std::vector<MEDIA_ROOM_ITEM*> out;
+    EXPECT_EQ(library_->CollectMediaEntries(&out), 1);
+    bool found = false;
+    for (const MEDIA_ROOM_ITEM* record : out)
+      if (record->nKind != MEDIA_ROOM_ITEM::kFolder && std::wstring(record->szFile) == file.wstring()) found = true;
+    for (MEDIA_ROOM_ITEM* record : out) delete record;
+    return found;
+  }
+
   ScriptedModalPresenter presenter_;
   ScopedModalPresenter scoped_{&presenter_};
 };
+
+// A background picture turned while its folder is open: the copy is an
+// ordinary photo (under all items, in the host's records, not offered again),
+// and the user is told which file it is, as it is not in the folder shown.
+TEST_F(LibraryMediaRotationTest, ATurnedBackgroundPictureIsAnOrdinaryPhotoAndTheUserIsToldWhereItIs) {
+  ChooseFolder(2);  // the first opening brings the background pictures in
+  RunImportToEnd();
+  const fs::path background = Photo("bg.png", 320, 180);
+  ImportFilesToEnd({background});  // still the folder's first import: a background picture
+  ASSERT_GE(Listed(background), 0) << "among the background pictures";
+
+  Select({background});
+  presenter_.ExpectMessageBox(IDOK);
+  Command(panel_cmd::kPhotoRotateClockwise);
+
+  const fs::path turned = out_ / "bg(1).png";
+  ASSERT_EQ(Written(), std::vector<std::string>{"bg(1).png"});
+  ASSERT_EQ(presenter_.Seen().size(), 1u);
+  EXPECT_NE(presenter_.Seen()[0].text.Find(FromPath(turned)), -1) << "the message names the new file";
+  EXPECT_TRUE(presenter_.Failures().empty());
+
+  ChooseFolder(0);
+  EXPECT_GE(Listed(turned), 0) << "under all items";
+  EXPECT_TRUE(InRecords(turned)) << "kept by the host";
+  const int count = library_->GetMediaClipCount();
+  ImportFilesToEnd({turned});
+  EXPECT_EQ(library_->GetMediaClipCount(), count) << "already there, once";
+  EXPECT_GE(Listed(turned), 0);
+}
 
 TEST_F(LibraryMediaRotationTest, EverySelectedPhotoIsTurnedAndImported) {
   const fs::path first = Photo("first.png", 64, 48);
@@ -127,6 +178,7 @@ TEST_F(LibraryMediaRotationTest, EverySelectedPhotoIsTurnedAndImported) {
   ASSERT_EQ(library_->GetMediaClipCount(), 3);
 
   Select({first, second});
+  presenter_.ExpectMessageBox(IDOK);
   Command(kRotateRight);
 
   EXPECT_EQ(Written(), (std::vector<std::string>{"first(1).png", "second(1).jpg"}));
@@ -153,6 +205,7 @@ TEST_F(LibraryMediaRotationTest, ATurnedGifIsAPngNamedSo) {
   ASSERT_EQ(library_->GetMediaClipCount(), 1);
 
   Select({gif});
+  presenter_.ExpectMessageBox(IDOK);
   Command(kRotateRight);
 
   ASSERT_EQ(Written(), std::vector<std::string>{"anim(1).png"});

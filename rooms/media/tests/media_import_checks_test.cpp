@@ -419,6 +419,7 @@ TEST_F(MediaRoomImportChecksTest, TurningAPhotoGivesBackItsReferenceOnce) {
   EXPECT_EQ(References(photo), 1);
 
   Select(photo);
+  presenter.ExpectMessageBox(IDOK);  // where the turned copy is
   room->RotateSelectedPhotos(1);
   EXPECT_EQ(References(photo), 0);
   const fs::path turned = temp / "out" / "hill(1).png";
@@ -427,6 +428,7 @@ TEST_F(MediaRoomImportChecksTest, TurningAPhotoGivesBackItsReferenceOnce) {
 
   // Turned again: nothing more to give back.
   Select(photo);
+  presenter.ExpectMessageBox(IDOK);
   room->RotateSelectedPhotos(0);
   EXPECT_EQ(References(photo), 0);
   EXPECT_EQ(References(turned), 1);

@@ -1,0 +1,120 @@
+// The media room's item tip in the real libLibrary.so: the pointer rests on
+// an item, its tip names the file; when the items move under the resting
+// pointer (one deleted, the list scrolled by the wheel) the tip follows the
+// item now under it or goes, never naming another item's file.
+
+#include <QImage>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "host_sdk/media/media_name.h"
+#include "host_sdk/ui/controls_input.h"
+#include "host_sdk/ui/listview.h"
+#include "host_sdk/ui/menus_dialogs.h"
+#include "test_support/plugin/library_panel_fixture.h"
+
+namespace library_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr UINT kMediaRoom = 1451;
+constexpr int kPhotos = 40;  // more than a page: the wheel has somewhere to go
+
+class MediaTipTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    ASSERT_NE(CreateInitialized(), nullptr);
+    CStringArray paths;
+    for (int i = 0; i < kPhotos; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "photo%02d.png", i);
+      const fs::path path = media_.path() / name;
+      QImage picture(32, 24, QImage::Format_RGB32);
+      picture.fill(QColor(6 * i, 90, 200));
+      ASSERT_TRUE(picture.save(QString::fromStdString(path.string())));
+      paths.Add(CString(path.wstring().c_str()));
+    }
+    library_->ImportFiles(paths, 0, 1);
+    RunImportToEnd();
+    library_->ShowRoom(kRoomMedia);
+    CVirtualRoom* room = Room(kMediaRoom);
+    ASSERT_NE(room, nullptr);
+    list_ = dynamic_cast<CListCtrl*>(room->GetDlgItem(kMediaRoom));
+    ASSERT_NE(list_, nullptr);
+    ASSERT_EQ(list_->GetItemCount(), kPhotos);
+  }
+
+  // The file of the list item, as its tip names it.
+  CString FileAt(int index) {
+    ENTITY* entity = nullptr;
+    if (!library_->GetEntity(index, &entity, kRoomMedia, TRUE) || !entity) return CString();
+    return DecryptMediaName(static_cast<MEDIAENTITY*>(entity)->m_strFileName);
+  }
+
+  // The pointer comes to rest on the item's middle; its tip shows.
+  CPoint RestOn(int index) {
+    CRect cell;
+    EXPECT_TRUE(list_->GetItemRect(index, &cell, LVIR_ICON));
+    const CPoint at = cell.CenterPoint();
+    POINT screen = at;
+    list_->ClientToScreen(&screen);
+    host_sdk::SetCursorScreenPos(screen);
+    list_->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    host_.Advance(list_->GetHoverTime());
+    return at;
+  }
+
+  // A shown tip names the file of the item under the pointer.
+  void ExpectTipFollowsOrGoes(const char* after) {
+    const CString tip = list_->GetInfoTipText();
+    if (tip.IsEmpty()) return;
+    const int hot = list_->GetHotItem();
+    ASSERT_GE(hot, 0) << after << ": a tip over no item: " << tip.GetString();
+    EXPECT_EQ(tip.Find(FileAt(hot)), 0) << after << ": the tip names " << tip.GetString() << " over "
+                                          << FileAt(hot).GetString();
+  }
+
+  qv::test::TempFolder media_;
+  CListCtrl* list_ = nullptr;
+  ScriptedModalPresenter presenter_;
+  ScopedModalPresenter scoped_{&presenter_};
+};
+
+TEST_F(MediaTipTest, TheTipFollowsTheItemUnderTheRestingPointerOrGoes) {
+  const struct {
+    const char* name;
+    std::function<void(CPoint)> change;
+  } cases[] = {
+      {"the item deleted",
+       [this](CPoint) {
+         library_->SelectRange(0, 0, FALSE, kRoomMedia, FALSE);
+         library_->DeleteSelected(kRoomMedia, 0);
+         host_.Pump();
+       }},
+      {"the wheel turned",
+       [this](CPoint at) {
+         POINT screen = at;
+         list_->ClientToScreen(&screen);
+         list_->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-3 * WHEEL_DELTA)),
+                            MAKELPARAM(screen.x, screen.y));
+         ASSERT_NE(list_->HitTest(at), 0) << "the list did not scroll";
+         host_.Pump();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CPoint at = RestOn(0);
+    ASSERT_EQ(list_->GetHotItem(), 0);
+    ASSERT_EQ(list_->GetInfoTipText().Find(FileAt(0)), 0) << "the tip names the item's file";
+    c.change(at);
+    ExpectTipFollowsOrGoes(c.name);
+  }
+  EXPECT_TRUE(presenter_.Failures().empty());
+}
+
+}  // namespace
+}  // namespace library_test
