@@ -284,9 +284,20 @@ struct ShownWindow {
   bool viewable = false;
 };
 
-// The program's top-level windows (by its class name), with their map state;
+// The window's owner as the toolkit records it; 0 when it says none.
+qint64 WindowProcess(const std::string& id) {
+  QProcess property;
+  property.start(QStringLiteral("xprop"),
+                 {QStringLiteral("-id"), QString::fromStdString(id), QStringLiteral("_NET_WM_PID")});
+  if (!property.waitForFinished(10000)) return 0;
+  // _NET_WM_PID(CARDINAL) = 12345
+  return QString::fromLocal8Bit(property.readAllStandardOutput()).section('=', 1).trimmed().toLongLong();
+}
+
+// The top-level windows of one running program (by its class name and
+// process: the display tests share one X server), with their map state;
 // empty when the X tools cannot be run.
-std::vector<ShownWindow> ProgramWindows(const char* className) {
+std::vector<ShownWindow> ProgramWindows(const char* className, qint64 pid) {
   QProcess tree;
   tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
   if (!tree.waitForFinished(10000)) return {};
@@ -297,6 +308,7 @@ std::vector<ShownWindow> ProgramWindows(const char* className) {
     if (!text.startsWith(QStringLiteral("0x")) || !text.contains(QString::fromUtf8(className))) continue;
     ShownWindow window;
     window.id = text.section(' ', 0, 0).toStdString();
+    if (WindowProcess(window.id) != pid) continue;
     const int open = text.indexOf('"');
     const int close = text.indexOf(QStringLiteral("\":"), open + 1);
     if (open >= 0 && close > open) window.name = text.mid(open + 1, close - open - 1).toStdString();
@@ -335,7 +347,7 @@ TEST(HostStartTest, ADamagedStartFileIsToldAboveTheHostsWindow) {
   ASSERT_TRUE(host.waitForStarted(-1));
   std::vector<ShownWindow> windows;
   const auto boxShown = [&] {
-    windows = ProgramWindows("LibraryHost");
+    windows = ProgramWindows("LibraryHost", host.processId());
     for (const ShownWindow& window : windows)
       if (window.viewable && window.name != "Library host") return true;
     return false;
