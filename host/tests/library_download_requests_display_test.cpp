@@ -40,6 +40,7 @@
 #include "library_panel/library_contract.h"
 #include "online/photo_services/freesound_dlg.h"
 #include "online/photo_services/picasa_dlg.h"
+#include "test_support/display/view_input.h"
 #include "test_support/files/temp_folder.h"
 #include "test_support/net/loopback_peer.h"
 
@@ -156,30 +157,10 @@ class DownloadRequestsOnScreenTest : public ::testing::Test {
     return found;
   }
 
-  void ClickAt(const CRect& rect) {
-    const QPointF at(rect.CenterPoint().x, rect.CenterPoint().y);
-    QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&view, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&view, &release);
-  }
-  static CRect OnScreen(CWnd& wnd) {
-    CRect rect;
-    wnd.GetWindowRect(&rect);
-    return rect;
-  }
-  void Click(CWnd& dialog, UINT id) {
-    CWnd* control = dialog.GetDlgItem(static_cast<int>(id));
-    ASSERT_NE(control, nullptr) << id;
-    ASSERT_TRUE(control->GetStyle() & WS_VISIBLE) << id << " is not on the screen";
-    ClickAt(OnScreen(*control));
-  }
-  void Key(int key, const QString& text = QString()) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(&view, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(&view, &release);
-  }
+  void ClickAt(const CRect& rect) { test_display::ClickAt(view, rect); }
+  static CRect OnScreen(CWnd& wnd) { return test_display::OnScreen(wnd); }
+  void Click(CWnd& dialog, UINT id) { test_display::ClickControl(view, dialog, id); }
+  void Key(int key, const QString& text = QString()) { test_display::PressKey(view, key, text); }
   // Clicks into the box and types the text (lowercase letters).
   void Type(CWnd& dialog, UINT box, const QString& text) {
     Click(dialog, box);

@@ -47,6 +47,7 @@
 #include "online/photo_services/picasa_dlg.h"
 #include "test_support/display/dialog_checks.h"
 #include "test_support/display/pixels.h"
+#include "test_support/display/view_input.h"
 #include "test_support/net/socket_peers.h"
 
 namespace {
@@ -116,24 +117,9 @@ class OnlineOnScreenTest : public ::testing::Test {
     for (const std::string& failure : presenter.Failures()) ADD_FAILURE() << failure;
   }
 
-  void ClickAt(const CRect& rect) {
-    const QPointF at(rect.CenterPoint().x, rect.CenterPoint().y);
-    QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&view, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&view, &release);
-  }
-  static CRect OnScreen(CWnd& wnd) {
-    CRect rect;
-    wnd.GetWindowRect(&rect);
-    return rect;
-  }
-  void Click(CWnd& dialog, UINT id) {
-    CWnd* control = dialog.GetDlgItem(static_cast<int>(id));
-    ASSERT_NE(control, nullptr) << id;
-    ASSERT_TRUE(control->GetStyle() & WS_VISIBLE) << id << " is not on the screen";
-    ClickAt(OnScreen(*control));
-  }
+  void ClickAt(const CRect& rect) { test_display::ClickAt(view, rect); }
+  static CRect OnScreen(CWnd& wnd) { return test_display::OnScreen(wnd); }
+  void Click(CWnd& dialog, UINT id) { test_display::ClickControl(view, dialog, id); }
   // What the screen shows now, as the host puts it there.
   QImage Screen() {
     driver.Pump();
