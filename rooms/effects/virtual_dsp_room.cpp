@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resources.h"
@@ -61,17 +64,42 @@ BOOL CVirtualDspRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style,
 // Loading
 
 namespace {
-thread_local CVirtualDspRoom::LoadStage* t_stage = nullptr;
-thread_local CVirtualDspRoom* t_room = nullptr;
+// The loads running now, by the thread that runs each. Not thread_local: a
+// plug-in's own thread-local block on the host's threads outlives the
+// plug-in when the host unloads it.
+struct RunningLoad {
+  std::thread::id thread;
+  CVirtualDspRoom::LoadStage* stage;
+  CVirtualDspRoom* room;
+};
+std::mutex g_loadsLock;
+std::vector<RunningLoad> g_loads;
+
+const RunningLoad* ThisThreadsLoad() {
+  const std::thread::id self = std::this_thread::get_id();
+  for (const RunningLoad& load : g_loads)
+    if (load.thread == self) return &load;
+  return nullptr;
+}
+
+CVirtualDspRoom::LoadStage* ThisThreadsStage() {
+  std::lock_guard lock(g_loadsLock);
+  const RunningLoad* load = ThisThreadsLoad();
+  return load ? load->stage : nullptr;
+}
 }  // namespace
 
-CVirtualDspRoom* CVirtualDspRoom::LoadingRoom() { return t_room; }
+CVirtualDspRoom* CVirtualDspRoom::LoadingRoom() {
+  std::lock_guard lock(g_loadsLock);
+  const RunningLoad* load = ThisThreadsLoad();
+  return load ? load->room : nullptr;
+}
 
 CVirtualDspRoom::LoadStage::~LoadStage() {
   for (ENTITY* entity : entities) delete entity;
 }
 
-CVirtualDspRoom::LoadStage* CVirtualDspRoom::LoadingStage() { return t_stage; }
+CVirtualDspRoom::LoadStage* CVirtualDspRoom::LoadingStage() { return ThisThreadsStage(); }
 
 void CVirtualDspRoom::StartLoader(std::function<void()> body) {
   if (m_pStage || m_bLoadAdopted) return;
@@ -81,11 +109,16 @@ void CVirtualDspRoom::StartLoader(std::function<void()> body) {
       this,
       [this, stage, body = std::move(body)](host_sdk::JobContext& job) {
         stage->cancel = &job.CancelFlag();
-        t_stage = stage.get();
-        t_room = this;
+        {
+          std::lock_guard lock(g_loadsLock);
+          g_loads.push_back({std::this_thread::get_id(), stage.get(), this});
+        }
         body();
-        t_room = nullptr;
-        t_stage = nullptr;
+        {
+          std::lock_guard lock(g_loadsLock);
+          const std::thread::id self = std::this_thread::get_id();
+          std::erase_if(g_loads, [self](const RunningLoad& load) { return load.thread == self; });
+        }
         stage->cancel = nullptr;
         std::lock_guard lock(stage->lock);
         stage->finished = true;
@@ -104,7 +137,7 @@ BOOL CVirtualDspRoom::IsLoadFinished() const {
 }
 
 void CVirtualDspRoom::WaitForLoad() {
-  if (!m_pStage || t_stage) return;
+  if (!m_pStage || ThisThreadsStage()) return;
   {
     std::unique_lock lock(m_pStage->lock);
     m_pStage->ended.wait(lock, [this] { return m_pStage->finished; });
@@ -138,13 +171,13 @@ bool CVirtualDspRoom::HasId(const char* id) const {
     DSPENTITY* dsp = AsDspEntity(entity);
     return dsp && dsp->m_strId == id;
   };
-  if (LoadStage* stage = t_stage) return std::any_of(stage->entities.begin(), stage->entities.end(), has);
+  if (LoadStage* stage = ThisThreadsStage()) return std::any_of(stage->entities.begin(), stage->entities.end(), has);
   return std::any_of(m_arrEntity.begin(), m_arrEntity.end(), has);
 }
 
 void CVirtualDspRoom::RegisterCategory(int code) {
   // During a load the codes wait in the stage for the GUI thread.
-  if (LoadStage* stage = t_stage) {
+  if (LoadStage* stage = ThisThreadsStage()) {
     if (std::find(stage->categories.begin(), stage->categories.end(), code) == stage->categories.end())
       stage->categories.push_back(code);
     return;
