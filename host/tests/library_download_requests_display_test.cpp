@@ -177,6 +177,17 @@ class DownloadRequestsOnScreenTest : public ::testing::Test {
   // The browser view on the screen lies where the dialog's controls are not
   // (it would hide them), and the screen as the user sees it is kept.
   void ExpectThePageClearOfTheControls(CWnd& dialog, const QString& shot) {
+    // The views are placed when the host draws: a view just switched away
+    // from may still be up until the next frame on a busy machine.
+    const auto shownPages = [this] {
+      int shown = 0;
+      for (QWebEngineView* page : view.findChildren<QWebEngineView*>()) shown += page->isVisible() ? 1 : 0;
+      return shown;
+    };
+    EXPECT_TRUE(WaitUntil([&] {
+      view.Compose();
+      return shownPages() == 1;
+    })) << "the dialog shows " << shownPages() << " pages";
     int pages = 0;
     for (QWebEngineView* page : view.findChildren<QWebEngineView*>()) {
       if (!page->isVisible()) continue;
