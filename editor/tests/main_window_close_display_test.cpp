@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
+#include <functional>
 
 #include "support/unsaved_project_fixture.h"
 
@@ -23,27 +24,34 @@ class CloseDisplayTest : public UnsavedProjectTest {
     UnsavedProjectTest::SetUp();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main()));
   }
+
+  // Closes the window and answers the real question box with the key, after
+  // `look` has read it; what close() returned.
+  bool CloseAnswering(Qt::Key key, const std::function<void(QMessageBox&)>& look) {
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;  // not up yet
+      answer.stop();
+      look(*box);
+      SetPrompts(&prompts);  // what follows the answer is scripted again
+      QTest::keyClick(box, key);
+    });
+    SetPrompts(nullptr);
+    answer.start();
+    const bool closed = main().close();
+    SetPrompts(&prompts);
+    answer.stop();
+    return closed;
+  }
 };
 
 // The real question box: Enter, its default, must not throw the work away.
 TEST_F(CloseDisplayTest, EnterOnTheCloseQuestionKeepsTheWork) {
   Import();
   QString asked;
-  QTimer answer;
-  answer.setInterval(0);
-  QObject::connect(&answer, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;  // not up yet
-    answer.stop();
-    asked = box->windowTitle() + "|" + box->text();
-    SetPrompts(&prompts);  // what follows the answer is scripted again
-    QTest::keyClick(box, Qt::Key_Return);
-  });
-  SetPrompts(nullptr);
-  answer.start();
-  main().close();
-  SetPrompts(&prompts);
-  answer.stop();
+  CloseAnswering(Qt::Key_Return, [&](QMessageBox& box) { asked = box.windowTitle() + "|" + box.text(); });
 
   EXPECT_EQ(asked, Question());
   EXPECT_TRUE(fs::exists(project)) << "Enter discarded the work";
@@ -53,23 +61,12 @@ TEST_F(CloseDisplayTest, EnterOnTheCloseQuestionKeepsTheWork) {
 TEST_F(CloseDisplayTest, EscapeOnTheCloseQuestionKeepsTheWork) {
   Import();
   QString buttons;
-  QTimer answer;
-  answer.setInterval(0);
-  QObject::connect(&answer, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;  // not up yet
-    answer.stop();
+  const bool closed = CloseAnswering(Qt::Key_Escape, [&](QMessageBox& box) {
     QStringList texts;
-    for (QAbstractButton* b : box->buttons()) texts << b->text();
+    for (QAbstractButton* b : box.buttons()) texts << b->text();
     texts.sort();
-    buttons = texts.join(QLatin1Char(',')) + " default:" + box->defaultButton()->text();
-    QTest::keyClick(box, Qt::Key_Escape);
+    buttons = texts.join(QLatin1Char(',')) + " default:" + box.defaultButton()->text();
   });
-  SetPrompts(nullptr);
-  answer.start();
-  const bool closed = main().close();
-  SetPrompts(&prompts);
-  answer.stop();
 
   EXPECT_FALSE(closed);
   EXPECT_TRUE(main().isVisible());
