@@ -96,6 +96,7 @@ class PageChannelObject : public QObject {
 
  signals:
   void Flushed();
+  void LoadEnded();
 };
 
 namespace {
@@ -118,6 +119,8 @@ class WebEngineView : public IPageView {
     channel_->registerObject(QStringLiteral("host"), object_);
     page_->setWebChannel(channel_);
     QObject::connect(page_, &QWebEnginePage::loadFinished, view_, [this](bool ok) {
+      loadPending_ = false;
+      emit object_->LoadEnded();
       if (sink_) sink_->OnLoadFinished(ok);
     });
     QObject::connect(page_, &QWebEnginePage::linkHovered, view_, [this](const QString& url) {
@@ -139,6 +142,7 @@ class WebEngineView : public IPageView {
 
   void Navigate(const CString& pathOrAddress) override {
     const QString text = ToQt(pathOrAddress);
+    loadPending_ = true;
     page_->setUrl(text.startsWith('/') ? QUrl::fromLocalFile(text) : QUrl(text));
   }
 
@@ -154,6 +158,9 @@ class WebEngineView : public IPageView {
                                "f.apply(window,%2);return true;})()")
                                .arg(name, argList);
     ++object_->holding;
+    // Until the page asked for has loaded, a script would run in the blank
+    // page before it and be lost with it.
+    if (loadPending_) WaitForLoad();
     bool called = false;
     if (RunAndWait(script, &called)) {
       // Commands sent during the call travel the channel in order: once our
@@ -201,6 +208,13 @@ class WebEngineView : public IPageView {
     return answer->done && alive;
   }
 
+  void WaitForLoad() {
+    QEventLoop loop;
+    QObject::connect(object_, &PageChannelObject::LoadEnded, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kScriptWaitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+
   void WaitForFlush(int token) {
     if (object_->flushedToken >= token) return;
     QEventLoop loop;
@@ -217,6 +231,7 @@ class WebEngineView : public IPageView {
   PageChannelObject* object_ = nullptr;
   IPageViewSink* sink_ = nullptr;
   int nextToken_ = 0;
+  bool loadPending_ = false;
 };
 
 }  // namespace

@@ -62,6 +62,37 @@ TEST(WebEngineViewDisplayTest, ScriptCallsReturnAfterThePagesCommandsArrived) {
   std::filesystem::remove_all(folder);
 }
 
+// A dialog calls its pages as soon as it has made them: a call made while a
+// page still loads waits for it, instead of landing in the blank page the
+// view starts with and being lost.
+TEST(WebEngineViewDisplayTest, AScriptCallMadeWhileThePageLoadsReachesTheLoadedPage) {
+  EnsureApplication();
+  const auto folder = std::filesystem::temp_directory_path() / ("web_view_early_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string bridge = std::string(QV_SYSTEM_DIR) + "/pages/flickr/host_bridge.js";
+  std::ofstream(folder / "page.htm")
+      << "<!DOCTYPE html><html><head><meta charset='utf-8'>"
+      << "<script src='qrc:///qtwebchannel/qwebchannel.js'></script>"
+      << "<script src='file://" << bridge << "'></script><script>"
+      << "var server = '';"
+      << "function setServer(s) { server = s; }"
+      << "function ask() { hostSend('trace:' + server); }"
+      << "</script></head><body>page</body></html>";
+
+  RecordingSink sink;
+  {
+    auto view = host_sdk::MakeWebEngineView(nullptr);
+    view->SetSink(&sink);
+    view->Navigate(CString(Utf8ToWide((folder / "page.htm").string())));
+    EXPECT_TRUE(view->CallScript(L"setServer", {L"http://127.0.0.1:9"}));
+    EXPECT_TRUE(sink.loaded);
+    EXPECT_TRUE(view->CallScript(L"ask", {}));
+    ASSERT_FALSE(sink.commands.empty());
+    EXPECT_EQ(sink.commands.back(), L"trace:http://127.0.0.1:9");
+  }
+  std::filesystem::remove_all(folder);
+}
+
 // A script that slipped into one of our pages (a value put into the page as
 // markup, say) tries to read local files and to post elsewhere: the view
 // gives local pages no file access, and each page's policy lets it connect
