@@ -12,7 +12,7 @@
 #include "bench/lamp_layout.h"
 #include "editor/layout_view.h"
 #include "editor/main_window.h"
-#include "editor/view_transform.h"
+#include "editor/core/view_transform.h"
 #include "layout_core/opengl_renderer.h"
 #include "layout_core/quad_tree.h"
 

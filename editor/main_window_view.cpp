@@ -6,7 +6,7 @@
 
 #include "editor/layout_view.h"
 #include "editor/main_window.h"
-#include "editor/view_transform.h"
+#include "editor/core/view_transform.h"
 #include "layout_core/delphi_round.h"
 #include "layout_core/opengl_renderer.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "editor/update_client.h"
+#include "editor/core/update_client.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include <QToolButton>
 
 #include "editor/main_window.h"
-#include "editor/startup_config.h"
+#include "editor/core/startup_config.h"
 #include "support/editor_fixture.h"
 
 namespace qv::test {

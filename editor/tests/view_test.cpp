@@ -9,7 +9,7 @@
 #include <random>
 
 #include "editor/layout_view.h"
-#include "editor/view_transform.h"
+#include "editor/core/view_transform.h"
 #include "layout_core/opengl_renderer.h"
 #include "layout_core/quad_tree.h"
 #include "support/editor_fixture.h"
