@@ -246,7 +246,7 @@ void TForm10::FormShow() {
   }
   // The maxima's mode comes from the first controller; without one there is
   // nothing to show them for.
-  if (FMain.get_Controllers().empty()) {
+  if (FMain.Document().Controllers.empty()) {
     Prompts().Message(this, QStringLiteral("List index out of bounds (0)"));
     return;
   }
@@ -256,7 +256,7 @@ void TForm10::FormShow() {
 }
 
 std::optional<std::int32_t> TForm10::FirstControllerID() const {
-  const ControllerList& list = FMain.get_Controllers();
+  const ControllerList& list = FMain.Document().Controllers;
   if (list.empty() || !list.front()) return std::nullopt;
   return list.front()->controllerID;
 }
@@ -338,7 +338,7 @@ void TForm10::Button1Click() {
 }
 
 bool TForm10::CanWrite() {
-  if (FMain.get_Controllers().empty()) {
+  if (FMain.Document().Controllers.empty()) {
     Prompts().Message(this, UiText("msg_out_no_controllers", "There are no controllers to write."));
     return false;
   }
@@ -357,7 +357,7 @@ void TForm10::out_bin() {
       OutputSettingsFrom(FMain.output, gamma_table, CheckBox1->isChecked(), FBrightnessPct, FBrightnessMode);
   OutputJob job;
   try {
-    job = MakeOutputJob(PathOf(out_path), FMain.get_graph(), FMain.get_Controllers(), &FMain.get_FIndexMap(),
+    job = MakeOutputJob(PathOf(out_path), FMain.Document().Graphs, FMain.Document().Controllers, &FMain.Document().Effects,
                         settings, *FFirmware);
     job.replace_out_path = std::exchange(FReplaceOutput, false);
     FLastReport = RunJob(job);

@@ -432,9 +432,9 @@ void Tffplayer_control::ffplayer_b5Click() {
   const z_canvas_class canvas = main->p_canvas();
   FEffect = canvas.hy_n;
   FJob = TCaptureJob{};
-  FJob.pixels = LampPixels(SnapshotLampPositions(main->get_graph()), canvas);
+  FJob.pixels = LampPixels(SnapshotLampPositions(main->Document().Graphs), canvas);
   FJob.firstNumber = main->TotalFrames;
-  const EffectList& effects = main->get_FIndexMap();
+  const EffectList& effects = main->Document().Effects;
   const bool effectExists =
       FEffect >= 0 && static_cast<std::size_t>(FEffect) < effects.size() && effects[FEffect] != nullptr;
   // The frames belong to this effect object, wherever the list moves it.
@@ -467,7 +467,7 @@ void Tffplayer_control::CaptureAndSaveFramesBinary() {
 
 TFrameGraphManager* Tffplayer_control::TargetEffect() const {
   if (!Form1 || !FTarget) return nullptr;
-  for (const auto& effect : Form1->get_FIndexMap()) {
+  for (const auto& effect : Form1->Document().Effects) {
     if (effect.get() == FTarget) return FTarget;
   }
   return nullptr;
@@ -476,7 +476,7 @@ TFrameGraphManager* Tffplayer_control::TargetEffect() const {
 void Tffplayer_control::EndOfCapture(bool announce) {
   TForm1* main = Form1;
   if (main) {
-    const EffectList& effects = main->get_FIndexMap();
+    const EffectList& effects = main->Document().Effects;
     const std::int32_t current = main->p_canvas().hy_n;
     TFrameGraphManager* target = TargetEffect();
     // The strip shows the current effect: it follows the capture only when
