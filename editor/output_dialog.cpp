@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QPixmap>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -17,11 +16,11 @@
 #include <QVBoxLayout>
 #include <exception>
 #include <filesystem>
-#include <thread>
 #include <utility>
 
 #include "animation_output/output_folder.h"
 #include "animation_output/output_job.h"
+#include "editor/background_job.h"
 #include "editor/language_files.h"
 #include "editor/language_text.h"
 #include "editor/main_window.h"
@@ -389,20 +388,21 @@ OutputReport TForm10::RunJob(const OutputJob& job) {
   OutputReport report;
   std::exception_ptr failure;
   QEventLoop loop;
-  std::thread worker([&] {
-    try {
-      report = WriteControllerFiles(job);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
+  BackgroundJob writer;
+  writer.Start(
+      [&] {
+        try {
+          report = WriteControllerFiles(job);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      },
+      [&loop] { loop.quit(); });
   // The progress dialog is application-modal, so nothing can change the
-  // frames the worker reads while the loop runs. It shows itself after its
+  // frames the job reads while the loop runs. It shows itself after its
   // minimum duration; setValue is not called since it would run the events
-  // (and the worker's quit) before the loop.
+  // (and the job's finish) before the loop.
   loop.exec();
-  worker.join();
   if (failure) std::rethrow_exception(failure);
   return report;
 }

@@ -114,7 +114,7 @@ Tffplayer_control::Tffplayer_control(QWidget* parent)
 }
 
 Tffplayer_control::~Tffplayer_control() {
-  // The worker uses the decoder and the bitmap: it ends before they go.
+  // The capture uses the decoder and the bitmap: it ends before they go.
   StopCapture();
   FormDestroy();
   if (ffplayer_control == this) ffplayer_control = nullptr;
@@ -448,11 +448,7 @@ void Tffplayer_control::ffplayer_b5Click() {
   });
   FCaptureActive = true;
   SetCaptureControls(true);
-  const std::uint64_t generation = ++FGeneration;
-  FWorker = std::thread([this, generation] {
-    CaptureAndSaveFramesBinary();
-    QMetaObject::invokeMethod(this, [this, generation] { WorkerFinished(generation); }, Qt::QueuedConnection);
-  });
+  FCapture.Start([this] { CaptureAndSaveFramesBinary(); }, [this] { CaptureFinished(); });
 }
 
 void Tffplayer_control::CaptureAndSaveFramesBinary() {
@@ -500,9 +496,7 @@ void Tffplayer_control::EndOfCapture(bool announce) {
   QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
 
-void Tffplayer_control::WorkerFinished(std::uint64_t generation) {
-  if (generation != FGeneration) return;
-  if (FWorker.joinable()) FWorker.join();
+void Tffplayer_control::CaptureFinished() {
   if (FCaptureActive) {
     FCaptureActive = false;
     SetCaptureControls(false);
@@ -512,9 +506,9 @@ void Tffplayer_control::WorkerFinished(std::uint64_t generation) {
 }
 
 void Tffplayer_control::StopCapture() {
-  if (!FWorker.joinable()) return;
+  if (!FCapture.Busy()) return;
   FHandoff->Cancel();
-  FWorker.join();
+  FCapture.Stop();
 }
 
 void Tffplayer_control::SetCaptureControls(bool capturing) {
@@ -548,7 +542,6 @@ void Tffplayer_control::FormClose() {
     if (wasCapturing) EndOfCapture(false);
     emit CaptureEnded();
   }
-  ++FGeneration;
   if (Form1) Form1->RecordingThreadTerminated();
   FFDecoder.CloseFile();
   FormDestroy();
