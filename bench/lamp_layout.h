@@ -44,7 +44,7 @@ inline std::unique_ptr<TForm1> NewLampWindow(SilentPrompts& prompts) {
   auto form = std::make_unique<TForm1>(AppFolders{here, here});
   form->Panel3->resize(kPanelW, kPanelH);
   for (int r = 0; r < kRows; ++r) {
-    auto g = std::make_unique<TGraph>(r, form->FQuadTree.get());
+    auto g = std::make_unique<TGraph>(r, form->Document().QuadTree.get());
     g->SetGC(r / 8 + 1);
     g->SetGP(r % 8 + 1);
     g->SetGTXT(PortLabel(g->GC(), g->GP()));
@@ -55,7 +55,7 @@ inline std::unique_ptr<TForm1> NewLampWindow(SilentPrompts& prompts) {
       if (prev) g->AddEdge(std::make_unique<TGraphEdge>(prev, n, 0xFF0000FF, false));
       prev = n;
     }
-    form->Graphs.push_back(std::move(g));
+    form->Document().Graphs.push_back(std::move(g));
   }
   return form;
 }

@@ -17,7 +17,7 @@
 #include "bench/lamp_layout.h"
 #include "editor/layout_view.h"
 #include "editor/main_window.h"
-#include "editor/view_transform.h"
+#include "editor/core/view_transform.h"
 #include "layout_core/frame_store.h"
 #include "layout_core/opengl_renderer.h"
 
@@ -69,8 +69,8 @@ qv::TForm1& Window() {
     }
     effect->AppendFrame(std::move(frame));
   }
-  form->FIndexMap.clear();
-  form->FIndexMap.push_back(std::move(effect));
+  form->Document().Effects.clear();
+  form->Document().Effects.push_back(std::move(effect));
   form->CellDraw();
   form->Button3Click();
   return *form;
@@ -94,12 +94,12 @@ void BM_PlaybackTick(benchmark::State& state) {
     benchmark::DoNotOptimize(f.Renderer->Instances().data());
     const double c1 = ThreadSeconds();
     auto t1 = Clock::now();
-    const auto& bytes = f.FIndexMap[0]->Frame(frame).FrameBuffer();
+    const auto& bytes = f.Document().Effects[0]->Frame(frame).FrameBuffer();
     std::memcpy(colours.data(), bytes.data(), colours.size() * 4);
     circles.clear();
     lines.clear();
     std::size_t k = 0;
-    for (const auto& g : f.Graphs) {
+    for (const auto& g : f.Document().Graphs) {
       for (const qv::TGraphNode* n : g->Nodes()) {
         const qv::TPointD p = qv::WorldToScreen(c, n->X, n->Y);
         const qv::TAlphaColor col = colours[k++];

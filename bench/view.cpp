@@ -12,7 +12,7 @@
 #include "bench/lamp_layout.h"
 #include "editor/layout_view.h"
 #include "editor/main_window.h"
-#include "editor/view_transform.h"
+#include "editor/core/view_transform.h"
 #include "layout_core/opengl_renderer.h"
 #include "layout_core/quad_tree.h"
 
@@ -72,7 +72,7 @@ void BM_RedrawAll(benchmark::State& state) {
     auto t1 = Clock::now();
     circles.clear();
     lines.clear();
-    for (const auto& g : f.Graphs) {
+    for (const auto& g : f.Document().Graphs) {
       for (const qv::TGraphNode* n : g->Nodes()) {
         const qv::TPointD p = qv::WorldToScreen(c, n->X, n->Y);
         circles.push_back({{static_cast<float>(p.X), static_cast<float>(p.Y)}, n->FRadius * c.GlobalScale, {1, 0, 0}});
@@ -109,10 +109,10 @@ void BM_SettleIndex(benchmark::State& state) {
   for (auto _ : state) {
     auto t0 = Clock::now();
     f.FScaleTimerTimer();
-    benchmark::DoNotOptimize(&f.FQuadTree->Root());
+    benchmark::DoNotOptimize(&f.Document().QuadTree->Root());
     auto t1 = Clock::now();
     plain.clear();
-    for (const auto& g : f.Graphs) {
+    for (const auto& g : f.Document().Graphs) {
       for (qv::TGraphNode* node : g->Nodes()) plain.push_back({node, node->GetBounds()});
       for (qv::TGraphEdge* e : g->Edges()) plain.push_back({e, e->GetBounds()});
     }
@@ -125,7 +125,7 @@ void BM_SettleIndex(benchmark::State& state) {
   state.counters["settle_ms"] = settleTime / n * 1e3;
   state.counters["plain_list_ms"] = plainTime / n * 1e3;
   state.counters["settle_over_plain"] = settleTime / plainTime;
-  state.counters["indexed"] = static_cast<double>(f.FQuadTree->Count());
+  state.counters["indexed"] = static_cast<double>(f.Document().QuadTree->Count());
 }
 BENCHMARK(BM_SettleIndex)->Unit(benchmark::kMillisecond);
 

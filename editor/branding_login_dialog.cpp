@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "editor/branding_login.h"
+#include "editor/core/branding_login.h"
 #include "editor/main_window.h"
 #include "layout_core/ini_file_manager.h"
 

@@ -510,7 +510,7 @@ void TForm11::FormCreate() {
   dangqing_index = 0;
   hexdat = QStringLiteral("0123456789ABCDEF");
   Guard([this] { tiaose_s(PaletteSize()); });
-  FIndexMap = &FMain.get_FIndexMap();
+  FIndexMap = &FMain.Document().Effects;
   dangqian_js = static_cast<std::int32_t>(Tcolortlist.size());
   Edit8->setText(QStringLiteral("末尾追加"));
   ComboBox1Change();
@@ -879,7 +879,7 @@ void TForm11::RunMovement(TGeneratorStep step) {
     TFrameGraphManager& effect = *(*FIndexMap)[static_cast<std::size_t>(canvas.hy_n)];
     // The layout may have changed while the dialog stayed open.
     if (t_canvs.Rows() != canvas.h || t_canvs.Cols() != canvas.w) t_canvs.SetSize(canvas.h, canvas.w);
-    RunGenerator(step, Tcolortlist, frames, canvas.list_RGBWY_p, FMain.get_graph(), t_canvs, effect);
+    RunGenerator(step, Tcolortlist, frames, canvas.list_RGBWY_p, FMain.Document().Graphs, t_canvs, effect);
     FMain.CellDraw();
   });
 }

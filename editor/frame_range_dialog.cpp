@@ -36,7 +36,7 @@ TFrameGraphManager* EffectAt(const EffectList& effects, std::int32_t index) {
 }
 
 TFrameGraphManager& FrameRangeDialog::CurrentEffect() const {
-  TFrameGraphManager* effect = EffectAt(FMain.get_FIndexMap(), FMain.p_canvas().hy_n);
+  TFrameGraphManager* effect = EffectAt(FMain.Document().Effects, FMain.p_canvas().hy_n);
   if (!effect) throw std::runtime_error("Manager is nil");
   return *effect;
 }

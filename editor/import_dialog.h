@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/controller_catalogue.h"
+#include "editor/core/controller_catalogue.h"
 #include "layout_core/layout_records.h"
 
 class QComboBox;

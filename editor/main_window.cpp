@@ -40,11 +40,11 @@
 #include "editor/screen_fit.h"
 #include "editor/frame_strip.h"
 #include "editor/layout_view.h"
-#include "editor/startup_config.h"
+#include "editor/core/startup_config.h"
 #include "editor/tool_icons.h"
 #include "editor/tool_strip.h"
 #include "editor/user_prompts.h"
-#include "editor/view_transform.h"
+#include "editor/core/view_transform.h"
 #include "layout_core/dxf_reader.h"
 #include "layout_core/frame_store.h"
 #include "layout_core/opengl_renderer.h"
@@ -96,13 +96,6 @@ AppFolders AppFolders::FromApplication() {
 TForm1::TForm1(AppFolders folders, QWidget* parent)
     : QMainWindow(parent),
       FDocument(std::make_unique<LayoutDocument>()),
-      FIndexMap(FDocument->Effects),
-      Graphs(FDocument->Graphs),
-      Controllers(FDocument->Controllers),
-      p_zcanvas(FDocument->Canvas),
-      dxf_c(FDocument->Drawing),
-      FQuadTree(FDocument->QuadTree),
-      FBgPoint(FDocument->BgPoints),
       FFolders(std::move(folders)) {
   setObjectName(QStringLiteral("Form1"));
   BuildControls();
@@ -338,7 +331,7 @@ void TForm1::FormCreate() {
   lg = "cn";
   TotalFrames = 0;
   TotalFrames_d = 0;
-  p_zcanvas.m_bool = false;
+  FDocument->Canvas.m_bool = false;
 
   Filename = (FFolders.program / "system" / "config.ini").string();
   const StartupConfig cfg = ReadStartupConfig(Filename);
@@ -425,15 +418,15 @@ void TForm1::initialize() {
   Bounds = TRectF{kMaxSingle, kMaxSingle, -kMaxSingle, -kMaxSingle};
   BgQuad = std::make_unique<TBgPointQuadTree>(Bounds, 20);
   ClearGraphs();
-  FQuadTree = std::make_unique<TQuadTree>(TRectF{0, 0, 1000, 1000});
-  Controllers.clear();
-  FBgPoint = std::make_unique<TBgPointList>();
+  FDocument->QuadTree = std::make_unique<TQuadTree>(TRectF{0, 0, 1000, 1000});
+  FDocument->Controllers.clear();
+  FDocument->BgPoints = std::make_unique<TBgPointList>();
   FLatticeStale = true;
-  FIndexMap.clear();
+  FDocument->Effects.clear();
   TotalFrames = 0;
   StringGrid1->SetColCount(0);
   StringGrid2->SetColCount(0);
-  dxf_c.reset();
+  FDocument->Drawing.reset();
 
   set_p_canvas(z_canvas_class::NewDocument());
   FIsMiddleDragging = false;
@@ -462,28 +455,28 @@ void TForm1::FormDestroy() {
   Timer2->stop();
   FScaleTimer->stop();
   // The index refers into the chains and the reader's ports: it goes first.
-  if (FQuadTree) FQuadTree->Clear();
-  for (auto& ctl : Controllers) ctl->portlist.clear();
-  dxf_c.reset();
+  if (FDocument->QuadTree) FDocument->QuadTree->Clear();
+  for (auto& ctl : FDocument->Controllers) ctl->portlist.clear();
+  FDocument->Drawing.reset();
   if (Panel3) Panel3->ReleaseRenderer();
   Renderer.reset();
-  FBgPoint.reset();
+  FDocument->BgPoints.reset();
   BgQuad.reset();
-  FIndexMap.clear();
-  Controllers.clear();
-  Graphs.clear();
-  FQuadTree.reset();
+  FDocument->Effects.clear();
+  FDocument->Controllers.clear();
+  FDocument->Graphs.clear();
+  FDocument->QuadTree.reset();
 }
 
 void TForm1::set_p_canvas(const z_canvas_class& canvas) {
-  p_zcanvas = canvas;
-  p_zcanvas.GlobalScale = UsableScale(p_zcanvas.GlobalScale);
+  FDocument->Canvas = canvas;
+  FDocument->Canvas.GlobalScale = UsableScale(FDocument->Canvas.GlobalScale);
 }
 
 TBgPointList* TForm1::BgPoint() {
   // Whoever asks may change the list.
   FLatticeStale = true;
-  return FBgPoint.get();
+  return FDocument->BgPoints.get();
 }
 
 bool TForm1::BackgroundPointsShown() const { return Backgroundpoint1 && Backgroundpoint1->isChecked(); }

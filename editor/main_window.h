@@ -35,11 +35,9 @@ namespace qv {
 
 class FrameStrip;
 class TBgPointQuadTree;
-class TDXFData;
 class TFrameGraphManager;
 class TLayoutView;
 class TOpenGLRenderer;
-class TQuadTree;
 class ToolStrip;
 class UpdateRoad;
 struct UpdateCheckResult;
@@ -55,7 +53,7 @@ struct AppFolders {
 // The main editor window. It holds the document (LayoutDocument) and shows
 // it; an import or a project read builds a new document and the window swaps
 // it in whole. The renderer stays with the window: it needs its GL context.
-// Dialogs reach it through Form1 and the accessors.
+// Dialogs reach the document through Form1->Document().
 class TForm1 : public QMainWindow, public DocumentHost {
   Q_OBJECT
 
@@ -64,7 +62,7 @@ class TForm1 : public QMainWindow, public DocumentHost {
   ~TForm1() override;
 
   // Document host.
-  z_canvas_class p_canvas() const override { return p_zcanvas; }
+  z_canvas_class p_canvas() const override { return FDocument->Canvas; }
   // Copies the whole record in; a zoom that is not finite or not above 0
   // becomes 1 so the view never turns into NaN.
   void set_p_canvas(const z_canvas_class& canvas) override;
@@ -75,9 +73,6 @@ class TForm1 : public QMainWindow, public DocumentHost {
   void ShowMessage(const std::string& text) override;
   void ShowMessage(const QString& text);
 
-  TGraphList& get_graph() { return Graphs; }
-  ControllerList& get_Controllers() { return Controllers; }
-  EffectList& get_FIndexMap() { return FIndexMap; }
   const AppFolders& Folders() const { return FFolders; }
 
   // Start-up and life.
@@ -232,16 +227,9 @@ class TForm1 : public QMainWindow, public DocumentHost {
     TForm1& FForm;
   };
 
-  // The document, and its parts under the names the window's code uses;
-  // a swap exchanges the contents, so the names stay bound.
+  // The document shown; an import or a project read swaps its contents, so
+  // references to its parts stay bound.
   std::unique_ptr<LayoutDocument> FDocument;
-  EffectList& FIndexMap;
-  TGraphList& Graphs;
-  ControllerList& Controllers;
-  z_canvas_class& p_zcanvas;
-  std::unique_ptr<TDXFData>& dxf_c;
-  std::unique_ptr<TQuadTree>& FQuadTree;
-  std::unique_ptr<TBgPointList>& FBgPoint;
   std::string Filename;
   std::string VersionURL;
   bool FIsMiddleDragging = false;

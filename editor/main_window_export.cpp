@@ -11,7 +11,7 @@ namespace qv {
 void TForm1::b_outbmpClick() {
   const auto file = Prompts().SaveFileName(this, QStringLiteral("BMP|*.bmp"), QStringLiteral("bmp"));
   if (!file) return;
-  if (Graphs.empty()) {
+  if (FDocument->Graphs.empty()) {
     ShowMessage(QStringLiteral("No Graphs"));
     return;
   }
@@ -19,8 +19,8 @@ void TForm1::b_outbmpClick() {
   BusyScope busy(*this);
   try {
     const std::string name = file->toStdString();
-    SaveSceneToBMP(name, Graphs, p_canvas());
-    if (!Graphs.empty()) SaveGraphToFile(SceneConfigFile(name).string());
+    SaveSceneToBMP(name, FDocument->Graphs, p_canvas());
+    if (!FDocument->Graphs.empty()) SaveGraphToFile(SceneConfigFile(name).string());
     Prompts().Message(this, QStringLiteral("Save BMP FIL OK"));
   } catch (const std::exception& e) {
     ShowMessage(QString::fromStdString(e.what()));

@@ -201,11 +201,11 @@ void SelectEffectItem(QTreeWidget* tree, std::int32_t k) {
 }  // namespace
 
 void TForm1::b_cj_addClick() {
-  FIndexMap.push_back(std::make_unique<TFrameGraphManager>());
+  FDocument->Effects.push_back(std::make_unique<TFrameGraphManager>());
   SetDocumentModified();
-  FillEffectTree(TreeView2, FIndexMap.size());
+  FillEffectTree(TreeView2, FDocument->Effects.size());
   // The user adds an effect to work on it.
-  SelectEffectItem(TreeView2, static_cast<std::int32_t>(FIndexMap.size()) - 1);
+  SelectEffectItem(TreeView2, static_cast<std::int32_t>(FDocument->Effects.size()) - 1);
 }
 
 void TForm1::b_cj_delClick() {
@@ -214,7 +214,7 @@ void TForm1::b_cj_delClick() {
   const std::int32_t k = TreeView2->indexOfTopLevelItem(item);
   if (k < 0) return;
   Guarded(*this, [&] {
-    if (static_cast<std::size_t>(k) >= FIndexMap.size()) throw ListIndexError(k);
+    if (static_cast<std::size_t>(k) >= FDocument->Effects.size()) throw ListIndexError(k);
     const EffectFolders folders(p_canvas().p_path);
     if (const auto folder = folders.Existing(k + 1)) {
       try {
@@ -231,9 +231,9 @@ void TForm1::b_cj_delClick() {
         ShowMessage(QStringLiteral("删除失败：") + QString::fromStdString(e.what()));
       }
     }
-    FIndexMap.erase(FIndexMap.begin() + k);
+    FDocument->Effects.erase(FDocument->Effects.begin() + k);
     SetDocumentModified();
-    const auto count = static_cast<std::int64_t>(FIndexMap.size());
+    const auto count = static_cast<std::int64_t>(FDocument->Effects.size());
     for (std::int64_t i = k + 1; i <= count; ++i) {
       const auto from = folders.Existing(i + 1);
       if (!from) continue;
@@ -243,13 +243,13 @@ void TForm1::b_cj_delClick() {
       if (fs::exists(fs::symlink_status(to, ec)) || !folders.Inside(*from)) continue;
       fs::rename(*from, to, ec);
     }
-    FillEffectTree(TreeView2, FIndexMap.size());
+    FillEffectTree(TreeView2, FDocument->Effects.size());
 
     // The current effect stays inside the list, and the strip shows it.
     z_canvas_class c = p_canvas();
     c.hy_n = std::clamp<std::int32_t>(c.hy_n, 0, std::max<std::int32_t>(static_cast<std::int32_t>(count) - 1, 0));
     set_p_canvas(c);
-    ShowFrameCount(*this, FrameCountOf(FIndexMap, c.hy_n));
+    ShowFrameCount(*this, FrameCountOf(FDocument->Effects, c.hy_n));
     NumberStrip(*this);
     SelectEffectItem(TreeView2, c.hy_n);
   });
@@ -266,12 +266,12 @@ void TForm1::TreeView2Change() {
   z_canvas_class c = p_canvas();
   c.hy_n = k;
   set_p_canvas(c);
-  ShowFrameCount(*this, FrameCountOf(FIndexMap, k));
+  ShowFrameCount(*this, FrameCountOf(FDocument->Effects, k));
   NumberStrip(*this);
   // The lamps leave the previous effect: they show this one's first frame,
   // or their own colours while it has none.
-  if (FrameCountOf(FIndexMap, k) > 0) {
-    LoadFrameColors(0, Graphs);
+  if (FrameCountOf(FDocument->Effects, k) > 0) {
+    LoadFrameColors(0, FDocument->Graphs);
   } else {
     ShowLampColours();
   }
@@ -279,7 +279,7 @@ void TForm1::TreeView2Change() {
 }
 
 void TForm1::ShowLampColours() {
-  for (const auto& g : Graphs) {
+  for (const auto& g : FDocument->Graphs) {
     if (!g) continue;
     for (TGraphNode* n : g->Nodes()) n->set_fcolor(n->Color());
   }
@@ -296,10 +296,10 @@ void TForm1::SelectFrameCell(std::int32_t col, bool force) {
 }
 
 void TForm1::StringGrid1SelectCell(int ACol, int, bool&) {
-  if (FIndexMap.empty()) return;
+  if (FDocument->Effects.empty()) return;
   TFrameGraphManager* effect = nullptr;
   try {
-    effect = EffectAt(FIndexMap, p_canvas().hy_n);
+    effect = EffectAt(FDocument->Effects, p_canvas().hy_n);
   } catch (const std::exception& e) {
     ShowMessage(std::string(e.what()));
     return;
@@ -312,7 +312,7 @@ void TForm1::StringGrid1SelectCell(int ACol, int, bool&) {
   try {
     TotalFrames_d = ACol;
     tim_mov->stop();
-    LoadFrameColors(ACol, Graphs);
+    LoadFrameColors(ACol, FDocument->Graphs);
     RedrawAll();
   } catch (const std::exception&) {
     // A frame that cannot be shown leaves the view as it is.
@@ -320,13 +320,13 @@ void TForm1::StringGrid1SelectCell(int ACol, int, bool&) {
 }
 
 void TForm1::ScrollBar1Change() {
-  if (FrameCountOf(FIndexMap, p_canvas().hy_n) > 0) SelectFrameCell(ScrollBar1->value());
+  if (FrameCountOf(FDocument->Effects, p_canvas().hy_n) > 0) SelectFrameCell(ScrollBar1->value());
 }
 
 void TForm1::LoadFrameColors(std::int32_t FrameIndex, TGraphList& AGraphs) {
   try {
-    const TFrameGraphManager* effect = EffectAt(FIndexMap, p_zcanvas.hy_n);
-    if (!effect) throw std::runtime_error(NilMessage(p_zcanvas.hy_n).toStdString());
+    const TFrameGraphManager* effect = EffectAt(FDocument->Effects, FDocument->Canvas.hy_n);
+    if (!effect) throw std::runtime_error(NilMessage(FDocument->Canvas.hy_n).toStdString());
     if (FrameIndex < 0 || FrameIndex >= effect->Count()) throw ListIndexError(FrameIndex);
     const std::vector<std::uint8_t>& bytes = effect->Frame(FrameIndex).FrameBuffer();
     const std::uint8_t* data = bytes.data();
@@ -363,8 +363,8 @@ bool TForm1::CellDraw() {
 }
 
 void TForm1::UpdateEffectiveFrameList() {
-  const TFrameGraphManager* effect = EffectAt(FIndexMap, p_zcanvas.hy_n);
-  if (!effect) throw std::runtime_error(NilMessage(p_zcanvas.hy_n).toStdString());
+  const TFrameGraphManager* effect = EffectAt(FDocument->Effects, FDocument->Canvas.hy_n);
+  if (!effect) throw std::runtime_error(NilMessage(FDocument->Canvas.hy_n).toStdString());
   ShowFrameCount(*this, effect->Count());
 }
 
@@ -386,11 +386,11 @@ std::int32_t UsableCursor(std::int32_t cursor, std::int32_t count) {
 void TForm1::Button3Click() {
   Guarded(*this, [&] {
     const std::int32_t k = p_canvas().hy_n;
-    if (k < 0 || static_cast<std::size_t>(k) >= FIndexMap.size()) {
+    if (k < 0 || static_cast<std::size_t>(k) >= FDocument->Effects.size()) {
       ShowMessage(NoEffectMessage());
       return;
     }
-    const TFrameGraphManager* effect = FIndexMap[static_cast<std::size_t>(k)].get();
+    const TFrameGraphManager* effect = FDocument->Effects[static_cast<std::size_t>(k)].get();
     if (!effect) {
       ShowMessage(NilMessage(k));
       return;
@@ -415,7 +415,7 @@ void TForm1::Button3Click() {
 
 void TForm1::Timer1Timer() {
   try {
-    const TFrameGraphManager* effect = EffectAt(FIndexMap, p_canvas().hy_n);
+    const TFrameGraphManager* effect = EffectAt(FDocument->Effects, p_canvas().hy_n);
     const std::int32_t count = effect ? effect->Count() : 0;
     if (count < 1) return;
     TotalFrames_d = UsableCursor(TotalFrames_d, count);
@@ -436,7 +436,7 @@ void TForm1::stopClick() {
   z_canvas_class c = p_canvas();
   c.stop_play_bool = false;
   set_p_canvas(c);
-  for (const auto& g : Graphs) {
+  for (const auto& g : FDocument->Graphs) {
     if (!g) continue;
     for (TGraphNode* n : g->Nodes()) n->set_fcolor(n->Color());
   }
@@ -449,7 +449,7 @@ void TForm1::FirstClick() {
 }
 
 void TForm1::lastClick() {
-  if (FrameCountOf(FIndexMap, p_canvas().hy_n) == 0) return;
+  if (FrameCountOf(FDocument->Effects, p_canvas().hy_n) == 0) return;
   TotalFrames_d = TotalFrames - 1;
   SelectFrameCell(TotalFrames_d);
 }
@@ -458,18 +458,18 @@ void TForm1::Button5Click() {
   TotalFrames_d = 0;
   SelectFrameCell(0);
   tim_mov->stop();
-  LoadFrameColors(0, Graphs);
+  LoadFrameColors(0, FDocument->Graphs);
   RedrawAll();
 }
 
 void TForm1::Button6Click() {
-  if (FIndexMap.empty()) return;
+  if (FDocument->Effects.empty()) return;
   const std::int32_t k = p_canvas().hy_n;
-  if (k < 0 || static_cast<std::size_t>(k) >= FIndexMap.size() || !FIndexMap[static_cast<std::size_t>(k)]) return;
-  TotalFrames_d = FIndexMap[static_cast<std::size_t>(k)]->Count() - 1;
+  if (k < 0 || static_cast<std::size_t>(k) >= FDocument->Effects.size() || !FDocument->Effects[static_cast<std::size_t>(k)]) return;
+  TotalFrames_d = FDocument->Effects[static_cast<std::size_t>(k)]->Count() - 1;
   SelectFrameCell(TotalFrames_d);
   tim_mov->stop();
-  LoadFrameColors(TotalFrames_d, Graphs);
+  LoadFrameColors(TotalFrames_d, FDocument->Graphs);
   RedrawAll();
 }
 
@@ -512,11 +512,11 @@ namespace {
 // `needed` frames.
 bool RangeEditAllowed(TForm1& form, std::int32_t needed) {
   const std::int32_t k = form.p_canvas().hy_n;
-  if (k < 0 || static_cast<std::size_t>(k) >= form.FIndexMap.size()) {
+  if (k < 0 || static_cast<std::size_t>(k) >= form.Document().Effects.size()) {
     form.ShowMessage(NoEffectMessage());
     return false;
   }
-  const TFrameGraphManager* effect = form.FIndexMap[static_cast<std::size_t>(k)].get();
+  const TFrameGraphManager* effect = form.Document().Effects[static_cast<std::size_t>(k)].get();
   if (!effect) {
     form.ShowMessage(NilMessage(k));
     return false;
@@ -554,7 +554,7 @@ void TForm1::doubleClick() {
 
 void TForm1::DeleteFrameRange(std::int32_t start, std::int32_t end) {
   Guarded(*this, [&] {
-    TFrameGraphManager* effect = EffectAt(FIndexMap, p_canvas().hy_n);
+    TFrameGraphManager* effect = EffectAt(FDocument->Effects, p_canvas().hy_n);
     if (!effect) throw std::runtime_error(NilMessage(p_canvas().hy_n).toStdString());
     if (start < 0 || end >= effect->Count() || end < start) {
       ShowMessage(QStringLiteral("Invalid frame range!"));

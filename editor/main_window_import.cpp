@@ -78,13 +78,13 @@ void TForm1::BuildControllersFromGraphs(const TGraphList& SourceGraphs, Controll
 }
 
 void TForm1::MatrixControllers() {
-  FillControllerTree(FDocument->BuildControllers(p_zcanvas.controller_type, true));
+  FillControllerTree(FDocument->BuildControllers(FDocument->Canvas.controller_type, true));
 }
 
 void TForm1::lockClick() {
   const z_canvas_class before = p_canvas();
   if (!before.stop_play_bool) {
-    for (const auto& g : Graphs) {
+    for (const auto& g : FDocument->Graphs) {
       if (!g) continue;
       for (TGraphNode* n : g->Nodes()) n->set_fcolor(n->Color());
     }
@@ -123,7 +123,7 @@ void TForm1::ApplyLockedTools(bool locked, bool includeFrameTools) {
 }
 
 void TForm1::TreeView1Click() {
-  for (const auto& ctl : Controllers) {
+  for (const auto& ctl : FDocument->Controllers) {
     for (TGraph* chain : ctl->portlist) {
       if (!chain) continue;
       for (TGraphNode* n : chain->Nodes()) n->SetSelected(false);
@@ -136,14 +136,14 @@ void TForm1::TreeView1Click() {
   if (QTreeWidgetItem* item = TreeView1->currentItem()) {
     if (!item->parent()) {
       const int index = TreeView1->indexOfTopLevelItem(item);
-      if (index >= 0 && index < static_cast<int>(Controllers.size())) {
-        for (TGraph* chain : Controllers[index]->portlist) selectChain(chain);
+      if (index >= 0 && index < static_cast<int>(FDocument->Controllers.size())) {
+        for (TGraph* chain : FDocument->Controllers[index]->portlist) selectChain(chain);
       }
     } else {
       const int index = TreeView1->indexOfTopLevelItem(item->parent());
       const int port = item->data(0, kPortRole).toInt();
-      if (index >= 0 && index < static_cast<int>(Controllers.size())) {
-        const auto& ports = Controllers[index]->portlist;
+      if (index >= 0 && index < static_cast<int>(FDocument->Controllers.size())) {
+        const auto& ports = FDocument->Controllers[index]->portlist;
         if (port >= 0 && port < static_cast<int>(ports.size())) selectChain(ports[port]);
       }
     }
@@ -152,7 +152,7 @@ void TForm1::TreeView1Click() {
 }
 
 void TForm1::Button1Click() {
-  for (const auto& ctl : Controllers) {
+  for (const auto& ctl : FDocument->Controllers) {
     for (TGraph* chain : ctl->portlist) {
       if (!chain) continue;
       for (TGraphNode* n : chain->Nodes()) n->SetSelected(false);
@@ -162,13 +162,13 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::ResetEffectsToOne() {
-  FIndexMap.clear();
+  FDocument->Effects.clear();
   TotalFrames = 0;
   StringGrid1->SetColCount(0);
   StringGrid1->setEnabled(false);
-  FIndexMap.push_back(std::make_unique<TFrameGraphManager>());
+  FDocument->Effects.push_back(std::make_unique<TFrameGraphManager>());
   TreeView2->clear();
-  for (std::size_t k = 1; k <= FIndexMap.size(); ++k) {
+  for (std::size_t k = 1; k <= FDocument->Effects.size(); ++k) {
     new QTreeWidgetItem(TreeView2, QStringList(QStringLiteral("Effect[%1]").arg(k)));
   }
   TreeView2->setCurrentItem(TreeView2->topLevelItem(0));

@@ -5,7 +5,7 @@
 #include "editor/language_files.h"
 #include "editor/language_text.h"
 #include "editor/main_window.h"
-#include "editor/startup_config.h"
+#include "editor/core/startup_config.h"
 #include "layout_core/ini_file_manager.h"
 
 namespace qv {

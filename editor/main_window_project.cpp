@@ -38,7 +38,7 @@ void TForm1::CommitProject(ProjectReadResult& read) {
   ShowLampGridSize();
 
   const z_canvas_class now = p_canvas();
-  TotalFrames = FIndexMap.at(static_cast<std::size_t>(now.hy_n))->Count();
+  TotalFrames = FDocument->Effects.at(static_cast<std::size_t>(now.hy_n))->Count();
   StringGrid1->SetColCount(TotalFrames);
   StringGrid1->setEnabled(true);
   TotalFrames_d = 0;
@@ -49,8 +49,8 @@ void TForm1::CommitProject(ProjectReadResult& read) {
   TreeView2->clear();
   // A lamp read from a file has no shown colour yet: its own until a frame is shown.
   ShowLampColours();
-  if (TotalFrames > 0) LoadFrameColors(0, Graphs);
-  for (std::size_t k = 1; k <= FIndexMap.size(); ++k) {
+  if (TotalFrames > 0) LoadFrameColors(0, FDocument->Graphs);
+  for (std::size_t k = 1; k <= FDocument->Effects.size(); ++k) {
     new QTreeWidgetItem(TreeView2, QStringList(QStringLiteral("Effect[%1]").arg(k)));
   }
   TreeView2->setCurrentItem(TreeView2->topLevelItem(0));
@@ -74,8 +74,8 @@ void TForm1::LoadGraphFromFile(const std::string& file_name) {
 
 void TForm1::ResetForLoad() {
   ClearGraphs();
-  Controllers.clear();
-  FIndexMap.clear();
+  FDocument->Controllers.clear();
+  FDocument->Effects.clear();
   Timer1->stop();
   tim_mov->stop();
   TotalFrames = 0;
@@ -185,7 +185,7 @@ bool TForm1::SaveDocument() {
   }
   const QString file = QString::fromStdString(c.p_file);
   try {
-    if (Graphs.empty()) {
+    if (FDocument->Graphs.empty()) {
       ShowMessage(QStringLiteral("No Graphs"));
       return false;
     }

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "editor/main_window.h"
-#include "editor/update_client.h"
+#include "editor/core/update_client.h"
 #include "editor/update_form.h"
 #include "editor/update_road.h"
 

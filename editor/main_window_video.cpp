@@ -23,7 +23,7 @@ std::string InvalidJsonText() { return UiText("msg_invalid_json", "Invalid JSON 
 }  // namespace
 
 void TForm1::b_videoClick() {
-  if (Graphs.empty()) return;
+  if (FDocument->Graphs.empty()) return;
   const auto file = Prompts().OpenFileName(this, MediaFilter, QString());
   if (!file) return;
   // Wheel zoom is ignored while busy, so the layout's box stays as sampled.
@@ -75,10 +75,10 @@ void TForm1::loadbmppz(const std::string& file_name) {
   // Read apart from the document; only what is taken below goes into it.
   LayoutDocument staged;
   DocumentStage staging(staged);
-  TAppData data(staging, FQuadTree.get());
+  TAppData data(staging, FDocument->QuadTree.get());
   data.FromJSON(root);
   const z_canvas_class loaded = data.CanvasData();
-  if (loaded.year != p_zcanvas.year &&
+  if (loaded.year != FDocument->Canvas.year &&
       !Prompts().AskYesNo(this, QStringLiteral("Prompt"), QStringLiteral("Has the file been saved?"))) {
     return;
   }
@@ -86,9 +86,9 @@ void TForm1::loadbmppz(const std::string& file_name) {
   // Only the layout and the view that the picture was exported with are
   // taken; the project's paths, effects, busy flag and lock stay.
   ClearGraphs();
-  Graphs = data.TakeGraphs();
+  FDocument->Graphs = data.TakeGraphs();
   if (data.ReadBgPoints()) {
-    *FBgPoint = *data.ReadBgPoints();
+    *FDocument->BgPoints = *data.ReadBgPoints();
     FLatticeStale = true;
   }
   z_canvas_class c = p_canvas();
@@ -103,8 +103,8 @@ void TForm1::loadbmppz(const std::string& file_name) {
   c.GlobalMaxY = loaded.GlobalMaxY;
   set_p_canvas(c);
   // The controllers referred to the old chains.
-  BuildControllersFromGraphs(Graphs, Controllers, p_zcanvas.controller_type);
-  TGraph::UpdateQuadTree(Graphs);
+  BuildControllersFromGraphs(FDocument->Graphs, FDocument->Controllers, FDocument->Canvas.controller_type);
+  TGraph::UpdateQuadTree(FDocument->Graphs);
   RedrawAll();
 }
 

@@ -6,7 +6,7 @@
 
 #include "editor/layout_view.h"
 #include "editor/main_window.h"
-#include "editor/view_transform.h"
+#include "editor/core/view_transform.h"
 #include "layout_core/delphi_round.h"
 #include "layout_core/opengl_renderer.h"
 
@@ -40,7 +40,7 @@ void TForm1::RedrawAll() {
   const int width = Panel3->width();
   const int height = Panel3->height();
   bool any = false;
-  for (const auto& g : Graphs) {
+  for (const auto& g : FDocument->Graphs) {
     if (!g) continue;
     g->UpdateOpenGLInstances(*Renderer, c.GlobalScale, c.GlobalOffsetX, c.GlobalOffsetY, c.GlobalScaleCenterX,
                              c.GlobalScaleCenterY, width, height, c.lock);
@@ -75,7 +75,7 @@ void TForm1::RedrawAll() {
 void TForm1::AnalyseBackgroundLattice() {
   FLatticeStale = false;
   FLattice = Lattice{};
-  const TBgPointList& pts = *FBgPoint;
+  const TBgPointList& pts = *FDocument->BgPoints;
   const std::size_t n = pts.size();
   if (n == 0) return;
   std::size_t cols = 1;
@@ -108,7 +108,7 @@ void TForm1::AnalyseBackgroundLattice() {
 }
 
 void TForm1::AddBackgroundPointInstances(const z_canvas_class& c, int width, int height) {
-  if (!FBgPoint || FBgPoint->empty()) return;
+  if (!FDocument->BgPoints || FDocument->BgPoints->empty()) return;
   const float size = static_cast<float>(c.cir_size * 2);
   // Too small to see at this zoom: nothing is sent.
   if (!(static_cast<double>(c.GlobalScale) * c.cir_size > 1)) return;
@@ -120,7 +120,7 @@ void TForm1::AddBackgroundPointInstances(const z_canvas_class& c, int width, int
     }
   };
   if (FLatticeStale) AnalyseBackgroundLattice();
-  const TBgPointList& pts = *FBgPoint;
+  const TBgPointList& pts = *FDocument->BgPoints;
   if (!FLattice.valid) {
     for (const TBgPoint& p : pts) consider(p);
     return;
@@ -158,7 +158,7 @@ void TForm1::s_addcirClick() { Panel3->update(); }
 
 bool TForm1::FormMouseWheel(int wheelDelta, QPoint globalPos) {
   const QPoint p = Panel3->mapFromGlobal(globalPos);
-  if (p_zcanvas.m_bool || !Panel3->rect().contains(p)) return false;
+  if (FDocument->Canvas.m_bool || !Panel3->rect().contains(p)) return false;
   DoZoomAtMouse(TPointF{static_cast<float>(p.x()), static_cast<float>(p.y())}, wheelDelta > 0 ? 1.1f : 0.9f);
   FScaleTimer->stop();
   FScaleTimer->start();
@@ -219,7 +219,7 @@ void TForm1::FormMouseUp(Qt::MouseButton button, int x, int y) { Panel3MouseUp(b
 
 void TForm1::FScaleTimerTimer() {
   FScaleTimer->stop();
-  TGraph::UpdateQuadTree(Graphs);
+  TGraph::UpdateQuadTree(FDocument->Graphs);
 }
 
 void TForm1::Panel3Resize() {

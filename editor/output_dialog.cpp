@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QPixmap>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -17,11 +16,11 @@
 #include <QVBoxLayout>
 #include <exception>
 #include <filesystem>
-#include <thread>
 #include <utility>
 
 #include "animation_output/output_folder.h"
 #include "animation_output/output_job.h"
+#include "editor/background_job.h"
 #include "editor/language_files.h"
 #include "editor/language_text.h"
 #include "editor/main_window.h"
@@ -246,7 +245,7 @@ void TForm10::FormShow() {
   }
   // The maxima's mode comes from the first controller; without one there is
   // nothing to show them for.
-  if (FMain.get_Controllers().empty()) {
+  if (FMain.Document().Controllers.empty()) {
     Prompts().Message(this, QStringLiteral("List index out of bounds (0)"));
     return;
   }
@@ -256,7 +255,7 @@ void TForm10::FormShow() {
 }
 
 std::optional<std::int32_t> TForm10::FirstControllerID() const {
-  const ControllerList& list = FMain.get_Controllers();
+  const ControllerList& list = FMain.Document().Controllers;
   if (list.empty() || !list.front()) return std::nullopt;
   return list.front()->controllerID;
 }
@@ -338,7 +337,7 @@ void TForm10::Button1Click() {
 }
 
 bool TForm10::CanWrite() {
-  if (FMain.get_Controllers().empty()) {
+  if (FMain.Document().Controllers.empty()) {
     Prompts().Message(this, UiText("msg_out_no_controllers", "There are no controllers to write."));
     return false;
   }
@@ -357,7 +356,7 @@ void TForm10::out_bin() {
       OutputSettingsFrom(FMain.output, gamma_table, CheckBox1->isChecked(), FBrightnessPct, FBrightnessMode);
   OutputJob job;
   try {
-    job = MakeOutputJob(PathOf(out_path), FMain.get_graph(), FMain.get_Controllers(), &FMain.get_FIndexMap(),
+    job = MakeOutputJob(PathOf(out_path), FMain.Document().Graphs, FMain.Document().Controllers, &FMain.Document().Effects,
                         settings, *FFirmware);
     job.replace_out_path = std::exchange(FReplaceOutput, false);
     FLastReport = RunJob(job);
@@ -389,20 +388,21 @@ OutputReport TForm10::RunJob(const OutputJob& job) {
   OutputReport report;
   std::exception_ptr failure;
   QEventLoop loop;
-  std::thread worker([&] {
-    try {
-      report = WriteControllerFiles(job);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
+  BackgroundJob writer;
+  writer.Start(
+      [&] {
+        try {
+          report = WriteControllerFiles(job);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      },
+      [&loop] { loop.quit(); });
   // The progress dialog is application-modal, so nothing can change the
-  // frames the worker reads while the loop runs. It shows itself after its
+  // frames the job reads while the loop runs. It shows itself after its
   // minimum duration; setValue is not called since it would run the events
-  // (and the worker's quit) before the loop.
+  // (and the job's finish) before the loop.
   loop.exec();
-  worker.join();
   if (failure) std::rethrow_exception(failure);
   return report;
 }

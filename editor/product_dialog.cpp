@@ -191,7 +191,7 @@ void TForm3::Button2Click() {
     main->openmatrix(path);
     MatrixStage->Messages.clear();
     MatrixStage->Tree.clear();
-    Matrix->DuplicateGraphsInMatrix(&main->get_graph(), rows, cols, rowSpacing, colSpacing, main->FQuadTree.get());
+    Matrix->DuplicateGraphsInMatrix(&main->Document().Graphs, rows, cols, rowSpacing, colSpacing, main->Document().QuadTree.get());
     main->SetDocumentModified();
     main->ShowControllerTree(MatrixStage->Tree);
     main->ShowLampGridSize();  // the matrix widened the lamp grid
@@ -200,9 +200,9 @@ void TForm3::Button2Click() {
   } catch (const std::exception& e) {
     main->ShowMessage(QStringLiteral("Failed to load.: ") + QString::fromStdString(e.what()));
     // Controllers refer to the chains and the index to their lamps: both go first.
-    main->get_Controllers().clear();
-    if (main->FQuadTree) main->FQuadTree->Clear();
-    main->get_graph().clear();
+    main->Document().Controllers.clear();
+    if (main->Document().QuadTree) main->Document().QuadTree->Clear();
+    main->Document().Graphs.clear();
     main->TreeView1->clear();
     main->RedrawAll();
   }

@@ -134,7 +134,7 @@ TForm13::TForm13(TForm1* main) : QDialog(main), FMain(main) {
   setFont(QFont(QStringLiteral("Tahoma")));
   BuildControls();
   resize(368, 504);
-  FIndexMap = &FMain->get_FIndexMap();
+  FIndexMap = &FMain->Document().Effects;
   ChooseFont = [this](QFont& font, QColor& colour) { return RunFontDialog(this, font, colour); };
 }
 
@@ -377,7 +377,7 @@ void TForm13::BuildPixelMatrix() {
   FPixelMatrix = LayOutTextPixels(FLineData, placement);
   const z_canvas_class c = FMain->p_canvas();
   if (!PaintLampMatrix(FPixelMatrix, ColorToRGB(TColorOf(BackgroundColour())), c.h, c.w, tcas1)) return;
-  ColourLampsFromMatrix(FMain->get_graph(), tcas1, c.h, c.w);
+  ColourLampsFromMatrix(FMain->Document().Graphs, tcas1, c.h, c.w);
   FMain->RedrawAll();
 }
 
@@ -401,7 +401,7 @@ void TForm13::static_txt() {
   if (n < 1) return;
   const z_canvas_class canvas = FMain->p_canvas();
   // Every frame of a capture is the same picture.
-  const std::vector<std::uint8_t> bytes = TextFrameBytes(FMain->get_graph(), tcas1, canvas.h, canvas.w);
+  const std::vector<std::uint8_t> bytes = TextFrameBytes(FMain->Document().Graphs, tcas1, canvas.h, canvas.w);
   std::int64_t offset = 0;
   for (std::int32_t i = 0; i < n; ++i) {
     const std::int32_t hy_n = FMain->p_canvas().hy_n;

@@ -17,7 +17,7 @@ UpdateRoad::UpdateRoad(QObject* parent) : QObject(parent) {
 
 UpdateRoad::~UpdateRoad() {
   if (FCancel) FCancel->Cancel();
-  if (FWorker.joinable()) FWorker.join();
+  FJob.Stop();
   DropFolder();
 }
 
@@ -27,14 +27,12 @@ void UpdateRoad::End() {
 }
 
 void UpdateRoad::Run(std::function<void(TransferCancel&)> work) {
-  // The previous job has posted its result and is on its way out.
-  if (FWorker.joinable()) FWorker.join();
   FCancel = std::make_shared<TransferCancel>();
-  FWorker = std::thread([work = std::move(work), cancel = FCancel] { work(*cancel); });
+  FJob.Start([work = std::move(work), cancel = FCancel] { work(*cancel); });
 }
 
 void UpdateRoad::Post(std::function<void()> fn) {
-  QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+  FJob.Post(std::move(fn));
 }
 
 void UpdateRoad::DropFolder() {

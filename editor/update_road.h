@@ -6,10 +6,10 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "editor/update_client.h"
+#include "editor/background_job.h"
+#include "editor/core/update_client.h"
 
 namespace qv {
 
@@ -30,16 +30,16 @@ struct UpdateSettings {
   std::function<void()> endProgram;
 };
 
-// The state of the main window's update check and download. One worker
-// thread at a time does the network and file work; what it finds comes back
-// to the GUI thread by queued calls on this object, which the main window
-// owns and which therefore never outlives it.
+// The state of the main window's update check and download. One background
+// job at a time does the network and file work; what it finds comes back to
+// the GUI thread by queued calls on this object, which the main window owns
+// and which therefore never outlives it.
 class UpdateRoad : public QObject {
   Q_OBJECT
 
  public:
   explicit UpdateRoad(QObject* parent = nullptr);
-  // Cancels a running transfer, waits for the worker, and removes a private
+  // Cancels a running transfer, waits for the job, and removes a private
   // folder whose installer was not started.
   ~UpdateRoad() override;
 
@@ -51,7 +51,7 @@ class UpdateRoad : public QObject {
   // The road has come to rest; Finished follows.
   void End();
 
-  // Runs `work` on the worker thread. It must not touch the GUI; it reports
+  // Runs `work` off the GUI thread. It must not touch the GUI; it reports
   // through Post.
   void Run(std::function<void(TransferCancel&)> work);
   // Queues `fn` to run on the GUI thread; callable from the worker.
@@ -74,7 +74,7 @@ class UpdateRoad : public QObject {
   void Finished();
 
  private:
-  std::thread FWorker;
+  BackgroundJob FJob;
   std::shared_ptr<TransferCancel> FCancel;
   bool FBusy = false;
 };

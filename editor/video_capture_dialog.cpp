@@ -114,7 +114,7 @@ Tffplayer_control::Tffplayer_control(QWidget* parent)
 }
 
 Tffplayer_control::~Tffplayer_control() {
-  // The worker uses the decoder and the bitmap: it ends before they go.
+  // The capture uses the decoder and the bitmap: it ends before they go.
   StopCapture();
   FormDestroy();
   if (ffplayer_control == this) ffplayer_control = nullptr;
@@ -432,9 +432,9 @@ void Tffplayer_control::ffplayer_b5Click() {
   const z_canvas_class canvas = main->p_canvas();
   FEffect = canvas.hy_n;
   FJob = TCaptureJob{};
-  FJob.pixels = LampPixels(SnapshotLampPositions(main->get_graph()), canvas);
+  FJob.pixels = LampPixels(SnapshotLampPositions(main->Document().Graphs), canvas);
   FJob.firstNumber = main->TotalFrames;
-  const EffectList& effects = main->get_FIndexMap();
+  const EffectList& effects = main->Document().Effects;
   const bool effectExists =
       FEffect >= 0 && static_cast<std::size_t>(FEffect) < effects.size() && effects[FEffect] != nullptr;
   // The frames belong to this effect object, wherever the list moves it.
@@ -448,11 +448,7 @@ void Tffplayer_control::ffplayer_b5Click() {
   });
   FCaptureActive = true;
   SetCaptureControls(true);
-  const std::uint64_t generation = ++FGeneration;
-  FWorker = std::thread([this, generation] {
-    CaptureAndSaveFramesBinary();
-    QMetaObject::invokeMethod(this, [this, generation] { WorkerFinished(generation); }, Qt::QueuedConnection);
-  });
+  FCapture.Start([this] { CaptureAndSaveFramesBinary(); }, [this] { CaptureFinished(); });
 }
 
 void Tffplayer_control::CaptureAndSaveFramesBinary() {
@@ -467,7 +463,7 @@ void Tffplayer_control::CaptureAndSaveFramesBinary() {
 
 TFrameGraphManager* Tffplayer_control::TargetEffect() const {
   if (!Form1 || !FTarget) return nullptr;
-  for (const auto& effect : Form1->get_FIndexMap()) {
+  for (const auto& effect : Form1->Document().Effects) {
     if (effect.get() == FTarget) return FTarget;
   }
   return nullptr;
@@ -476,7 +472,7 @@ TFrameGraphManager* Tffplayer_control::TargetEffect() const {
 void Tffplayer_control::EndOfCapture(bool announce) {
   TForm1* main = Form1;
   if (main) {
-    const EffectList& effects = main->get_FIndexMap();
+    const EffectList& effects = main->Document().Effects;
     const std::int32_t current = main->p_canvas().hy_n;
     TFrameGraphManager* target = TargetEffect();
     // The strip shows the current effect: it follows the capture only when
@@ -500,9 +496,7 @@ void Tffplayer_control::EndOfCapture(bool announce) {
   QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
 
-void Tffplayer_control::WorkerFinished(std::uint64_t generation) {
-  if (generation != FGeneration) return;
-  if (FWorker.joinable()) FWorker.join();
+void Tffplayer_control::CaptureFinished() {
   if (FCaptureActive) {
     FCaptureActive = false;
     SetCaptureControls(false);
@@ -512,9 +506,9 @@ void Tffplayer_control::WorkerFinished(std::uint64_t generation) {
 }
 
 void Tffplayer_control::StopCapture() {
-  if (!FWorker.joinable()) return;
+  if (!FCapture.Busy()) return;
   FHandoff->Cancel();
-  FWorker.join();
+  FCapture.Stop();
 }
 
 void Tffplayer_control::SetCaptureControls(bool capturing) {
@@ -548,7 +542,6 @@ void Tffplayer_control::FormClose() {
     if (wasCapturing) EndOfCapture(false);
     emit CaptureEnded();
   }
-  ++FGeneration;
   if (Form1) Form1->RecordingThreadTerminated();
   FFDecoder.CloseFile();
   FormDestroy();

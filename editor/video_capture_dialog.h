@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "animation_output/video_capture.h"
 #include "animation_output/video_decoder.h"
+#include "editor/background_job.h"
 
 class QCloseEvent;
 class QLabel;
@@ -44,8 +44,8 @@ void FitDraw(QPainter& painter, const QRect& target, const TBgraBitmap& bitmap);
 
 // Video capture to frames: the user scrubs a media file to a first and a
 // last frame and captures that stretch into the current effect. The capture
-// decodes and samples on a worker; each picture is shown and each frame
-// appended on the GUI thread while the worker waits.
+// decodes and samples in a background job; each picture is shown and each
+// frame appended on the GUI thread while the job waits.
 class Tffplayer_control : public QDialog {
   Q_OBJECT
 
@@ -71,14 +71,14 @@ class Tffplayer_control : public QDialog {
   void ReadAndDrawFrame(std::int64_t APTS);
   void ReadAndDrawNextFrame();
   void ReadAndDrawPreviousFrame();
-  // The capture; runs on the worker.
+  // The capture; runs in the background job.
   void CaptureAndSaveFramesBinary();
   static std::uint32_t GetPixelNearest(const TBgraBitmap& bitmap, float AX, float AY) {
     return qv::GetPixelNearest(bitmap, AX, AY);
   }
   void langselec(const std::string& lang);
 
-  bool Capturing() const { return FWorker.joinable(); }
+  bool Capturing() const { return FCapture.Busy(); }
 
   std::int64_t FDuration = 0;
   bool FChanging = false;
@@ -108,7 +108,7 @@ class Tffplayer_control : public QDialog {
   QString StatusText(int i) const;
 
  signals:
-  // A capture's worker has ended and been joined.
+  // A capture's job has ended.
   void CaptureEnded();
 
  public slots:
@@ -127,18 +127,17 @@ class Tffplayer_control : public QDialog {
   // The sampling size, or a message and false when it is out of range.
   bool CheckSamplingSize();
   void SetCaptureControls(bool capturing);
-  // Cancels a running capture and waits for its worker.
+  // Cancels a running capture and waits for its job.
   void StopCapture();
-  void WorkerFinished(std::uint64_t generation);
+  void CaptureFinished();
   // The frame counts, grids and status of the main window after a capture.
   void EndOfCapture(bool announce);
   // The effect the running capture writes into, while the main window's
   // effect list still holds it; null otherwise.
   TFrameGraphManager* TargetEffect() const;
 
-  std::thread FWorker;
+  BackgroundJob FCapture;
   std::unique_ptr<TGuiHandoff> FHandoff;
-  std::uint64_t FGeneration = 0;
   bool FCaptureActive = false;
   TCaptureJob FJob;
   std::int32_t FEffect = 0;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/controller_catalogue.h"
+#include "editor/core/controller_catalogue.h"
 #include "fuzz/fuzz_target.h"
 
 namespace {

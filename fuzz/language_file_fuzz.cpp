@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/startup_config.h"
+#include "editor/core/startup_config.h"
 #include "fuzz/fuzz_target.h"
 #include "layout_core/ini_file_manager.h"
 

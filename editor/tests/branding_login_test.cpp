@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "editor/branding_login.h"
+#include "editor/core/branding_login.h"
 #include "editor/branding_login_dialog.h"
 #include "layout_core/ini_file_manager.h"
 #include "layout_core/text_digest.h"

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "editor/controller_catalogue.h"
+#include "editor/core/controller_catalogue.h"
 
 namespace qv::test {
 namespace {

@@ -158,15 +158,15 @@ TEST(ControllerBuilderTest, LoadedPortsFollowTheChainIds) {
 TEST_F(EditorTest, TreeClicksSelectTheControllersOrThePortsLamps) {
   Start();
   TForm1& f = main();
-  AddChain(f.Graphs, 1, 1, 2);
-  AddChain(f.Graphs, 1, 3, 3);
-  AddChain(f.Graphs, 2, 1, 4);
+  AddChain(f.Document().Graphs, 1, 1, 2);
+  AddChain(f.Document().Graphs, 1, 3, 3);
+  AddChain(f.Document().Graphs, 2, 1, 4);
   z_canvas_class c = f.p_canvas();
   c.controller_type = Model(4);
   f.set_p_canvas(c);
   auto selected = [&] {
     std::vector<int> counts;
-    for (const auto& g : f.Graphs) {
+    for (const auto& g : f.Document().Graphs) {
       int n = 0;
       for (const TGraphNode* node : g->Nodes()) n += node->Selected();
       counts.push_back(n);
@@ -177,7 +177,7 @@ TEST_F(EditorTest, TreeClicksSelectTheControllersOrThePortsLamps) {
     if (matrix) {
       f.MatrixControllers();
     } else {
-      f.BuildControllersFromGraphs(f.Graphs, f.Controllers, Model(4));
+      f.BuildControllersFromGraphs(f.Document().Graphs, f.Document().Controllers, Model(4));
     }
     QTreeWidgetItem* root0 = f.TreeView1->topLevelItem(0);
     // In the matrix tree the chain on port 3 is the second line, not the third.
@@ -200,8 +200,8 @@ TEST_F(EditorTest, TreeClicksSelectTheControllersOrThePortsLamps) {
 TEST_F(EditorTest, DesignLockSwitchesPagesToolsAndCaptions) {
   Start();
   TForm1& f = main();
-  AddChain(f.Graphs, 1, 1, 2);
-  f.Graphs[0]->Nodes()[0]->set_fcolor(0xFF00FF00);
+  AddChain(f.Document().Graphs, 1, 1, 2);
+  f.Document().Graphs[0]->Nodes()[0]->set_fcolor(0xFF00FF00);
   f.lock->setChecked(true);
   f.lockClick();
   EXPECT_TRUE(f.p_canvas().lock);
@@ -211,7 +211,7 @@ TEST_F(EditorTest, DesignLockSwitchesPagesToolsAndCaptions) {
   EXPECT_TRUE(f.Animatio->isEnabled());
   EXPECT_EQ(f.lock->text(), QStringLiteral("锁定"));
   // Not playing: the frame colours give way to the lamps' own.
-  EXPECT_EQ(f.Graphs[0]->Nodes()[0]->fcolor(), 0xFFFF0000u);
+  EXPECT_EQ(f.Document().Graphs[0]->Nodes()[0]->fcolor(), 0xFFFF0000u);
 
   f.lock->setChecked(false);
   f.lockClick();
@@ -228,8 +228,8 @@ TEST_F(EditorTest, DesignLockDuringPlaybackKeepsFrameColoursAndWithoutLanguageFi
   std::filesystem::remove_all(folder.system() / "Languages");
   Start();
   TForm1& f = main();
-  AddChain(f.Graphs, 1, 1, 1);
-  f.Graphs[0]->Nodes()[0]->set_fcolor(0xFF00FF00);
+  AddChain(f.Document().Graphs, 1, 1, 1);
+  f.Document().Graphs[0]->Nodes()[0]->set_fcolor(0xFF00FF00);
   z_canvas_class c = f.p_canvas();
   c.stop_play_bool = true;
   f.set_p_canvas(c);
@@ -238,7 +238,7 @@ TEST_F(EditorTest, DesignLockDuringPlaybackKeepsFrameColoursAndWithoutLanguageFi
   f.lockClick();
   EXPECT_TRUE(f.p_canvas().lock);
   EXPECT_EQ(f.PageControl1->currentIndex(), page);
-  EXPECT_EQ(f.Graphs[0]->Nodes()[0]->fcolor(), 0xFF00FF00u);
+  EXPECT_EQ(f.Document().Graphs[0]->Nodes()[0]->fcolor(), 0xFF00FF00u);
 }
 
 }  // namespace

@@ -49,14 +49,14 @@ class EffectEditorTest : public EditorTest {
     for (int c = 1; c <= cols; ++c)
       chain->AddNode(
           std::make_unique<TGraphNode>(static_cast<float>(c), 0.f, 0xFF000000u, 1.f, c, "", false, c, 1));
-    main().Graphs.push_back(std::move(chain));
+    main().Document().Graphs.push_back(std::move(chain));
     z_canvas_class canvas = main().p_canvas();
     canvas.h = 1;
     canvas.w = cols;
     main().set_p_canvas(canvas);
     main().ResetEffectsToOne();
   }
-  TFrameGraphManager& Effect() { return *main().FIndexMap.at(0); }
+  TFrameGraphManager& Effect() { return *main().Document().Effects.at(0); }
   // The red bytes of a frame's lamps.
   std::vector<int> Reds(int frame) {
     std::vector<int> reds;
@@ -73,7 +73,7 @@ TEST_F(EffectEditorTest, StartsEmptyInAppendModeWithTheSingleColourPalettes) {
   EXPECT_EQ(dialog().Edit8->text(), QStringLiteral("末尾追加"));
   EXPECT_EQ(dialog().ComboBox2->currentText(), QStringLiteral("32"));
   EXPECT_EQ(dialog().tiaose_port, tiaose_s(32));
-  EXPECT_EQ(dialog().FIndexMap, &main().get_FIndexMap());
+  EXPECT_EQ(dialog().FIndexMap, &main().Document().Effects);
   EXPECT_EQ(dialog().PageControl2->currentWidget(), dialog().TabSheet2);
 }
 
@@ -420,7 +420,7 @@ TEST_F(EffectEditorTest, RunsThatCannotStartChangeNothing) {
   EXPECT_EQ(main().TotalFrames, 0);
 
   // No effect at the current index: reported, and the working grid keeps still.
-  main().FIndexMap.clear();
+  main().Document().Effects.clear();
   dialog().Edit1->setText(QStringLiteral("3"));
   dialog().Action1->trigger();
   EXPECT_EQ(prompts.messages.back(), QStringLiteral("没有选中的效果。请先导入图纸或打开项目。"));

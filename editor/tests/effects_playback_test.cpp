@@ -46,12 +46,12 @@ class EffectsTest : public EditorTest {
     Start();
     TForm1& f = main();
     for (int c = 0; c < kChains; ++c) {
-      auto chain = std::make_unique<TGraph>(c, f.FQuadTree.get());
+      auto chain = std::make_unique<TGraph>(c, f.Document().QuadTree.get());
       for (int i = 0; i < kLamps; ++i) {
         chain->AddNode(std::make_unique<TGraphNode>(10.f * i, 20.f * c, kOwnColour, 3.f, i + 1, "C1-P1", false, i + 1,
                                                     c + 1));
       }
-      f.Graphs.push_back(std::move(chain));
+      f.Document().Graphs.push_back(std::move(chain));
     }
     f.StringGrid1->resize(40 * FrameStrip::kCell, f.StringGrid1->height());
   }
@@ -59,16 +59,16 @@ class EffectsTest : public EditorTest {
   // Effects with the given frame counts; effect 0 current and refreshed.
   void MakeEffects(std::initializer_list<int> counts) {
     TForm1& f = main();
-    f.FIndexMap.clear();
+    f.Document().Effects.clear();
     for (int n : counts) {
       auto e = std::make_unique<TFrameGraphManager>();
       for (int k = 0; k < n; ++k) e->AppendFrame(KnownFrame(k, kChains * kLamps * 4));
-      f.FIndexMap.push_back(std::move(e));
+      f.Document().Effects.push_back(std::move(e));
     }
     {
       const QSignalBlocker quiet(f.TreeView2);
       f.TreeView2->clear();
-      for (std::size_t k = 1; k <= f.FIndexMap.size(); ++k) {
+      for (std::size_t k = 1; k <= f.Document().Effects.size(); ++k) {
         new QTreeWidgetItem(f.TreeView2, QStringList(QStringLiteral("Effect[%1]").arg(k)));
       }
     }
@@ -90,7 +90,7 @@ class EffectsTest : public EditorTest {
 
   std::vector<TGraphNode*> Lamps() {
     std::vector<TGraphNode*> all;
-    for (const auto& g : main().Graphs)
+    for (const auto& g : main().Document().Graphs)
       for (TGraphNode* n : g->Nodes()) all.push_back(n);
     return all;
   }
@@ -120,8 +120,8 @@ TEST_F(EffectsTest, AddingAnEffectListsAllAndSelectsTheNewOne) {
   main().TotalFrames = 2;
   main().b_cj_add->click();
   EXPECT_EQ(TreeTexts(), (QStringList{"Effect[1]", "Effect[2]", "Effect[3]", "Effect[4]"}));
-  ASSERT_EQ(main().FIndexMap.size(), 4u);
-  EXPECT_EQ(main().FIndexMap[3]->Count(), 0);
+  ASSERT_EQ(main().Document().Effects.size(), 4u);
+  EXPECT_EQ(main().Document().Effects[3]->Count(), 0);
   EXPECT_EQ(main().TreeView2->currentItem(), main().TreeView2->topLevelItem(3));
   EXPECT_EQ(main().p_canvas().hy_n, 3);
   EXPECT_EQ(main().TotalFrames, 0);
@@ -199,8 +199,8 @@ TEST_F(EffectFoldersTest, DeletingAnEffectRemovesItsFolderAndRenamesTheLaterOnes
   Delete(1);  // Effect[2], which becomes current on selection
   EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
   EXPECT_EQ(TreeTexts(), (QStringList{"Effect[1]", "Effect[2]"}));
-  ASSERT_EQ(main().FIndexMap.size(), 2u);
-  EXPECT_EQ(main().FIndexMap[1]->Count(), 3);
+  ASSERT_EQ(main().Document().Effects.size(), 2u);
+  EXPECT_EQ(main().Document().Effects[1]->Count(), 3);
   EXPECT_EQ(ReadFile(mov / "Effect1" / "name.txt"), "1");
   EXPECT_EQ(ReadFile(mov / "Effect2" / "name.txt"), "3");
   EXPECT_FALSE(fs::exists(mov / "Effect3"));
@@ -214,7 +214,7 @@ TEST_F(EffectFoldersTest, DeletingTheLastEffectWithoutFolderKeepsTheIndexInsideT
   fs::remove_all(mov / "Effect3");
   Delete(2);
   EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
-  ASSERT_EQ(main().FIndexMap.size(), 2u);
+  ASSERT_EQ(main().Document().Effects.size(), 2u);
   EXPECT_EQ(main().p_canvas().hy_n, 1);
   EXPECT_EQ(main().TotalFrames, 2);
   EXPECT_EQ(main().StringGrid1->ColCount(), 2);
@@ -228,7 +228,7 @@ TEST_F(EffectFoldersTest, DeletingTheLastEffectWithoutFolderKeepsTheIndexInsideT
 
 TEST_F(EffectFoldersTest, DeletingEveryEffectLeavesAnEmptyStrip) {
   for (int i = 0; i < 3; ++i) Delete(0);
-  EXPECT_TRUE(main().FIndexMap.empty());
+  EXPECT_TRUE(main().Document().Effects.empty());
   EXPECT_EQ(main().p_canvas().hy_n, 0);
   EXPECT_EQ(main().TotalFrames, 0);
   EXPECT_EQ(main().StringGrid1->ColCount(), 0);
@@ -249,7 +249,7 @@ TEST_F(EffectFoldersTest, FoldersThatLeadOutOfTheMovFolderAreLeftAlone) {
   EXPECT_TRUE(prompts.messages[0].startsWith(QStringLiteral("删除失败："))) << prompts.messages[0].toStdString();
   EXPECT_EQ(ReadFile(outside / "keep.txt"), "keep");
   // The effect itself is gone all the same; Effect3 cannot take the name.
-  EXPECT_EQ(main().FIndexMap.size(), 2u);
+  EXPECT_EQ(main().Document().Effects.size(), 2u);
   EXPECT_EQ(ReadFile(mov / "Effect3" / "name.txt"), "3");
 
   // A later folder that points outside is not renamed either.
@@ -275,7 +275,7 @@ TEST_F(EffectFoldersTest, WithoutAProjectFolderNoFolderIsTouched) {
   fs::current_path(cwd);
   EXPECT_TRUE(fs::exists(mov / "Effect1"));
   EXPECT_TRUE(fs::exists(mov / "Effect3"));
-  EXPECT_EQ(main().FIndexMap.size(), 2u);
+  EXPECT_EQ(main().Document().Effects.size(), 2u);
 }
 
 TEST_F(EffectsTest, SelectingAFrameCellPutsItsBytesOnTheLamps) {
@@ -293,7 +293,7 @@ TEST_F(EffectsTest, SelectingAFrameCellPutsItsBytesOnTheLamps) {
 
   // A frame too short for every lamp colours the lamps it covers in full.
   auto shortFrame = KnownFrame(9, 4 * 4 + 3);
-  main().FIndexMap[0]->AppendFrame(std::move(shortFrame));
+  main().Document().Effects[0]->AppendFrame(std::move(shortFrame));
   main().CellDraw();
   ClickCell(3);
   const auto lamps = Lamps();
@@ -362,7 +362,7 @@ TEST_F(EffectsTest, TickAfterTheFramesShrankStartsOver) {
   main().Timer1Timer();
   ExpectFrameShown(2);
   ASSERT_EQ(main().TotalFrames_d, 3);
-  main().FIndexMap[0]->DeleteRange(1, 4);  // no refresh, as a producer might leave it
+  main().Document().Effects[0]->DeleteRange(1, 4);  // no refresh, as a producer might leave it
   main().Timer1Timer();
   ExpectFrameShown(0);
   EXPECT_TRUE(main().Timer1->isActive());
@@ -387,7 +387,7 @@ TEST_F(EffectsTest, FirstAndLastButtonsShowTheEnds) {
 TEST_F(EffectsTest, LoadingAFrameOutsideTheEffectIsReported) {
   MakeEffects({2});
   const auto before = Shown();
-  main().LoadFrameColors(2, main().Graphs);
+  main().LoadFrameColors(2, main().Document().Graphs);
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0], QStringLiteral("LoadFrameColors List index out of bounds (2)"));
   EXPECT_EQ(Shown(), before);
@@ -396,7 +396,7 @@ TEST_F(EffectsTest, LoadingAFrameOutsideTheEffectIsReported) {
 TEST_F(EffectsTest, CellDrawNumbersEveryColumnAfterFramesWereAdded) {
   MakeEffects({0});
   EXPECT_FALSE(main().StringGrid1->isEnabled());
-  for (int k = 0; k < 1500; ++k) main().FIndexMap[0]->AppendFrame(KnownFrame(k % 200, 24));
+  for (int k = 0; k < 1500; ++k) main().Document().Effects[0]->AppendFrame(KnownFrame(k % 200, 24));
   ASSERT_TRUE(main().CellDraw());
   EXPECT_EQ(main().StringGrid1->ColCount(), 1500);
   EXPECT_EQ(main().StringGrid1->Cell(0, 0), QStringLiteral("1"));
@@ -415,7 +415,7 @@ TEST_F(EffectsTest, CellDrawNumbersEveryColumnAfterFramesWereAdded) {
   EXPECT_GT(main().StringGrid1->LeftCol() + main().StringGrid1->VisibleColCount(), 1200);
 
   // Without a current effect the refresh fails quietly.
-  main().FIndexMap.clear();
+  main().Document().Effects.clear();
   EXPECT_FALSE(main().CellDraw());
   EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
 }

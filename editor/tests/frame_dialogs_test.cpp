@@ -44,15 +44,15 @@ class FrameDialogsTest : public EditorTest {
   void SetUp() override { Start(); }
 
   void UseEffects(std::vector<std::string> effects, std::int32_t current = 0) {
-    main().FIndexMap.clear();
-    for (const std::string& tags : effects) main().FIndexMap.push_back(Effect(tags));
+    main().Document().Effects.clear();
+    for (const std::string& tags : effects) main().Document().Effects.push_back(Effect(tags));
     z_canvas_class c = main().p_canvas();
     c.hy_n = current;
     main().set_p_canvas(c);
     ASSERT_TRUE(main().CellDraw());
   }
 
-  TFrameGraphManager& Current() { return *main().FIndexMap.at(static_cast<std::size_t>(main().p_canvas().hy_n)); }
+  TFrameGraphManager& Current() { return *main().Document().Effects.at(static_cast<std::size_t>(main().p_canvas().hy_n)); }
 
   // The clipboard's frames, read by pasting them into a scratch list.
   std::string Clipboard() {
@@ -138,7 +138,7 @@ TEST_P(RangeCases, ChangeTheCurrentEffectOrReport) {
   }
   EXPECT_EQ(main().TotalFrames, Current().Count());
   EXPECT_EQ(main().StringGrid1->ColCount(), Current().Count());
-  EXPECT_EQ(Tags(*main().FIndexMap[0]), "Z");
+  EXPECT_EQ(Tags(*main().Document().Effects[0]), "Z");
   dialog->hide();
 }
 

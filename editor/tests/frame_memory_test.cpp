@@ -28,10 +28,10 @@ class FrameMemoryTest : public EditorTest {};
 TEST_F(FrameMemoryTest, DoublingBeyondMemoryReportsAndKeepsFrames) {
   Start();
   constexpr std::int32_t kFrames = 100000;
-  main().FIndexMap.clear();
+  main().Document().Effects.clear();
   auto effect = std::make_unique<TFrameGraphManager>();
   for (std::int32_t i = 0; i < kFrames; ++i) effect->AppendFrame(std::make_unique<TFrameGraphclass>(i, i, 1));
-  main().FIndexMap.push_back(std::move(effect));
+  main().Document().Effects.push_back(std::move(effect));
   z_canvas_class c = main().p_canvas();
   c.hy_n = 0;
   main().set_p_canvas(c);
@@ -46,8 +46,8 @@ TEST_F(FrameMemoryTest, DoublingBeyondMemoryReportsAndKeepsFrames) {
   ASSERT_EQ(prompts.messages.size(), 1u) << prompts.AllMessages().toStdString();
   // In the words of the interface's language, Chinese here.
   EXPECT_EQ(prompts.messages[0], QStringLiteral("内存不足，无法完成此操作；没有做任何更改。"));
-  EXPECT_EQ(main().FIndexMap[0]->Count(), kFrames);
-  EXPECT_EQ(main().FIndexMap[0]->Frame(0).FrameNumber(), 0);
+  EXPECT_EQ(main().Document().Effects[0]->Count(), kFrames);
+  EXPECT_EQ(main().Document().Effects[0]->Frame(0).FrameNumber(), 0);
   Form9->hide();
 }
 

@@ -59,9 +59,9 @@ TEST_F(ImportTest, OkImportsTheDrawingIntoChainsControllersAndOneEffect) {
   EXPECT_FALSE(dialog().isVisible());
 
   TForm1& f = main();
-  ASSERT_EQ(f.Graphs.size(), 3u);
+  ASSERT_EQ(f.Document().Graphs.size(), 3u);
   for (std::size_t k = 0; k < 3; ++k) {
-    const TGraph& g = *f.Graphs[k];
+    const TGraph& g = *f.Document().Graphs[k];
     EXPECT_EQ(g.graph_id(), static_cast<std::int32_t>(k));
     EXPECT_EQ(g.GC(), 1);
     EXPECT_EQ(g.GP(), static_cast<std::int32_t>(k + 1));
@@ -73,8 +73,8 @@ TEST_F(ImportTest, OkImportsTheDrawingIntoChainsControllersAndOneEffect) {
     EXPECT_EQ(g.Nodes()[0]->Text, g.GTXT());
     EXPECT_EQ(g.Edges()[0]->Color(), 0xFF0000FFu);
   }
-  ASSERT_EQ(f.Controllers.size(), 1u);
-  const TController_Class& c = *f.Controllers[0];
+  ASSERT_EQ(f.Document().Controllers.size(), 1u);
+  const TController_Class& c = *f.Document().Controllers[0];
   EXPECT_EQ(c.t_name, "TRX-1");
   EXPECT_EQ(c.port_n, 8);
   EXPECT_EQ(c.controllerID, 4);
@@ -98,8 +98,8 @@ TEST_F(ImportTest, OkImportsTheDrawingIntoChainsControllersAndOneEffect) {
   EXPECT_EQ(f.StatusText(0), QStringLiteral("ROW:3COL:5"));
   EXPECT_EQ(f.BgPoint()->size(), 15u);
 
-  ASSERT_EQ(f.FIndexMap.size(), 1u);
-  EXPECT_EQ(f.FIndexMap[0]->Count(), 0);
+  ASSERT_EQ(f.Document().Effects.size(), 1u);
+  EXPECT_EQ(f.Document().Effects[0]->Count(), 0);
   ASSERT_EQ(f.TreeView2->topLevelItemCount(), 1);
   EXPECT_EQ(f.TreeView2->topLevelItem(0)->text(0), QStringLiteral("Effect[1]"));
   EXPECT_EQ(f.Button2->text(), QStringLiteral("Effect[1]"));
@@ -128,9 +128,9 @@ TEST_F(ImportTest, TextsThatAreNoPortLabelAreNamedOnce) {
   EXPECT_TRUE(prompts.messages[0].contains(QStringLiteral("\"C1P1\""))) << prompts.messages[0].toStdString();
   EXPECT_TRUE(prompts.messages[0].contains(QStringLiteral("\"C1-P1\""))) << prompts.messages[0].toStdString();
   EXPECT_FALSE(prompts.messages[0].contains(QStringLiteral("C1-P2")));
-  ASSERT_EQ(main().Graphs.size(), 2u);
-  EXPECT_EQ(main().Graphs[0]->GC(), 0);  // still imported, on controller 0
-  EXPECT_EQ(main().Graphs[0]->Nodes().size(), 3u);
+  ASSERT_EQ(main().Document().Graphs.size(), 2u);
+  EXPECT_EQ(main().Document().Graphs[0]->GC(), 0);  // still imported, on controller 0
+  EXPECT_EQ(main().Document().Graphs[0]->Nodes().size(), 3u);
   EXPECT_FALSE(dialog().isVisible());
 }
 
@@ -141,7 +141,7 @@ TEST_F(ImportTest, TypedDrawingPathIsTheOneImported) {
   QTest::keyClicks(dialog().Edit1, QString::fromStdString(dxf));
   dialog().f4_b4->click();
   EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
-  EXPECT_EQ(main().Graphs.size(), 3u);
+  EXPECT_EQ(main().Document().Graphs.size(), 3u);
   EXPECT_FALSE(dialog().isVisible());
 
   const std::string other = WriteGridDrawing(folder.root() / "two.dxf", 2, 4);
@@ -154,7 +154,7 @@ TEST_F(ImportTest, TypedDrawingPathIsTheOneImported) {
   prompts.saveAnswers = {SaveAnswer::Discard};  // the first import is not saved
   dialog().f4_b4->click();
   EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
-  EXPECT_EQ(main().Graphs.size(), 2u);
+  EXPECT_EQ(main().Document().Graphs.size(), 2u);
 }
 
 // Models whose output stays empty are marked in the list and, while chosen,
@@ -201,7 +201,7 @@ TEST_F(ImportTest, LampsOnNoPortAndPortsTheModelLacksAreNamed) {
   EXPECT_TRUE(shown.contains(QStringLiteral("有 6 个灯具不在任何端口上"))) << shown.toStdString();
   EXPECT_FALSE(dialog().isVisible());
   // Imported all the same, with the report kept for the output.
-  EXPECT_EQ(main().Graphs.size(), 3u);
+  EXPECT_EQ(main().Document().Graphs.size(), 3u);
   EXPECT_EQ(main().Document().Report.LampsOnNoPort, 6);
   EXPECT_EQ(main().Document().Report.LabelsBeyondModel, 1);
 }
@@ -225,8 +225,8 @@ TEST_F(ImportTest, ANewDrawingIsFittedToTheViewInItsColours) {
   EXPECT_EQ(c.GlobalScale, 1.0f);
   EXPECT_EQ(c.GlobalOffsetX, 0.0f);
   EXPECT_EQ(c.GlobalOffsetY, 0.0f);
-  ASSERT_EQ(f.Graphs.size(), 2u);
-  for (const auto& g : f.Graphs) {
+  ASSERT_EQ(f.Document().Graphs.size(), 2u);
+  for (const auto& g : f.Document().Graphs) {
     for (const TGraphNode* n : g->Nodes()) {
       EXPECT_EQ(n->fcolor(), 0xFFFF0000u);
       EXPECT_GE(n->X, 0);
@@ -245,9 +245,9 @@ TEST_F(ImportTest, ChosenChipAndModelReachTheControllers) {
   EXPECT_EQ(dialog().cnn_txt, "TM1814");
   Choose(dxf);
   dialog().f4_b4Click();
-  ASSERT_EQ(main().Controllers.size(), 1u);
-  EXPECT_EQ(main().Controllers[0]->t_name, "VQ-MOR-E");
-  EXPECT_EQ(main().Controllers[0]->controllerID, 156);
+  ASSERT_EQ(main().Document().Controllers.size(), 1u);
+  EXPECT_EQ(main().Document().Controllers[0]->t_name, "VQ-MOR-E");
+  EXPECT_EQ(main().Document().Controllers[0]->controllerID, 156);
   EXPECT_EQ(main().Button1->text(), QStringLiteral("TM1814"));
 }
 
@@ -262,7 +262,7 @@ TEST_F(ImportTest, ExistingProjectFolderIsDeletedOnlyOnYes) {
                                                     "文件夹存在是否删除?\n只删除本程序在其中保存的内容：mov。"
                                                     "图纸和其他文件都保留。");
   EXPECT_TRUE(std::filesystem::exists(folderPath / "mov"));
-  EXPECT_EQ(main().Graphs.size(), 3u);
+  EXPECT_EQ(main().Document().Graphs.size(), 3u);
 
   prompts.yesNo = {true};
   prompts.saveAnswers = {SaveAnswer::Discard};  // the first import is not saved
@@ -316,7 +316,7 @@ TEST_F(ImportTest, YesRemovesOnlyWhatTheProgramKeepsInTheProjectFolder) {
     prompts.yesNo = {true};
     Choose(drawing);
     dialog().f4_b4Click();
-    EXPECT_EQ(main().Graphs.size(), 3u) << prompts.AllMessages().toStdString();
+    EXPECT_EQ(main().Document().Graphs.size(), 3u) << prompts.AllMessages().toStdString();
     EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
     if (c.named) {
       ASSERT_EQ(prompts.questions.size(), 1u);
@@ -378,15 +378,15 @@ TEST_F(ImportTest, NeverDeletesRootHomeOrProgramFolder) {
   ASSERT_FALSE(prompts.messages.empty());
   EXPECT_TRUE(prompts.messages[0].startsWith(QStringLiteral("不能删除此文件夹: ")));
   EXPECT_TRUE(std::filesystem::exists(folder.root() / "mov" / "Effect1"));
-  EXPECT_EQ(main().Graphs.size(), 3u);
+  EXPECT_EQ(main().Document().Graphs.size(), 3u);
 }
 
 // Every check comes before the project folder and the effects are touched.
 TEST_F(ImportTest, FailuresLeaveTheDocumentAndTheFolderAsTheyWere) {
   Choose(dxf);
   dialog().f4_b4Click();
-  ASSERT_EQ(main().Graphs.size(), 3u);
-  main().FIndexMap.push_back(std::make_unique<TFrameGraphManager>());
+  ASSERT_EQ(main().Document().Graphs.size(), 3u);
+  main().Document().Effects.push_back(std::make_unique<TFrameGraphManager>());
   const auto folderPath = folder.root() / "work" / "show";
   std::filesystem::create_directories(folderPath);
   dialog().show();
@@ -439,8 +439,8 @@ TEST_F(ImportTest, FailuresLeaveTheDocumentAndTheFolderAsTheyWere) {
     }
     EXPECT_TRUE(prompts.questions.empty()) << k.name;
     EXPECT_TRUE(std::filesystem::exists(folderPath)) << k.name;
-    EXPECT_EQ(main().Graphs.size(), 3u) << k.name;
-    EXPECT_EQ(main().FIndexMap.size(), 2u) << k.name;
+    EXPECT_EQ(main().Document().Graphs.size(), 3u) << k.name;
+    EXPECT_EQ(main().Document().Effects.size(), 2u) << k.name;
     EXPECT_TRUE(dialog().isVisible()) << k.name;
   }
 }
@@ -477,11 +477,11 @@ TEST_F(ImportTest, ACutOffDrawingSaysItIsIncompleteAndMakesNoHalfReadLamp) {
                          : QStringLiteral("图纸“cut.dxf”在第 %1 行、图元段中途结束，文件不完整。已导入此前读到的内容，"
                                           "文件末尾未读完的图元已舍去。").arg(lines));
     // Every whole lamp, on its port; none made up at the cut.
-    ASSERT_EQ(main().Graphs.size(), 3u);
+    ASSERT_EQ(main().Document().Graphs.size(), 3u);
     std::size_t lamps = 0;
-    for (const auto& g : main().Graphs) lamps += g->Nodes().size();
+    for (const auto& g : main().Document().Graphs) lamps += g->Nodes().size();
     EXPECT_EQ(lamps, 14u);
-    EXPECT_EQ(main().Graphs[2]->Nodes().size(), 4u);
+    EXPECT_EQ(main().Document().Graphs[2]->Nodes().size(), 4u);
   }
 }
 
@@ -503,9 +503,9 @@ TEST_F(ImportTest, ChipMissingForTheModelImportsWithZeros) {
   dialog().f4_b4Click();
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0], QStringLiteral("未找到匹配的 <ff_chip_s> 节点。"));
-  ASSERT_EQ(main().Controllers.size(), 1u);
-  EXPECT_EQ(main().Controllers[0]->t_name, "B");
-  EXPECT_EQ(main().Controllers[0]->controllerID, 0);
+  ASSERT_EQ(main().Document().Controllers.size(), 1u);
+  EXPECT_EQ(main().Document().Controllers[0]->t_name, "B");
+  EXPECT_EQ(main().Document().Controllers[0]->controllerID, 0);
   EXPECT_EQ(main().p_canvas().controller_type.pinlvclassnum, 0);
 }
 

@@ -30,10 +30,10 @@ class LanguageTest : public EditorTest {
  protected:
   void SetUp() override {
     Start();
-    main().FIndexMap.clear();
+    main().Document().Effects.clear();
     auto e = std::make_unique<TFrameGraphManager>();
     for (int i = 0; i < 3; ++i) e->AppendFrame(std::make_unique<TFrameGraphclass>(i, 0, 4));
-    main().FIndexMap.push_back(std::move(e));
+    main().Document().Effects.push_back(std::move(e));
     main().CellDraw();
   }
 

@@ -125,7 +125,7 @@ TEST_P(MessageLanguageTest, MessagesFollowTheLanguageMenu) {
        QStringLiteral("Invalid JSON data"), QStringLiteral("无效的 JSON 数据")},
       {"playing without an effect",
        [&] {
-         main().FIndexMap.clear();
+         main().Document().Effects.clear();
          return Said([&] { main().Button3->click(); });
        },
        QStringLiteral("No effect is selected. Import a drawing or open a project first."),

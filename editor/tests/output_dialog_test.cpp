@@ -38,7 +38,7 @@ class OutputDialogTest : public EditorTest {
     p.portn = 2;
     p.portmax = 512;
     main().opendxf(dxf, p);
-    ASSERT_EQ(main().Controllers.size(), 1u) << prompts.AllMessages().toStdString();
+    ASSERT_EQ(main().Document().Controllers.size(), 1u) << prompts.AllMessages().toStdString();
     main().ResetEffectsToOne();
     for (std::uint8_t k = 0; k < 2; ++k) {
       auto frame = std::make_unique<TFrameGraphclass>(k, k * 32, 32);
@@ -46,9 +46,9 @@ class OutputDialogTest : public EditorTest {
         frame->FrameBuffer()[i * 4 + 2] = static_cast<std::uint8_t>(10 * i + k);  // red
         frame->FrameBuffer()[i * 4 + 3] = 0xFF;
       }
-      main().FIndexMap[0]->AppendFrame(std::move(frame));
+      main().Document().Effects[0]->AppendFrame(std::move(frame));
     }
-    main().FIndexMap.push_back(std::make_unique<TFrameGraphManager>());
+    main().Document().Effects.push_back(std::make_unique<TFrameGraphManager>());
     prompts.messages.clear();
   }
   TForm10& dialog() { return *Form10; }
@@ -333,14 +333,14 @@ TEST_F(OutputDialogTest, EveryShippedModelImportsAndWritesItsFiles) {
     prompts.saveAnswers = {SaveAnswer::Discard};  // the model before is not saved
     import.f4_b4Click();
     ASSERT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
-    ASSERT_EQ(main().Controllers.size(), 1u);
-    const TController_Class& c = *main().Controllers[0];
+    ASSERT_EQ(main().Document().Controllers.size(), 1u);
+    const TController_Class& c = *main().Document().Controllers[0];
     EXPECT_EQ(c.t_name, model);
 
     // One frame: the first lamp full red, the others dim.
     auto frame = std::make_unique<TFrameGraphclass>(0, 0, 32);
     for (int k = 0; k < 8; ++k) frame->FrameBuffer()[k * 4 + 2] = k == 0 ? 255 : 7;
-    main().FIndexMap[0]->AppendFrame(std::move(frame));
+    main().Document().Effects[0]->AppendFrame(std::move(frame));
     Show();
     Ok(OutRoot() / model);
     ASSERT_FALSE(prompts.messages.empty());
@@ -391,8 +391,8 @@ TEST_F(OutputDialogTest, FoldersFollowTheControllersOrderAndLampsOnNoPortAreName
   import.f4_b1->click();
   import.edt1->setText(QString::fromStdString((folder.root() / "work" / "show.vq").string()));
   import.f4_b4->click();
-  ASSERT_EQ(main().Controllers.size(), 2u) << prompts.AllMessages().toStdString();
-  main().FIndexMap[0]->AppendFrame(std::make_unique<TFrameGraphclass>(0, 0, 9 * 4));
+  ASSERT_EQ(main().Document().Controllers.size(), 2u) << prompts.AllMessages().toStdString();
+  main().Document().Effects[0]->AppendFrame(std::make_unique<TFrameGraphclass>(0, 0, 9 * 4));
   main().z_path = "cn";
   prompts.messages.clear();
   Show();

@@ -60,12 +60,12 @@ TEST_F(ProductTest, ShippedTemplatesLoadAsLayouts) {
   for (const Case& c : cases) {
     main().openmatrix((products() / c.file).string());
     EXPECT_TRUE(prompts.messages.empty()) << c.file << ": " << prompts.AllMessages().toStdString();
-    ASSERT_EQ(main().Graphs.size(), c.chains) << c.file;
+    ASSERT_EQ(main().Document().Graphs.size(), c.chains) << c.file;
     std::size_t lamps = 0;
-    for (const auto& g : main().Graphs) lamps += g->Nodes().size();
+    for (const auto& g : main().Document().Graphs) lamps += g->Nodes().size();
     EXPECT_EQ(lamps, c.lamps) << c.file;
-    EXPECT_EQ(main().Controllers.size(), 1u) << c.file;
-    EXPECT_EQ(main().FIndexMap.size(), 1u) << c.file;
+    EXPECT_EQ(main().Document().Controllers.size(), 1u) << c.file;
+    EXPECT_EQ(main().Document().Effects.size(), 1u) << c.file;
     EXPECT_GT(main().p_canvas().cir_size, 0) << c.file;
   }
 }
@@ -81,11 +81,11 @@ TEST_F(ProductTest, OkRepeatsTheChosenTemplateInRowsAndColumns) {
   EXPECT_EQ(prompts.messages[0], QStringLiteral("已创建 10 个新图形，形成 2x3 矩阵"));
   EXPECT_FALSE(dialog().isVisible());
   TForm1& f = main();
-  ASSERT_EQ(f.Graphs.size(), 12u);
+  ASSERT_EQ(f.Document().Graphs.size(), 12u);
 
   double minX = 1e30, maxX = -1e30, minY = 1e30, maxY = -1e30;
   for (int k = 0; k < 2; ++k) {
-    for (const TGraphNode* n : f.Graphs[k]->Nodes()) {
+    for (const TGraphNode* n : f.Document().Graphs[k]->Nodes()) {
       minX = std::min<double>(minX, n->X);
       maxX = std::max<double>(maxX, n->X);
       minY = std::min<double>(minY, n->Y);
@@ -96,8 +96,8 @@ TEST_F(ProductTest, OkRepeatsTheChosenTemplateInRowsAndColumns) {
   const double colStep = (maxX - minX) + 2 * cir + 7;
   const double rowStep = (maxY - minY) + 2 * cir + 5;
   // Cells are filled row by row, the template's chains in order in each.
-  const TGraph& last = *f.Graphs[11];  // row 1, column 2, second chain
-  const TGraph& source = *f.Graphs[1];
+  const TGraph& last = *f.Document().Graphs[11];  // row 1, column 2, second chain
+  const TGraph& source = *f.Document().Graphs[1];
   EXPECT_EQ(last.graph_id(), 12);
   EXPECT_EQ(last.GP(), source.GP());
   ASSERT_EQ(last.Nodes().size(), source.Nodes().size());
@@ -105,7 +105,7 @@ TEST_F(ProductTest, OkRepeatsTheChosenTemplateInRowsAndColumns) {
   EXPECT_NEAR(last.Nodes()[0]->Y, source.Nodes()[0]->Y + rowStep, 1e-3);
   EXPECT_EQ(last.Edges().size(), source.Edges().size());
   // Every cell is a controller of its own, rebuilt from the enlarged list.
-  EXPECT_EQ(f.Controllers.size(), 6u);
+  EXPECT_EQ(f.Document().Controllers.size(), 6u);
   EXPECT_EQ(f.TreeView1->topLevelItemCount(), 6);
 }
 
@@ -117,14 +117,14 @@ TEST_F(ProductTest, GeneratedFramesCoverEveryProductOfTheMatrix) {
   Numbers("4", "0", "3", "0");
   dialog().Button2Click();
   TForm1& f = main();
-  ASSERT_EQ(f.Graphs.size(), 24u) << prompts.AllMessages().toStdString();
+  ASSERT_EQ(f.Document().Graphs.size(), 24u) << prompts.AllMessages().toStdString();
   const z_canvas_class canvas = f.p_canvas();
   EXPECT_EQ(canvas.h, 8);
   EXPECT_EQ(canvas.w, 12);
 
   std::vector<const TGraphNode*> lamps;
   float bottom = -1e30f;
-  for (const auto& g : f.Graphs) {
+  for (const auto& g : f.Document().Graphs) {
     for (const TGraphNode* n : g->Nodes()) {
       lamps.push_back(n);
       bottom = std::max(bottom, n->Y);
@@ -142,7 +142,7 @@ TEST_F(ProductTest, GeneratedFramesCoverEveryProductOfTheMatrix) {
     TEffectCanvas grid;
     grid.SetSize(canvas.h, canvas.w);
     TFrameGraphManager effect;
-    ASSERT_EQ(RunGenerator(c.step, TColorList{t_color{200, 0, 0, 0}}, 1, kChannelRGB, f.Graphs, grid, effect), 1);
+    ASSERT_EQ(RunGenerator(c.step, TColorList{t_color{200, 0, 0, 0}}, 1, kChannelRGB, f.Document().Graphs, grid, effect), 1);
     const auto& bytes = effect.Frame(0).FrameBuffer();
     ASSERT_EQ(bytes.size(), lamps.size() * 4);
     int shown = 0;
@@ -176,7 +176,7 @@ TEST_F(ProductTest, RefusalsAndFailuresOfOk) {
   dialog().Button2Click();
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0], QStringLiteral("行数和列数必须为正数"));
-  EXPECT_TRUE(main().Graphs.empty());
+  EXPECT_TRUE(main().Document().Graphs.empty());
 
   struct Case {
     const char* name;
@@ -197,8 +197,8 @@ TEST_F(ProductTest, RefusalsAndFailuresOfOk) {
     dialog().Button2Click();
     ASSERT_EQ(prompts.messages.size(), 1u) << c.name << ": " << prompts.AllMessages().toStdString();
     EXPECT_EQ(prompts.messages[0].toStdString(), c.message) << c.name;
-    EXPECT_TRUE(main().Graphs.empty()) << c.name;
-    EXPECT_TRUE(main().Controllers.empty()) << c.name;
+    EXPECT_TRUE(main().Document().Graphs.empty()) << c.name;
+    EXPECT_TRUE(main().Document().Controllers.empty()) << c.name;
     EXPECT_FALSE(dialog().isVisible()) << c.name;
   }
 
@@ -221,9 +221,9 @@ class OwnDrawingTest : public ProductTest {
     Form4->f4_b1Click();
     Form4->edt1->setText(QString::fromStdString(project.string()));
     Form4->f4_b4Click();
-    ASSERT_EQ(main().Graphs.size(), 2u) << prompts.AllMessages().toStdString();
+    ASSERT_EQ(main().Document().Graphs.size(), 2u) << prompts.AllMessages().toStdString();
     auto frame = std::make_unique<TFrameGraphclass>(0, 0, 24);
-    main().FIndexMap[0]->AppendFrame(std::move(frame));
+    main().Document().Effects[0]->AppendFrame(std::move(frame));
     main().CellDraw();
     prompts.messages.clear();
   }
@@ -255,10 +255,10 @@ TEST_F(OwnDrawingTest, RefusedNumbersLeaveTheDrawingAndItsEffects) {
     ASSERT_EQ(prompts.messages.size(), 1u) << prompts.AllMessages().toStdString();
     EXPECT_EQ(prompts.messages[0].toStdString(), c.message);
     EXPECT_TRUE(prompts.questions.empty());
-    ASSERT_EQ(main().Graphs.size(), 2u);
-    EXPECT_EQ(main().Graphs[0]->GTXT(), "C1-P1");
-    ASSERT_EQ(main().FIndexMap.size(), 1u);
-    EXPECT_EQ(main().FIndexMap[0]->Count(), 1);
+    ASSERT_EQ(main().Document().Graphs.size(), 2u);
+    EXPECT_EQ(main().Document().Graphs[0]->GTXT(), "C1-P1");
+    ASSERT_EQ(main().Document().Effects.size(), 1u);
+    EXPECT_EQ(main().Document().Effects[0]->Count(), 1);
     EXPECT_EQ(main().p_canvas().p_file, project.string());
   }
 }
@@ -270,15 +270,15 @@ TEST_F(OwnDrawingTest, AValidFlagAsksBeforeReplacingAnUnsavedProject) {
   dialog().Button2Click();
   ASSERT_EQ(prompts.questions.size(), 1u);
   EXPECT_TRUE(dialog().isVisible());
-  EXPECT_EQ(main().Graphs.size(), 2u);
-  EXPECT_EQ(main().FIndexMap[0]->Count(), 1);
+  EXPECT_EQ(main().Document().Graphs.size(), 2u);
+  EXPECT_EQ(main().Document().Effects[0]->Count(), 1);
 
   prompts.saveAnswers.push_back(SaveAnswer::Discard);
   dialog().Button2Click();
   EXPECT_EQ(prompts.questions.size(), 2u);
   EXPECT_FALSE(dialog().isVisible());
-  EXPECT_EQ(main().Graphs.size(), 4u);  // the template twice
-  EXPECT_EQ(main().FIndexMap[0]->Count(), 0);
+  EXPECT_EQ(main().Document().Graphs.size(), 4u);  // the template twice
+  EXPECT_EQ(main().Document().Effects[0]->Count(), 0);
 
   // Saved, the next Flag replaces it without a question.
   prompts.files.push_back(QString::fromStdString((folder.root() / "work" / "wall.vq").string()));
@@ -288,7 +288,7 @@ TEST_F(OwnDrawingTest, AValidFlagAsksBeforeReplacingAnUnsavedProject) {
   Numbers("1", "0", "1", "0");
   dialog().Button2Click();
   EXPECT_TRUE(prompts.questions.empty());
-  EXPECT_EQ(main().Graphs.size(), 2u);
+  EXPECT_EQ(main().Document().Graphs.size(), 2u);
 }
 
 // The user's own project as a template: the project made from it saves to a
@@ -304,7 +304,7 @@ TEST_F(OwnDrawingTest, AProjectFromATemplateAsksForItsNameAndKeepsTheTemplatesPa
   Choose(QStringLiteral("mine.vq"));
   Numbers("2", "0", "1", "0");
   dialog().Button2Click();
-  ASSERT_EQ(main().Graphs.size(), 4u) << prompts.AllMessages().toStdString();
+  ASSERT_EQ(main().Document().Graphs.size(), 4u) << prompts.AllMessages().toStdString();
   EXPECT_EQ(main().p_canvas().p_file, "");
 
   // Cancelling the name writes nothing.
@@ -342,7 +342,7 @@ TEST_F(ProductTest, WithoutTemplateFolderTheTreeIsEmptyAndOkDoesNothing) {
   dialog().Button2Click();
   EXPECT_TRUE(prompts.messages.empty());
   EXPECT_TRUE(dialog().isVisible());
-  EXPECT_TRUE(main().Graphs.empty());
+  EXPECT_TRUE(main().Document().Graphs.empty());
 }
 
 TEST_F(ProductTest, NumberFieldsTakeDigitsOnly) {

@@ -34,7 +34,7 @@ class ProjectTest : public EditorTest {
     Form4->f4_b4Click();
     EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
     // Two effects: two frames of known colours, and an empty one.
-    TFrameGraphManager& e = *main().FIndexMap[0];
+    TFrameGraphManager& e = *main().Document().Effects[0];
     for (std::uint8_t k = 0; k < 2; ++k) {
       auto frame = std::make_unique<TFrameGraphclass>(k, k * 32, 32);
       for (int i = 0; i < 8; ++i) {
@@ -43,7 +43,7 @@ class ProjectTest : public EditorTest {
       }
       e.AppendFrame(std::move(frame));
     }
-    main().FIndexMap.push_back(std::make_unique<TFrameGraphManager>());
+    main().Document().Effects.push_back(std::make_unique<TFrameGraphManager>());
     prompts.messages.clear();
   }
 
@@ -73,24 +73,24 @@ TEST_F(ProjectTest, SaveAndReopenGiveTheSameDocument) {
   ASSERT_EQ(prompts.messages.size(), 2u);
   EXPECT_EQ(prompts.messages[1].toStdString(), "Loading successful.: " + project.string());
   TForm1& f = main();
-  ASSERT_EQ(f.Graphs.size(), 2u);
-  EXPECT_EQ(f.Graphs[1]->GC(), 2);
-  EXPECT_EQ(f.Graphs[1]->Nodes().size(), 4u);
-  ASSERT_EQ(f.Controllers.size(), 2u);
-  EXPECT_EQ(f.Controllers[1]->portlist.size(), 8u);
-  EXPECT_EQ(f.Controllers[1]->portlist[0], f.Graphs[1].get());
+  ASSERT_EQ(f.Document().Graphs.size(), 2u);
+  EXPECT_EQ(f.Document().Graphs[1]->GC(), 2);
+  EXPECT_EQ(f.Document().Graphs[1]->Nodes().size(), 4u);
+  ASSERT_EQ(f.Document().Controllers.size(), 2u);
+  EXPECT_EQ(f.Document().Controllers[1]->portlist.size(), 8u);
+  EXPECT_EQ(f.Document().Controllers[1]->portlist[0], f.Document().Graphs[1].get());
   EXPECT_EQ(f.TreeView1->topLevelItem(1)->text(0), QStringLiteral("TRX-1[2]"));
   EXPECT_EQ(f.TreeView1->topLevelItem(1)->child(0)->text(0), QStringLiteral("P1: C2-P1 [4]"));
   EXPECT_EQ(f.TreeView1->topLevelItem(1)->child(1)->text(0), QStringLiteral("P2:  [0]"));
-  ASSERT_EQ(f.FIndexMap.size(), 2u);
-  EXPECT_EQ(f.FIndexMap[0]->Count(), 2);
-  EXPECT_EQ(f.FIndexMap[0]->Frame(1).FrameBuffer()[4], 11);
+  ASSERT_EQ(f.Document().Effects.size(), 2u);
+  EXPECT_EQ(f.Document().Effects[0]->Count(), 2);
+  EXPECT_EQ(f.Document().Effects[0]->Frame(1).FrameBuffer()[4], 11);
   EXPECT_EQ(f.TreeView2->topLevelItemCount(), 2);
   EXPECT_EQ(f.Button2->text(), QStringLiteral("Effect[1]"));
   EXPECT_EQ(f.TotalFrames, 2);
   EXPECT_EQ(f.StatusText(4), QStringLiteral("TotalFrames:2"));
   // Frame 0 is on the lamps: lamp 1 of chain 0 took bytes 4..7.
-  EXPECT_EQ(f.Graphs[0]->Nodes()[1]->fcolor(), 0xFF00000Au);
+  EXPECT_EQ(f.Document().Graphs[0]->Nodes()[1]->fcolor(), 0xFF00000Au);
 
   const z_canvas_class after = f.p_canvas();
   EXPECT_EQ(after.p_file, before.p_file);
@@ -120,7 +120,7 @@ TEST_F(ProjectTest, ReopenedProjectLivesWhereItWasOpened) {
   const z_canvas_class c = main().p_canvas();
   EXPECT_EQ(c.p_file, moved.string());
   EXPECT_EQ(c.p_path, (folder.root() / "elsewhere" / "copy").string());
-  main().FIndexMap[1]->AppendFrame(std::make_unique<TFrameGraphclass>(0, 0, 32));
+  main().Document().Effects[1]->AppendFrame(std::make_unique<TFrameGraphclass>(0, 0, 32));
   Save();
   EXPECT_EQ(ReadAll(project), original);
   EXPECT_NE(ReadAll(moved), original);
@@ -160,9 +160,9 @@ TEST_F(ProjectTest, BadFilesLeaveTheDocumentAsItWas) {
     } else {
       EXPECT_EQ(prompts.messages[0].toStdString(), k.message);
     }
-    EXPECT_EQ(main().Graphs.size(), 2u) << k.file;
-    EXPECT_EQ(main().Controllers.size(), 2u) << k.file;
-    EXPECT_EQ(main().FIndexMap.size(), 2u) << k.file;
+    EXPECT_EQ(main().Document().Graphs.size(), 2u) << k.file;
+    EXPECT_EQ(main().Document().Controllers.size(), 2u) << k.file;
+    EXPECT_EQ(main().Document().Effects.size(), 2u) << k.file;
     EXPECT_EQ(main().BgPoint()->size(), bgBefore) << k.file;
     EXPECT_EQ(main().p_canvas().p_file, project.string()) << k.file;
   }
@@ -202,8 +202,8 @@ TEST_F(ProjectTest, HandBrokenProjectsAreRefusedNamingTheFile) {
     Open(broken);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].toStdString(), "Failed to load.: " + broken.string() + ": " + c.fault);
-    EXPECT_EQ(main().Graphs.size(), 2u);
-    EXPECT_EQ(main().FIndexMap.at(0)->Count(), 2);
+    EXPECT_EQ(main().Document().Graphs.size(), 2u);
+    EXPECT_EQ(main().Document().Effects.at(0)->Count(), 2);
     EXPECT_EQ(main().p_canvas().p_file, project.string());
   }
 }
@@ -248,8 +248,8 @@ TEST_F(ProjectTest, SaveNeedsAYesChainsAndAWritableFolder) {
   EXPECT_TRUE(prompts.messages[0].startsWith(QStringLiteral("Save failed: "))) << prompts.messages[0].toStdString();
 
   prompts.messages.clear();
-  main().Graphs.clear();
-  main().Controllers.clear();
+  main().Document().Graphs.clear();
+  main().Document().Controllers.clear();
   Save();
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0], QStringLiteral("No Graphs"));
@@ -259,8 +259,8 @@ TEST_F(ProjectTest, TemplateLoadReplacesTheDocumentQuietly) {
   Save();
   main().openmatrix(project.string());
   EXPECT_TRUE(prompts.messages.size() == 1u) << prompts.AllMessages().toStdString();
-  EXPECT_EQ(main().Graphs.size(), 2u);
-  EXPECT_EQ(main().Controllers.size(), 2u);
+  EXPECT_EQ(main().Document().Graphs.size(), 2u);
+  EXPECT_EQ(main().Document().Controllers.size(), 2u);
   // A project made from a template is a new one: no name of its own yet.
   EXPECT_EQ(main().p_canvas().p_file, "");
   prompts.messages.clear();

@@ -41,7 +41,7 @@ class ScenePictureTest : public EditorTest {
   }
   void AddChain(std::int32_t c, const std::vector<std::tuple<float, float, float, TAlphaColor>>& lamps) {
     TForm1& f = main();
-    auto g = std::make_unique<TGraph>(static_cast<std::int32_t>(f.Graphs.size()), f.FQuadTree.get());
+    auto g = std::make_unique<TGraph>(static_cast<std::int32_t>(f.Document().Graphs.size()), f.Document().QuadTree.get());
     g->SetGC(c);
     g->SetGP(1);
     g->SetGTXT(PortLabel(c, 1));
@@ -52,7 +52,7 @@ class ScenePictureTest : public EditorTest {
       if (prev) g->AddEdge(std::make_unique<TGraphEdge>(prev, n, 0xFF0000FF, false));
       prev = n;
     }
-    f.Graphs.push_back(std::move(g));
+    f.Document().Graphs.push_back(std::move(g));
   }
   void View(float scale, float ox, float oy) {
     z_canvas_class c = main().p_canvas();

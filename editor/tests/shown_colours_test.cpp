@@ -26,7 +26,7 @@ class ShownColoursTest : public EditorTest {
     Form4->f4_b1Click();
     Form4->edt1->setText(QString::fromStdString(project.string()));
     Form4->f4_b4->click();
-    ASSERT_EQ(main().Graphs.size(), 2u) << prompts.AllMessages().toStdString();
+    ASSERT_EQ(main().Document().Graphs.size(), 2u) << prompts.AllMessages().toStdString();
     ASSERT_TRUE(main().Renderer);
   }
 
@@ -45,7 +45,7 @@ class ShownColoursTest : public EditorTest {
   }
   std::vector<unsigned> Own() {
     std::vector<unsigned> out;
-    for (const auto& g : main().Graphs)
+    for (const auto& g : main().Document().Graphs)
       for (const TGraphNode* n : g->Nodes()) out.push_back(n->Color() & 0xFFFFFF);
     return out;
   }
@@ -86,7 +86,7 @@ TEST_F(ShownColoursTest, OpeningAProjectWhileLockedShowsItsLamps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TFrameGraphManager& effect = *main().FIndexMap.at(0);
+    TFrameGraphManager& effect = *main().Document().Effects.at(0);
     effect.ClearAllFrames();
     for (int k = 0; k < c.frames; ++k) effect.AppendFrame(Frame(k, static_cast<std::uint8_t>(k + 1), kLamps));
     main().SaveGraphToFile(project.string());
@@ -95,7 +95,7 @@ TEST_F(ShownColoursTest, OpeningAProjectWhileLockedShowsItsLamps) {
 
     prompts.files.push_back(QString::fromStdString(project.string()));
     main().b_Load->click();
-    ASSERT_EQ(main().Graphs.size(), 2u) << prompts.AllMessages().toStdString();
+    ASSERT_EQ(main().Document().Graphs.size(), 2u) << prompts.AllMessages().toStdString();
     EXPECT_TRUE(main().lock->isChecked());
     EXPECT_EQ(Shown(), c.shown);
   }
@@ -106,7 +106,7 @@ TEST_F(ShownColoursTest, OpeningAProjectWhileLockedShowsItsLamps) {
 TEST_F(ShownColoursTest, TheLampsFollowTheSelectedEffect) {
   Lock();
   for (int k = 0; k < 2; ++k) {
-    main().FIndexMap[0]->AppendFrame(Frame(k, static_cast<std::uint8_t>(k + 1), kLamps));
+    main().Document().Effects[0]->AppendFrame(Frame(k, static_cast<std::uint8_t>(k + 1), kLamps));
   }
   main().CellDraw();
   main().SelectFrameCell(1);

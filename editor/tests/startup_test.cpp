@@ -5,7 +5,7 @@
 #include <QToolButton>
 
 #include "editor/main_window.h"
-#include "editor/startup_config.h"
+#include "editor/core/startup_config.h"
 #include "support/editor_fixture.h"
 
 namespace qv::test {
@@ -130,9 +130,9 @@ TEST(StartupTest, DocumentStartsEmpty) {
   ProgramFolder folder;
   ScriptedPrompts prompts;
   TForm1 form(folder.Folders());
-  EXPECT_TRUE(form.Graphs.empty());
-  EXPECT_TRUE(form.Controllers.empty());
-  EXPECT_TRUE(form.FIndexMap.empty());
+  EXPECT_TRUE(form.Document().Graphs.empty());
+  EXPECT_TRUE(form.Document().Controllers.empty());
+  EXPECT_TRUE(form.Document().Effects.empty());
   EXPECT_EQ(form.TotalFrames, 0);
   const z_canvas_class c = form.p_canvas();
   EXPECT_EQ(c.GlobalScale, 1.0f);

@@ -54,7 +54,7 @@ class TextFormTest : public EditorTest {
         chain->AddNode(std::make_unique<TGraphNode>(static_cast<float>(c), static_cast<float>(r), 0xFF000000u,
                                                     1.f, c, "", false, c, r));
       }
-      main().Graphs.push_back(std::move(chain));
+      main().Document().Graphs.push_back(std::move(chain));
     }
     z_canvas_class canvas = main().p_canvas();
     canvas.h = kRows;
@@ -64,8 +64,8 @@ class TextFormTest : public EditorTest {
     dialog().RichEdit1->setFont(QFont(family, 9));
   }
   TForm13& dialog() { return *Form13; }
-  TFrameGraphManager& Effect() { return *main().FIndexMap.at(0); }
-  TGraphNode& Lamp(int row, int col) { return *main().Graphs.at(row - 1)->Nodes().at(col - 1); }
+  TFrameGraphManager& Effect() { return *main().Document().Effects.at(0); }
+  TGraphNode& Lamp(int row, int col) { return *main().Document().Graphs.at(row - 1)->Nodes().at(col - 1); }
 
   void Type(const QString& text, QColor colour, int points) {
     QTextCursor cursor(dialog().RichEdit1->document());

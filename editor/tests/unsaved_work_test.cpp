@@ -54,7 +54,7 @@ class UnsavedWorkTest : public UnsavedProjectTest {
     Form4->f4_b4->click();
   }
   bool WorkKept() {
-    return main().Graphs.size() == 2u && main().p_canvas().p_file == project.string() && main().DocumentModified();
+    return main().Document().Graphs.size() == 2u && main().p_canvas().p_file == project.string() && main().DocumentModified();
   }
 
   fs::path other;
@@ -75,9 +75,9 @@ TEST_F(UnsavedWorkTest, ReplacingTheProjectAsksToSaveTheWorkFirst) {
          prompts.files.push_back(Q(other));
          main().b_Load->click();
        },
-       [&] { return main().Graphs.size() == 3u && main().p_canvas().p_file == other.string(); }},
+       [&] { return main().Document().Graphs.size() == 3u && main().p_canvas().p_file == other.string(); }},
       {"import", [&] { ImportInto(grid3, imported); },
-       [&] { return main().Graphs.size() == 3u && main().p_canvas().p_file == imported.string(); }},
+       [&] { return main().Document().Graphs.size() == 3u && main().p_canvas().p_file == imported.string(); }},
       {"flag",
        [&] {
          main().Flag1->trigger();
@@ -117,7 +117,7 @@ TEST_F(UnsavedWorkTest, ReplacingTheProjectAsksToSaveTheWorkFirst) {
   prompts.files.push_back(Q(other));
   main().b_Load->click();
   EXPECT_TRUE(prompts.questions.empty());
-  EXPECT_EQ(main().Graphs.size(), 3u);
+  EXPECT_EQ(main().Document().Graphs.size(), 3u);
 }
 
 TEST_F(UnsavedWorkTest, TheQuestionAndItsButtonsFollowTheLanguage) {

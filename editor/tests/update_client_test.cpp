@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "editor/update_client.h"
+#include "editor/core/update_client.h"
 #include "support/https_peer.h"
 
 namespace qv::test {

@@ -34,7 +34,7 @@ std::uint32_t LampValue(const TFrameGraphclass& f, std::size_t lamp) {
 }
 
 std::unique_ptr<TGraph> Chain(TForm1& f, std::int32_t c, const std::vector<TPointF>& lamps) {
-  auto chain = std::make_unique<TGraph>(static_cast<std::int32_t>(f.Graphs.size()), f.FQuadTree.get());
+  auto chain = std::make_unique<TGraph>(static_cast<std::int32_t>(f.Document().Graphs.size()), f.Document().QuadTree.get());
   chain->SetGC(c);
   chain->SetGP(1);
   std::int32_t id = 1;
@@ -53,9 +53,9 @@ class VideoCaptureDialogTest : public EditorTest {
   void SetUp() override {
     Start();
     TForm1& f = main();
-    f.Graphs.push_back(Chain(f, 1, {{110, 55}, {130, 55}, {110, 65}, {130, 65}, {90, 40}}));
+    f.Document().Graphs.push_back(Chain(f, 1, {{110, 55}, {130, 55}, {110, 65}, {130, 65}, {90, 40}}));
     f.ResetEffectsToOne();
-    for (int k = 0; k < 2; ++k) f.FIndexMap[0]->AppendFrame(std::make_unique<TFrameGraphclass>(k, 20 * k, 20));
+    for (int k = 0; k < 2; ++k) f.Document().Effects[0]->AppendFrame(std::make_unique<TFrameGraphclass>(k, 20 * k, 20));
     f.CellDraw();
     SetBox(100, 50, 140, 70);
     clip = folder.root() / "quad.mkv";
@@ -88,7 +88,7 @@ class VideoCaptureDialogTest : public EditorTest {
     QCoreApplication::sendPostedEvents();
   }
   bool Busy() { return main().p_canvas().m_bool; }
-  TFrameGraphManager& effect() { return *main().FIndexMap[0]; }
+  TFrameGraphManager& effect() { return *main().Document().Effects[0]; }
   bool Said(const QString& text) const {
     for (const QString& m : prompts.messages) {
       if (m.contains(text)) return true;
@@ -266,8 +266,8 @@ TEST_F(VideoCaptureDialogTest, MissingCurrentEffectCapturesNothing) {
 TEST_F(VideoCaptureDialogTest, WhileACaptureRunsNothingReplacesTheProject) {
   const QString refusal = QStringLiteral("正在向此项目录制视频。请先关闭视频录制窗口。");
   const std::string drawing = WriteGridDrawing(folder.root() / "other.dxf", 2, 3);
-  const TGraph* chain = main().Graphs[0].get();
-  TFrameGraphManager* target = main().FIndexMap[0].get();
+  const TGraph* chain = main().Document().Graphs[0].get();
+  TFrameGraphManager* target = main().Document().Effects[0].get();
   Open(clip);
   dialog().ffplayer_b5->click();
   ASSERT_TRUE(dialog().Capturing());
@@ -295,13 +295,13 @@ TEST_F(VideoCaptureDialogTest, WhileACaptureRunsNothingReplacesTheProject) {
     prompts.messages.clear();
     r.act();
     EXPECT_EQ(prompts.messages, std::vector<QString>{refusal});
-    ASSERT_EQ(main().Graphs.size(), 1u);
-    EXPECT_EQ(main().Graphs[0].get(), chain);
+    ASSERT_EQ(main().Document().Graphs.size(), 1u);
+    EXPECT_EQ(main().Document().Graphs[0].get(), chain);
   }
 
   WaitForCapture();
-  ASSERT_EQ(main().FIndexMap.size(), 1u);
-  EXPECT_EQ(main().FIndexMap[0].get(), target);
+  ASSERT_EQ(main().Document().Effects.size(), 1u);
+  EXPECT_EQ(main().Document().Effects[0].get(), target);
   ASSERT_GT(effect().Count(), 2);
   for (int k = 2; k < effect().Count(); ++k) EXPECT_EQ(effect().Frame(k).Size(), 20) << k;
   // Once it has ended, the project may be replaced again.
@@ -314,14 +314,14 @@ TEST_F(VideoCaptureDialogTest, WhileACaptureRunsNothingReplacesTheProject) {
 TEST_F(VideoCaptureDialogTest, FramesFollowTheirEffectWhenAnEarlierOneIsDeleted) {
   main().b_cj_add->click();
   ASSERT_EQ(main().p_canvas().hy_n, 1);
-  TFrameGraphManager* target = main().FIndexMap[1].get();
+  TFrameGraphManager* target = main().Document().Effects[1].get();
   Open(clip);
   dialog().ffplayer_b5->click();
   ASSERT_TRUE(dialog().Capturing());
   main().TreeView2->setCurrentItem(main().TreeView2->topLevelItem(0));
   main().b_cj_del->click();
-  ASSERT_EQ(main().FIndexMap.size(), 1u);
-  ASSERT_EQ(main().FIndexMap[0].get(), target);
+  ASSERT_EQ(main().Document().Effects.size(), 1u);
+  ASSERT_EQ(main().Document().Effects[0].get(), target);
   WaitForCapture();
   ASSERT_GT(target->Count(), 0);
   EXPECT_EQ(target->Frame(0).FrameNumber(), 0);
@@ -351,8 +351,8 @@ TEST_F(VideoCaptureDialogTest, AfterACaptureTheLampsShowTheFirstCapturedFrame) {
 }
 
 TEST_F(VideoCaptureDialogTest, NoChainsNoDialog) {
-  main().FQuadTree->Clear();
-  main().Graphs.clear();
+  main().Document().QuadTree->Clear();
+  main().Document().Graphs.clear();
   main().b_videoClick();
   EXPECT_TRUE(prompts.filters.empty());
   EXPECT_FALSE(dialog().isVisible());
@@ -366,8 +366,8 @@ class BaseConfigurationTest : public VideoCaptureDialogTest {
   void SetUp() override {
     VideoCaptureDialogTest::SetUp();
     TForm1& f = main();
-    f.Graphs.push_back(Chain(f, 2, {{0, 0}, {10, 0}}));
-    *f.FBgPoint = {TBgPoint{1, 1, 5, 5, 2}};
+    f.Document().Graphs.push_back(Chain(f, 2, {{0, 0}, {10, 0}}));
+    *f.Document().BgPoints = {TBgPoint{1, 1, 5, 5, 2}};
     z_canvas_class c = f.p_canvas();
     c.GlobalScale = 2.5f;
     c.GlobalOffsetX = 30;
@@ -378,11 +378,11 @@ class BaseConfigurationTest : public VideoCaptureDialogTest {
     config = folder.root() / "wallbmpconfig.json";
     f.SaveGraphToFile(config.string());
 
-    f.FQuadTree->Clear();
-    f.Graphs.clear();
-    f.Graphs.push_back(Chain(f, 7, {{1, 1}}));
-    f.BuildControllersFromGraphs(f.Graphs, f.Controllers, f.p_canvas().controller_type);
-    *f.FBgPoint = {TBgPoint{9, 9, 0, 0, 1}};
+    f.Document().QuadTree->Clear();
+    f.Document().Graphs.clear();
+    f.Document().Graphs.push_back(Chain(f, 7, {{1, 1}}));
+    f.BuildControllersFromGraphs(f.Document().Graphs, f.Document().Controllers, f.p_canvas().controller_type);
+    *f.Document().BgPoints = {TBgPoint{9, 9, 0, 0, 1}};
     c = f.p_canvas();
     c.GlobalScale = 1;
     c.GlobalOffsetX = c.GlobalOffsetY = 0;
@@ -397,9 +397,9 @@ class BaseConfigurationTest : public VideoCaptureDialogTest {
   }
   void ExpectUnchanged() {
     TForm1& f = main();
-    ASSERT_EQ(f.Graphs.size(), 1u);
-    EXPECT_EQ(f.Graphs[0]->GC(), 7);
-    EXPECT_EQ(*f.FBgPoint, (TBgPointList{TBgPoint{9, 9, 0, 0, 1}}));
+    ASSERT_EQ(f.Document().Graphs.size(), 1u);
+    EXPECT_EQ(f.Document().Graphs[0]->GC(), 7);
+    EXPECT_EQ(*f.Document().BgPoints, (TBgPointList{TBgPoint{9, 9, 0, 0, 1}}));
     EXPECT_EQ(f.p_canvas(), before);
   }
   std::filesystem::path config;
@@ -412,13 +412,13 @@ TEST_F(BaseConfigurationTest, TakesTheLayoutAndViewButKeepsTheProject) {
   ASSERT_EQ(prompts.questions.size(), 1u);
   EXPECT_EQ(prompts.questions[0], QStringLiteral("Prompt|Has the file been saved?"));
   TForm1& f = main();
-  ASSERT_EQ(f.Graphs.size(), 2u);
-  EXPECT_EQ(f.Graphs[1]->GC(), 2);
-  EXPECT_EQ(f.Graphs[1]->Nodes().size(), 2u);
+  ASSERT_EQ(f.Document().Graphs.size(), 2u);
+  EXPECT_EQ(f.Document().Graphs[1]->GC(), 2);
+  EXPECT_EQ(f.Document().Graphs[1]->Nodes().size(), 2u);
   // The controllers are built from the new chains.
-  ASSERT_EQ(f.Controllers.size(), 2u);
-  EXPECT_EQ(f.Controllers[1]->portlist.at(0), f.Graphs[1].get());
-  EXPECT_EQ(*f.FBgPoint, (TBgPointList{TBgPoint{1, 1, 5, 5, 2}}));
+  ASSERT_EQ(f.Document().Controllers.size(), 2u);
+  EXPECT_EQ(f.Document().Controllers[1]->portlist.at(0), f.Document().Graphs[1].get());
+  EXPECT_EQ(*f.Document().BgPoints, (TBgPointList{TBgPoint{1, 1, 5, 5, 2}}));
   const z_canvas_class c = f.p_canvas();
   EXPECT_EQ(c.GlobalScale, 2.5f);
   EXPECT_EQ(c.GlobalOffsetX, 30);

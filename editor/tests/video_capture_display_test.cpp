@@ -32,7 +32,7 @@ class VideoCaptureDisplayTest : public EditorTest {
     Form4->edt1->setText(QString::fromStdString((folder.root() / "p.vq").string()));
     Form4->f4_b4Click();
     ASSERT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
-    ASSERT_EQ(main().Graphs.size(), 3u);
+    ASSERT_EQ(main().Document().Graphs.size(), 3u);
   }
 };
 
@@ -60,7 +60,7 @@ TEST_F(VideoCaptureDisplayTest, CapturesPicturesIntoTheEffectWhileShowingThem) {
   loop.exec();
   QCoreApplication::sendPostedEvents();
 
-  const TFrameGraphManager& effect = *main().FIndexMap[0];
+  const TFrameGraphManager& effect = *main().Document().Effects[0];
   ASSERT_EQ(effect.Count(), 3);
   const std::size_t lamps = 18;
   for (int k = 0; k < 3; ++k) {

@@ -65,9 +65,9 @@ TEST_F(ViewDisplayTest, LampsWiresOutlineAndBackgroundPoints) {
     if (i < 2) w.Line(20.0 * i, -20, 20.0 * (i + 1), -20);
   }
   Import(w.WriteTo(folder.root() / "two.dxf").string());
-  ASSERT_EQ(main().Graphs.size(), 2u);
-  const TGraphNode& red = *main().Graphs[0]->Nodes()[2];
-  const TGraphNode& green = *main().Graphs[1]->Nodes()[0];
+  ASSERT_EQ(main().Document().Graphs.size(), 2u);
+  const TGraphNode& red = *main().Document().Graphs[0]->Nodes()[2];
+  const TGraphNode& green = *main().Document().Graphs[1]->Nodes()[0];
 
   QImage img = Grab();
   // Lamps beside the wire that runs through their centres, and the wire
@@ -84,7 +84,7 @@ TEST_F(ViewDisplayTest, LampsWiresOutlineAndBackgroundPoints) {
   EXPECT_TRUE(Near(img, c.GlobalMaxX, (c.GlobalMinY + c.GlobalMaxY) / 2, 0x4C4C4Cu) ||
               Near(img, c.GlobalMaxX, (c.GlobalMinY + c.GlobalMaxY) / 2, 0x4D4D4Du));
   // Empty grid cells: the background point shows only with the option on.
-  const double emptyX = main().Graphs[0]->Nodes()[4]->X;
+  const double emptyX = main().Document().Graphs[0]->Nodes()[4]->X;
   const double emptyY = green.Y;
   EXPECT_EQ(At(img, emptyX, emptyY), 0x000000u);
   main().Backgroundpoint1->setChecked(true);
@@ -106,7 +106,7 @@ TEST_F(ViewDisplayTest, LampsWiresOutlineAndBackgroundPoints) {
 
 TEST_F(ViewDisplayTest, ZoomMovesTheLampsAboutTheMouse) {
   Import(WriteGridDrawing(folder.root() / "grid.dxf", 3, 6));
-  const TGraphNode& lamp = *main().Graphs[0]->Nodes()[0];
+  const TGraphNode& lamp = *main().Document().Graphs[0]->Nodes()[0];
   const QPointF mouse(lamp.X + 20, lamp.Y);
   main().DoZoomAtMouse(TPointF{static_cast<float>(mouse.x()), static_cast<float>(mouse.y())}, 1.1f);
   main().DoZoomAtMouse(TPointF{static_cast<float>(mouse.x()), static_cast<float>(mouse.y())}, 1.1f);
@@ -122,11 +122,11 @@ TEST_F(ViewDisplayTest, ZoomMovesTheLampsAboutTheMouse) {
 // QV_SCREENSHOT to a file name to keep it.
 TEST_F(ViewDisplayTest, MainWindowScreenshot) {
   Import(WriteGridDrawing(folder.root() / "show.dxf", 12, 25, true));
-  ASSERT_EQ(main().Graphs.size(), 12u);
+  ASSERT_EQ(main().Document().Graphs.size(), 12u);
   main().DoZoomAtMouse(TPointF{400, 300}, 1.1f);
   const QPixmap shot = main().grab();
   const QImage img = shot.toImage();
-  const TGraphNode& node = *main().Graphs[5]->Nodes()[7];
+  const TGraphNode& node = *main().Document().Graphs[5]->Nodes()[7];
   const z_canvas_class c = main().p_canvas();
   // Two pixels below the wire through the lamp's centre.
   const QPoint lamp = main().Panel3->mapTo(&main(), QPoint(static_cast<int>(node.X * c.GlobalScale + c.GlobalOffsetX),

@@ -34,7 +34,7 @@ TEST_F(EditorTest, CountersAndStripFollowTheLayoutAndTheCurrentEffect) {
     Form4->f4_b4Click();
   };
   import();
-  ASSERT_EQ(f.Graphs.size(), 3u) << prompts.AllMessages().toStdString();
+  ASSERT_EQ(f.Document().Graphs.size(), 3u) << prompts.AllMessages().toStdString();
 
   struct Case {
     const char* name;
@@ -46,14 +46,14 @@ TEST_F(EditorTest, CountersAndStripFollowTheLayoutAndTheCurrentEffect) {
       {"switching to an effect of 3 frames",
        [&] {
          f.b_cj_addClick();
-         f.FIndexMap[1] = EffectOf(3, 15);
+         f.Document().Effects[1] = EffectOf(3, 15);
          f.TreeView2->setCurrentItem(f.TreeView2->topLevelItem(0));
          f.TreeView2->setCurrentItem(f.TreeView2->topLevelItem(1));
        },
        4, QStringLiteral("TotalFrames:3"), 3},
       {"importing a drawing anew over an effect of 2 frames",
        [&] {
-         f.FIndexMap[0] = EffectOf(2, 15);
+         f.Document().Effects[0] = EffectOf(2, 15);
          f.TreeView2->setCurrentItem(f.TreeView2->topLevelItem(0));
          ASSERT_EQ(f.StatusText(4), QStringLiteral("TotalFrames:2"));
          import();

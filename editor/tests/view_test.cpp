@@ -9,7 +9,7 @@
 #include <random>
 
 #include "editor/layout_view.h"
-#include "editor/view_transform.h"
+#include "editor/core/view_transform.h"
 #include "layout_core/opengl_renderer.h"
 #include "layout_core/quad_tree.h"
 #include "support/editor_fixture.h"
@@ -25,7 +25,7 @@ class ViewTest : public EditorTest {
   }
   TForm1& f() { return main(); }
   void AddChain(std::int32_t c, std::int32_t p, std::vector<std::pair<float, float>> lamps, float radius = 3) {
-    auto g = std::make_unique<TGraph>(static_cast<std::int32_t>(f().Graphs.size()), f().FQuadTree.get());
+    auto g = std::make_unique<TGraph>(static_cast<std::int32_t>(f().Document().Graphs.size()), f().Document().QuadTree.get());
     g->SetGC(c);
     g->SetGP(p);
     g->SetGTXT(PortLabel(c, p));
@@ -37,7 +37,7 @@ class ViewTest : public EditorTest {
       if (prev) g->AddEdge(std::make_unique<TGraphEdge>(prev, n, 0xFF0000FF, false));
       prev = n;
     }
-    f().Graphs.push_back(std::move(g));
+    f().Document().Graphs.push_back(std::move(g));
   }
   void SetCanvas(float scale, float ox, float oy, double cirSize) {
     z_canvas_class c = f().p_canvas();
@@ -246,12 +246,12 @@ TEST_F(ViewTest, LatticeCullingMatchesAFullScan) {
 
 TEST_F(ViewTest, SettleRebuildsTheChainIndex) {
   AddChain(1, 1, {{100, 100}, {200, 100}});
-  f().FQuadTree->Clear();
-  ASSERT_EQ(f().FQuadTree->Count(), 0u);
+  f().Document().QuadTree->Clear();
+  ASSERT_EQ(f().Document().QuadTree->Count(), 0u);
   f().FScaleTimer->start();
   f().FScaleTimerTimer();
   EXPECT_FALSE(f().FScaleTimer->isActive());
-  EXPECT_EQ(f().FQuadTree->Count(), 3u);
+  EXPECT_EQ(f().Document().QuadTree->Count(), 3u);
 }
 
 }  // namespace

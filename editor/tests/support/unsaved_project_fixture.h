@@ -26,7 +26,7 @@ class UnsavedProjectTest : public EditorTest {
     Form4->f4_b1->click();
     Form4->edt1->setText(QString::fromStdString(project.string()));
     Form4->f4_b4->click();
-    ASSERT_EQ(main().Graphs.size(), 2u) << prompts.AllMessages().toStdString();
+    ASSERT_EQ(main().Document().Graphs.size(), 2u) << prompts.AllMessages().toStdString();
     prompts.messages.clear();
   }
   // The question asked before unsaved work would be lost, as the scripted

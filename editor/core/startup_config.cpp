@@ -1,4 +1,4 @@
-#include "editor/startup_config.h"
+#include "editor/core/startup_config.h"
 
 #include "layout_core/ini_file_manager.h"
 

@@ -1,4 +1,4 @@
-#include "editor/view_transform.h"
+#include "editor/core/view_transform.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "editor/branding_login.h"
+#include "editor/core/branding_login.h"
 
 #include <openssl/crypto.h>
 

@@ -1,4 +1,4 @@
-#include "editor/controller_catalogue.h"
+#include "editor/core/controller_catalogue.h"
 
 #include <charconv>
 #include <map>

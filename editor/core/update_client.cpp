@@ -1,4 +1,4 @@
-#include "editor/update_client.h"
+#include "editor/core/update_client.h"
 
 #include <curl/curl.h>
 #include <openssl/evp.h>
