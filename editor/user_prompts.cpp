@@ -138,6 +138,7 @@ QString ErrorText(const std::exception& e) {
   if (dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e)) {
     return UiText("msg_no_memory", "Not enough memory to do this; nothing was changed.");
   }
+  if (const auto* worded = dynamic_cast<const UserError*>(&e)) return UiText(worded->Text);
   return QString::fromUtf8(e.what());
 }
 
