@@ -224,6 +224,66 @@ TEST_P(DetailLanguageTest, DetailTextsFromBelowFollowTheLanguageMenu) {
   }
 }
 
+// Scripted prompts, except that yes/no questions are asked in the real box.
+class RealYesNoPrompts : public UserPrompts {
+ public:
+  explicit RealYesNoPrompts(UserPrompts& scripted) : FScripted(scripted) { SetPrompts(this); }
+  ~RealYesNoPrompts() override { SetPrompts(&FScripted); }
+  void Message(QWidget* owner, const QString& text) override { FScripted.Message(owner, text); }
+  bool AskYesNo(QWidget* owner, const QString& caption, const QString& text) override {
+    SetPrompts(nullptr);
+    const bool yes = Prompts().AskYesNo(owner, caption, text);
+    SetPrompts(this);
+    return yes;
+  }
+  SaveAnswer AskSave(QWidget* owner, const QString& caption, const QString& text,
+                     const SaveButtonTexts& buttons) override {
+    return FScripted.AskSave(owner, caption, text, buttons);
+  }
+  std::optional<QString> OpenFileName(QWidget* owner, const QString& filter, const QString& ext) override {
+    return FScripted.OpenFileName(owner, filter, ext);
+  }
+  std::optional<QString> SaveFileName(QWidget* owner, const QString& filter, const QString& ext) override {
+    return FScripted.SaveFileName(owner, filter, ext);
+  }
+  std::optional<QString> ChooseFolder(QWidget* owner, const QString& start) override {
+    return FScripted.ChooseFolder(owner, start);
+  }
+
+ private:
+  UserPrompts& FScripted;
+};
+
+// The question whether an existing output folder goes: its buttons are in
+// the chosen language too, and Escape keeps the folder.
+TEST_P(MessageLanguageTest, TheFolderQuestionsButtonsFollowTheLanguageMenu) {
+  WriteGridDrawing(folder.root() / "grid.dxf", 1, 2);
+  Import((folder.root() / "grid.dxf").string());
+  const auto out = folder.root() / "out";
+  std::filesystem::create_directories(out / main().z_path);
+  folder.Write(std::filesystem::path("out") / main().z_path / "kept.txt", "kept");
+  prompts.folders.push_back(QString::fromStdString(out.string()));
+
+  QString buttons;
+  QTimer answer;
+  answer.setInterval(0);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;  // not up yet
+    answer.stop();
+    for (QAbstractButton* b : box->buttons()) buttons += b->text() + QStringLiteral("|");
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  {
+    RealYesNoPrompts real(prompts);
+    answer.start();
+    Form10->Button1->click();
+    answer.stop();
+  }
+  EXPECT_EQ(buttons, GetParam().english ? QStringLiteral("Yes|No|") : QStringLiteral("是|否|"));
+  EXPECT_TRUE(std::filesystem::exists(out / main().z_path / "kept.txt"));
+}
+
 const auto kLanguages =
     ::testing::Values(Language{"English", {&TForm1::MenuItem20}, true},
                       Language{"Chinese", {&TForm1::MenuItem20, &TForm1::MenuItem19}, false});
