@@ -22,9 +22,11 @@
 #include "animation_output/vqmor_firmware.h"
 #include "editor/effect_editor_form.h"
 #include "editor/import_dialog.h"
+#include "editor/language_files.h"
 #include "editor/output_dialog.h"
 #include "editor/user_prompts.h"
 #include "editor/video_capture_dialog.h"
+#include "editor/visual_style.h"
 #include "layout_core/ini_file_manager.h"
 #include "support/editor_fixture.h"
 #include "test_support/layout/dxf_writer.h"
@@ -217,6 +219,14 @@ TEST_P(DetailLanguageTest, DetailTextsFromBelowFollowTheLanguageMenu) {
                       "an array of 4 bytes")
            .arg(firmware),
        QStringLiteral("无法读取控制器固件参数：VQ-MOR 固件文件 %1：\"signature\" 必须是 4 个字节的数组").arg(firmware)},
+      // Told once the main window, and with it the language, is there.
+      {"a program style that cannot be found",
+       [] {
+         UserText error;
+         EXPECT_FALSE(ApplyVisualStyle(*qApp, QStringLiteral("Nope"), error));
+         return UiText(error);
+       },
+       QStringLiteral("Style 'Nope' not found"), QStringLiteral("找不到样式 'Nope'")},
   };
   for (const Road& r : roads) {
     SCOPED_TRACE(r.name);
