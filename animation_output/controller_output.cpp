@@ -285,7 +285,7 @@ class PendingFile {
   PendingFile(fs::path target, fs::path shown) : target_(std::move(target)), shown_(std::move(shown)) {
     temp_ = target_.parent_path() / ("." + target_.filename().string() + ".part");
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd_ < 0) Fail("cannot be created");
+    if (fd_ < 0) Fail(true);
   }
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
@@ -302,7 +302,7 @@ class PendingFile {
       const ssize_t n = ::write(fd_, data, size);
       if (n < 0) {
         if (errno == EINTR) continue;
-        Fail("cannot be written");
+        Fail(false);
       }
       data += n;
       size -= static_cast<std::size_t>(n);
@@ -312,17 +312,22 @@ class PendingFile {
   void Commit() {
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) Fail("cannot be written");
+    if (::close(fd) != 0) Fail(false);
     std::error_code ec;
     fs::rename(temp_, target_, ec);
-    if (ec) throw std::runtime_error(shown_.string() + " cannot be written: " + ec.message());
+    if (ec) throw UserError(FileFault("msg_out_file_not_written", "%1 cannot be written: %2", ec.message()));
     committed_ = true;
   }
 
  private:
-  [[noreturn]] void Fail(const char* what) {
-    const int err = errno;
-    throw std::runtime_error(shown_.string() + " " + what + ": " + std::generic_category().message(err));
+  // `created`: the file could not even be made.
+  [[noreturn]] void Fail(bool created) {
+    const std::string cause = std::generic_category().message(errno);
+    throw UserError(created ? FileFault("msg_out_file_not_made", "%1 cannot be created: %2", cause)
+                            : FileFault("msg_out_file_not_written", "%1 cannot be written: %2", cause));
+  }
+  UserText FileFault(const char* key, const char* text, const std::string& cause) const {
+    return {key, text, {UserText::Value(shown_.string()), UserText::Value(cause)}};
   }
 
   fs::path target_;
@@ -368,7 +373,7 @@ ControllerTask PrepareController(const OutputJob& job, OutputRandom& random, int
   task.folder = folder;
   task.staging = StagingFolderFor(folder);
   auto error = [&](int effect, const fs::path& file, std::string message) {
-    task.errors.push_back({t, effect, file, std::move(message)});
+    task.errors.push_back({t, effect, file, std::move(message), {}});
   };
 
   const OutputModel model = OutputModelFromName(c.t_name);
@@ -442,7 +447,7 @@ void RunController(const OutputJob& job, ControllerTask& task) {
       block = plan.blank;
     }
   } catch (const std::exception& ex) {
-    task.errors.push_back({task.index, -1, {}, ControllerLabel(task.index, c) + ": " + ex.what()});
+    task.errors.push_back({task.index, -1, {}, ControllerLabel(task.index, c) + ": " + ex.what(), {}});
     return;
   }
   for (const FileTask& f : task.files) {
@@ -459,8 +464,10 @@ void RunController(const OutputJob& job, ControllerTask& task) {
       }
       out.Commit();
       ++task.written;
+    } catch (const UserError& ex) {
+      task.errors.push_back({task.index, f.effect, f.file, ex.what(), ex.Text});
     } catch (const std::exception& ex) {
-      task.errors.push_back({task.index, f.effect, f.file, ex.what()});
+      task.errors.push_back({task.index, f.effect, f.file, ex.what(), {}});
     }
   }
 }
@@ -477,6 +484,17 @@ bool CollectErrors(std::vector<ControllerTask>& tasks, OutputReport& report) {
   return any;
 }
 
+// A controller folder that cannot be handled: %1 the folder, %2 the cause,
+// then `more`.
+OutputError FolderFault(const ControllerTask& task, const char* key, const char* text, const fs::filesystem_error& e,
+                        std::vector<UserText> more = {}) {
+  std::vector<UserText> args{UserText::Value(task.folder.string()), UserText::Value(e.code().message())};
+  for (UserText& m : more) args.push_back(std::move(m));
+  UserText t{key, text, std::move(args)};
+  std::string message = t.Filled();
+  return {task.index, -1, task.folder, std::move(message), std::move(t)};
+}
+
 // An empty staging folder for every controller, those that write nothing
 // too. What an earlier run left under the staging name goes first.
 void StageFolders(std::vector<ControllerTask>& tasks) {
@@ -484,18 +502,17 @@ void StageFolders(std::vector<ControllerTask>& tasks) {
     try {
       RemoveLeftover(task.staging);
     } catch (const fs::filesystem_error& e) {
-      task.errors.push_back({task.index, -1, task.folder,
-                             "The folder " + task.folder.string() + " cannot be written: " +
-                                 task.staging.filename().string() + ", left beside it by an earlier run, " +
-                                 "cannot be removed: " + e.code().message()});
+      task.errors.push_back(FolderFault(task, "msg_out_leftover",
+                                        "The folder %1 cannot be written: %3, left beside it by an earlier run, "
+                                        "cannot be removed: %2",
+                                        e, {UserText::Value(task.staging.filename().string())}));
       continue;
     }
     try {
       fs::create_directories(task.staging);
       task.staged = true;
     } catch (const fs::filesystem_error& e) {
-      task.errors.push_back({task.index, -1, task.folder,
-                             "The folder " + task.folder.string() + " cannot be made: " + e.code().message()});
+      task.errors.push_back(FolderFault(task, "msg_out_folder_not_made", "The folder %1 cannot be made: %2", e));
     }
   }
 }
@@ -509,8 +526,8 @@ bool SwapAll(std::vector<ControllerTask>& tasks, OutputReport& report) {
       task.swapped = true;
       task.staged = task.had_previous;  // the old folder is what the staging name holds now
     } catch (const fs::filesystem_error& e) {
-      report.errors.push_back({task.index, -1, task.folder,
-                               "The folder " + task.folder.string() + " cannot be replaced: " + e.code().message()});
+      report.errors.push_back(
+          FolderFault(task, "msg_out_folder_not_replaced", "The folder %1 cannot be replaced: %2", e));
       for (ControllerTask& done : tasks) {
         if (!done.swapped) continue;
         try {
@@ -540,12 +557,12 @@ void RemoveAllBut(const fs::path& out_path, const std::vector<ControllerTask>& t
     if (!ours) others.push_back(entry);
   }
   if (ec) {
-    report.errors.push_back({-1, -1, out_path, out_path.string() + " cannot be read: " + ec.message()});
+    report.errors.push_back({-1, -1, out_path, out_path.string() + " cannot be read: " + ec.message(), {}});
     return;
   }
   for (const fs::path& entry : others) {
     fs::remove_all(entry, ec);
-    if (ec) report.errors.push_back({-1, -1, entry, entry.string() + " cannot be removed: " + ec.message()});
+    if (ec) report.errors.push_back({-1, -1, entry, entry.string() + " cannot be removed: " + ec.message(), {}});
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "layout_core/user_text.h"
 #include "animation_output/colour_models.h"
 #include "animation_output/output_settings.h"
 #include "animation_output/vqmor_firmware.h"
@@ -105,6 +106,8 @@ struct OutputError {
   int effect = -1;      // 0-based, -1 for all files of the controller
   std::filesystem::path file;
   std::string message;
+  // The message as the editor words it; no key for messages without one.
+  UserText text;
 };
 
 struct OutputReport {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "layout_core/app_data_io.h"
+#include "layout_core/user_text.h"
 
 namespace qv {
 
@@ -13,7 +14,9 @@ namespace {
 
 constexpr std::size_t kCliHeader = 4;
 constexpr std::size_t kCliColour = 4;
-constexpr const char* kShortFile = "the file is shorter than its 4-byte colour count";
+const UserText kShortFile{"msg_palette_short", "the file is shorter than its 4-byte colour count", {}};
+
+UserText Number(std::int64_t n) { return UserText::Value(std::to_string(n)); }
 
 std::int32_t ReadCount(std::string_view bytes) {
   const auto b = [&](std::size_t i) {
@@ -24,14 +27,14 @@ std::int32_t ReadCount(std::string_view bytes) {
 
 // Checks the count against the limit and the bytes that follow it.
 std::size_t CheckedCount(std::int32_t n, std::uint64_t available) {
-  if (n < 0) throw std::runtime_error("the colour count " + std::to_string(n) + " is negative");
+  if (n < 0) throw UserError({"msg_palette_count_negative", "the colour count %1 is negative", {Number(n)}});
   if (n > kMaxCliColours)
-    throw std::runtime_error("the colour count " + std::to_string(n) + " is above " +
-                             std::to_string(kMaxCliColours));
+    throw UserError({"msg_palette_count_above", "the colour count %1 is above %2", {Number(n), Number(kMaxCliColours)}});
   const std::uint64_t held = available / kCliColour;
   if (static_cast<std::uint64_t>(n) > held)
-    throw std::runtime_error("the colour count " + std::to_string(n) + " is larger than the file holds (" +
-                             std::to_string(held) + ")");
+    throw UserError({"msg_palette_count_beyond_file",
+                     "the colour count %1 is larger than the file holds (%2)",
+                     {Number(n), Number(static_cast<std::int64_t>(held))}});
   return static_cast<std::size_t>(n);
 }
 
@@ -55,8 +58,12 @@ void AppendChannel(std::string& out, std::uint8_t v) {
     out += ",";
 }
 
+// `what`: "open" or "read".
 [[noreturn]] void FileError(const char* what, const std::filesystem::path& file, int error) {
-  throw std::runtime_error(std::string(what) + " \"" + file.string() + "\": " + std::strerror(error));
+  const bool open = std::string_view(what) == "open";
+  throw UserError({open ? "msg_palette_cannot_open" : "msg_palette_cannot_read",
+                   open ? "Cannot open \"%1\": %2" : "Cannot read \"%1\": %2",
+                   {UserText::Value(file.string()), UserText::Value(std::strerror(error))}});
 }
 
 }  // namespace
@@ -76,37 +83,37 @@ std::string CliBytes(const TColorList& colours) {
 }
 
 TColorList ParseCli(std::string_view bytes) {
-  if (bytes.size() < kCliHeader) throw std::runtime_error(kShortFile);
+  if (bytes.size() < kCliHeader) throw UserError(kShortFile);
   const std::string_view body = bytes.substr(kCliHeader);
   return ColoursFrom(body, CheckedCount(ReadCount(bytes), body.size()));
 }
 
 void WriteCliFile(const std::filesystem::path& file, const TColorList& colours) {
   if (colours.size() > static_cast<std::size_t>(INT32_MAX))
-    throw std::runtime_error("Too many colours to save");
+    throw UserError({"msg_palette_too_many", "Too many colours to save", {}});
   WriteFileAtomically(file, CliBytes(colours));
 }
 
 TColorList ReadCliFile(const std::filesystem::path& file) {
   errno = 0;
   std::ifstream in(file, std::ios::binary);
-  if (!in) FileError("Cannot open", file, errno ? errno : ENOENT);
+  if (!in) FileError("open", file, errno ? errno : ENOENT);
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec) FileError("Cannot read", file, ec.value());
+  if (ec) FileError("read", file, ec.value());
   // Only the header and the colours it announces are read, never the whole
   // of an oversized file.
   std::string header(kCliHeader, '\0');
-  if (size >= kCliHeader && !in.read(header.data(), kCliHeader)) FileError("Cannot read", file, EIO);
+  if (size >= kCliHeader && !in.read(header.data(), kCliHeader)) FileError("read", file, EIO);
   std::size_t n = 0;
   try {
-    if (size < kCliHeader) throw std::runtime_error(kShortFile);
+    if (size < kCliHeader) throw UserError(kShortFile);
     n = CheckedCount(ReadCount(header), size - kCliHeader);
-  } catch (const std::runtime_error& e) {
-    throw std::runtime_error("Damaged palette file \"" + file.string() + "\": " + e.what());
+  } catch (const UserError& e) {
+    throw UserError({"msg_palette_damaged", "Damaged palette file \"%1\": %2", {UserText::Value(file.string()), e.Text}});
   }
   std::string body(n * kCliColour, '\0');
-  if (!in.read(body.data(), static_cast<std::streamsize>(body.size()))) FileError("Cannot read", file, EIO);
+  if (!in.read(body.data(), static_cast<std::streamsize>(body.size()))) FileError("read", file, EIO);
   return ColoursFrom(body, n);
 }
 

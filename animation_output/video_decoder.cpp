@@ -1,6 +1,7 @@
 #include "animation_output/video_decoder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -29,10 +30,16 @@ namespace {
 
 constexpr AVRational kMicroseconds{1, AV_TIME_BASE};
 
-std::string ErrorText(int code) {
+// The library's own wording, under a key for the causes a user meets.
+UserText ErrorText(int code) {
   char buf[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, buf, sizeof buf);
-  return buf;
+  const char* key = code == AVERROR_INVALIDDATA           ? "msg_media_invalid_data"
+                    : code == AVERROR(ENOENT)             ? "msg_media_not_found"
+                    : code == AVERROR(EACCES)             ? "msg_media_no_access"
+                    : code == AVERROR_DECODER_NOT_FOUND   ? "msg_media_no_decoder"
+                                                          : "";
+  return {key, buf, {}};
 }
 
 // Demuxers of single pictures and picture sequences.
@@ -208,7 +215,7 @@ TVideoDecoder::~TVideoDecoder() = default;
 
 bool TVideoDecoder::LoadFile(const std::string& fileName) {
   CloseFile();
-  FLastError.clear();
+  FLastError = {};
   Impl& d = *FImpl;
   // Local files only, also for whatever a playlist in the file refers to.
   AVDictionary* options = nullptr;
@@ -237,13 +244,13 @@ bool TVideoDecoder::LoadFile(const std::string& fileName) {
   const AVCodecParameters* par = d.fmt->streams[d.vi]->codecpar;
   const AVCodec* codec = avcodec_find_decoder(par->codec_id);
   if (!codec) {
-    FLastError = "No decoder for the video stream";
+    FLastError = {"msg_media_no_decoder", "No decoder for the video stream", {}};
     d.Close();
     return false;
   }
   d.dec = avcodec_alloc_context3(codec);
   if (!d.dec || avcodec_parameters_to_context(d.dec, par) < 0) {
-    FLastError = "Cannot set up the video decoder";
+    FLastError = {"msg_media_no_setup", "Cannot set up the video decoder", {}};
     d.Close();
     return false;
   }

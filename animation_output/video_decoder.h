@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "layout_core/user_text.h"
+
 namespace qv {
 
 // The time of a file or picture that has none.
@@ -59,7 +61,9 @@ class TVideoDecoder {
   bool LoadFile(const std::string& fileName);
   void CloseFile();
   bool IsOpen() const;
-  const std::string& LastError() const { return FLastError; }
+  const std::string& LastError() const { return FLastError.Fallback; }
+  // The same for the user's language.
+  const UserText& LastErrorText() const { return FLastError; }
 
   // The file's duration, or kNoTime.
   std::int64_t GetFileStreamInfo() const;
@@ -89,7 +93,7 @@ class TVideoDecoder {
  private:
   struct Impl;
   std::unique_ptr<Impl> FImpl;
-  std::string FLastError;
+  UserText FLastError;
 };
 
 }  // namespace qv

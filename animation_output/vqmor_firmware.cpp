@@ -3,8 +3,12 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "layout_core/user_text.h"
 
 namespace qv {
 
@@ -28,14 +32,19 @@ std::uint8_t VqmorFirmware::CheckByte(const std::uint8_t* header) const {
 
 namespace {
 
-[[noreturn]] void Fail(const std::filesystem::path& file, const std::string& what) {
-  throw std::runtime_error("VQ-MOR firmware file " + file.string() + ": " + what);
+[[noreturn]] void Fail(const std::filesystem::path& file, UserText what) {
+  throw UserError({"msg_fw_file", "VQ-MOR firmware file %1: %2", {UserText::Value(file.string()), std::move(what)}});
+}
+
+UserText Fault(const char* key, const char* text, std::vector<UserText> args = {}) {
+  return {key, text, std::move(args)};
 }
 
 int ByteAt(const std::filesystem::path& file, const nlohmann::json& v, const char* key) {
-  if (!v.is_number_integer()) Fail(file, std::string("\"") + key + "\" must hold integers 0..255");
+  const UserText bad = Fault("msg_fw_bytes", "\"%1\" must hold integers 0..255", {UserText::Value(key)});
+  if (!v.is_number_integer()) Fail(file, bad);
   const auto n = v.get<std::int64_t>();
-  if (n < 0 || n > 255) Fail(file, std::string("\"") + key + "\" must hold integers 0..255");
+  if (n < 0 || n > 255) Fail(file, bad);
   return static_cast<int>(n);
 }
 
@@ -43,52 +52,53 @@ int ByteAt(const std::filesystem::path& file, const nlohmann::json& v, const cha
 
 VqmorFirmware LoadVqmorFirmware(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) Fail(file, "cannot be opened");
+  if (!in) Fail(file, Fault("msg_fw_cannot_open", "cannot be opened"));
   nlohmann::json doc;
   try {
     doc = nlohmann::json::parse(in);
   } catch (const nlohmann::json::parse_error& e) {
-    Fail(file, std::string("is not valid JSON (") + e.what() + ")");
+    Fail(file, Fault("msg_fw_not_json", "is not valid JSON (%1)", {UserText::Value(e.what())}));
   }
-  if (!doc.is_object()) Fail(file, "must hold a JSON object");
+  if (!doc.is_object()) Fail(file, Fault("msg_fw_not_object", "must hold a JSON object"));
 
   VqmorFirmware f;
   const auto sig = doc.find("signature");
   if (sig == doc.end() || !sig->is_array() || sig->size() != 4)
-    Fail(file, "\"signature\" must be an array of 4 bytes");
+    Fail(file, Fault("msg_fw_signature", "\"signature\" must be an array of 4 bytes"));
   for (std::size_t i = 0; i < 4; ++i)
     f.signature[i] = static_cast<std::uint8_t>(ByteAt(file, (*sig)[i], "signature"));
 
   const auto map = doc.find("byte_map");
   if (map == doc.end() || !map->is_array() || map->size() != 256)
-    Fail(file, "\"byte_map\" must be an array of 256 bytes");
+    Fail(file, Fault("msg_fw_byte_map", "\"byte_map\" must be an array of 256 bytes"));
   std::array<bool, 256> seen{};
   for (std::size_t i = 0; i < 256; ++i) {
     const int v = ByteAt(file, (*map)[i], "byte_map");
     if (seen[v])
-      Fail(file, "\"byte_map\" must be a permutation of 0..255 (" + std::to_string(v) + " repeats)");
+      Fail(file, Fault("msg_fw_permutation", "\"byte_map\" must be a permutation of 0..255 (%1 repeats)",
+                       {UserText::Value(std::to_string(v))}));
     seen[v] = true;
     f.byte_map[i] = static_cast<std::uint8_t>(v);
   }
 
   const auto check = doc.find("check");
-  if (check == doc.end() || !check->is_object()) Fail(file, "\"check\" must be an object");
+  if (check == doc.end() || !check->is_object()) Fail(file, Fault("msg_fw_check", "\"check\" must be an object"));
   const std::string kind = check->value("kind", std::string());
   if (kind == "sum")
     f.check_kind = VqmorFirmware::CheckKind::Sum;
   else if (kind == "xor")
     f.check_kind = VqmorFirmware::CheckKind::Xor;
   else
-    Fail(file, "\"check\".\"kind\" must be \"sum\" or \"xor\"");
+    Fail(file, Fault("msg_fw_check_kind", "\"check\".\"kind\" must be \"sum\" or \"xor\""));
   const auto first = check->find("first");
   const auto last = check->find("last");
   if (first == check->end() || last == check->end() || !first->is_number_integer() ||
       !last->is_number_integer())
-    Fail(file, "\"check\" needs integer \"first\" and \"last\"");
+    Fail(file, Fault("msg_fw_check_bounds", "\"check\" needs integer \"first\" and \"last\""));
   f.check_first = first->get<int>();
   f.check_last = last->get<int>();
   if (f.check_first < 112 || f.check_last > 510 || f.check_first > f.check_last)
-    Fail(file, "\"check\" range must lie within header bytes 112..510");
+    Fail(file, Fault("msg_fw_check_range", "\"check\" range must lie within header bytes 112..510"));
   return f;
 }
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "layout_core/user_text.h"
+
 namespace qv {
 
 // "system/Languages/cn.ini" for "cn" and ".../en.ini" for "en" under the
@@ -17,5 +19,7 @@ std::filesystem::path OldLanguageFile(const std::filesystem::path& program);
 // window's language (LanguageText); `fallback` when there is no main window
 // or no such text. Placeholders %1, %2... are left for QString::arg.
 QString UiText(const char* section, const char* fallback);
+// A text a lower layer reported, worded the same way, its arguments too.
+QString UiText(const UserText& text);
 
 }  // namespace qv

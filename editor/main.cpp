@@ -2,6 +2,7 @@
 #include <QSurfaceFormat>
 
 #include "editor/forms.h"
+#include "editor/language_files.h"
 #include "editor/layout_view.h"
 #include "editor/user_prompts.h"
 #include "editor/visual_style.h"
@@ -13,12 +14,12 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quorvel2026"));
 
-  QString error;
-  if (!qv::ApplyVisualStyle(app, QString::fromLatin1(qv::kProgramStyle), error)) {
-    qv::Prompts().Message(nullptr, error);
-  }
+  // Before any window is made, so every one takes the style.
+  qv::UserText error;
+  const bool styled = qv::ApplyVisualStyle(app, QString::fromLatin1(qv::kProgramStyle), error);
 
   qv::FormSet forms(qv::AppFolders::FromApplication());
   forms.Main().show();
+  if (!styled) qv::Prompts().Message(&forms.Main(), qv::UiText(error));
   return app.exec();
 }

@@ -15,6 +15,7 @@
 #include "layout_core/graph.h"
 #include "layout_core/layout_document.h"
 #include "layout_core/layout_records.h"
+#include "layout_core/user_text.h"
 
 class QAction;
 class QLabel;
@@ -366,7 +367,7 @@ class TForm1 : public QMainWindow, public DocumentHost {
 
   // Update road (main_window_update.cpp); last, so it is destroyed first.
   void UpdateChecked(const UpdateCheckResult& result);
-  void UpdateDownloaded(const std::string& error, const std::string& digest);
+  void UpdateDownloaded(const UserText& error, const std::string& digest);
   struct UpdateRoadDeleter {
     void operator()(UpdateRoad* road) const;
   };

@@ -1,6 +1,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <string>
+#include <vector>
 
 #include "editor/language_files.h"
 #include "editor/language_text.h"
@@ -21,6 +23,15 @@ std::filesystem::path OldLanguageFile(const std::filesystem::path& program) { re
 QString UiText(const char* section, const char* fallback) {
   if (!Form1) return QString::fromUtf8(fallback);
   return LanguageText(Form1->Folders().program, Form1->lg, section, QString::fromUtf8(fallback));
+}
+
+QString UiText(const UserText& text) {
+  if (text.Key.empty()) return QString::fromStdString(text.Fallback);
+  std::vector<std::string> values;
+  values.reserve(text.Args.size());
+  for (const UserText& a : text.Args) values.push_back(UiText(a).toStdString());
+  return QString::fromStdString(
+      FillPlaceholders(UiText(text.Key.c_str(), text.Fallback.c_str()).toStdString(), values));
 }
 
 void TForm1::langselec(const std::string& lang) {

@@ -136,7 +136,7 @@ void TForm1::b_LoadClick() {
     read = ReadProjectDocument(name);
   } catch (const std::exception& e) {
     // A file that cannot be read leaves the document as it was.
-    ShowMessage(QStringLiteral("Failed to load.: ") + QString::fromStdString(e.what()));
+    ShowMessage(QStringLiteral("Failed to load.: ") + ErrorText(e));
     return;
   }
   if (!MayReplaceDocument()) return;
@@ -148,7 +148,7 @@ void TForm1::b_LoadClick() {
     RedrawAll();
     ShowMessage(QStringLiteral("Loading successful.: ") + *file);
   } catch (const std::exception& e) {
-    ShowMessage(QStringLiteral("Failed to load.: ") + QString::fromStdString(e.what()));
+    ShowMessage(QStringLiteral("Failed to load.: ") + ErrorText(e));
     FDocument->ClearContents();
   }
 }
@@ -158,7 +158,7 @@ void TForm1::openmatrix(const std::string& filname) {
   try {
     read = ReadProjectDocument(filname, true);
   } catch (const std::exception& e) {
-    ShowMessage(QStringLiteral("Failed to load.: ") + QString::fromStdString(e.what()));
+    ShowMessage(QStringLiteral("Failed to load.: ") + ErrorText(e));
     return;
   }
   try {
@@ -167,7 +167,7 @@ void TForm1::openmatrix(const std::string& filname) {
     ApplyLockPages();
     Button1Click();
   } catch (const std::exception& e) {
-    ShowMessage(QStringLiteral("Failed to load.: ") + QString::fromStdString(e.what()));
+    ShowMessage(QStringLiteral("Failed to load.: ") + ErrorText(e));
     FDocument->ClearContents();
   }
 }

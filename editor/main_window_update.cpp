@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "editor/language_files.h"
 #include "editor/main_window.h"
 #include "editor/core/update_client.h"
 #include "editor/update_form.h"
@@ -52,8 +53,8 @@ void AbandonDownload(TForm1& form, UpdateRoad& road) {
 }
 
 // What the user hears when the installer could not be fetched.
-void DownloadFailed(TForm1& form, UpdateRoad& road, const std::string& error) {
-  form.ShowMessage(QStringLiteral("下载更新失败: ") + QString::fromStdString(error));
+void DownloadFailed(TForm1& form, UpdateRoad& road, const UserText& error) {
+  form.ShowMessage(QStringLiteral("下载更新失败: ") + UiText(error));
   form.ShowMessage(QStringLiteral("下载更新包失败！"));
   AbandonDownload(form, road);
 }
@@ -133,7 +134,7 @@ void TForm1::UpdateChecked(const UpdateCheckResult& result) {
       road.settings.tempRoot.empty() ? std::filesystem::temp_directory_path(ec) : road.settings.tempRoot;
   std::string pattern = (root / "quorvel-update-XXXXXX").string();
   if (ec || !::mkdtemp(pattern.data())) {
-    DownloadFailed(*this, road, ec ? ec.message() : std::strerror(errno));
+    DownloadFailed(*this, road, UserText::Value(ec ? ec.message() : std::strerror(errno)));
     return;
   }
   road.folder = pattern;
@@ -145,7 +146,7 @@ void TForm1::DownloadUpdate(const std::string& URL, const std::string& SavePath)
   UpdateRoad& road = Updates();
   road.installer = SavePath;
   if (!IsHttpsUrl(URL)) {
-    DownloadFailed(*this, road, "Only https addresses are accepted");
+    DownloadFailed(*this, road, HttpsOnlyText());
     return;
   }
   auto file = std::make_shared<InstallerFile>();
@@ -154,7 +155,7 @@ void TForm1::DownloadUpdate(const std::string& URL, const std::string& SavePath)
     const std::string reason = std::strerror(errno);
     // The name is not ours to remove: it was there before.
     road.installer.clear();
-    DownloadFailed(*this, road, reason);
+    DownloadFailed(*this, road, UserText::Value(reason));
     return;
   }
 
@@ -163,7 +164,7 @@ void TForm1::DownloadUpdate(const std::string& URL, const std::string& SavePath)
   options.readTimeout = road.settings.downloadTimeout;
   options.caFile = road.settings.caFile;
   road.Run([this, &road, URL, SavePath, options, file](TransferCancel& cancel) {
-    std::string error;
+    UserText error;
     std::string digest;
     int shown = -1;
     try {
@@ -182,8 +183,12 @@ void TForm1::DownloadUpdate(const std::string& URL, const std::string& SavePath)
       if (::fsync(file->fd) != 0 || !file->Close()) throw std::runtime_error(std::strerror(errno));
       // Digest the file here, off the GUI thread; the comparison is done there.
       digest = ComputeFileSHA256(SavePath);
+    } catch (const UserError& e) {
+      error = e.Text;
+      file->Close();
+      ::unlink(SavePath.c_str());
     } catch (const std::exception& e) {
-      error = e.what();
+      error = UserText::Value(e.what());
       file->Close();
       ::unlink(SavePath.c_str());
     }
@@ -191,9 +196,9 @@ void TForm1::DownloadUpdate(const std::string& URL, const std::string& SavePath)
   });
 }
 
-void TForm1::UpdateDownloaded(const std::string& error, const std::string& digest) {
+void TForm1::UpdateDownloaded(const UserText& error, const std::string& digest) {
   UpdateRoad& road = Updates();
-  if (!error.empty()) {
+  if (!error.Fallback.empty()) {
     DownloadFailed(*this, road, error);
     return;
   }

@@ -62,7 +62,7 @@ QString ErrorList(const OutputReport& report) {
     // Most messages name their folder or file already; it is said once.
     if (!e.file.empty() && e.message.find(e.file.string()) == std::string::npos)
       text += FolderText(e.file) + QStringLiteral(": ");
-    text += Q(e.message);
+    text += e.text.Key.empty() ? Q(e.message) : UiText(e.text);
   }
   if (report.errors.size() > kShown) text += QStringLiteral("\n...");
   return text;
@@ -221,10 +221,13 @@ void TForm10::LoadFirmware() {
   const fs::path file = FMain.Folders().program / "system" / kVqmorFirmwareFile;
   try {
     FFirmware = LoadVqmorFirmware(file);
-    FFirmwareError.clear();
+    FFirmwareError = {};
+  } catch (const UserError& e) {
+    FFirmware.reset();
+    FFirmwareError = e.Text;
   } catch (const std::exception& e) {
     FFirmware.reset();
-    FFirmwareError = e.what();
+    FFirmwareError = UserText::Value(e.what());
   }
 }
 
@@ -343,7 +346,7 @@ bool TForm10::CanWrite() {
   }
   if (!FFirmware) {
     Prompts().Message(
-        this, UiText("msg_out_no_firmware", "Cannot read the controller firmware values: %1").arg(Q(FFirmwareError)));
+        this, UiText("msg_out_no_firmware", "Cannot read the controller firmware values: %1").arg(UiText(FFirmwareError)));
     return false;
   }
   return true;
@@ -361,7 +364,7 @@ void TForm10::out_bin() {
     job.replace_out_path = std::exchange(FReplaceOutput, false);
     FLastReport = RunJob(job);
   } catch (const std::exception& e) {
-    FLastReport.errors.push_back({-1, -1, {}, e.what()});
+    FLastReport.errors.push_back({-1, -1, {}, e.what(), {}});
   }
   for (const std::string& notice : FLastReport.notices) Prompts().Message(this, Q(notice));
   if (!FLastReport.ok()) {

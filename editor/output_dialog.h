@@ -11,6 +11,7 @@
 #include "animation_output/controller_output.h"
 #include "animation_output/output_settings.h"
 #include "animation_output/vqmor_firmware.h"
+#include "layout_core/user_text.h"
 
 class QCheckBox;
 class QComboBox;
@@ -103,7 +104,7 @@ class TForm10 : public QDialog {
   TBrightnessMode FBrightnessMode = bmHSV_VScale;
   QString FLastFolder;
   std::optional<VqmorFirmware> FFirmware;
-  std::string FFirmwareError;
+  UserText FFirmwareError;
   OutputReport FLastReport;
   // The user chose to replace the existing output folder.
   bool FReplaceOutput = false;

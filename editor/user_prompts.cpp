@@ -23,8 +23,14 @@ class DialogPrompts : public UserPrompts {
   }
 
   bool AskYesNo(QWidget* owner, const QString& caption, const QString& text) override {
-    return QMessageBox::question(owner, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+    // Qt would word standard buttons in its own language, not the user's.
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, owner);
+    QPushButton* yes = box.addButton(UiText("msg_yes", "Yes"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(UiText("msg_no", "No"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
   }
 
   SaveAnswer AskSave(QWidget* owner, const QString& caption, const QString& text,
@@ -138,6 +144,7 @@ QString ErrorText(const std::exception& e) {
   if (dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e)) {
     return UiText("msg_no_memory", "Not enough memory to do this; nothing was changed.");
   }
+  if (const auto* worded = dynamic_cast<const UserError*>(&e)) return UiText(worded->Text);
   return QString::fromUtf8(e.what());
 }
 

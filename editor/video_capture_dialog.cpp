@@ -239,7 +239,7 @@ void Tffplayer_control::FormShow() {
   const std::string file = Form1 ? Form1->fmov_path : std::string();
   if (!FFDecoder.LoadFile(file)) {
     Prompts().Message(
-        this, UiText("msg_cannot_open_media", "Cannot open the file %1: %2").arg(Q(file), Q(FFDecoder.LastError())));
+        this, UiText("msg_cannot_open_media", "Cannot open the file %1: %2").arg(Q(file), UiText(FFDecoder.LastErrorText())));
     return;
   }
   const std::int64_t duration = FFDecoder.GetFileStreamInfo();

@@ -8,14 +8,14 @@
 
 namespace qv {
 
-bool ApplyVisualStyle(QApplication& app, const QString& name, QString& error) {
+bool ApplyVisualStyle(QApplication& app, const QString& name, UserText& error) {
   if (name != QLatin1String(kProgramStyle)) {
-    error = QStringLiteral("Style '%1' not found").arg(name);
+    error = {"msg_style_not_found", "Style '%1' not found", {UserText::Value(name.toStdString())}};
     return false;
   }
   QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"));
   if (!style) {
-    error = QStringLiteral("Style '%1' could not be created").arg(name);
+    error = {"msg_style_not_made", "Style '%1' could not be created", {UserText::Value(name.toStdString())}};
     return false;
   }
   app.setStyle(style);

@@ -4,6 +4,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "layout_core/user_text.h"
+
 namespace qv {
 
 std::string PortLine(std::int32_t i, const TGraph* chain) {
@@ -87,8 +89,10 @@ ControllerTree AttachLoadedPorts(ControllerList& controllers, const TGraphList& 
         }
         // An empty port would leave its lamps out of the output unseen.
         if (!chain)
-          throw std::runtime_error("Controller " + std::to_string(l - 1) + ", port " + std::to_string(k) +
-                                   ": chain " + std::to_string(ctl->Graphid[k - 1]) + " is not in the file");
+          throw UserError({"msg_read_port_chain_missing",
+                           "Controller %1, port %2: chain %3 is not in the file",
+                           {UserText::Value(std::to_string(l - 1)), UserText::Value(std::to_string(k)),
+                            UserText::Value(std::to_string(ctl->Graphid[k - 1]))}});
       }
       ctl->portlist.push_back(chain);
       root.ports.push_back({PortLine(k, chain), k - 1});

@@ -275,7 +275,7 @@ void TGraph::FromJSON(const JsonValue& obj) {
     const std::pair<const char*, float*> numbers[] = {{"X", &x}, {"Y", &y}, {"Radius", &radius}};
     for (const auto& [key, field] : numbers) {
       const JsonValue* v = JsonFind(e, key);
-      if (v && !v->is_number()) throw std::runtime_error(JsonNoNumberText(key));
+      if (v && !v->is_number()) throw UserError(JsonNoNumberText(key));
       JsonReadSingle(e, key, *field);
     }
     JsonReadColor(e, "Color", color);

@@ -170,22 +170,26 @@ bool JsonReadDouble(const JsonValue& obj, std::string_view key, double& out) {
   return true;
 }
 
-std::string JsonNoNumberText(std::string_view key) { return "\"" + std::string(key) + "\" is no number"; }
+UserText JsonNoNumberText(std::string_view key) {
+  return {"msg_read_no_number", "\"%1\" is no number", {UserText::Value(std::string(key))}};
+}
 
-std::string JsonSingleRangeText(std::string_view key, double value) {
+UserText JsonSingleRangeText(std::string_view key, double value) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%g", value);
-  return "\"" + std::string(key) + "\" is " + buf + ", too large for a single-precision number";
+  return {"msg_read_single_range",
+          "\"%1\" is %2, too large for a single-precision number",
+          {UserText::Value(std::string(key)), UserText::Value(buf)}};
 }
 
 bool JsonBeyondSingle(double value) { return std::isinf(static_cast<float>(value)); }
 
 bool JsonReadSingle(const JsonValue& obj, std::string_view key, float& out) {
   const JsonValue* v = JsonFind(obj, key);
-  if (v != nullptr && v->is_null()) throw std::runtime_error(JsonNoNumberText(key));
+  if (v != nullptr && v->is_null()) throw UserError(JsonNoNumberText(key));
   double d = 0;
   if (!JsonReadDouble(obj, key, d)) return false;
-  if (JsonBeyondSingle(d)) throw std::runtime_error(JsonSingleRangeText(key, d));
+  if (JsonBeyondSingle(d)) throw UserError(JsonSingleRangeText(key, d));
   out = static_cast<float>(d);
   return true;
 }

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "layout_core/user_text.h"
+
 namespace qv {
 
 // The document's JSON value: objects keep their keys in insertion order, so
@@ -38,11 +40,11 @@ bool JsonReadInt64(const JsonValue& obj, std::string_view key, std::int64_t& out
 bool JsonReadDouble(const JsonValue& obj, std::string_view key, double& out);
 // A single that holds null (how a number too large for a single was once
 // saved) or a number beyond the single's range is refused: it throws
-// std::runtime_error with JsonNoNumberText or JsonSingleRangeText.
+// UserError with JsonNoNumberText or JsonSingleRangeText.
 bool JsonReadSingle(const JsonValue& obj, std::string_view key, float& out);
 // The texts of those refusals, the same from both readers of project files.
-std::string JsonNoNumberText(std::string_view key);
-std::string JsonSingleRangeText(std::string_view key, double value);
+UserText JsonNoNumberText(std::string_view key);
+UserText JsonSingleRangeText(std::string_view key, double value);
 // A number that becomes infinite as a single.
 bool JsonBeyondSingle(double value);
 bool JsonReadBool(const JsonValue& obj, std::string_view key, bool& out);

@@ -176,8 +176,10 @@ DrawingImportResult ImportDrawing(const DrawingImportOptions& options) {
   return result;
 }
 
-ProjectReadError::ProjectReadError(const std::filesystem::path& file, const std::string& reason)
-    : std::runtime_error(file.string() + ": " + reason), File(file), Reason(reason) {}
+ProjectReadError::ProjectReadError(const std::filesystem::path& file, UserText reason)
+    : UserError({"msg_file_fault", "%1: %2", {UserText::Value(file.string()), reason}}),
+      File(file),
+      Reason(reason.Filled()) {}
 
 namespace {
 
@@ -188,9 +190,11 @@ void CheckFrameSizes(const EffectList& effects) {
     for (std::int32_t f = 0; f < effects[e]->Count(); ++f) {
       const TFrameGraphclass& frame = effects[e]->Frame(f);
       if (frame.Size() == frame.GetBufferSize()) continue;
-      throw std::runtime_error("Effect " + std::to_string(e + 1) + ", frame " + std::to_string(f + 1) +
-                               ": \"Size\" is " + std::to_string(frame.Size()) + ", its data holds " +
-                               std::to_string(frame.GetBufferSize()) + " bytes");
+      throw UserError({"msg_read_frame_size",
+                       "Effect %1, frame %2: \"Size\" is %3, its data holds %4 bytes",
+                       {UserText::Value(std::to_string(e + 1)), UserText::Value(std::to_string(f + 1)),
+                        UserText::Value(std::to_string(frame.Size())),
+                        UserText::Value(std::to_string(frame.GetBufferSize()))}});
     }
   }
 }
@@ -203,10 +207,10 @@ ProjectReadResult ReadProjectContents(const std::filesystem::path& file, bool As
   TAppData root(stage, doc.QuadTree.get());
   LoadProjectFile(root, file);
   // The first effect becomes current: a project without one cannot load.
-  if (root.FIndexMap().empty()) throw std::out_of_range("List index out of bounds (0)");
+  if (root.FIndexMap().empty()) throw UserError({"msg_read_no_effect", "List index out of bounds (0)", {}});
   for (const TController_Class* c : root.Contros()) {
     if (c->port_n < 0 || c->port_n > kMaxControllerPorts)
-      throw std::runtime_error("Invalid port_n: " + std::to_string(c->port_n));
+      throw UserError({"msg_read_port_count", "Invalid port_n: %1", {UserText::Value(std::to_string(c->port_n))}});
   }
   doc.Effects = root.TakeIndexMap();
   CheckFrameSizes(doc.Effects);
@@ -232,13 +236,16 @@ ProjectReadResult ReadProjectContents(const std::filesystem::path& file, bool As
 
 ProjectReadResult ReadProjectDocument(const std::filesystem::path& file, bool AsTemplate) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) throw std::runtime_error("文件 " + file.string() + " 不存在。");
+  if (!std::filesystem::is_regular_file(file, ec))
+    throw UserError({"msg_file_missing", "文件 %1 不存在。", {UserText::Value(file.string())}});
   try {
     return ReadProjectContents(file, AsTemplate);
   } catch (const JsonParseError&) {
-    throw ProjectReadError(file, "无效的 JSON 数据");
+    throw ProjectReadError(file, {"msg_invalid_json", "无效的 JSON 数据", {}});
+  } catch (const UserError& e) {
+    throw ProjectReadError(file, e.Text);
   } catch (const std::exception& e) {
-    throw ProjectReadError(file, e.what());
+    throw ProjectReadError(file, UserText::Value(e.what()));
   }
 }
 

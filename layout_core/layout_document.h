@@ -13,6 +13,7 @@
 #include "layout_core/frame_store.h"
 #include "layout_core/graph.h"
 #include "layout_core/layout_records.h"
+#include "layout_core/user_text.h"
 
 namespace qv {
 
@@ -146,7 +147,7 @@ struct ProjectReadResult {
 // Reads a project file into a new document. `AsTemplate`: the document is a
 // new project made from the file and takes no file name from it; otherwise
 // the project lives where it was read from, whatever path it carries.
-// Throws std::runtime_error with the user's text when the file is missing,
+// Throws UserError with the user's text when the file is missing,
 // and ProjectReadError when it is no JSON, lacks a key, holds a number it
 // cannot keep, has no effect, a controller with an impossible port count, a
 // port whose chain it lacks, or a frame whose data is no Base64 or not as
@@ -154,9 +155,9 @@ struct ProjectReadResult {
 ProjectReadResult ReadProjectDocument(const std::filesystem::path& file, bool AsTemplate = false);
 
 // A project file that does not load: what() names the file and the reason.
-class ProjectReadError : public std::runtime_error {
+class ProjectReadError : public UserError {
  public:
-  ProjectReadError(const std::filesystem::path& file, const std::string& reason);
+  ProjectReadError(const std::filesystem::path& file, UserText reason);
   std::filesystem::path File;
   std::string Reason;
 };

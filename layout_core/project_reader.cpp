@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 
 #include "layout_core/app_data_io.h"
 #include "layout_core/base64.h"
+#include "layout_core/user_text.h"
 
 namespace qv {
 namespace {
@@ -441,11 +443,11 @@ const char* DecodeBase64String(od::value v, std::vector<std::uint8_t>& out, bool
 // reader refused bad JSON anywhere before it looked at a key, and checked the
 // parts in a fixed order whatever their order in the file.
 struct Failure {
-  std::string text;
-  void Set(std::string t) {
-    if (text.empty()) text = std::move(t);
+  UserText text;
+  void Set(UserText t) {
+    if (text.Fallback.empty()) text = std::move(t);
   }
-  explicit operator bool() const { return !text.empty(); }
+  explicit operator bool() const { return !text.Fallback.empty(); }
 };
 
 // A single-precision field as found: null and numbers beyond the single's
@@ -487,12 +489,23 @@ std::optional<float> CheckSingle(const SingleField& f, const char* key, bool mus
   return static_cast<float>(f.value);
 }
 
-std::string NoKey(const char* what, const char* key, const char* kind) {
-  return std::string(what) + " has no \"" + key + "\" " + kind;
+// The section of a reader's text about `what`: "Frame list" gives
+// "msg_read_frame_list" + suffix.
+std::string ReadSection(const char* what, const char* suffix) {
+  std::string section = "msg_read_";
+  for (const char* c = what; *c; ++c) section += *c == ' ' ? '_' : static_cast<char>(std::tolower(*c));
+  return section + suffix;
 }
 
-std::string NonObject(const char* what, const char* key) {
-  return std::string(what) + " \"" + key + "\" holds a non-object element";
+UserText NoKey(const char* what, const char* key, const char* kind) {
+  return {ReadSection(what, (std::string("_no_") + kind).c_str()),
+          std::string(what) + " has no \"%1\" " + kind,
+          {UserText::Value(key)}};
+}
+
+UserText NonObject(const char* what, const char* key) {
+  return {ReadSection(what, "_non_object"), std::string(what) + " \"%1\" holds a non-object element",
+          {UserText::Value(key)}};
 }
 
 class Reader {
@@ -503,7 +516,7 @@ class Reader {
   TProjectContents Read(od::document& doc) {
     if (Take(doc.type()) != od::json_type::object) {
       ValidateRoot(doc);
-      throw std::runtime_error("Project is not a JSON object");
+      throw UserError({"msg_read_not_object", "Project is not a JSON object", {}});
     }
     Failure bg, graphs, contros, effects, canvas;
     bool haveGraphs = false, haveContros = false, haveEffects = false, haveCanvas = false;
@@ -543,7 +556,7 @@ class Reader {
     if (!haveEffects) effects.Set(NoKey("Project", "IndexMap", "array"));
     if (!haveCanvas) canvas.Set(NoKey("Project", "Canvas", "object"));
     for (const Failure* f : {&bg, &graphs, &contros, &effects, &canvas})
-      if (*f) throw std::runtime_error(f->text);
+      if (*f) throw UserError(f->text);
     return std::move(FOut);
   }
 
@@ -867,7 +880,7 @@ class Reader {
     if (!number) fail.Set(NoKey("Frame", "FrameNumber", "integer"));
     if (!offset) fail.Set(NoKey("Frame", "Offset", "integer"));
     if (!size) fail.Set(NoKey("Frame", "Size", "integer"));
-    if (!base64) fail.Set(kNotBase64);
+    if (!base64) fail.Set({"msg_read_not_base64", kNotBase64, {}});
     if (fail) return nullptr;
     frame->SetFrameNumber(*number);
     frame->SetOffset(*offset);

@@ -14,7 +14,14 @@
 #include "layout_core/text_digest.h"
 
 namespace qv {
+
+UserText HttpsOnlyText() { return {"msg_net_https_only", "Only https addresses are accepted", {}}; }
+
 namespace {
+
+UserText HttpStatusText(long status) {
+  return {"msg_net_http_status", "HTTP %1", {UserText::Value(std::to_string(status))}};
+}
 
 // An update document is a few hundred bytes; anything near this is not one.
 constexpr std::uint64_t kUpdateDocumentLimit = 1u << 20;
@@ -72,7 +79,7 @@ class HttpsTransfer {
 
   void Run(const std::string& url) {
     InitCurlOnce();
-    if (!IsHttpsUrl(url)) throw HttpsError(HttpsError::Kind::Transfer, "Only https addresses are accepted");
+    if (!IsHttpsUrl(url)) throw HttpsError(HttpsError::Kind::Transfer, HttpsOnlyText());
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
     if (!easy || !multi) throw HttpsError(HttpsError::Kind::Transfer, "Out of memory");
@@ -94,12 +101,12 @@ class HttpsTransfer {
     FLastActivity = std::chrono::steady_clock::now();
     int running = 1;
     for (;;) {
-      if (FCancel && FCancel->Cancelled()) throw HttpsError(HttpsError::Kind::Transfer, "Operation cancelled");
+      if (FCancel && FCancel->Cancelled()) throw HttpsError(HttpsError::Kind::Transfer, UserText{"msg_net_cancelled", "Operation cancelled", {}});
       const CURLMcode mc = curl_multi_perform(multi.get(), &running);
       if (mc != CURLM_OK) throw HttpsError(HttpsError::Kind::Transfer, curl_multi_strerror(mc));
       if (running == 0) break;
       const auto idle = std::chrono::steady_clock::now() - FLastActivity;
-      if (idle >= FOptions.readTimeout) throw HttpsError(HttpsError::Kind::Transfer, "Read timed out");
+      if (idle >= FOptions.readTimeout) throw HttpsError(HttpsError::Kind::Transfer, UserText{"msg_net_timeout", "Read timed out", {}});
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(FOptions.readTimeout - idle);
       const int wait = static_cast<int>(std::clamp<std::int64_t>(left.count() + 1, 1, 1000));
       curl_multi_poll(multi.get(), nullptr, 0, wait, nullptr);
@@ -118,7 +125,7 @@ class HttpsTransfer {
     }
     long status = 0;
     curl_easy_getinfo(FEasy, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status > 299) throw HttpsError(HttpsError::Kind::Transfer, "HTTP " + std::to_string(status));
+    if (status < 200 || status > 299) throw HttpsError(HttpsError::Kind::Transfer, HttpStatusText(status));
   }
 
  private:
@@ -162,15 +169,15 @@ class HttpsTransfer {
         long status = 0;
         curl_easy_getinfo(t->FEasy, CURLINFO_RESPONSE_CODE, &status);
         if (status < 200 || status > 299) {
-          throw HttpsError(HttpsError::Kind::Transfer, "HTTP " + std::to_string(status));
+          throw HttpsError(HttpsError::Kind::Transfer, HttpStatusText(status));
         }
         t->FStatusChecked = true;
       }
       t->FReceived += n;
       if (t->FOptions.maxBytes != 0 && t->FReceived > t->FOptions.maxBytes) {
-        throw HttpsError(HttpsError::Kind::Transfer, "Response too large");
+        throw HttpsError(HttpsError::Kind::Transfer, UserText{"msg_net_too_large", "Response too large", {}});
       }
-      if (t->FBody && !t->FBody(data, n)) throw HttpsError(HttpsError::Kind::Transfer, "Write failed");
+      if (t->FBody && !t->FBody(data, n)) throw HttpsError(HttpsError::Kind::Transfer, UserText{"msg_net_write_failed", "Write failed", {}});
     } catch (...) {
       t->FFailure = std::current_exception();
       return 0;

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "layout_core/user_text.h"
+
 namespace qv {
 
 // The program's own version, compared with the one the update service offers.
@@ -19,10 +21,11 @@ inline constexpr const char* kProgramVersion = "3.0.3";
 
 // A failed transfer. The message is what the user is shown after
 // "下载更新失败: "; it never carries the response body.
-class HttpsError : public std::runtime_error {
+class HttpsError : public UserError {
  public:
   enum class Kind { Transfer, TlsUnavailable };
-  HttpsError(Kind kind, const std::string& what) : std::runtime_error(what), FKind(kind) {}
+  HttpsError(Kind kind, const std::string& what) : UserError(UserText::Value(what)), FKind(kind) {}
+  HttpsError(Kind kind, UserText text) : UserError(std::move(text)), FKind(kind) {}
   Kind kind() const { return FKind; }
 
  private:
@@ -71,6 +74,8 @@ std::string HttpsGetText(const std::string& url, const HttpsOptions& options, Tr
 
 // True for an address whose scheme is https (in any letter case).
 bool IsHttpsUrl(std::string_view url);
+// Why an address that is not is refused.
+UserText HttpsOnlyText();
 
 // The members of the update document, read in this order.
 struct UpdateDocument {

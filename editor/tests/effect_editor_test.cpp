@@ -343,7 +343,7 @@ TEST_F(EffectEditorTest, EmptyAndDamagedPaletteFiles) {
   prompts.files = {QString::fromStdString(damaged.string())};
   dialog().f11_openClick();
   ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_TRUE(prompts.messages[0].startsWith(QStringLiteral("Damaged palette file")))
+  EXPECT_TRUE(prompts.messages[0].startsWith(QStringLiteral("调色板文件")))
       << prompts.messages[0].toStdString();
   EXPECT_EQ(dialog().Tcolortlist, (TColorList{C(1, 2, 3)}));
 

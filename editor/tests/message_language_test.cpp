@@ -1,21 +1,32 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "animation_output/vqmor_firmware.h"
+#include "editor/effect_editor_form.h"
 #include "editor/import_dialog.h"
+#include "editor/language_files.h"
 #include "editor/output_dialog.h"
+#include "editor/user_prompts.h"
 #include "editor/video_capture_dialog.h"
+#include "editor/visual_style.h"
 #include "layout_core/ini_file_manager.h"
 #include "support/editor_fixture.h"
 #include "test_support/layout/dxf_writer.h"
@@ -137,10 +148,158 @@ TEST_P(MessageLanguageTest, MessagesFollowTheLanguageMenu) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, MessageLanguageTest,
-                         ::testing::Values(Language{"English", {&TForm1::MenuItem20}, true},
-                                           Language{"Chinese", {&TForm1::MenuItem20, &TForm1::MenuItem19}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// The program started with a firmware file damaged by hand.
+class DetailLanguageTest : public MessageLanguageTest {
+ protected:
+  void SetUp() override {
+    folder.Write(std::filesystem::path("system") / kVqmorFirmwareFile, "{}");
+    MessageLanguageTest::SetUp();
+  }
+  std::string Path(const char* name) const { return (folder.root() / name).string(); }
+  QString Opened(const char* name) {
+    return Said([&] {
+      prompts.files.push_back(QString::fromStdString(Path(name)));
+      main().b_Load->click();
+    });
+  }
+};
+
+// What the layers below the forms report (a refused project, a damaged
+// palette or firmware file) reaches the user in the chosen language, the
+// values it names included.
+TEST_P(DetailLanguageTest, DetailTextsFromBelowFollowTheLanguageMenu) {
+  const bool en = GetParam().english;
+  folder.Write("not_json.vq", "{oops");
+  folder.Write("no_graphs.vq", R"({"Contros":[],"IndexMap":[],"Canvas":{}})");
+  folder.Write("no_effect.vq", R"({"Graphs":[],"Contros":[],"IndexMap":[],"Canvas":{}})");
+  folder.Write("text_x.vq", R"({"Graphs":[{"Nodes":[{"X":"abc"}],"Edges":[]}],"Contros":[],"IndexMap":[],"Canvas":{}})");
+  folder.Write("damaged.cli", std::string("\x03\0\0\0\x01\x01\x01\x01\x02\x02\x02\x02", 12));
+  const QString failed = QStringLiteral("Failed to load.: ");
+  auto file = [&](const char* name) { return QString::fromStdString(Path(name)); };
+  const QString firmware = QString::fromStdString((folder.system() / kVqmorFirmwareFile).string());
+
+  struct Road {
+    const char* name;
+    std::function<QString()> shown;
+    QString english;
+    QString chinese;
+  } roads[] = {
+      {"a project that is no JSON", [&] { return Opened("not_json.vq"); },
+       failed + file("not_json.vq") + QStringLiteral(": Invalid JSON data"),
+       failed + file("not_json.vq") + QStringLiteral(": 无效的 JSON 数据")},
+      {"a project without its chains", [&] { return Opened("no_graphs.vq"); },
+       failed + file("no_graphs.vq") + QStringLiteral(": The project has no \"Graphs\" array"),
+       failed + file("no_graphs.vq") + QStringLiteral(": 项目缺少 \"Graphs\" 数组")},
+      {"a project without effects", [&] { return Opened("no_effect.vq"); },
+       failed + file("no_effect.vq") + QStringLiteral(": The project has no effect."),
+       failed + file("no_effect.vq") + QStringLiteral(": 项目中没有效果。")},
+      {"a lamp place that is no number", [&] { return Opened("text_x.vq"); },
+       failed + file("text_x.vq") + QStringLiteral(": \"X\" is no number"),
+       failed + file("text_x.vq") + QStringLiteral(": \"X\" 不是数字")},
+      {"a project file that is gone", [&] { return Opened("gone.vq"); },
+       failed + QStringLiteral("The file %1 does not exist.").arg(file("gone.vq")),
+       failed + QStringLiteral("文件 %1 不存在。").arg(file("gone.vq"))},
+      {"a palette file that claims more colours than it holds",
+       [&] {
+         return Said([&] {
+           prompts.files.push_back(file("damaged.cli"));
+           Form11->f11_open->click();
+         });
+       },
+       QStringLiteral("Damaged palette file \"%1\": the colour count 3 is larger than the file holds (2)")
+           .arg(file("damaged.cli")),
+       QStringLiteral("调色板文件 \"%1\" 已损坏：颜色数 3 大于文件所含的颜色数（2）").arg(file("damaged.cli"))},
+      {"a firmware file without its signature",
+       [&] {
+         WriteGridDrawing(folder.root() / "grid.dxf", 1, 2);
+         Import((folder.root() / "grid.dxf").string());
+         return Said([] { Form10->Button1->click(); });
+       },
+       QStringLiteral("Cannot read the controller firmware values: VQ-MOR firmware file %1: \"signature\" must be "
+                      "an array of 4 bytes")
+           .arg(firmware),
+       QStringLiteral("无法读取控制器固件参数：VQ-MOR 固件文件 %1：\"signature\" 必须是 4 个字节的数组").arg(firmware)},
+      // Told once the main window, and with it the language, is there.
+      {"a program style that cannot be found",
+       [] {
+         UserText error;
+         EXPECT_FALSE(ApplyVisualStyle(*qApp, QStringLiteral("Nope"), error));
+         return UiText(error);
+       },
+       QStringLiteral("Style 'Nope' not found"), QStringLiteral("找不到样式 'Nope'")},
+  };
+  for (const Road& r : roads) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.shown(), en ? r.english : r.chinese);
+  }
+}
+
+// Scripted prompts, except that yes/no questions are asked in the real box.
+class RealYesNoPrompts : public UserPrompts {
+ public:
+  explicit RealYesNoPrompts(UserPrompts& scripted) : FScripted(scripted) { SetPrompts(this); }
+  ~RealYesNoPrompts() override { SetPrompts(&FScripted); }
+  void Message(QWidget* owner, const QString& text) override { FScripted.Message(owner, text); }
+  bool AskYesNo(QWidget* owner, const QString& caption, const QString& text) override {
+    SetPrompts(nullptr);
+    const bool yes = Prompts().AskYesNo(owner, caption, text);
+    SetPrompts(this);
+    return yes;
+  }
+  SaveAnswer AskSave(QWidget* owner, const QString& caption, const QString& text,
+                     const SaveButtonTexts& buttons) override {
+    return FScripted.AskSave(owner, caption, text, buttons);
+  }
+  std::optional<QString> OpenFileName(QWidget* owner, const QString& filter, const QString& ext) override {
+    return FScripted.OpenFileName(owner, filter, ext);
+  }
+  std::optional<QString> SaveFileName(QWidget* owner, const QString& filter, const QString& ext) override {
+    return FScripted.SaveFileName(owner, filter, ext);
+  }
+  std::optional<QString> ChooseFolder(QWidget* owner, const QString& start) override {
+    return FScripted.ChooseFolder(owner, start);
+  }
+
+ private:
+  UserPrompts& FScripted;
+};
+
+// The question whether an existing output folder goes: its buttons are in
+// the chosen language too, and Escape keeps the folder.
+TEST_P(MessageLanguageTest, TheFolderQuestionsButtonsFollowTheLanguageMenu) {
+  WriteGridDrawing(folder.root() / "grid.dxf", 1, 2);
+  Import((folder.root() / "grid.dxf").string());
+  const auto out = folder.root() / "out";
+  std::filesystem::create_directories(out / main().z_path);
+  folder.Write(std::filesystem::path("out") / main().z_path / "kept.txt", "kept");
+  prompts.folders.push_back(QString::fromStdString(out.string()));
+
+  QString buttons;
+  QTimer answer;
+  answer.setInterval(0);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;  // not up yet
+    answer.stop();
+    for (QAbstractButton* b : box->buttons()) buttons += b->text() + QStringLiteral("|");
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  {
+    RealYesNoPrompts real(prompts);
+    answer.start();
+    Form10->Button1->click();
+    answer.stop();
+  }
+  EXPECT_EQ(buttons, GetParam().english ? QStringLiteral("Yes|No|") : QStringLiteral("是|否|"));
+  EXPECT_TRUE(std::filesystem::exists(out / main().z_path / "kept.txt"));
+}
+
+const auto kLanguages =
+    ::testing::Values(Language{"English", {&TForm1::MenuItem20}, true},
+                      Language{"Chinese", {&TForm1::MenuItem20, &TForm1::MenuItem19}, false});
+const auto kLanguageName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Languages, MessageLanguageTest, kLanguages, kLanguageName);
+INSTANTIATE_TEST_SUITE_P(Languages, DetailLanguageTest, kLanguages, kLanguageName);
 
 // A message worded in one language file and missing from the other would
 // show its built-in English in that language; and a placeholder one side

@@ -428,7 +428,8 @@ TEST_F(OutputDialogTest, FailureNamesEachFolderOnce) {
   const auto first = text.find(folder1);
   ASSERT_NE(first, std::string::npos) << text;
   EXPECT_EQ(text.find(folder1, first + 1), std::string::npos) << text;
-  EXPECT_NE(text.find("cannot be made: Not a directory"), std::string::npos) << text;
+  // The cause in the user's language; the system's own wording of it stays.
+  EXPECT_NE(text.find("无法创建文件夹 " + folder1 + "：Not a directory"), std::string::npos) << text;
   EXPECT_TRUE(dialog().isVisible());
 }
 

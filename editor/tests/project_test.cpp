@@ -147,7 +147,7 @@ TEST_F(ProjectTest, BadFilesLeaveTheDocumentAsItWas) {
        "Failed to load.: " + (folder.root() / "garbage.vq").string() + ": 无效的 JSON 数据"},
       {write("array.vq", "[1,2]"), ""},
       {write("noeffects.vq", WriteJson(noEffects)),
-       "Failed to load.: " + (folder.root() / "noeffects.vq").string() + ": List index out of bounds (0)"},
+       "Failed to load.: " + (folder.root() / "noeffects.vq").string() + ": 项目中没有效果。"},
       {write("nographs.vq", WriteJson(noGraphs)), ""},
   };
   const std::size_t bgBefore = main().BgPoint()->size();
@@ -175,6 +175,7 @@ TEST_F(ProjectTest, BadFilesLeaveTheDocumentAsItWas) {
 // A project broken by hand is refused with the file and the fault named,
 // never opened as a success; the document on screen stays.
 TEST_F(ProjectTest, HandBrokenProjectsAreRefusedNamingTheFile) {
+  main().MenuItem20->trigger();  // English
   Save();
   const JsonValue good = ParseJsonText(ReadAll(project));
   const struct {

@@ -151,7 +151,7 @@ TEST_F(UpdateRoadTest, NothingRunsUnlessTheInstallerIsTheOneAnnounced) {
       {"plain http",
        "http://127.0.0.1:1/setup.exe",
        installerDigest,
-       {"下载更新失败: Only https addresses are accepted", "下载更新包失败！"},
+       {"下载更新失败: 只接受 https 地址", "下载更新包失败！"},
        0},
   };
   int setupRequests = 0;
@@ -180,7 +180,7 @@ TEST_F(UpdateRoadTest, ADownloadThatStopsHalfwayLeavesNothingBehind) {
   OfferAnswer answer(true);
   RunRoad([&] { main().CheckAndUpdate(); });
   ASSERT_EQ(prompts.messages.size(), 2u) << prompts.AllMessages().toStdString();
-  EXPECT_EQ(prompts.messages[0], QStringLiteral("下载更新失败: Read timed out"));
+  EXPECT_EQ(prompts.messages[0], QStringLiteral("下载更新失败: 读取超时"));
   EXPECT_EQ(prompts.messages[1], QStringLiteral("下载更新包失败！"));
   // Half the installer had arrived; none of it stays.
   EXPECT_GE(main().ProgressBar1->value(), 40);
