@@ -1,7 +1,6 @@
 #include "online/photo_services/flickr_dlg.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resource_ids.h"
@@ -17,24 +16,11 @@
 
 namespace {
 
-constexpr int kWidth = 678;
-constexpr int kHeight = 512;
-
-// Labels drawn straight on the dialog's dark skin: the plain look's dark
-// text would not read there. (Plain buttons, check boxes included, draw their
-// own light face under their text.)
-constexpr COLORREF kDialogText = RGB(0xE6, 0xE8, 0xEB);
-
-enum class Kind { Button, Check, Radio, Combo, Edit, Static };
+using service_dlg::CtrlSpec;
+using service_dlg::Kind;
+using service_dlg::Num;
 
 // The dialog template: every control, where it sits and its caption string.
-struct CtrlSpec {
-  UINT id;
-  Kind kind;
-  RECT rect;
-  UINT caption;
-};
-
 constexpr CtrlSpec kCtrls[] = {
     // step 1
     {IDC_FLICKR_STEP1_FIRST, Kind::Static, {40, 70, 640, 92}, IDS_FLICKR_STEP1_INTRO},
@@ -101,17 +87,28 @@ constexpr UINT kPageNavigation[] = {IDC_FLICKR_NEXT_PAGE, IDC_FLICKR_PREV_PAGE, 
 // The arguments of the six region buttons (the last two are not in id order).
 constexpr const wchar_t* kRegionArguments[] = {L"0", L"1", L"2", L"3", L"5", L"4"};
 
-CString Num(int value) {
-  CString s;
-  s.Format(L"%d", value);
-  return s;
-}
+constexpr PhotoDlgIds kIds = {
+    {IDC_FLICKR_PAGE, IDC_FLICKR_PAGE_TOTAL, IDC_FLICKR_PREV_PAGE, IDC_FLICKR_NEXT_PAGE},
+    IDC_FLICKR_SELECT_ALL,
+    IDC_FLICKR_SELECTED,
+    IDC_FLICKR_DOWNLOAD,
+    IDC_FLICKR_SEARCH_TEXT,
+    IDC_FLICKR_UP_OWN,
+    IDC_FLICKR_UP_CONTACTS,
+    IDC_FLICKR_AGREE,
+    IDC_FLICKR_NEXT,
+    IDC_FLICKR_SOURCE,
+    {IDS_FLICKR_SOURCE_OWN, IDS_FLICKR_SOURCE_CONTACTS, IDS_FLICKR_SOURCE_SEARCH},
+    IDS_FLICKR_DOWNLOADING,
+    L"Flickr Download",
+};
 
 }  // namespace
 
 FlickrDlg::FlickrDlg(CTessellor* layout, CWnd* parent)
-    : CGBaseDlg(parent, IDD_FLICKR, layout, L"skin_FlickrDlg.xml", CRect(100, 100, 100 + kWidth, 100 + kHeight)),
-      m_config(LoadFlickrConfig()) {}
+    : PhotoServiceDlg(parent, IDD_FLICKR, layout, L"skin_FlickrDlg.xml", kIds), m_config(LoadFlickrConfig()) {
+  m_nSource = -1;
+}
 
 FlickrDlg::~FlickrDlg() {
   m_download.Cancel();
@@ -123,54 +120,11 @@ FlickrDlg::~FlickrDlg() {
   }
   delete m_pLoginBrowser;
   m_pLoginBrowser = nullptr;
-  if (boldFont_) DeleteObject(boldFont_);
-}
-
-// ---------------------------------------------------------------------------
-// Set-up
-
-void FlickrDlg::MakeControls() {
-  for (const CtrlSpec& spec : kCtrls) {
-    const CString caption = spec.caption ? LoadResString(spec.caption) : CString();
-    const DWORD visible = WS_CHILD | WS_VISIBLE;
-    switch (spec.kind) {
-      case Kind::Button:
-      case Kind::Check:
-      case Kind::Radio: {
-        auto button = std::make_unique<CGButton>();
-        const DWORD type = spec.kind == Kind::Check ? BS_AUTOCHECKBOX
-                           : spec.kind == Kind::Radio ? BS_RADIOBUTTON
-                                                      : BS_PUSHBUTTON;
-        button->Create(caption, visible | WS_TABSTOP | type, spec.rect, this, spec.id);
-        ctrls_.push_back(std::move(button));
-        break;
-      }
-      case Kind::Combo: {
-        auto combo = std::make_unique<CGComboBox>();
-        combo->Create(visible | WS_TABSTOP, spec.rect, this, spec.id);
-        ctrls_.push_back(std::move(combo));
-        break;
-      }
-      case Kind::Edit: {
-        auto edit = std::make_unique<CGEdit>();
-        edit->MyCreate(visible | WS_TABSTOP, spec.rect, this, spec.id);
-        ctrls_.push_back(std::move(edit));
-        break;
-      }
-      case Kind::Static: {
-        auto text = std::make_unique<CGStatic>();
-        text->Create(caption, visible | SS_LEFT, spec.rect, this, spec.id);
-        text->SetTextColor(kDialogText);
-        ctrls_.push_back(std::move(text));
-        break;
-      }
-    }
-  }
 }
 
 BOOL FlickrDlg::OnInitDialog() {
   CGBaseDlg::OnInitDialog();
-  MakeControls();
+  MakeControls(kCtrls);
   SetCheck(IDC_FLICKR_WITH_ACCOUNT, BST_CHECKED);
   if (auto* size = dynamic_cast<CGComboBox*>(GetDlgItem(IDC_FLICKR_SIZE))) {
     for (UINT id = IDS_FLICKR_SIZE_FIRST; id <= IDS_FLICKR_SIZE_LAST; ++id) size->AddString(LoadResString(id));
@@ -181,16 +135,7 @@ BOOL FlickrDlg::OnInitDialog() {
       sort->AddString(LoadResString(id));
     sort->SetCurSel(0);
   }
-  LOGFONTW bold{};
-  const CString face = LoadResString(IDS_BOLD_FONT_FACE);
-  std::wcsncpy(bold.lfFaceName, face.GetString(), LF_FACESIZE - 1);
-  bold.lfHeight = -(_wtoi(LoadResString(IDS_BOLD_FONT_POINTS)) * 96 / 72);
-  bold.lfWeight = 700;
-  boldFont_ = CreateFontIndirectW(&bold);
-  for (UINT id :
-       {IDC_FLICKR_PAGE_TOTAL, 10962u, 10963u, 10964u, 10965u, IDC_FLICKR_TERMS_TITLE, IDC_FLICKR_HEADER}) {
-    if (auto* c = dynamic_cast<CControlWnd*>(GetDlgItem(id))) c->SetFont(boldFont_);
-  }
+  SetBoldFont({IDC_FLICKR_PAGE_TOTAL, 10962u, 10963u, 10964u, 10965u, IDC_FLICKR_TERMS_TITLE, IDC_FLICKR_HEADER});
   if (auto* page = dynamic_cast<CEdit*>(GetDlgItem(IDC_FLICKR_PAGE))) page->LimitText(3);
   if (auto* page = GetDlgItem(IDC_FLICKR_PAGE)) page->ModifyStyle(0, ES_NUMBER | ES_CENTER);
   EnableCtrl(IDC_FLICKR_DOWNLOAD, FALSE);
@@ -200,7 +145,7 @@ BOOL FlickrDlg::OnInitDialog() {
   SetCheck(IDC_FLICKR_TAGS_TODAY, BST_CHECKED);
 
   // Everything of steps 2 and 3 starts hidden.
-  for (UINT id : kStep3Ctrls) ShowCtrl(id, FALSE);
+  ShowCtrls(kStep3Ctrls, FALSE);
   ShowTagControls(FALSE);
   ShowRegionRadios(FALSE);
   for (UINT id : {IDC_FLICKR_TERMS_TITLE, IDC_FLICKR_TERMS_TEXT, IDC_FLICKR_AGREE}) ShowCtrl(id, FALSE);
@@ -220,16 +165,8 @@ BOOL FlickrDlg::OnInitDialog() {
 
   // The pages ship with the host, beside its skins.
   m_strPageFolder = WAGetModulePath() + L"system/pages/flickr/";
-  CString terms = m_strPageFolder + L"term of use Flickr.htm";
-  const CString localised = GetMUICurRCPath();
-  if (!localised.IsEmpty()) {
-    CString folder = localised;
-    const int slash = std::max(folder.ReverseFind(L'/'), folder.ReverseFind(L'\\'));
-    folder = folder.Left(slash + 1);
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(WideToUtf8((folder + L"term of use Flickr.htm").View()), ec))
-      terms = folder + L"term of use Flickr.htm";
-  }
+  const CString terms =
+      service_dlg::LocalisedPage(L"term of use Flickr.htm", m_strPageFolder + L"term of use Flickr.htm");
 
   struct ViewSpec {
     CFlickrHtmlCtrl** view;
@@ -248,15 +185,10 @@ BOOL FlickrDlg::OnInitDialog() {
       {&m_pViewUserHidden, L"user.htm", L"HTML_RECT", 2, 0},
   };
   for (const ViewSpec& spec : views) {
-    CRect rect(20, 96, kWidth - 20, kHeight - 60);
-    if (CTessellor* layout = GetLayout()) {
-      CGBaseWnd::SetLayoutState(spec.state);
-      layout->GetRectTag(spec.tag, rect);
-    }
-    *spec.view = new CFlickrHtmlCtrl(spec.passKeys);
-    (*spec.view)->SetPageFolder(spec.page ? m_strPageFolder : terms.Left(std::max(terms.ReverseFind(L'/'), 0) + 1));
-    CreateHtmlViewInRect(*spec.view, rect, this, TRUE);
-    (*spec.view)->Navigate(spec.page ? m_strPageFolder + spec.page : terms);
+    // Each view's rect is the one its layout state places.
+    if (GetLayout()) CGBaseWnd::SetLayoutState(spec.state);
+    const CString folder = spec.page ? m_strPageFolder : terms.Left(std::max(terms.ReverseFind(L'/'), 0) + 1);
+    *spec.view = MakePageView(spec.passKeys, folder, spec.page ? m_strPageFolder + spec.page : terms, spec.tag, TRUE);
   }
   for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewSearch, m_pViewContacts}) CallPageScript(view, L"updateTableWH");
 
@@ -266,8 +198,6 @@ BOOL FlickrDlg::OnInitDialog() {
   UpdatePageButtons();
   return TRUE;
 }
-
-BOOL FlickrDlg::PreTranslateMessage(MSG* msg) { return CWnd::PreTranslateMessage(msg); }
 
 std::vector<UINT> FlickrDlg::MissingSettings() const {
   std::vector<UINT> missing;
@@ -287,52 +217,16 @@ void FlickrDlg::InitPageScript(CFlickrHtmlCtrl* view) {
   CallPageScript(view, L"updateBKImage");
 }
 
-void FlickrDlg::SetLayoutState(int state) {
-  CGBaseWnd::SetLayoutState(state);
-  Invalidate();
-}
-
 // ---------------------------------------------------------------------------
-// Control helpers
+// Control groups
 
-void FlickrDlg::ShowCtrl(UINT id, BOOL show) {
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
-
-void FlickrDlg::EnableCtrl(UINT id, BOOL enable) {
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->EnableWindow(enable);
-}
-
-int FlickrDlg::GetCheck(UINT id) const {
-  auto* button = dynamic_cast<CGButton*>(GetDlgItem(static_cast<int>(id)));
-  return button ? button->GetCheck() : 0;
-}
-
-void FlickrDlg::SetCheck(UINT id, int check) {
-  if (auto* button = dynamic_cast<CGButton*>(GetDlgItem(static_cast<int>(id)))) button->SetCheck(check);
-}
-
-CString FlickrDlg::CtrlText(UINT id) const {
-  CString text;
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->GetWindowTextW(text);
-  return text;
-}
-
-void FlickrDlg::SetCtrlText(UINT id, const CString& text) {
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->SetWindowTextW(text);
-}
-
-void FlickrDlg::ShowTagControls(BOOL show) {
-  for (UINT id : kTagCtrls) ShowCtrl(id, show);
-}
+void FlickrDlg::ShowTagControls(BOOL show) { ShowCtrls(kTagCtrls, show); }
 
 void FlickrDlg::ShowRegionRadios(BOOL show) {
   for (UINT id = IDC_FLICKR_REGION_FIRST; id <= IDC_FLICKR_REGION_LAST; ++id) ShowCtrl(id, show);
 }
 
-void FlickrDlg::ShowPageNavigation(BOOL show) {
-  for (UINT id : kPageNavigation) ShowCtrl(id, show);
-}
+void FlickrDlg::ShowPageNavigation(BOOL show) { ShowCtrls(kPageNavigation, show); }
 
 void FlickrDlg::SetTabChecks(int tags, int regions, int search) {
   SetCheck(IDC_FLICKR_TAB_TAGS, tags);
@@ -340,7 +234,7 @@ void FlickrDlg::SetTabChecks(int tags, int regions, int search) {
   SetCheck(IDC_FLICKR_TAB_SEARCH, search);
 }
 
-CFlickrHtmlCtrl* FlickrDlg::View(int source) const {
+CFlickrHtmlCtrl* FlickrDlg::SourcePage(int source) const {
   switch (source) {
     case 0:
       return m_pViewUser;
@@ -388,36 +282,10 @@ void FlickrDlg::ShowTermsStep(BOOL show) {
   }
 }
 
-void FlickrDlg::OnAgreeCheck() { EnableCtrl(IDC_FLICKR_NEXT, GetCheck(IDC_FLICKR_AGREE) == BST_CHECKED); }
-
 void FlickrDlg::OnLoginButton() {
   if (!ServiceSettingsPresent(IDS_FLICKR_SETTINGS_MISSING, MissingSettings()) || !ServiceReachable()) return;
   InitPageScript(m_pViewUser);
   CallPageScript(m_pViewUser, L"FlickrLogin");
-}
-
-void FlickrDlg::OnHomeButton() {
-  InitPageScript(m_pViewUser);
-  CallPageScript(m_pViewUser, L"GoToHome");
-}
-
-void FlickrDlg::OnCloseButton() {
-  if (m_nTimer) KillTimer(m_nTimer);
-  m_nTimer = 0;
-  EndDialog(0);
-}
-
-void FlickrDlg::FillSourceCombo() {
-  auto* combo = dynamic_cast<CGComboBox*>(GetDlgItem(IDC_FLICKR_SOURCE));
-  if (!combo) return;
-  combo->ResetContent();
-  if (m_bAccountMode) {
-    for (UINT id : {IDS_FLICKR_SOURCE_OWN, IDS_FLICKR_SOURCE_CONTACTS, IDS_FLICKR_SOURCE_SEARCH})
-      combo->AddString(LoadResString(id));
-  } else {
-    combo->AddString(LoadResString(IDS_FLICKR_SOURCE_SEARCH));
-  }
-  combo->SetCurSel(0);
 }
 
 void FlickrDlg::OnNextButton() {
@@ -470,7 +338,7 @@ void FlickrDlg::OnNextButton() {
     }
     CallPageScript(m_pViewRegions, L"GetNationTagList", {L"0"});
     tips(m_pViewRegions);
-    FillSourceCombo();
+    FillSourceCombo(m_bAccountMode);
     for (UINT id : {IDC_FLICKR_WITH_ACCOUNT, IDC_FLICKR_WITHOUT_ACCOUNT, IDC_FLICKR_LOGIN, IDC_FLICKR_NEXT})
       ShowCtrl(id, FALSE);
     ShowCtrl(IDC_FLICKR_SOURCE, TRUE);
@@ -530,7 +398,7 @@ void FlickrDlg::SwitchSourceView() {
   if (index != m_nSource) {
     HideSource(m_nSource);
     m_nSource = index;
-    if (CFlickrHtmlCtrl* view = View(index)) view->ShowWindow(SW_SHOW);
+    if (CFlickrHtmlCtrl* view = SourcePage(index)) view->ShowWindow(SW_SHOW);
     for (UINT id : m_sourceCtrls[index]) ShowCtrl(id, TRUE);
   }
   switch (m_nSource) {
@@ -629,10 +497,6 @@ void FlickrDlg::OnSortChange() {
   OnSearchButton();
 }
 
-void FlickrDlg::OnUpLevel(UINT id) {
-  CallPageScript(id == IDC_FLICKR_UP_OWN ? m_pViewUser : m_pViewContacts, L"GoUpLevel");
-}
-
 void FlickrDlg::OnPageGoSearch(const CString& payload) {
   StartNetworkWatch();
   if (!IsNetworkAlive()) return;
@@ -665,59 +529,6 @@ void FlickrDlg::OnPageSearchTag(const CString& payload) {
   SetCtrlText(IDC_FLICKR_SEARCH_TEXT, decoded);
 }
 
-// ---------------------------------------------------------------------------
-// Paging and selection
-
-CFlickrHtmlCtrl* FlickrDlg::VisiblePage() const {
-  for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewSearch, m_pViewContacts}) {
-    if (view && view->GetSafeHwnd() && (view->GetStyle() & WS_VISIBLE)) return view;
-  }
-  return nullptr;
-}
-
-void FlickrDlg::OnNextPage() { CallPageScript(VisiblePage(), L"OnButtonNext"); }
-void FlickrDlg::OnPrevPage() { CallPageScript(VisiblePage(), L"OnButtonPrev"); }
-void FlickrDlg::GoToPage(int page) { CallPageScript(VisiblePage(), L"GoToPage", {Num(page)}); }
-
-void FlickrDlg::OnSelectAll() {
-  if (GetCheck(IDC_FLICKR_SELECT_ALL) == BST_CHECKED) {
-    SetCheck(IDC_FLICKR_SELECT_ALL, BST_CHECKED);
-    CallPageScript(VisiblePage(), L"SelectedAllPhoto");
-  } else {
-    SetCheck(IDC_FLICKR_SELECT_ALL, BST_UNCHECKED);
-    CallPageScript(VisiblePage(), L"UnSelectedAllPhoto");
-  }
-}
-
-void FlickrDlg::UpdatePageButtons() {
-  const int current = _wtoi(CtrlText(IDC_FLICKR_PAGE));
-  const CString totalText = CtrlText(IDC_FLICKR_PAGE_TOTAL);
-  const int slash = totalText.Find(L'/');
-  const int total = slash < 0 ? 0 : _wtoi(CString(totalText.Mid(slash + 1)).Trim());
-  EnableCtrl(IDC_FLICKR_PREV_PAGE, current > 1);
-  EnableCtrl(IDC_FLICKR_NEXT_PAGE, current < total);
-}
-
-void FlickrDlg::OnPageSelectCount(const CString& payload) {
-  const int source = m_nSource >= 0 && m_nSource <= 2 ? m_nSource : 2;
-  m_nSelected[source] = _wtoi(payload);
-  m_nSelectedTotal = m_nSelected[0] + m_nSelected[1] + m_nSelected[2];
-  EnableCtrl(IDC_FLICKR_DOWNLOAD, m_nSelectedTotal > 0);
-  SetCtrlText(IDC_FLICKR_SELECTED, FormatResString(IDS_DOWNLOAD_SELECTED_COUNT, m_nSelectedTotal));
-}
-
-void FlickrDlg::OnPageEnableSelectAll(const CString& payload) {
-  for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewContacts, m_pViewSearch}) {
-    if (view && view->IsWindowVisible()) EnableCtrl(IDC_FLICKR_SELECT_ALL, payload.CompareNoCase(L"1") == 0);
-  }
-}
-
-void FlickrDlg::OnPageEnableUpLevel(const CString& payload) {
-  if (m_pViewUser && m_pViewUser->IsWindowVisible()) EnableCtrl(IDC_FLICKR_UP_OWN, payload.CompareNoCase(L"1") == 0);
-  if (m_pViewContacts && m_pViewContacts->IsWindowVisible())
-    EnableCtrl(IDC_FLICKR_UP_CONTACTS, payload.CompareNoCase(L"1") == 0);
-}
-
 void FlickrDlg::OnPageStatusText(const CString& payload) {
   if (!IsWindowVisible()) return;
   if (m_nStep == 3) {
@@ -728,21 +539,13 @@ void FlickrDlg::OnPageStatusText(const CString& payload) {
   }
 }
 
-void FlickrDlg::OnEditKey(UINT id, UINT key) {
-  if (key != 13) return;
-  if (id == IDC_FLICKR_SEARCH_TEXT) OnSearchButton();
-  if (id == IDC_FLICKR_PAGE) GoToPage(_wtoi(CtrlText(IDC_FLICKR_PAGE)));
-}
-
 // ---------------------------------------------------------------------------
 // Network watch
-
-void FlickrDlg::StartNetworkWatch() { m_nTimer = SetTimer(kFlickrNetworkTimer, kFlickrNetworkTimerMs); }
 
 void FlickrDlg::OnTimer(UINT_PTR id) {
   KillTimer(id);
   if (IsNetworkAlive()) {
-    m_nTimer = SetTimer(kFlickrNetworkTimer, kFlickrNetworkTimerMs);
+    StartNetworkWatch();
     return;
   }
   m_nTimer = 0;
@@ -756,42 +559,11 @@ LRESULT FlickrDlg::OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam) {
   // Login:/LogOut: share numbers with payload messages but carry none.
   if (wParam == 0 && message != WM_HTMLCMD_DOWNLOAD && message != WM_HTMLCMD_DOCUMENT_DONE) return 0;
   const CString payload = PayloadOf(wParam);
+  if (OnPhotoPageCommand(message, wParam, payload)) return 0;
   switch (message) {
-    case WM_HTMLCMD_ADD:
-      m_current.m_strItemID = payload;
-      m_current.m_nSourceView = m_nCollectSource;
-      {
-        std::lock_guard lock(m_lockQueue);
-        m_queue.push_back(m_current);
-      }
-      break;
-    case WM_HTMLCMD_GET_PHOTO_URL:
-      m_current.m_strURL = payload;
-      m_bGotURL = 1;
-      break;
-    case WM_HTMLCMD_GET_TITLE:
-      m_current.m_strTitle = UrlDecodePercent(payload);
-      m_bGotTitle = 1;
-      break;
-    case WM_HTMLCMD_GET_PHOTO_USER:
-      m_current.m_strUser = UrlDecodePercent(payload);
-      m_bGotUser = 1;
-      break;
     case WM_HTMLCMD_FROB:
       m_strFrob = payload;
       if (!payload.IsEmpty()) m_bLoggedIn = 1;
-      break;
-    case WM_HTMLCMD_UPDATE_TOTAL_PAGE_INFO: {
-      CString total;
-      total.Format(L"/ %s", payload);
-      SetCtrlText(IDC_FLICKR_PAGE_TOTAL, total);
-      SetCheck(IDC_FLICKR_SELECT_ALL, 0);
-      UpdatePageButtons();
-      break;
-    }
-    case WM_HTMLCMD_UPDATE_CUR_PAGE_INFO:
-      SetCtrlText(IDC_FLICKR_PAGE, payload);
-      UpdatePageButtons();
       break;
     case WM_HTMLCMD_GO_SEARCH:
       OnPageGoSearch(payload);
@@ -799,17 +571,8 @@ LRESULT FlickrDlg::OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HTMLCMD_SEARCH_TAG:
       OnPageSearchTag(payload);
       break;
-    case WM_HTMLCMD_UPDATE_CUR_SELECT_COUNT:
-      OnPageSelectCount(payload);
-      break;
-    case WM_HTMLCMD_ENABLE_UP_LEVEL_BUTTON:
-      OnPageEnableUpLevel(payload);
-      break;
     case WM_HTMLCMD_STATUS_TEXT:
       OnPageStatusText(payload);
-      break;
-    case WM_HTMLCMD_ENABLE_SELECT_ALL_BUTTON:
-      OnPageEnableSelectAll(payload);
       break;
     case WM_HTMLCMD_OAUTH1:
       OnPageOAuthRequestToken(payload);
@@ -819,13 +582,6 @@ LRESULT FlickrDlg::OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_HTMLCMD_SIGN:
       OnPageSign(payload, reinterpret_cast<CFlickrHtmlCtrl*>(lParam));
-      break;
-    case WM_HTMLCMD_UNREACHABLE:
-      // No page numbers for a search that got no answer.
-      SetCtrlText(IDC_FLICKR_PAGE, L"");
-      SetCtrlText(IDC_FLICKR_PAGE_TOTAL, L"");
-      UpdatePageButtons();
-      TellServiceUnreachable(m_bTellingUnreachable);
       break;
     default:
       break;

@@ -1,7 +1,6 @@
 #include "online/photo_services/picasa_dlg.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resource_ids.h"
@@ -16,23 +15,11 @@
 
 namespace {
 
-constexpr int kWidth = 678;
-constexpr int kHeight = 512;
-constexpr UINT kNetworkTimerMs = 100;
-
-// Labels drawn straight on the dialog's dark skin: the plain look's dark
-// text would not read there. (Plain buttons, check boxes included, draw their
-// own light face under their text.)
-constexpr COLORREF kDialogText = RGB(0xE6, 0xE8, 0xEB);
-
-enum class Kind { Button, Check, Radio, Combo, Edit, Password, Static };
-
-struct CtrlSpec {
-  UINT id;
-  Kind kind;
-  RECT rect;
-  UINT caption;
-};
+using service_dlg::CtrlSpec;
+using service_dlg::FolderOf;
+using service_dlg::IsFile;
+using service_dlg::Kind;
+using service_dlg::Num;
 
 constexpr CtrlSpec kCtrls[] = {
     {IDC_PICASA_HEADER, Kind::Static, {20, 14, 640, 36}, IDS_PICASA_CAPTION},
@@ -106,27 +93,26 @@ constexpr UINT kLoginCtrls[] = {16069,
 constexpr UINT kPageNavigation[] = {IDC_PICASA_NEXT_PAGE, IDC_PICASA_PREV_PAGE, IDC_PICASA_SELECT_ALL,
                                     IDC_PICASA_PAGE, IDC_PICASA_PAGE_TOTAL};
 
-CString Num(int value) {
-  CString s;
-  s.Format(L"%d", value);
-  return s;
-}
-
-bool IsFile(const CString& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(WideToUtf8(path.View()), ec);
-}
-
-CString FolderOf(const CString& path) {
-  const int slash = std::max(path.ReverseFind(L'/'), path.ReverseFind(L'\\'));
-  return path.Left(slash + 1);
-}
+constexpr PhotoDlgIds kIds = {
+    {IDC_PICASA_PAGE, IDC_PICASA_PAGE_TOTAL, IDC_PICASA_PREV_PAGE, IDC_PICASA_NEXT_PAGE},
+    IDC_PICASA_SELECT_ALL,
+    IDC_PICASA_SELECTED,
+    IDC_PICASA_DOWNLOAD,
+    IDC_PICASA_SEARCH_TEXT,
+    IDC_PICASA_UP_OWN,
+    IDC_PICASA_UP_FRIENDS,
+    IDC_PICASA_AGREE,
+    IDC_PICASA_NEXT,
+    IDC_PICASA_SOURCE,
+    {IDS_PICASA_SOURCE_OWN, IDS_PICASA_SOURCE_FRIENDS, IDS_PICASA_SOURCE_SEARCH},
+    IDS_PICASA_DOWNLOADING,
+    L"Picasa Download",
+};
 
 }  // namespace
 
 PicasaDlg::PicasaDlg(CTessellor* layout, CWnd* parent)
-    : CGBaseDlg(parent, IDD_PICASA, layout, L"skin_PicasaDlg.xml",
-                CRect(100, 100, 100 + kWidth, 100 + kHeight)),
+    : PhotoServiceDlg(parent, IDD_PICASA, layout, L"skin_PicasaDlg.xml", kIds),
       m_regAccount(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"PicasaName", L""),
       m_regPassword(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"PicasaPassWord", L""),
       m_regRemember(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"PicasaRememberAccount", FALSE),
@@ -145,56 +131,11 @@ PicasaDlg::~PicasaDlg() {
     delete *view;
     *view = nullptr;
   }
-  if (boldFont_) DeleteObject(boldFont_);
-}
-
-// ---------------------------------------------------------------------------
-// Set-up
-
-void PicasaDlg::MakeControls() {
-  for (const CtrlSpec& spec : kCtrls) {
-    const CString caption = spec.caption ? LoadResString(spec.caption) : CString();
-    const DWORD visible = WS_CHILD | WS_VISIBLE;
-    switch (spec.kind) {
-      case Kind::Button:
-      case Kind::Check:
-      case Kind::Radio: {
-        auto button = std::make_unique<CGButton>();
-        const DWORD type = spec.kind == Kind::Check   ? BS_AUTOCHECKBOX
-                           : spec.kind == Kind::Radio ? BS_RADIOBUTTON
-                                                      : BS_PUSHBUTTON;
-        button->Create(caption, visible | WS_TABSTOP | type, spec.rect, this, spec.id);
-        ctrls_.push_back(std::move(button));
-        break;
-      }
-      case Kind::Combo: {
-        auto combo = std::make_unique<CGComboBox>();
-        combo->Create(visible | WS_TABSTOP, spec.rect, this, spec.id);
-        ctrls_.push_back(std::move(combo));
-        break;
-      }
-      case Kind::Edit:
-      case Kind::Password: {
-        auto edit = std::make_unique<CGEdit>();
-        edit->MyCreate(visible | WS_TABSTOP | (spec.kind == Kind::Password ? ES_PASSWORD : 0), spec.rect,
-                       this, spec.id);
-        ctrls_.push_back(std::move(edit));
-        break;
-      }
-      case Kind::Static: {
-        auto text = std::make_unique<CGStatic>();
-        text->Create(caption, visible | SS_LEFT, spec.rect, this, spec.id);
-        text->SetTextColor(kDialogText);
-        ctrls_.push_back(std::move(text));
-        break;
-      }
-    }
-  }
 }
 
 BOOL PicasaDlg::OnInitDialog() {
   CGBaseDlg::OnInitDialog();
-  MakeControls();
+  MakeControls(kCtrls);
   SetCheck(IDC_PICASA_REMEMBER, m_regRemember == 1 ? BST_CHECKED : BST_UNCHECKED);
   for (UINT id : {IDC_PICASA_UP_OWN, IDC_PICASA_UP_FRIENDS}) {
     EnableCtrl(id, FALSE);
@@ -215,15 +156,7 @@ BOOL PicasaDlg::OnInitDialog() {
   }
   if (auto* page = GetDlgItem(IDC_PICASA_PAGE)) page->ModifyStyle(0, ES_NUMBER | ES_CENTER);
 
-  LOGFONTW bold{};
-  const CString face = LoadResString(IDS_BOLD_FONT_FACE);
-  std::wcsncpy(bold.lfFaceName, face.GetString(), LF_FACESIZE - 1);
-  bold.lfHeight = -(_wtoi(LoadResString(IDS_BOLD_FONT_POINTS)) * 96 / 72);
-  bold.lfWeight = 700;
-  boldFont_ = CreateFontIndirectW(&bold);
-  for (UINT id : {16069u, 16073u, 16085u, 16088u, 16070u, 16071u, IDC_PICASA_PAGE_TOTAL, IDC_PICASA_HEADER}) {
-    if (auto* c = dynamic_cast<CControlWnd*>(GetDlgItem(id))) c->SetFont(boldFont_);
-  }
+  SetBoldFont({16069u, 16073u, 16085u, 16088u, 16070u, 16071u, IDC_PICASA_PAGE_TOTAL, IDC_PICASA_HEADER});
 
   for (UINT id :
        {16072u, 16070u, 16071u, IDC_PICASA_SEARCH, IDC_PICASA_SEARCH_TEXT, IDC_PICASA_DOWNLOAD,
@@ -254,10 +187,8 @@ BOOL PicasaDlg::OnInitDialog() {
     parent.TrimRight(L'/');
     m_strPageFolder = FolderOf(parent) + L"system/pages/picasa/";
   }
-  CString terms = m_strPageFolder + L"term of use Picasa.htm";
-  const CString localised = GetMUICurRCPath();
-  if (!localised.IsEmpty() && IsFile(FolderOf(localised) + L"term of use Picasa.htm"))
-    terms = FolderOf(localised) + L"term of use Picasa.htm";
+  const CString terms =
+      service_dlg::LocalisedPage(L"term of use Picasa.htm", m_strPageFolder + L"term of use Picasa.htm");
 
   struct ViewSpec {
     CFlickrHtmlCtrl** view;
@@ -274,13 +205,8 @@ BOOL PicasaDlg::OnInitDialog() {
       {&m_pViewTerms, nullptr, L"HTML_RECT_TERM_OF_USE", 1},
   };
   for (const ViewSpec& spec : views) {
-    CRect rect(20, 96, kWidth - 20, kHeight - 60);
-    if (CTessellor* layout = GetLayout()) layout->GetRectTag(spec.tag, rect);
-    *spec.view = new CFlickrHtmlCtrl(spec.passKeys);
-    (*spec.view)->SetPageFolder(spec.page ? m_strPageFolder : FolderOf(terms));
-    CreateHtmlViewInRect(*spec.view, rect, this, TRUE);
-    (*spec.view)->Navigate(spec.page ? m_strPageFolder + spec.page : terms);
-    (*spec.view)->ShowWindow(SW_HIDE);
+    *spec.view = MakePageView(spec.passKeys, spec.page ? m_strPageFolder : FolderOf(terms),
+                              spec.page ? m_strPageFolder + spec.page : terms, spec.tag, TRUE);
     if (spec.page) m_views.push_back(*spec.view);
   }
   for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewSearch, m_pViewFriends})
@@ -293,50 +219,11 @@ BOOL PicasaDlg::OnInitDialog() {
   return TRUE;
 }
 
-BOOL PicasaDlg::PreTranslateMessage(MSG* msg) { return CWnd::PreTranslateMessage(msg); }
-
-void PicasaDlg::SetLayoutState(int state) {
-  CGBaseWnd::SetLayoutState(state);
-  Invalidate();
-}
-
 // ---------------------------------------------------------------------------
-// Control helpers
+// Control groups
 
-void PicasaDlg::ShowCtrl(UINT id, BOOL show) {
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
-
-void PicasaDlg::EnableCtrl(UINT id, BOOL enable) {
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->EnableWindow(enable);
-}
-
-int PicasaDlg::GetCheck(UINT id) const {
-  auto* button = dynamic_cast<CGButton*>(GetDlgItem(static_cast<int>(id)));
-  return button ? button->GetCheck() : 0;
-}
-
-void PicasaDlg::SetCheck(UINT id, int check) {
-  if (auto* button = dynamic_cast<CGButton*>(GetDlgItem(static_cast<int>(id)))) button->SetCheck(check);
-}
-
-CString PicasaDlg::CtrlText(UINT id) const {
-  CString text;
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->GetWindowTextW(text);
-  return text;
-}
-
-void PicasaDlg::SetCtrlText(UINT id, const CString& text) {
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->SetWindowTextW(text);
-}
-
-void PicasaDlg::ShowNationalRadios(BOOL show) {
-  for (UINT id : kPicasaNationalRadios) ShowCtrl(id, show);
-}
-
-void PicasaDlg::ShowPageNavigation(BOOL show) {
-  for (UINT id : kPageNavigation) ShowCtrl(id, show);
-}
+void PicasaDlg::ShowNationalRadios(BOOL show) { ShowCtrls(kPicasaNationalRadios, show); }
+void PicasaDlg::ShowPageNavigation(BOOL show) { ShowCtrls(kPageNavigation, show); }
 
 // ---------------------------------------------------------------------------
 // Steps
@@ -363,14 +250,6 @@ void PicasaDlg::ShowTermsStep(BOOL show) {
     ShowCtrl(IDC_PICASA_NEXT, TRUE);
     EnableCtrl(IDC_PICASA_NEXT, GetCheck(IDC_PICASA_AGREE) == BST_CHECKED);
   }
-}
-
-void PicasaDlg::OnAgreeCheck() { EnableCtrl(IDC_PICASA_NEXT, GetCheck(IDC_PICASA_AGREE) == BST_CHECKED); }
-
-void PicasaDlg::OnCloseButton() {
-  if (m_nTimer) KillTimer(m_nTimer);
-  m_nTimer = 0;
-  EndDialog(0);
 }
 
 void PicasaDlg::SetTips(CFlickrHtmlCtrl* view) {
@@ -479,17 +358,17 @@ void PicasaDlg::InitPageScript(CFlickrHtmlCtrl* view) {
     CallPageScript(view, L"SetAuthString", {CString(Utf8ToWide(m_authToken))});
 }
 
-void PicasaDlg::FillSourceCombo(int accountMode) {
-  auto* combo = dynamic_cast<CGComboBox*>(GetDlgItem(IDC_PICASA_SOURCE));
-  if (!combo) return;
-  combo->ResetContent();
-  if (accountMode) {
-    for (UINT id : {IDS_PICASA_SOURCE_OWN, IDS_PICASA_SOURCE_FRIENDS, IDS_PICASA_SOURCE_SEARCH})
-      combo->AddString(LoadResString(id));
-  } else {
-    combo->AddString(LoadResString(IDS_PICASA_SOURCE_SEARCH));
+CFlickrHtmlCtrl* PicasaDlg::SourcePage(int source) const {
+  switch (source) {
+    case 0:
+      return m_pViewUser;
+    case 1:
+      return m_pViewFriends;
+    case 2:
+      return m_pViewSearch;
+    default:
+      return nullptr;
   }
-  combo->SetCurSel(0);
 }
 
 void PicasaDlg::SwitchSourceView() {
@@ -502,7 +381,7 @@ void PicasaDlg::SwitchSourceView() {
   if (source != m_nSource) HideSourceItems(m_nSource);
   m_nSource = source;
   ShowSourceItems(source);
-  CFlickrHtmlCtrl* page = source == 0 ? m_pViewUser : source == 1 ? m_pViewFriends : m_pViewSearch;
+  CFlickrHtmlCtrl* page = SourcePage(source);
   CallPageScript(page, L"UpdateSelectAllButtonStatus");
   CallPageScript(page, L"UpdateCurPageInfo");
   CallPageScript(page, L"UpdateTotalPageInfo");
@@ -560,47 +439,6 @@ void PicasaDlg::OnSearchButton() {
   }
 }
 
-CFlickrHtmlCtrl* PicasaDlg::VisiblePage() const {
-  for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewSearch, m_pViewFriends}) {
-    if (view && view->GetSafeHwnd() && (view->GetStyle() & WS_VISIBLE)) return view;
-  }
-  return nullptr;
-}
-
-void PicasaDlg::OnNextPage() { CallPageScript(VisiblePage(), L"OnButtonNext"); }
-void PicasaDlg::OnPrevPage() { CallPageScript(VisiblePage(), L"OnButtonPrev"); }
-void PicasaDlg::GoToPage(int page) { CallPageScript(VisiblePage(), L"GoToPage", {Num(page)}); }
-
-void PicasaDlg::OnSelectAll() {
-  const bool checked = GetCheck(IDC_PICASA_SELECT_ALL) == BST_CHECKED;
-  SetCheck(IDC_PICASA_SELECT_ALL, checked ? BST_CHECKED : BST_UNCHECKED);
-  CallPageScript(VisiblePage(), checked ? L"SelectedAllPhoto" : L"UnSelectedAllPhoto");
-}
-
-void PicasaDlg::OnUpLevel(UINT id) {
-  CallPageScript(id == IDC_PICASA_UP_OWN ? m_pViewUser : m_pViewFriends, L"GoUpLevel");
-}
-
-void PicasaDlg::OnHomeButton() {
-  InitPageScript(m_pViewUser);
-  CallPageScript(m_pViewUser, L"GoToHome");
-}
-
-void PicasaDlg::UpdatePageButtons() {
-  const int current = _wtoi(CtrlText(IDC_PICASA_PAGE));
-  const CString totalText = CtrlText(IDC_PICASA_PAGE_TOTAL);
-  const int slash = totalText.Find(L'/');
-  const int total = _wtoi(CString(slash < 0 ? totalText : totalText.Mid(slash + 1)).Trim());
-  EnableCtrl(IDC_PICASA_PREV_PAGE, current > 1);
-  EnableCtrl(IDC_PICASA_NEXT_PAGE, current < total);
-}
-
-void PicasaDlg::OnEditKey(UINT id, UINT key) {
-  if (key != 13) return;
-  if (id == IDC_PICASA_SEARCH_TEXT) OnSearchButton();
-  if (id == IDC_PICASA_PAGE) GoToPage(_wtoi(CtrlText(IDC_PICASA_PAGE)));
-}
-
 void PicasaDlg::OnPageGoSearch(const CString& payload) {
   StartNetworkWatch();
   if (!IsNetworkAlive()) return;
@@ -644,24 +482,14 @@ void PicasaDlg::OnPageStatusText(const CString& payload) {
     status->SetWindowTextW(StringFitWidth(text, m_nStatusWidth, FALSE));
 }
 
-void PicasaDlg::OnPageSelectCount(const CString& payload) {
-  const int source = m_nSource >= 0 && m_nSource <= 2 ? m_nSource : 2;
-  m_nSelected[source] = _wtoi(payload);
-  m_nSelectedTotal = m_nSelected[0] + m_nSelected[1] + m_nSelected[2];
-  EnableCtrl(IDC_PICASA_DOWNLOAD, m_nSelectedTotal > 0);
-  SetCtrlText(IDC_PICASA_SELECTED, FormatResString(IDS_DOWNLOAD_SELECTED_COUNT, m_nSelectedTotal));
-}
-
 // ---------------------------------------------------------------------------
 // Network watch
-
-void PicasaDlg::StartNetworkWatch() { m_nTimer = SetTimer(kPicasaNetworkTimer, kNetworkTimerMs); }
 
 void PicasaDlg::OnTimer(UINT_PTR id) {
   if (id != m_nTimer || !m_nTimer) return;
   KillTimer(id);
   if (IsNetworkAlive()) {
-    m_nTimer = SetTimer(kPicasaNetworkTimer, kNetworkTimerMs);
+    StartNetworkWatch();
     return;
   }
   // Either answer ends the watch until the next search starts it.
@@ -674,62 +502,10 @@ void PicasaDlg::OnTimer(UINT_PTR id) {
 
 LRESULT PicasaDlg::OnPageCommand(UINT message, WPARAM wParam, LPARAM) {
   const CString payload = PayloadOf(wParam);
+  if (OnPhotoPageCommand(message, wParam, payload)) return 0;
   switch (message) {
-    case WM_HTMLCMD_ADD:
-      m_current.m_strItemID = payload;
-      m_current.m_nSourceView = m_nCollectSource;
-      {
-        std::lock_guard lock(m_lockQueue);
-        m_queue.push_back(m_current);
-      }
-      break;
-    case WM_HTMLCMD_GET_PHOTO_URL:
-      if (!wParam) break;
-      m_strRawURL = payload;
-      m_current.m_strURL = payload;
-      m_bUrlReply = 1;
-      break;
-    case WM_HTMLCMD_GET_TITLE:
-      if (!wParam) break;
-      m_strRawTitle = payload;
-      m_current.m_strTitle = UrlDecodePercent(payload);
-      m_bTitleReply = 1;
-      break;
-    case WM_HTMLCMD_GET_PHOTO_USER:
-      if (!wParam) break;
-      m_strRawUser = payload;
-      m_current.m_strUser = UrlDecodePercent(payload);
-      m_bUserReply = 1;
-      break;
     case WM_HTMLCMD_TOKEN:
       if (!payload.IsEmpty()) m_bLoggedIn = 1;
-      break;
-    case WM_HTMLCMD_UPDATE_TOTAL_PAGE_INFO: {
-      CString total;
-      total.Format(L"/ %s", payload);
-      SetCtrlText(IDC_PICASA_PAGE_TOTAL, total);
-      SetCheck(IDC_PICASA_SELECT_ALL, 0);
-      UpdatePageButtons();
-      break;
-    }
-    case WM_HTMLCMD_UPDATE_CUR_PAGE_INFO:
-      SetCtrlText(IDC_PICASA_PAGE, payload);
-      UpdatePageButtons();
-      break;
-    case WM_HTMLCMD_UPDATE_CUR_SELECT_COUNT:
-      OnPageSelectCount(payload);
-      break;
-    case WM_HTMLCMD_ENABLE_SELECT_ALL_BUTTON:
-      for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewFriends, m_pViewSearch}) {
-        if (view && view->IsWindowVisible())
-          EnableCtrl(IDC_PICASA_SELECT_ALL, payload.CompareNoCase(L"1") == 0);
-      }
-      break;
-    case WM_HTMLCMD_ENABLE_UP_LEVEL_BUTTON:
-      if (!wParam) break;
-      if (m_pViewUser && m_pViewUser->IsWindowVisible()) EnableCtrl(IDC_PICASA_UP_OWN, payload == L"1");
-      if (m_pViewFriends && m_pViewFriends->IsWindowVisible())
-        EnableCtrl(IDC_PICASA_UP_FRIENDS, payload == L"1");
       break;
     case WM_HTMLCMD_GO_SEARCH:
       OnPageGoSearch(payload);
@@ -739,12 +515,6 @@ LRESULT PicasaDlg::OnPageCommand(UINT message, WPARAM wParam, LPARAM) {
       break;
     case WM_HTMLCMD_STATUS_TEXT:
       OnPageStatusText(payload);
-      break;
-    case WM_HTMLCMD_UNREACHABLE:
-      SetCtrlText(IDC_PICASA_PAGE, L"");
-      SetCtrlText(IDC_PICASA_PAGE_TOTAL, L"");
-      UpdatePageButtons();
-      TellServiceUnreachable(m_bTellingUnreachable);
       break;
     default:
       break;

@@ -1,0 +1,104 @@
+#pragma once
+// What the photo and album dialogs share: three sources (own photos, the
+// contacts' or friends', a search) whose pages hold the selection, paging
+// and selection on the visible page, and the download run: the selected
+// photos are collected from the pages, their address, title and owner
+// resolved on their pages by request and reply, and a worker saves them in
+// a dated folder.
+
+#include <atomic>
+#include <list>
+#include <mutex>
+
+#include "online/photo_services/service_dlg.h"
+
+// One queued photo.
+struct _DownloadInfo {
+  CString m_strURL;
+  CString m_strTitle;
+  CString m_strUser;
+  CString m_strItemID;
+  int m_nSourceView = 0;
+};
+
+// The ids and texts a photo dialog differs in.
+struct PhotoDlgIds {
+  service_dlg::PagingIds paging;
+  UINT selectAll;
+  UINT selected;
+  UINT download;
+  UINT searchText;
+  UINT upOwn;
+  UINT upSecond;
+  UINT agree;
+  UINT next;
+  UINT source;
+  UINT sourceNames[3];  // own, the second source, search
+  UINT downloading;     // the progress dialog's title
+  const wchar_t* downloadFolder;
+};
+
+class PhotoServiceDlg : public ServiceDlg {
+ public:
+  PhotoServiceDlg(CWnd* parent, UINT templateId, CTessellor* layout, LPCWSTR skinFile, const PhotoDlgIds& ids);
+
+  // The page of a source: 0 own, 1 the second source, 2 search.
+  virtual CFlickrHtmlCtrl* SourcePage(int source) const = 0;
+  CFlickrHtmlCtrl* VisiblePage() const;
+  virtual void InitPageScript(CFlickrHtmlCtrl* view) = 0;
+
+  void OnAgreeCheck();
+  void OnCloseButton();
+  void OnHomeButton();
+  void FillSourceCombo(int accountMode);
+  void OnNextPage();
+  void OnPrevPage();
+  void GoToPage(int page);
+  void OnSelectAll();
+  void OnUpLevel(UINT id);
+  void StartNetworkWatch();
+  void OnDownloadButton();
+  void CollectSelectedPhotos();
+  void OnInsertPhotoURLFinish();
+  CString DownloadFolder() const;
+
+  CFlickrHtmlCtrl* m_pViewUser = nullptr;
+  CFlickrHtmlCtrl* m_pViewSearch = nullptr;
+  CFlickrHtmlCtrl* m_pViewTerms = nullptr;
+  CString m_strPageFolder;
+  int m_nStep = 1;
+  int m_bAccountMode = 0;
+  int m_bLoggedIn = 0;
+  int m_nSource = 0;
+  int m_nSelected[3] = {0, 0, 0};
+  int m_nSelectedTotal = 0;
+
+  // Download run.
+  std::list<_DownloadInfo> m_queue;
+  std::mutex m_lockQueue;  // the worker takes records while the GUI thread may read the queue
+  _DownloadInfo m_current;
+  int m_nCollectSource = 0;
+  std::atomic<int> m_bGotURL{0};
+  std::atomic<int> m_bGotTitle{0};
+  std::atomic<int> m_bGotUser{0};
+
+ protected:
+  // A selected photo as the download queue takes it (the dialog's naming rules).
+  virtual DownloadItem MakePhotoItem(const CString& address, const CString* title, const CString& owner,
+                                     const CString& folder) const = 0;
+  // Whether the photo is named and shown by its title (else by its address).
+  virtual bool NamedByTitle(const _DownloadInfo& record) const;
+  // The commands every photo page sends; false for any other message.
+  bool OnPhotoPageCommand(UINT message, WPARAM wParam, const CString& payload);
+  void OnEditKey(UINT id, UINT key);
+  virtual void OnSearchButton() = 0;
+
+ private:
+  // Sends the call and pumps until the flag is set or the run is cancelled;
+  // a lost network asks to retry and resends the call.
+  void WaitForReply(CFlickrHtmlCtrl* view, const CString& function, const CString& argument,
+                    const std::atomic<int>& flag);
+  void OnPageSelectCount(const CString& payload);
+
+  const PhotoDlgIds ids_;
+};
