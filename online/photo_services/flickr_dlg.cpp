@@ -51,20 +51,9 @@ constexpr CtrlSpec kCtrls[] = {
     {IDC_FLICKR_TAGS_TODAY_LABEL, Kind::Static, {40, 108, 200, 122}, IDS_FLICKR_TAGS_TODAY},
     {IDC_FLICKR_TAGS_WEEK, Kind::Radio, {210, 108, 228, 122}, 0},
     {IDC_FLICKR_TAGS_WEEK_LABEL, Kind::Static, {230, 108, 400, 122}, IDS_FLICKR_TAGS_WEEK},
-    {11241, Kind::Radio, {20, 108, 120, 122}, 11241},
-    {11242, Kind::Radio, {124, 108, 224, 122}, 11242},
-    {11243, Kind::Radio, {228, 108, 328, 122}, 11243},
-    {11244, Kind::Radio, {332, 108, 432, 122}, 11244},
-    {11245, Kind::Radio, {436, 108, 536, 122}, 11245},
-    {11246, Kind::Radio, {540, 108, 640, 122}, 11246},
-    {IDC_FLICKR_UP_OWN, Kind::Button, {210, 56, 280, 80}, IDS_FLICKR_UP_LEVEL},
-    {IDC_FLICKR_UP_CONTACTS, Kind::Button, {210, 56, 280, 80}, IDS_FLICKR_UP_LEVEL},
-    {IDC_FLICKR_PREV_PAGE, Kind::Button, {20, 446, 60, 468}, IDS_FLICKR_PREV_PAGE},
-    {IDC_FLICKR_PAGE, Kind::Edit, {64, 446, 104, 468}, 0},
-    {IDC_FLICKR_PAGE_TOTAL, Kind::Static, {108, 446, 160, 468}, 0},
-    {IDC_FLICKR_NEXT_PAGE, Kind::Button, {164, 446, 204, 468}, IDS_FLICKR_NEXT_PAGE},
-    {IDC_FLICKR_SELECT_ALL, Kind::Check, {214, 446, 330, 468}, IDS_FLICKR_SELECT_ALL},
-    {IDC_FLICKR_SELECTED, Kind::Static, {340, 446, 460, 468}, 0},
+};
+// After the region radios, up-level buttons and paging row the base makes.
+constexpr CtrlSpec kCtrlsAfterBrowsing[] = {
     {IDC_FLICKR_STATUS, Kind::Static, {20, 478, 320, 500}, 0},
     {IDC_FLICKR_HEADER, Kind::Static, {20, 14, 640, 36}, IDS_FLICKR_CAPTION},
     {IDC_FLICKR_SOURCE_NOTE, Kind::Static, {20, 424, 460, 440}, 0},
@@ -125,6 +114,8 @@ FlickrDlg::~FlickrDlg() {
 BOOL FlickrDlg::OnInitDialog() {
   CGBaseDlg::OnInitDialog();
   MakeControls(kCtrls);
+  MakeBrowsingControls();
+  MakeControls(kCtrlsAfterBrowsing);
   SetCheck(IDC_FLICKR_WITH_ACCOUNT, BST_CHECKED);
   if (auto* size = dynamic_cast<CGComboBox*>(GetDlgItem(IDC_FLICKR_SIZE))) {
     for (UINT id = IDS_FLICKR_SIZE_FIRST; id <= IDS_FLICKR_SIZE_LAST; ++id) size->AddString(LoadResString(id));
@@ -540,19 +531,6 @@ void FlickrDlg::OnPageStatusText(const CString& payload) {
 }
 
 // ---------------------------------------------------------------------------
-// Network watch
-
-void FlickrDlg::OnTimer(UINT_PTR id) {
-  KillTimer(id);
-  if (IsNetworkAlive()) {
-    StartNetworkWatch();
-    return;
-  }
-  m_nTimer = 0;
-  PromptNetworkRetry();
-}
-
-// ---------------------------------------------------------------------------
 // Messages
 
 LRESULT FlickrDlg::OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -564,15 +542,6 @@ LRESULT FlickrDlg::OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HTMLCMD_FROB:
       m_strFrob = payload;
       if (!payload.IsEmpty()) m_bLoggedIn = 1;
-      break;
-    case WM_HTMLCMD_GO_SEARCH:
-      OnPageGoSearch(payload);
-      break;
-    case WM_HTMLCMD_SEARCH_TAG:
-      OnPageSearchTag(payload);
-      break;
-    case WM_HTMLCMD_STATUS_TEXT:
-      OnPageStatusText(payload);
       break;
     case WM_HTMLCMD_OAUTH1:
       OnPageOAuthRequestToken(payload);
@@ -603,23 +572,10 @@ void FlickrDlg::OnPageSign(const CString& payload, CFlickrHtmlCtrl* view) {
 }
 
 LRESULT FlickrDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message >= WM_HTMLCMD_ADD && message <= WM_HTMLCMD_UNREACHABLE) return OnPageCommand(message, wParam, lParam);
   switch (message) {
     case WM_LOGIN_BROWSER_NAVIGATE:
       if (wParam) OnLoginNavigate(CString(reinterpret_cast<const wchar_t*>(wParam)));
       return 0;
-    case WM_PROGRESS_CANCEL:
-      m_bCancel = true;
-      return 0;
-    case WM_EDIT_KEY:
-      OnEditKey(static_cast<UINT>(wParam), static_cast<UINT>(lParam));
-      return 1;
-    case WM_TIMER:
-      if (wParam == kFlickrNetworkTimer) {
-        OnTimer(wParam);
-        return 0;
-      }
-      break;
     case WM_COMMAND: {
       const UINT id = LOWORD(wParam);
       const UINT code = HIWORD(wParam);
@@ -667,5 +623,5 @@ LRESULT FlickrDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return CGBaseDlg::WindowProc(message, wParam, lParam);
+  return PhotoServiceDlg::WindowProc(message, wParam, lParam);
 }

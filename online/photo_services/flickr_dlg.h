@@ -60,8 +60,8 @@ inline constexpr UINT IDC_FLICKR_TERMS_TEXT = 11002;
 inline constexpr UINT IDC_FLICKR_HEADER = 10999;
 inline constexpr UINT IDC_FLICKR_SOURCE_NOTE = 11195;
 
-inline constexpr UINT_PTR kFlickrNetworkTimer = 1;
-inline constexpr UINT kFlickrNetworkTimerMs = 100;
+inline constexpr UINT_PTR kFlickrNetworkTimer = service_dlg::kNetworkTimer;
+inline constexpr UINT kFlickrNetworkTimerMs = service_dlg::kNetworkTimerMs;
 
 // Percent-decodes the text once; the bytes are read as UTF-8.
 CString UrlDecodePercent(const CString& text);
@@ -74,6 +74,10 @@ CString SanitiseFileName(const CString& name);
 // first free i from 0 to 99 (exclusive create, never through a link);
 // 1 with its path, 0 after 100 failures.
 int MakeUniqueDownloadPath(const CString& wanted, CString& path);
+// A picture for the download queue, named by the title's name (".jpg" added)
+// when there is one, then by the file name at the end of the address's path.
+DownloadItem PictureItem(const CString& address, const CString& titleName, const CString& owner,
+                         const CString& folder);
 // Writes the owner's name along the bottom of the picture (30 pixels);
 // a file that is no picture stays as it is.
 void StampOwnerCaption(const CString& path, const CString& owner);
@@ -105,8 +109,6 @@ class FlickrDlg : public PhotoServiceDlg {
   void OnDownloadSizeChange();
   void OnSortChange();
   void OnSearchButton() override;
-  // --- network watch
-  void OnTimer(UINT_PTR id);
   // --- login (OAuth 1.0a)
   int ParseOAuthCallback(const CString& address, BOOL* verifierFound);
   void ShowMainControls(BOOL show);
@@ -145,14 +147,14 @@ class FlickrDlg : public PhotoServiceDlg {
   bool NamedByTitle(const _DownloadInfo& record) const override;
 
  private:
-  LRESULT OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnPageOAuthRequestToken(const CString& payload);
   void OnLoginNavigate(const CString& address);
   void OnPageOAuthAccessToken(const CString& payload);
   void OnPageSign(const CString& payload, CFlickrHtmlCtrl* view);
-  void OnPageGoSearch(const CString& payload);
-  void OnPageSearchTag(const CString& payload);
-  void OnPageStatusText(const CString& payload);
+  void OnPageGoSearch(const CString& payload) override;
+  void OnPageSearchTag(const CString& payload) override;
+  void OnPageStatusText(const CString& payload) override;
   void HideSource(int source);
   void ShowPageNavigation(BOOL show);
   void ShowTagControls(BOOL show);

@@ -35,13 +35,6 @@ int Hex(wchar_t c) {
   return -1;
 }
 
-std::filesystem::path PathOf(const CString& text) { return std::filesystem::path(WideToUtf8(text.View())); }
-
-bool StartsWithNoCase(const CString& text, const wchar_t* prefix) {
-  const int n = static_cast<int>(std::wcslen(prefix));
-  return text.GetLength() >= n && text.Left(n).CompareNoCase(prefix) == 0;
-}
-
 std::size_t Utf8Length(std::wstring_view text) {
   std::size_t bytes = 0;
   for (wchar_t c : text) {
@@ -171,25 +164,26 @@ bool FlickrDlg::NamedByTitle(const _DownloadInfo& record) const {
   return PhotoServiceDlg::NamedByTitle(record) && record.m_nSourceView != 1;
 }
 
-DownloadItem FlickrDlg::PhotoItem(const CString& address, const CString* title, const CString& owner,
-                                  const CString& folder) {
+DownloadItem PictureItem(const CString& address, const CString& titleName, const CString& owner,
+                         const CString& folder) {
   DownloadItem item;
   item.address = address;
   item.content = DownloadContent::Picture;
   item.folder = folder;
   item.owner = owner;
-  const int hostStart = address.Find(L"://") + 3;
-  CString path = address.Mid(hostStart);
+  CString path = address.Mid(address.Find(L"://") + 3);
   const int slash = path.Find(L'/');
   path = slash < 0 ? CString() : path.Mid(slash);
   const int query = path.FindOneOf(L"?#");
   if (query >= 0) path = path.Left(query);
-  // Naming rules in order: the title, then the address's file name.
-  if (title) {
-    const CString name = SanitiseFileName(*title);
-    if (!name.IsEmpty()) item.names.push_back(name + L".jpg");
-  }
+  // Naming rules in order; a name the file system refuses gives way to the next.
+  if (!titleName.IsEmpty()) item.names.push_back(titleName + L".jpg");
   const CString urlFileName = SanitiseFileName(UrlDecodePercent(path.Mid(path.ReverseFind(L'/') + 1)));
   if (!urlFileName.IsEmpty()) item.names.push_back(urlFileName);
   return item;
+}
+
+DownloadItem FlickrDlg::PhotoItem(const CString& address, const CString* title, const CString& owner,
+                                  const CString& folder) {
+  return PictureItem(address, title ? SanitiseFileName(*title) : CString(), owner, folder);
 }

@@ -396,18 +396,6 @@ LRESULT FreeSoundDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HTMLCMD_UPDATE_CUR_SELECT_COUNT:
       OnSelectCount(PayloadOf(wParam));
       return 0;
-    case WM_PROGRESS_CANCEL:
-      m_bCancel = true;
-      return 0;
-    case WM_EDIT_KEY:
-      OnEditKey(static_cast<UINT>(wParam), static_cast<UINT>(lParam));
-      return 1;
-    case WM_TIMER:
-      if (wParam == kFreeSoundNetworkTimer) {
-        OnTimer(wParam);
-        return 0;
-      }
-      break;
     case WM_COMMAND: {
       if (HIWORD(wParam) != BN_CLICKED) break;
       const UINT id = LOWORD(wParam);
@@ -461,5 +449,5 @@ LRESULT FreeSoundDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return CGBaseDlg::WindowProc(message, wParam, lParam);
+  return ServiceDlg::WindowProc(message, wParam, lParam);
 }

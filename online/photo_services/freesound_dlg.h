@@ -35,7 +35,7 @@ inline constexpr UINT IDC_FREESOUND_FILTER_DESC = 11145;
 inline constexpr UINT IDC_FREESOUND_FILTER_FILE_NAME = 11146;
 inline constexpr UINT IDC_FREESOUND_FILTER_USER_NAME = 11147;
 
-inline constexpr UINT_PTR kFreeSoundNetworkTimer = 1;
+inline constexpr UINT_PTR kFreeSoundNetworkTimer = service_dlg::kNetworkTimer;
 
 class FreeSoundDlg : public ServiceDlg {
  public:
@@ -57,9 +57,9 @@ class FreeSoundDlg : public ServiceDlg {
   void ShowTagsView();
   void OnSearch();
   void OnSearchTag(const CString& tag);
-  void OnTimer(UINT_PTR id);
+  void OnTimer(UINT_PTR id) override;
   void OnTotalPageInfo(const CString& payload);
-  void OnEditKey(UINT id, UINT key);
+  void OnEditKey(UINT id, UINT key) override;
   void OnNextPage();
   void OnPrevPage();
   void OnSelectCount(const CString& payload);

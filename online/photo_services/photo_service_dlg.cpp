@@ -20,6 +20,32 @@ PhotoServiceDlg::PhotoServiceDlg(CWnd* parent, UINT templateId, CTessellor* layo
                                  const PhotoDlgIds& ids)
     : ServiceDlg(parent, templateId, layout, skinFile, ids.paging), ids_(ids) {}
 
+LRESULT PhotoServiceDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= WM_HTMLCMD_ADD && message <= WM_HTMLCMD_UNREACHABLE) return OnPageCommand(message, wParam, lParam);
+  return ServiceDlg::WindowProc(message, wParam, lParam);
+}
+
+void PhotoServiceDlg::MakeBrowsingControls() {
+  using service_dlg::Kind;
+  const service_dlg::CtrlSpec row[] = {
+      {11241, Kind::Radio, {20, 108, 120, 122}, 11241},
+      {11242, Kind::Radio, {124, 108, 224, 122}, 11242},
+      {11243, Kind::Radio, {228, 108, 328, 122}, 11243},
+      {11244, Kind::Radio, {332, 108, 432, 122}, 11244},
+      {11245, Kind::Radio, {436, 108, 536, 122}, 11245},
+      {11246, Kind::Radio, {540, 108, 640, 122}, 11246},
+      {ids_.upOwn, Kind::Button, {210, 56, 280, 80}, IDS_FLICKR_UP_LEVEL},
+      {ids_.upSecond, Kind::Button, {210, 56, 280, 80}, IDS_FLICKR_UP_LEVEL},
+      {ids_.paging.prev, Kind::Button, {20, 446, 60, 468}, IDS_FLICKR_PREV_PAGE},
+      {ids_.paging.page, Kind::Edit, {64, 446, 104, 468}, 0},
+      {ids_.paging.total, Kind::Static, {108, 446, 160, 468}, 0},
+      {ids_.paging.next, Kind::Button, {164, 446, 204, 468}, IDS_FLICKR_NEXT_PAGE},
+      {ids_.selectAll, Kind::Check, {214, 446, 330, 468}, IDS_FLICKR_SELECT_ALL},
+      {ids_.selected, Kind::Static, {340, 446, 460, 468}, 0},
+  };
+  MakeControls(row);
+}
+
 // ---------------------------------------------------------------------------
 // Steps
 
@@ -87,7 +113,20 @@ void PhotoServiceDlg::OnPageSelectCount(const CString& payload) {
   SetCtrlText(ids_.selected, FormatResString(IDS_DOWNLOAD_SELECTED_COUNT, m_nSelectedTotal));
 }
 
-void PhotoServiceDlg::StartNetworkWatch() { m_nTimer = SetTimer(1, service_dlg::kNetworkTimerMs); }
+void PhotoServiceDlg::StartNetworkWatch() {
+  m_nTimer = SetTimer(service_dlg::kNetworkTimer, service_dlg::kNetworkTimerMs);
+}
+
+void PhotoServiceDlg::OnTimer(UINT_PTR id) {
+  KillTimer(id);
+  if (IsNetworkAlive()) {
+    StartNetworkWatch();
+    return;
+  }
+  // Either answer ends the watch until the next search starts it.
+  m_nTimer = 0;
+  PromptNetworkRetry();
+}
 
 bool PhotoServiceDlg::OnPhotoPageCommand(UINT message, WPARAM wParam, const CString& payload) {
   switch (message) {
@@ -137,6 +176,15 @@ bool PhotoServiceDlg::OnPhotoPageCommand(UINT message, WPARAM wParam, const CStr
       return true;
     case WM_HTMLCMD_UNREACHABLE:
       OnPageUnreachable();
+      return true;
+    case WM_HTMLCMD_GO_SEARCH:
+      OnPageGoSearch(payload);
+      return true;
+    case WM_HTMLCMD_SEARCH_TAG:
+      OnPageSearchTag(payload);
+      return true;
+    case WM_HTMLCMD_STATUS_TEXT:
+      OnPageStatusText(payload);
       return true;
     default:
       return false;

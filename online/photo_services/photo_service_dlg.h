@@ -42,6 +42,9 @@ class PhotoServiceDlg : public ServiceDlg {
  public:
   PhotoServiceDlg(CWnd* parent, UINT templateId, CTessellor* layout, LPCWSTR skinFile, const PhotoDlgIds& ids);
 
+  // Page commands in their own handler, then what every download dialog hears.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
   // The page of a source: 0 own, 1 the second source, 2 search.
   virtual CFlickrHtmlCtrl* SourcePage(int source) const = 0;
   CFlickrHtmlCtrl* VisiblePage() const;
@@ -57,6 +60,8 @@ class PhotoServiceDlg : public ServiceDlg {
   void OnSelectAll();
   void OnUpLevel(UINT id);
   void StartNetworkWatch();
+  // The watch goes on while the network is up; else it ends and the user is asked.
+  void OnTimer(UINT_PTR id) override;
   void OnDownloadButton();
   void CollectSelectedPhotos();
   void OnInsertPhotoURLFinish();
@@ -90,8 +95,14 @@ class PhotoServiceDlg : public ServiceDlg {
   virtual bool NamedByTitle(const _DownloadInfo& record) const;
   // The commands every photo page sends; false for any other message.
   bool OnPhotoPageCommand(UINT message, WPARAM wParam, const CString& payload);
-  void OnEditKey(UINT id, UINT key);
+  virtual LRESULT OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  void OnEditKey(UINT id, UINT key) override;
   virtual void OnSearchButton() = 0;
+  virtual void OnPageGoSearch(const CString& payload) = 0;
+  virtual void OnPageSearchTag(const CString& payload) = 0;
+  virtual void OnPageStatusText(const CString& payload) = 0;
+  // The region radios, the up-level buttons and the paging row.
+  void MakeBrowsingControls();
 
  private:
   // Sends the call and pumps until the flag is set or the run is cancelled;

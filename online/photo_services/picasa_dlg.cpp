@@ -51,20 +51,9 @@ constexpr CtrlSpec kCtrls[] = {
     {IDC_PICASA_TAB_SEARCH, Kind::Check, {146, 86, 266, 106}, IDS_FLICKR_TAB_SEARCH},
     {IDC_PICASA_SEARCH_TEXT, Kind::Edit, {210, 56, 380, 80}, 0},
     {IDC_PICASA_SEARCH, Kind::Button, {386, 56, 460, 80}, IDS_FLICKR_SEARCH_BUTTON},
-    {11241, Kind::Radio, {20, 108, 120, 122}, 11241},
-    {11242, Kind::Radio, {124, 108, 224, 122}, 11242},
-    {11243, Kind::Radio, {228, 108, 328, 122}, 11243},
-    {11244, Kind::Radio, {332, 108, 432, 122}, 11244},
-    {11245, Kind::Radio, {436, 108, 536, 122}, 11245},
-    {11246, Kind::Radio, {540, 108, 640, 122}, 11246},
-    {IDC_PICASA_UP_OWN, Kind::Button, {210, 56, 280, 80}, IDS_FLICKR_UP_LEVEL},
-    {IDC_PICASA_UP_FRIENDS, Kind::Button, {210, 56, 280, 80}, IDS_FLICKR_UP_LEVEL},
-    {IDC_PICASA_PREV_PAGE, Kind::Button, {20, 446, 60, 468}, IDS_FLICKR_PREV_PAGE},
-    {IDC_PICASA_PAGE, Kind::Edit, {64, 446, 104, 468}, 0},
-    {IDC_PICASA_PAGE_TOTAL, Kind::Static, {108, 446, 160, 468}, 0},
-    {IDC_PICASA_NEXT_PAGE, Kind::Button, {164, 446, 204, 468}, IDS_FLICKR_NEXT_PAGE},
-    {IDC_PICASA_SELECT_ALL, Kind::Check, {214, 446, 330, 468}, IDS_FLICKR_SELECT_ALL},
-    {IDC_PICASA_SELECTED, Kind::Static, {340, 446, 460, 468}, 0},
+};
+// After the national radios, up-level buttons and paging row the base makes.
+constexpr CtrlSpec kCtrlsAfterBrowsing[] = {
     {IDC_PICASA_STATUS, Kind::Static, {20, 484, 320, 504}, 0},
     {16107, Kind::Static, {0, 0, 0, 0}, 0},
     // footer
@@ -136,6 +125,8 @@ PicasaDlg::~PicasaDlg() {
 BOOL PicasaDlg::OnInitDialog() {
   CGBaseDlg::OnInitDialog();
   MakeControls(kCtrls);
+  MakeBrowsingControls();
+  MakeControls(kCtrlsAfterBrowsing);
   SetCheck(IDC_PICASA_REMEMBER, m_regRemember == 1 ? BST_CHECKED : BST_UNCHECKED);
   for (UINT id : {IDC_PICASA_UP_OWN, IDC_PICASA_UP_FRIENDS}) {
     EnableCtrl(id, FALSE);
@@ -486,15 +477,9 @@ void PicasaDlg::OnPageStatusText(const CString& payload) {
 // Network watch
 
 void PicasaDlg::OnTimer(UINT_PTR id) {
+  // A tick of a watch already ended is not heard.
   if (id != m_nTimer || !m_nTimer) return;
-  KillTimer(id);
-  if (IsNetworkAlive()) {
-    StartNetworkWatch();
-    return;
-  }
-  // Either answer ends the watch until the next search starts it.
-  m_nTimer = 0;
-  PromptNetworkRetry();
+  PhotoServiceDlg::OnTimer(id);
 }
 
 // ---------------------------------------------------------------------------
@@ -507,15 +492,6 @@ LRESULT PicasaDlg::OnPageCommand(UINT message, WPARAM wParam, LPARAM) {
     case WM_HTMLCMD_TOKEN:
       if (!payload.IsEmpty()) m_bLoggedIn = 1;
       break;
-    case WM_HTMLCMD_GO_SEARCH:
-      OnPageGoSearch(payload);
-      break;
-    case WM_HTMLCMD_SEARCH_TAG:
-      OnPageSearchTag(payload);
-      break;
-    case WM_HTMLCMD_STATUS_TEXT:
-      OnPageStatusText(payload);
-      break;
     default:
       break;
   }
@@ -523,20 +499,7 @@ LRESULT PicasaDlg::OnPageCommand(UINT message, WPARAM wParam, LPARAM) {
 }
 
 LRESULT PicasaDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message >= WM_HTMLCMD_ADD && message <= WM_HTMLCMD_UNREACHABLE) return OnPageCommand(message, wParam, lParam);
   switch (message) {
-    case WM_PROGRESS_CANCEL:
-      m_bCancel = true;
-      return 0;
-    case WM_EDIT_KEY:
-      OnEditKey(static_cast<UINT>(wParam), static_cast<UINT>(lParam));
-      return 1;
-    case WM_TIMER:
-      if (wParam == kPicasaNetworkTimer) {
-        OnTimer(wParam);
-        return 0;
-      }
-      break;
     case WM_COMMAND: {
       const UINT id = LOWORD(wParam);
       const UINT code = HIWORD(wParam);
@@ -609,5 +572,5 @@ LRESULT PicasaDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return CGBaseDlg::WindowProc(message, wParam, lParam);
+  return PhotoServiceDlg::WindowProc(message, wParam, lParam);
 }

@@ -46,7 +46,7 @@ inline constexpr UINT IDC_PICASA_HEADER = 16113;
 // The national tag lists, in the order of their page arguments "0" to "5".
 inline constexpr UINT kPicasaNationalRadios[] = {11241, 11242, 11243, 11244, 11246, 11245};
 
-inline constexpr UINT_PTR kPicasaNetworkTimer = 1;
+inline constexpr UINT_PTR kPicasaNetworkTimer = service_dlg::kNetworkTimer;
 
 class PicasaDlg : public PhotoServiceDlg {
  public:
@@ -78,7 +78,7 @@ class PicasaDlg : public PhotoServiceDlg {
   void ShowPageNavigation(BOOL show);
   void OnNationalButton(UINT id);
   void OnSearchButton() override;
-  void OnTimer(UINT_PTR id);
+  void OnTimer(UINT_PTR id) override;
   // --- download
   // A selected photo as the download queue takes it: the naming rules are
   // the title (".jpg" added), the address's file name, then a name of our own.
@@ -108,10 +108,10 @@ class PicasaDlg : public PhotoServiceDlg {
   }
 
  private:
-  LRESULT OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam);
-  void OnPageGoSearch(const CString& payload);
-  void OnPageSearchTag(const CString& payload);
-  void OnPageStatusText(const CString& payload);
+  LRESULT OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnPageGoSearch(const CString& payload) override;
+  void OnPageSearchTag(const CString& payload) override;
+  void OnPageStatusText(const CString& payload) override;
   void ShowNationalRadios(BOOL show);
   void SetTips(CFlickrHtmlCtrl* view);
 

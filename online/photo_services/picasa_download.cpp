@@ -25,24 +25,9 @@ CString PicasaDlg::StripJpgExtension(const CString& text) {
 
 DownloadItem PicasaDlg::PhotoItem(const CString& address, const CString* title, const CString& owner,
                                   const CString& folder) {
-  DownloadItem item;
-  item.address = address;
-  item.content = DownloadContent::Picture;
-  item.folder = folder;
-  item.owner = owner;
-  CString path = address.Mid(address.Find(L"://") + 3);
-  const int slash = path.Find(L'/');
-  path = slash < 0 ? CString() : path.Mid(slash);
-  const int query = path.FindOneOf(L"?#");
-  if (query >= 0) path = path.Left(query);
   // Titles arrive decoded; only the name is ever decoded, never the folder.
-  // Naming rules in order; a name the file system refuses gives way to the next.
-  if (title) {
-    const CString name = SanitiseFileName(StripJpgExtension(title->Left(255)));
-    if (!name.IsEmpty()) item.names.push_back(name + L".jpg");
-  }
-  const CString urlName = SanitiseFileName(UrlDecodePercent(path.Mid(path.ReverseFind(L'/') + 1)));
-  if (!urlName.IsEmpty()) item.names.push_back(urlName);
+  DownloadItem item = PictureItem(
+      address, title ? SanitiseFileName(StripJpgExtension(title->Left(255))) : CString(), owner, folder);
   item.names.push_back(FallbackPhotoName());
   return item;
 }

@@ -10,6 +10,7 @@
 #include "host_sdk/storage/languages.h"
 #include "host_sdk/ui/controls_button.h"
 #include "host_sdk/ui/controls_combo.h"
+#include "host_sdk/ui/controls_common.h"
 #include "host_sdk/ui/controls_edit.h"
 #include "host_sdk/ui/controls_static.h"
 #include "host_sdk/ui/menus_dialogs.h"
@@ -62,6 +63,26 @@ ServiceDlg::~ServiceDlg() {
 }
 
 BOOL ServiceDlg::PreTranslateMessage(MSG* msg) { return CWnd::PreTranslateMessage(msg); }
+
+LRESULT ServiceDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PROGRESS_CANCEL:
+      m_bCancel = true;
+      return 0;
+    case WM_EDIT_KEY:
+      OnEditKey(static_cast<UINT>(wParam), static_cast<UINT>(lParam));
+      return 1;
+    case WM_TIMER:
+      if (wParam == kNetworkTimer) {
+        OnTimer(wParam);
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return CGBaseDlg::WindowProc(message, wParam, lParam);
+}
 
 void ServiceDlg::SetLayoutState(int state) {
   CGBaseWnd::SetLayoutState(state);

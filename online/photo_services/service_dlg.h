@@ -20,6 +20,8 @@ namespace service_dlg {
 
 inline constexpr int kWidth = 678;
 inline constexpr int kHeight = 512;
+// The timer that watches the network while a dialog waits on its service.
+inline constexpr UINT_PTR kNetworkTimer = 1;
 inline constexpr UINT kNetworkTimerMs = 100;
 
 enum class Kind { Button, Check, Radio, Combo, Edit, Password, Static };
@@ -56,6 +58,8 @@ class ServiceDlg : public CGBaseDlg {
   ~ServiceDlg() override;
 
   BOOL PreTranslateMessage(MSG* msg) override;
+  // The progress dialog's cancel, keys of the edit boxes and the network watch.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void SetLayoutState(int state);
   // Enables the page buttons from the counter's texts.
   void UpdatePageButtons();
@@ -69,6 +73,11 @@ class ServiceDlg : public CGBaseDlg {
   bool m_bTellingUnreachable = false;
 
  protected:
+  // Enter (13) in an edit box.
+  virtual void OnEditKey(UINT id, UINT key) = 0;
+  // A tick of the network watch.
+  virtual void OnTimer(UINT_PTR id) = 0;
+
   void MakeControls(std::span<const service_dlg::CtrlSpec> specs);
   void SetBoldFont(std::initializer_list<UINT> ids);
   void ShowCtrl(UINT id, BOOL show);
