@@ -86,6 +86,13 @@ constexpr PhotoDlgIds kIds = {
     IDC_FLICKR_UP_CONTACTS,
     IDC_FLICKR_AGREE,
     IDC_FLICKR_NEXT,
+    IDC_FLICKR_BACK,
+    IDC_FLICKR_CLOSE,
+    IDC_FLICKR_SEARCH,
+    IDC_FLICKR_HOME,
+    IDC_FLICKR_TAB_SEARCH,
+    IDC_FLICKR_WITH_ACCOUNT,
+    IDC_FLICKR_WITHOUT_ACCOUNT,
     IDC_FLICKR_SOURCE,
     {IDS_FLICKR_SOURCE_OWN, IDS_FLICKR_SOURCE_CONTACTS, IDS_FLICKR_SOURCE_SEARCH},
     IDS_FLICKR_DOWNLOADING,
@@ -225,18 +232,7 @@ void FlickrDlg::SetTabChecks(int tags, int regions, int search) {
   SetCheck(IDC_FLICKR_TAB_SEARCH, search);
 }
 
-CFlickrHtmlCtrl* FlickrDlg::SourcePage(int source) const {
-  switch (source) {
-    case 0:
-      return m_pViewUser;
-    case 1:
-      return m_pViewContacts;
-    case 2:
-      return m_pViewSearch;
-    default:
-      return nullptr;
-  }
-}
+CFlickrHtmlCtrl* FlickrDlg::SecondSourcePage() const { return m_pViewContacts; }
 
 // ---------------------------------------------------------------------------
 // Steps
@@ -589,28 +585,10 @@ LRESULT FlickrDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (code != BN_CLICKED) break;
       switch (id) {
         case IDC_FLICKR_LOGIN: OnLoginButton(); return 0;
-        case IDC_FLICKR_NEXT: OnNextButton(); return 0;
-        case IDC_FLICKR_BACK: OnBackButton(); return 0;
-        case IDC_FLICKR_CLOSE: OnCloseButton(); return 0;
-        case IDC_FLICKR_AGREE: OnAgreeCheck(); return 0;
-        case IDC_FLICKR_SEARCH: OnSearchButton(); return 0;
-        case IDC_FLICKR_NEXT_PAGE: OnNextPage(); return 0;
-        case IDC_FLICKR_PREV_PAGE: OnPrevPage(); return 0;
-        case IDC_FLICKR_SELECT_ALL: OnSelectAll(); return 0;
         case IDC_FLICKR_TAB_TAGS: OnTagsTab(); return 0;
         case IDC_FLICKR_TAB_REGIONS: OnRegionTab(); return 0;
-        case IDC_FLICKR_TAB_SEARCH: OnSearchTab(); return 0;
-        case IDC_FLICKR_HOME: OnHomeButton(); return 0;
-        case IDC_FLICKR_UP_OWN:
-        case IDC_FLICKR_UP_CONTACTS: OnUpLevel(id); return 0;
         case IDC_FLICKR_TAGS_TODAY:
         case IDC_FLICKR_TAGS_WEEK: OnHotTagRadio(id); return 0;
-        case IDC_FLICKR_DOWNLOAD: OnDownloadButton(); return 0;
-        case IDC_FLICKR_WITH_ACCOUNT:
-        case IDC_FLICKR_WITHOUT_ACCOUNT:
-          SetCheck(IDC_FLICKR_WITH_ACCOUNT, id == IDC_FLICKR_WITH_ACCOUNT ? 1 : 0);
-          SetCheck(IDC_FLICKR_WITHOUT_ACCOUNT, id == IDC_FLICKR_WITHOUT_ACCOUNT ? 1 : 0);
-          return 0;
         default:
           if (id >= IDC_FLICKR_REGION_FIRST && id <= IDC_FLICKR_REGION_LAST) {
             OnRegionButton(id);

@@ -93,15 +93,15 @@ class FlickrDlg : public PhotoServiceDlg {
   // --- steps
   void ShowLoginStep(BOOL show);
   void ShowTermsStep(BOOL show);
-  void OnNextButton();
-  void OnBackButton();
+  void OnNextButton() override;
+  void OnBackButton() override;
   void OnLoginButton();
   void InitPageScript(CFlickrHtmlCtrl* view) override;
   // --- sources and tabs
   int SourceIndex() const;
   void SwitchSourceView();
   void OnSourceChange() { SwitchSourceView(); }
-  void OnSearchTab();
+  void OnSearchTab() override;
   void OnRegionTab();
   void OnTagsTab();
   void OnRegionButton(UINT id);
@@ -120,7 +120,7 @@ class FlickrDlg : public PhotoServiceDlg {
   static DownloadItem PhotoItem(const CString& address, const CString* title, const CString& owner,
                                 const CString& folder);
 
-  CFlickrHtmlCtrl* SourcePage(int source) const override;
+  CFlickrHtmlCtrl* SecondSourcePage() const override;
 
   // Page views (own, search and terms in the base).
   CFlickrHtmlCtrl* m_pViewContacts = nullptr;

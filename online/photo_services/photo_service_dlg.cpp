@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resource_ids.h"
@@ -22,7 +23,40 @@ PhotoServiceDlg::PhotoServiceDlg(CWnd* parent, UINT templateId, CTessellor* layo
 
 LRESULT PhotoServiceDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message >= WM_HTMLCMD_ADD && message <= WM_HTMLCMD_UNREACHABLE) return OnPageCommand(message, wParam, lParam);
+  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && OnPhotoClick(LOWORD(wParam))) return 0;
   return ServiceDlg::WindowProc(message, wParam, lParam);
+}
+
+bool PhotoServiceDlg::OnPhotoClick(UINT id) {
+  if (id == ids_.withAccount || id == ids_.withoutAccount) {
+    SetCheck(ids_.withAccount, id == ids_.withAccount ? 1 : 0);
+    SetCheck(ids_.withoutAccount, id == ids_.withoutAccount ? 1 : 0);
+    return true;
+  }
+  if (id == ids_.upOwn || id == ids_.upSecond) {
+    OnUpLevel(id);
+    return true;
+  }
+  using Handler = void (PhotoServiceDlg::*)();
+  const std::pair<UINT, Handler> clicks[] = {
+      {ids_.next, &PhotoServiceDlg::OnNextButton},
+      {ids_.back, &PhotoServiceDlg::OnBackButton},
+      {ids_.close, &PhotoServiceDlg::OnCloseButton},
+      {ids_.agree, &PhotoServiceDlg::OnAgreeCheck},
+      {ids_.search, &PhotoServiceDlg::OnSearchButton},
+      {ids_.paging.next, &PhotoServiceDlg::OnNextPage},
+      {ids_.paging.prev, &PhotoServiceDlg::OnPrevPage},
+      {ids_.selectAll, &PhotoServiceDlg::OnSelectAll},
+      {ids_.home, &PhotoServiceDlg::OnHomeButton},
+      {ids_.download, &PhotoServiceDlg::OnDownloadButton},
+      {ids_.tabSearch, &PhotoServiceDlg::OnSearchTab},
+  };
+  for (const auto& [ctrl, handler] : clicks) {
+    if (id != ctrl) continue;
+    (this->*handler)();
+    return true;
+  }
+  return false;
 }
 
 void PhotoServiceDlg::MakeBrowsingControls() {
@@ -76,6 +110,19 @@ void PhotoServiceDlg::FillSourceCombo(int accountMode) {
 
 // ---------------------------------------------------------------------------
 // Paging and selection
+
+CFlickrHtmlCtrl* PhotoServiceDlg::SourcePage(int source) const {
+  switch (source) {
+    case 0:
+      return m_pViewUser;
+    case 1:
+      return SecondSourcePage();
+    case 2:
+      return m_pViewSearch;
+    default:
+      return nullptr;
+  }
+}
 
 CFlickrHtmlCtrl* PhotoServiceDlg::VisiblePage() const {
   for (int source : {0, 2, 1}) {

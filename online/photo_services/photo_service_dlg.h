@@ -32,6 +32,13 @@ struct PhotoDlgIds {
   UINT upSecond;
   UINT agree;
   UINT next;
+  UINT back;
+  UINT close;
+  UINT search;
+  UINT home;
+  UINT tabSearch;
+  UINT withAccount;
+  UINT withoutAccount;
   UINT source;
   UINT sourceNames[3];  // own, the second source, search
   UINT downloading;     // the progress dialog's title
@@ -46,10 +53,15 @@ class PhotoServiceDlg : public ServiceDlg {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // The page of a source: 0 own, 1 the second source, 2 search.
-  virtual CFlickrHtmlCtrl* SourcePage(int source) const = 0;
+  CFlickrHtmlCtrl* SourcePage(int source) const;
+  // The contacts' or friends' page.
+  virtual CFlickrHtmlCtrl* SecondSourcePage() const = 0;
   CFlickrHtmlCtrl* VisiblePage() const;
   virtual void InitPageScript(CFlickrHtmlCtrl* view) = 0;
 
+  virtual void OnNextButton() = 0;
+  virtual void OnBackButton() = 0;
+  virtual void OnSearchTab() = 0;
   void OnAgreeCheck();
   void OnCloseButton();
   void OnHomeButton();
@@ -101,6 +113,8 @@ class PhotoServiceDlg : public ServiceDlg {
   virtual void OnPageGoSearch(const CString& payload) = 0;
   virtual void OnPageSearchTag(const CString& payload) = 0;
   virtual void OnPageStatusText(const CString& payload) = 0;
+  // The buttons every photo dialog has; false for any other.
+  bool OnPhotoClick(UINT id);
   // The region radios, the up-level buttons and the paging row.
   void MakeBrowsingControls();
 

@@ -92,6 +92,13 @@ constexpr PhotoDlgIds kIds = {
     IDC_PICASA_UP_FRIENDS,
     IDC_PICASA_AGREE,
     IDC_PICASA_NEXT,
+    IDC_PICASA_BACK,
+    IDC_PICASA_CANCEL,
+    IDC_PICASA_SEARCH,
+    IDC_PICASA_HOME,
+    IDC_PICASA_TAB_SEARCH,
+    IDC_PICASA_WITH_ACCOUNT,
+    IDC_PICASA_WITHOUT_ACCOUNT,
     IDC_PICASA_SOURCE,
     {IDS_PICASA_SOURCE_OWN, IDS_PICASA_SOURCE_FRIENDS, IDS_PICASA_SOURCE_SEARCH},
     IDS_PICASA_DOWNLOADING,
@@ -349,18 +356,7 @@ void PicasaDlg::InitPageScript(CFlickrHtmlCtrl* view) {
     CallPageScript(view, L"SetAuthString", {CString(Utf8ToWide(m_authToken))});
 }
 
-CFlickrHtmlCtrl* PicasaDlg::SourcePage(int source) const {
-  switch (source) {
-    case 0:
-      return m_pViewUser;
-    case 1:
-      return m_pViewFriends;
-    case 2:
-      return m_pViewSearch;
-    default:
-      return nullptr;
-  }
-}
+CFlickrHtmlCtrl* PicasaDlg::SecondSourcePage() const { return m_pViewFriends; }
 
 void PicasaDlg::SwitchSourceView() {
   int source = 2;
@@ -515,50 +511,8 @@ LRESULT PicasaDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case IDC_PICASA_REMEMBER:
           OnRememberCheck();
           return 0;
-        case IDC_PICASA_NEXT:
-          OnNextButton();
-          return 0;
-        case IDC_PICASA_BACK:
-          OnBackButton();
-          return 0;
-        case IDC_PICASA_AGREE:
-          OnAgreeCheck();
-          return 0;
-        case IDC_PICASA_CANCEL:
-          OnCloseButton();
-          return 0;
-        case IDC_PICASA_SEARCH:
-          OnSearchButton();
-          return 0;
         case IDC_PICASA_TAB_NATIONAL:
           OnNationalTab();
-          return 0;
-        case IDC_PICASA_TAB_SEARCH:
-          OnSearchTab();
-          return 0;
-        case IDC_PICASA_UP_OWN:
-        case IDC_PICASA_UP_FRIENDS:
-          OnUpLevel(id);
-          return 0;
-        case IDC_PICASA_NEXT_PAGE:
-          OnNextPage();
-          return 0;
-        case IDC_PICASA_PREV_PAGE:
-          OnPrevPage();
-          return 0;
-        case IDC_PICASA_SELECT_ALL:
-          OnSelectAll();
-          return 0;
-        case IDC_PICASA_HOME:
-          OnHomeButton();
-          return 0;
-        case IDC_PICASA_DOWNLOAD:
-          OnDownloadButton();
-          return 0;
-        case IDC_PICASA_WITH_ACCOUNT:
-        case IDC_PICASA_WITHOUT_ACCOUNT:
-          SetCheck(IDC_PICASA_WITH_ACCOUNT, id == IDC_PICASA_WITH_ACCOUNT ? 1 : 0);
-          SetCheck(IDC_PICASA_WITHOUT_ACCOUNT, id == IDC_PICASA_WITHOUT_ACCOUNT ? 1 : 0);
           return 0;
         default:
           if (id >= 11241 && id <= 11246) {

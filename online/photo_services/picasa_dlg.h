@@ -59,8 +59,8 @@ class PicasaDlg : public PhotoServiceDlg {
   // --- frame and steps
   void ShowLoginStep(BOOL show);
   void ShowTermsStep(BOOL show);
-  void OnNextButton();
-  void OnBackButton();
+  void OnNextButton() override;
+  void OnBackButton() override;
   void HideSourceItems(int source);
   void ShowSourceItems(int source);
   // --- sign-in
@@ -71,9 +71,9 @@ class PicasaDlg : public PhotoServiceDlg {
   void OnRememberCheck();
   // --- browsing
   void InitPageScript(CFlickrHtmlCtrl* view) override;
-  CFlickrHtmlCtrl* SourcePage(int source) const override;
+  CFlickrHtmlCtrl* SecondSourcePage() const override;
   void SwitchSourceView();
-  void OnSearchTab();
+  void OnSearchTab() override;
   void OnNationalTab();
   void ShowPageNavigation(BOOL show);
   void OnNationalButton(UINT id);
