@@ -76,6 +76,11 @@ constexpr UINT kPageNavigation[] = {IDC_FLICKR_NEXT_PAGE, IDC_FLICKR_PREV_PAGE, 
 // The arguments of the six region buttons (the last two are not in id order).
 constexpr const wchar_t* kRegionArguments[] = {L"0", L"1", L"2", L"3", L"5", L"4"};
 
+constexpr UINT kSignInCtrls[] = {IDC_FLICKR_LOGIN, IDC_FLICKR_STEP1_FIRST, 10963, 10964, 10965, 10966, 10967,
+                                  IDC_FLICKR_STEP1_LAST, IDC_FLICKR_WITH_ACCOUNT, IDC_FLICKR_WITHOUT_ACCOUNT,
+                                  IDC_FLICKR_HOME};
+constexpr UINT kTermsCtrls[] = {IDC_FLICKR_TERMS_TITLE, IDC_FLICKR_TERMS_TEXT, IDC_FLICKR_AGREE};
+
 constexpr PhotoDlgIds kIds = {
     {IDC_FLICKR_PAGE, IDC_FLICKR_PAGE_TOTAL, IDC_FLICKR_PREV_PAGE, IDC_FLICKR_NEXT_PAGE},
     IDC_FLICKR_SELECT_ALL,
@@ -93,6 +98,10 @@ constexpr PhotoDlgIds kIds = {
     IDC_FLICKR_TAB_SEARCH,
     IDC_FLICKR_WITH_ACCOUNT,
     IDC_FLICKR_WITHOUT_ACCOUNT,
+    IDC_FLICKR_HEADER,
+    IDC_FLICKR_STATUS,
+    kSignInCtrls,
+    kTermsCtrls,
     IDC_FLICKR_SOURCE,
     {IDS_FLICKR_SOURCE_OWN, IDS_FLICKR_SOURCE_CONTACTS, IDS_FLICKR_SOURCE_SEARCH},
     IDS_FLICKR_DOWNLOADING,
@@ -237,36 +246,15 @@ CFlickrHtmlCtrl* FlickrDlg::SecondSourcePage() const { return m_pViewContacts; }
 // ---------------------------------------------------------------------------
 // Steps
 
-void FlickrDlg::ShowLoginStep(BOOL show) {
-  if (show) SetLayoutState(0);
+void FlickrDlg::HideBrowsingExtras() {
   ShowTagControls(FALSE);
   ShowRegionRadios(FALSE);
   ShowCtrl(IDC_FLICKR_SIZE, FALSE);
-  ShowCtrl(IDC_FLICKR_LOGIN, show);
-  for (UINT id = IDC_FLICKR_STEP1_FIRST; id <= IDC_FLICKR_STEP1_LAST; ++id) ShowCtrl(id, show);
-  ShowCtrl(IDC_FLICKR_WITH_ACCOUNT, show);
-  ShowCtrl(IDC_FLICKR_WITHOUT_ACCOUNT, show);
-  ShowCtrl(IDC_FLICKR_HOME, show);
-  if (show) {
-    ShowCtrl(IDC_FLICKR_BACK, FALSE);
-    ShowCtrl(IDC_FLICKR_NEXT, TRUE);
-    EnableCtrl(IDC_FLICKR_NEXT, TRUE);
-  }
 }
 
-void FlickrDlg::ShowTermsStep(BOOL show) {
-  if (show) SetLayoutState(1);
-  if (m_pViewTerms) m_pViewTerms->ShowWindow(show ? SW_SHOW : SW_HIDE);
-  for (UINT id : {IDC_FLICKR_TERMS_TITLE, IDC_FLICKR_TERMS_TEXT, IDC_FLICKR_AGREE}) ShowCtrl(id, show);
-  ShowCtrl(IDC_FLICKR_HEADER, !show);
-  ShowTagControls(FALSE);
-  ShowRegionRadios(FALSE);
-  ShowCtrl(IDC_FLICKR_SIZE, FALSE);
-  if (show) {
-    ShowCtrl(IDC_FLICKR_BACK, TRUE);
-    ShowCtrl(IDC_FLICKR_NEXT, TRUE);
-    EnableCtrl(IDC_FLICKR_NEXT, GetCheck(IDC_FLICKR_AGREE) == BST_CHECKED);
-  }
+void FlickrDlg::LeaveBrowsing() {
+  HideSource(m_nSource);
+  HideBrowsingExtras();
 }
 
 void FlickrDlg::OnLoginButton() {
@@ -275,70 +263,55 @@ void FlickrDlg::OnLoginButton() {
   CallPageScript(m_pViewUser, L"FlickrLogin");
 }
 
-void FlickrDlg::OnNextButton() {
+bool FlickrDlg::LeaveSignInStep() {
   m_bAccountMode = GetCheck(IDC_FLICKR_WITH_ACCOUNT) == BST_CHECKED ? 1 : 0;
-  if (m_nStep == 1) {
-    if (!ServiceSettingsPresent(IDS_FLICKR_SETTINGS_MISSING, MissingSettings())) return;
-    if (m_bAccountMode) {
-      if (!m_bLoggedIn) {
-        DumpMessageBox(LoadResString(IDS_FLICKR_SIGN_IN_FIRST), MB_OK);
-        return;
-      }
-      for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewTags, m_pViewRegions, m_pViewContacts, m_pViewUser})
-        InitPageScript(view);
-      CallPageScript(m_pViewUser, L"SetNotInSetText", {LoadResString(IDS_FLICKR_NOT_IN_SET)});
-      CallPageScript(m_pViewUser, L"SetPhotosText", {LoadResString(IDS_FLICKR_PHOTOS)});
+  if (!ServiceSettingsPresent(IDS_FLICKR_SETTINGS_MISSING, MissingSettings())) return false;
+  if (m_bAccountMode) {
+    if (!m_bLoggedIn) {
+      DumpMessageBox(LoadResString(IDS_FLICKR_SIGN_IN_FIRST), MB_OK);
+      return false;
     }
-    for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewTags, m_pViewRegions}) InitPageScript(view);
-    ShowLoginStep(FALSE);
-    ShowTermsStep(TRUE);
-  } else if (m_nStep == 2) {
-    const CString tipName = LoadResString(IDS_DOWNLOAD_FILE_NAME);
-    const CString tipDescription = LoadResString(IDS_DOWNLOAD_DESCRIPTION);
-    const CString tipOwner = LoadResString(IDS_DOWNLOAD_OWNER);
-    auto tips = [&](CFlickrHtmlCtrl* view) {
-      CallPageScript(view, L"setToolTipsFileName", {tipName});
-      CallPageScript(view, L"setToolTipsFileDescription", {tipDescription});
-      CallPageScript(view, L"setToolTipsFileUserName", {tipOwner});
-    };
-    ShowTermsStep(FALSE);
-    if (m_bAccountMode) {
-      for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewContacts}) {
-        CallPageScript(view, L"setIsLogin", {L"TRUE"});
-        CallPageScript(view, L"setOAuth1Token", {m_strOAuthToken});
-        CallPageScript(view, L"setOAuth1Secret", {m_strOAuthTokenSecret});
-        CallPageScript(view, L"updateTableWH");
-        if (view == m_pViewUser) {
-          CallPageScript(view, L"GetUserProfile");
-          CallPageScript(view, L"GetPhotoSetList");
-        } else {
-          CallPageScript(view, L"GetContactListEx");
-        }
-        tips(view);
-      }
-      CallPageScript(m_pViewSearch, L"GetLicenseInfo");
-      tips(m_pViewSearch);
-    }
-    for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewUser, m_pViewContacts}) {
-      CallPageScript(view, L"GetLicenseInfo");
-      tips(view);
-    }
-    CallPageScript(m_pViewRegions, L"GetNationTagList", {L"0"});
-    tips(m_pViewRegions);
-    FillSourceCombo(m_bAccountMode);
-    for (UINT id : {IDC_FLICKR_WITH_ACCOUNT, IDC_FLICKR_WITHOUT_ACCOUNT, IDC_FLICKR_LOGIN, IDC_FLICKR_NEXT})
-      ShowCtrl(id, FALSE);
-    ShowCtrl(IDC_FLICKR_SOURCE, TRUE);
-    OnRegionButton(IDC_FLICKR_REGION_FIRST);
-    // A new start: the source is shown again from scratch.
-    m_nSource = -1;
-    SwitchSourceView();
-    ShowCtrl(IDC_FLICKR_STATUS, TRUE);
-    StartNetworkWatch();
-  } else {
-    return;
+    for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewTags, m_pViewRegions, m_pViewContacts, m_pViewUser})
+      InitPageScript(view);
+    CallPageScript(m_pViewUser, L"SetNotInSetText", {LoadResString(IDS_FLICKR_NOT_IN_SET)});
+    CallPageScript(m_pViewUser, L"SetPhotosText", {LoadResString(IDS_FLICKR_PHOTOS)});
   }
-  ++m_nStep;
+  for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewTags, m_pViewRegions}) InitPageScript(view);
+  return true;
+}
+
+void FlickrDlg::StartBrowsing() {
+  if (m_bAccountMode) {
+    for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewContacts}) {
+      CallPageScript(view, L"setIsLogin", {L"TRUE"});
+      CallPageScript(view, L"setOAuth1Token", {m_strOAuthToken});
+      CallPageScript(view, L"setOAuth1Secret", {m_strOAuthTokenSecret});
+      CallPageScript(view, L"updateTableWH");
+      if (view == m_pViewUser) {
+        CallPageScript(view, L"GetUserProfile");
+        CallPageScript(view, L"GetPhotoSetList");
+      } else {
+        CallPageScript(view, L"GetContactListEx");
+      }
+      SetTips(view);
+    }
+    CallPageScript(m_pViewSearch, L"GetLicenseInfo");
+    SetTips(m_pViewSearch);
+  }
+  for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewUser, m_pViewContacts}) {
+    CallPageScript(view, L"GetLicenseInfo");
+    SetTips(view);
+  }
+  CallPageScript(m_pViewRegions, L"GetNationTagList", {L"0"});
+  SetTips(m_pViewRegions);
+  FillSourceCombo(m_bAccountMode);
+  for (UINT id : {IDC_FLICKR_WITH_ACCOUNT, IDC_FLICKR_WITHOUT_ACCOUNT, IDC_FLICKR_LOGIN, IDC_FLICKR_NEXT})
+    ShowCtrl(id, FALSE);
+  ShowCtrl(IDC_FLICKR_SOURCE, TRUE);
+  OnRegionButton(IDC_FLICKR_REGION_FIRST);
+  // A new start: the source is shown again from scratch.
+  m_nSource = -1;
+  SwitchSourceView();
 }
 
 void FlickrDlg::HideSource(int source) {
@@ -349,25 +322,6 @@ void FlickrDlg::HideSource(int source) {
   for (int i = source; i < 5; ++i) {
     if (order[i]) order[i]->ShowWindow(SW_HIDE);
   }
-}
-
-void FlickrDlg::OnBackButton() {
-  if (m_nStep == 3) {
-    HideSource(m_nSource);
-    ShowTagControls(FALSE);
-    ShowRegionRadios(FALSE);
-    ShowCtrl(IDC_FLICKR_SIZE, FALSE);
-    if (m_nTimer) KillTimer(m_nTimer);
-    m_nTimer = 0;
-    ShowTermsStep(TRUE);
-    ShowCtrl(IDC_FLICKR_STATUS, FALSE);
-  } else if (m_nStep == 2) {
-    ShowTermsStep(FALSE);
-    ShowLoginStep(TRUE);
-  } else {
-    return;
-  }
-  --m_nStep;
 }
 
 // ---------------------------------------------------------------------------

@@ -91,10 +91,6 @@ class FlickrDlg : public PhotoServiceDlg {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // --- steps
-  void ShowLoginStep(BOOL show);
-  void ShowTermsStep(BOOL show);
-  void OnNextButton() override;
-  void OnBackButton() override;
   void OnLoginButton();
   void InitPageScript(CFlickrHtmlCtrl* view) override;
   // --- sources and tabs
@@ -140,6 +136,10 @@ class FlickrDlg : public PhotoServiceDlg {
   CRect m_rcSaved;
 
  protected:
+  bool LeaveSignInStep() override;
+  void StartBrowsing() override;
+  void LeaveBrowsing() override;
+  void HideBrowsingExtras() override;
   DownloadItem MakePhotoItem(const CString& address, const CString* title, const CString& owner,
                              const CString& folder) const override {
     return PhotoItem(address, title, owner, folder);

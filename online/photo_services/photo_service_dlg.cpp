@@ -83,6 +83,69 @@ void PhotoServiceDlg::MakeBrowsingControls() {
 // ---------------------------------------------------------------------------
 // Steps
 
+void PhotoServiceDlg::ShowLoginStep(BOOL show) {
+  if (show) SetLayoutState(0);
+  HideBrowsingExtras();
+  ShowCtrls(ids_.signInCtrls, show);
+  if (show) {
+    ShowCtrl(ids_.back, FALSE);
+    ShowCtrl(ids_.next, TRUE);
+    EnableCtrl(ids_.next, TRUE);
+  }
+}
+
+void PhotoServiceDlg::ShowTermsStep(BOOL show) {
+  if (show) SetLayoutState(1);
+  if (m_pViewTerms) m_pViewTerms->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  ShowCtrls(ids_.termsCtrls, show);
+  ShowCtrl(ids_.header, !show);
+  HideBrowsingExtras();
+  if (show) {
+    ShowCtrl(ids_.back, TRUE);
+    ShowCtrl(ids_.next, TRUE);
+    EnableCtrl(ids_.next, GetCheck(ids_.agree) == BST_CHECKED);
+  }
+}
+
+void PhotoServiceDlg::OnNextButton() {
+  if (m_nStep == 1) {
+    if (!LeaveSignInStep()) return;
+    ShowLoginStep(FALSE);
+    ShowTermsStep(TRUE);
+  } else if (m_nStep == 2) {
+    ShowTermsStep(FALSE);
+    StartBrowsing();
+    ShowCtrl(ids_.status, TRUE);
+    StartNetworkWatch();
+  } else {
+    return;
+  }
+  ++m_nStep;
+}
+
+void PhotoServiceDlg::OnBackButton() {
+  if (m_nStep == 3) {
+    LeaveBrowsing();
+    if (m_nTimer) KillTimer(m_nTimer);
+    m_nTimer = 0;
+    ShowTermsStep(TRUE);
+    ShowCtrl(ids_.status, FALSE);
+  } else if (m_nStep == 2) {
+    ShowTermsStep(FALSE);
+    ShowLoginStep(TRUE);
+    BackToSignIn();
+  } else {
+    return;
+  }
+  --m_nStep;
+}
+
+void PhotoServiceDlg::SetTips(CFlickrHtmlCtrl* view) {
+  CallPageScript(view, L"setToolTipsFileName", {LoadResString(IDS_DOWNLOAD_FILE_NAME)});
+  CallPageScript(view, L"setToolTipsFileDescription", {LoadResString(IDS_DOWNLOAD_DESCRIPTION)});
+  CallPageScript(view, L"setToolTipsFileUserName", {LoadResString(IDS_DOWNLOAD_OWNER)});
+}
+
 void PhotoServiceDlg::OnAgreeCheck() { EnableCtrl(ids_.next, GetCheck(ids_.agree) == BST_CHECKED); }
 
 void PhotoServiceDlg::OnCloseButton() {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <list>
 #include <mutex>
+#include <span>
 
 #include "online/photo_services/service_dlg.h"
 
@@ -39,6 +40,10 @@ struct PhotoDlgIds {
   UINT tabSearch;
   UINT withAccount;
   UINT withoutAccount;
+  UINT header;  // the strip along the top, where the terms' title stands in step 2
+  UINT status;
+  std::span<const UINT> signInCtrls;  // step 1
+  std::span<const UINT> termsCtrls;   // step 2, beside the terms' page
   UINT source;
   UINT sourceNames[3];  // own, the second source, search
   UINT downloading;     // the progress dialog's title
@@ -59,8 +64,11 @@ class PhotoServiceDlg : public ServiceDlg {
   CFlickrHtmlCtrl* VisiblePage() const;
   virtual void InitPageScript(CFlickrHtmlCtrl* view) = 0;
 
-  virtual void OnNextButton() = 0;
-  virtual void OnBackButton() = 0;
+  // The three steps: sign in or go on without an account, accept the terms, browse.
+  void ShowLoginStep(BOOL show);
+  void ShowTermsStep(BOOL show);
+  void OnNextButton();
+  void OnBackButton();
   virtual void OnSearchTab() = 0;
   void OnAgreeCheck();
   void OnCloseButton();
@@ -100,6 +108,19 @@ class PhotoServiceDlg : public ServiceDlg {
   std::atomic<int> m_bGotUser{0};
 
  protected:
+  // Checks what step 1 asks and readies the pages; false keeps the dialog at step 1.
+  virtual bool LeaveSignInStep() = 0;
+  // Sets the pages of step 3 going and shows its source.
+  virtual void StartBrowsing() = 0;
+  // Hides step 3's source and what goes with it.
+  virtual void LeaveBrowsing() = 0;
+  // Hides the controls of step 3 that no source owns (tabs' radios and the like).
+  virtual void HideBrowsingExtras() = 0;
+  // Back from the terms to step 1.
+  virtual void BackToSignIn() {}
+  // The tips of a page's columns.
+  static void SetTips(CFlickrHtmlCtrl* view);
+
   // A selected photo as the download queue takes it (the dialog's naming rules).
   virtual DownloadItem MakePhotoItem(const CString& address, const CString* title, const CString& owner,
                                      const CString& folder) const = 0;

@@ -82,6 +82,8 @@ constexpr UINT kLoginCtrls[] = {16069,
 constexpr UINT kPageNavigation[] = {IDC_PICASA_NEXT_PAGE, IDC_PICASA_PREV_PAGE, IDC_PICASA_SELECT_ALL,
                                     IDC_PICASA_PAGE, IDC_PICASA_PAGE_TOTAL};
 
+constexpr UINT kTermsCtrls[] = {16070, 16071, 16072, IDC_PICASA_AGREE};
+
 constexpr PhotoDlgIds kIds = {
     {IDC_PICASA_PAGE, IDC_PICASA_PAGE_TOTAL, IDC_PICASA_PREV_PAGE, IDC_PICASA_NEXT_PAGE},
     IDC_PICASA_SELECT_ALL,
@@ -99,6 +101,10 @@ constexpr PhotoDlgIds kIds = {
     IDC_PICASA_TAB_SEARCH,
     IDC_PICASA_WITH_ACCOUNT,
     IDC_PICASA_WITHOUT_ACCOUNT,
+    IDC_PICASA_HEADER,
+    IDC_PICASA_STATUS,
+    kLoginCtrls,
+    kTermsCtrls,
     IDC_PICASA_SOURCE,
     {IDS_PICASA_SOURCE_OWN, IDS_PICASA_SOURCE_FRIENDS, IDS_PICASA_SOURCE_SEARCH},
     IDS_PICASA_DOWNLOADING,
@@ -226,106 +232,56 @@ void PicasaDlg::ShowPageNavigation(BOOL show) { ShowCtrls(kPageNavigation, show)
 // ---------------------------------------------------------------------------
 // Steps
 
-void PicasaDlg::ShowLoginStep(BOOL show) {
-  if (show) SetLayoutState(0);
-  ShowNationalRadios(FALSE);
-  for (UINT id : kLoginCtrls) ShowCtrl(id, show);
-  if (show) {
-    ShowCtrl(IDC_PICASA_BACK, FALSE);
-    ShowCtrl(IDC_PICASA_NEXT, TRUE);
-    EnableCtrl(IDC_PICASA_NEXT, TRUE);
-  }
-}
+void PicasaDlg::HideBrowsingExtras() { ShowNationalRadios(FALSE); }
+void PicasaDlg::LeaveBrowsing() { HideSourceItems(m_nSource); }
+void PicasaDlg::BackToSignIn() { m_bLoggedIn = 0; }
 
-void PicasaDlg::ShowTermsStep(BOOL show) {
-  if (show) SetLayoutState(1);
-  if (m_pViewTerms) m_pViewTerms->ShowWindow(show ? SW_SHOW : SW_HIDE);
-  ShowNationalRadios(FALSE);
-  for (UINT id : {16070u, 16071u, 16072u, IDC_PICASA_AGREE}) ShowCtrl(id, show);
-  ShowCtrl(IDC_PICASA_HEADER, !show);
-  if (show) {
-    ShowCtrl(IDC_PICASA_BACK, TRUE);
-    ShowCtrl(IDC_PICASA_NEXT, TRUE);
-    EnableCtrl(IDC_PICASA_NEXT, GetCheck(IDC_PICASA_AGREE) == BST_CHECKED);
-  }
-}
-
-void PicasaDlg::SetTips(CFlickrHtmlCtrl* view) {
-  CallPageScript(view, L"setToolTipsFileName", {LoadResString(IDS_DOWNLOAD_FILE_NAME)});
-  CallPageScript(view, L"setToolTipsFileDescription", {LoadResString(IDS_DOWNLOAD_DESCRIPTION)});
-  CallPageScript(view, L"setToolTipsFileUserName", {LoadResString(IDS_DOWNLOAD_OWNER)});
-}
-
-void PicasaDlg::OnNextButton() {
-  if (m_nStep == 1) {
-    m_bAccountMode = GetCheck(IDC_PICASA_WITH_ACCOUNT) == BST_CHECKED ? 1 : 0;
-    std::vector<UINT> missing;
-    if (m_config.feed.IsEmpty()) missing.push_back(IDS_PICASA_SETTING_FEED);
-    // Only a sign-in asks the accounts service.
-    if (m_bAccountMode && m_config.accounts.IsEmpty()) missing.push_back(IDS_PICASA_SETTING_ACCOUNTS);
-    if (!ServiceSettingsPresent(IDS_PICASA_SETTINGS_MISSING, missing)) return;
-    if (m_bAccountMode) {
-      if (!ServiceReachable()) return;
-      OnSignIn();
-      if (!m_bLoggedIn) {
-        DumpMessageBox(LoadResString(m_bSignInUnreachable ? IDS_ONLINE_SERVICE_UNREACHABLE : IDS_PICASA_SIGN_IN_FAILED),
-                       MB_OK);
-        return;
-      }
-      for (CFlickrHtmlCtrl* view :
-           {m_pViewSearch, m_pViewPopular, m_pViewNational, m_pViewFriends, m_pViewUser})
-        InitPageScript(view);
+bool PicasaDlg::LeaveSignInStep() {
+  m_bAccountMode = GetCheck(IDC_PICASA_WITH_ACCOUNT) == BST_CHECKED ? 1 : 0;
+  std::vector<UINT> missing;
+  if (m_config.feed.IsEmpty()) missing.push_back(IDS_PICASA_SETTING_FEED);
+  // Only a sign-in asks the accounts service.
+  if (m_bAccountMode && m_config.accounts.IsEmpty()) missing.push_back(IDS_PICASA_SETTING_ACCOUNTS);
+  if (!ServiceSettingsPresent(IDS_PICASA_SETTINGS_MISSING, missing)) return false;
+  if (m_bAccountMode) {
+    if (!ServiceReachable()) return false;
+    OnSignIn();
+    if (!m_bLoggedIn) {
+      DumpMessageBox(LoadResString(m_bSignInUnreachable ? IDS_ONLINE_SERVICE_UNREACHABLE : IDS_PICASA_SIGN_IN_FAILED),
+                     MB_OK);
+      return false;
     }
-    for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewPopular, m_pViewNational}) InitPageScript(view);
-    ShowLoginStep(FALSE);
-    ShowTermsStep(TRUE);
-  } else if (m_nStep == 2) {
-    ShowTermsStep(FALSE);
-    if (m_bAccountMode) {
-      CallPageScript(m_pViewUser, L"updateTableWH");
-      CallPageScript(m_pViewUser, L"GetUserProfile");
-      CallPageScript(m_pViewUser, L"GetAlbum", {m_strAccount});
-      SetTips(m_pViewUser);
-      CallPageScript(m_pViewFriends, L"updateTableWH");
-      CallPageScript(m_pViewFriends, L"GetFriendList", {m_strAccount});
-      SetTips(m_pViewFriends);
-    }
-    CallPageScript(m_pViewSearch, L"updateTableWH");
-    SetTips(m_pViewSearch);
+    for (CFlickrHtmlCtrl* view :
+         {m_pViewSearch, m_pViewPopular, m_pViewNational, m_pViewFriends, m_pViewUser})
+      InitPageScript(view);
+  }
+  for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewPopular, m_pViewNational}) InitPageScript(view);
+  return true;
+}
+
+void PicasaDlg::StartBrowsing() {
+  if (m_bAccountMode) {
     CallPageScript(m_pViewUser, L"updateTableWH");
+    CallPageScript(m_pViewUser, L"GetUserProfile");
+    CallPageScript(m_pViewUser, L"GetAlbum", {m_strAccount});
     SetTips(m_pViewUser);
+    CallPageScript(m_pViewFriends, L"updateTableWH");
+    CallPageScript(m_pViewFriends, L"GetFriendList", {m_strAccount});
     SetTips(m_pViewFriends);
-    CallPageScript(m_pViewNational, L"GetNationTagList", {L"0"});
-    SetTips(m_pViewNational);
-    FillSourceCombo(m_bAccountMode);
-    for (UINT id : {IDC_PICASA_WITHOUT_ACCOUNT, IDC_PICASA_WITH_ACCOUNT, IDC_PICASA_NEXT})
-      ShowCtrl(id, FALSE);
-    ShowCtrl(IDC_PICASA_SOURCE, TRUE);
-    OnNationalButton(kPicasaNationalRadios[0]);
-    SwitchSourceView();
-    ShowCtrl(IDC_PICASA_STATUS, TRUE);
-    StartNetworkWatch();
-  } else {
-    return;
   }
-  ++m_nStep;
-}
-
-void PicasaDlg::OnBackButton() {
-  if (m_nStep == 3) {
-    HideSourceItems(m_nSource);
-    if (m_nTimer) KillTimer(m_nTimer);
-    m_nTimer = 0;
-    ShowTermsStep(TRUE);
-    ShowCtrl(IDC_PICASA_STATUS, FALSE);
-  } else if (m_nStep == 2) {
-    ShowLoginStep(TRUE);
-    ShowTermsStep(FALSE);
-    m_bLoggedIn = 0;
-  } else {
-    return;
-  }
-  --m_nStep;
+  CallPageScript(m_pViewSearch, L"updateTableWH");
+  SetTips(m_pViewSearch);
+  CallPageScript(m_pViewUser, L"updateTableWH");
+  SetTips(m_pViewUser);
+  SetTips(m_pViewFriends);
+  CallPageScript(m_pViewNational, L"GetNationTagList", {L"0"});
+  SetTips(m_pViewNational);
+  FillSourceCombo(m_bAccountMode);
+  for (UINT id : {IDC_PICASA_WITHOUT_ACCOUNT, IDC_PICASA_WITH_ACCOUNT, IDC_PICASA_NEXT})
+    ShowCtrl(id, FALSE);
+  ShowCtrl(IDC_PICASA_SOURCE, TRUE);
+  OnNationalButton(kPicasaNationalRadios[0]);
+  SwitchSourceView();
 }
 
 void PicasaDlg::HideSourceItems(int source) {

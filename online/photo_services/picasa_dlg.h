@@ -57,10 +57,6 @@ class PicasaDlg : public PhotoServiceDlg {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // --- frame and steps
-  void ShowLoginStep(BOOL show);
-  void ShowTermsStep(BOOL show);
-  void OnNextButton() override;
-  void OnBackButton() override;
   void HideSourceItems(int source);
   void ShowSourceItems(int source);
   // --- sign-in
@@ -102,6 +98,11 @@ class PicasaDlg : public PhotoServiceDlg {
   AlbumServiceConfig m_config;
 
  protected:
+  bool LeaveSignInStep() override;
+  void StartBrowsing() override;
+  void LeaveBrowsing() override;
+  void HideBrowsingExtras() override;
+  void BackToSignIn() override;
   DownloadItem MakePhotoItem(const CString& address, const CString* title, const CString& owner,
                              const CString& folder) const override {
     return PhotoItem(address, title, owner, folder);
@@ -113,7 +114,6 @@ class PicasaDlg : public PhotoServiceDlg {
   void OnPageSearchTag(const CString& payload) override;
   void OnPageStatusText(const CString& payload) override;
   void ShowNationalRadios(BOOL show);
-  void SetTips(CFlickrHtmlCtrl* view);
 
   bool signingIn_ = false;
 };
