@@ -5,13 +5,9 @@
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
-#include "host_sdk/gdi/gdi_objects.h"
 #include "host_sdk/net/network_state.h"
-#include "host_sdk/storage/languages.h"
-#include "host_sdk/ui/controls_button.h"
 #include "host_sdk/ui/controls_combo.h"
 #include "host_sdk/ui/controls_edit.h"
-#include "host_sdk/ui/controls_static.h"
 #include "online/photo_services/request_signer.h"
 
 namespace {

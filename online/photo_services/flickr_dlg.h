@@ -111,10 +111,6 @@ class FlickrDlg : public PhotoServiceDlg {
   void SyncViews();
   // The settings the service needs that the configuration lacks (their texts).
   std::vector<UINT> MissingSettings() const;
-  // A selected photo as the download queue takes it; without a title the
-  // address's file name names it.
-  static DownloadItem PhotoItem(const CString& address, const CString* title, const CString& owner,
-                                const CString& folder);
 
   CFlickrHtmlCtrl* SecondSourcePage() const override;
 
@@ -140,10 +136,9 @@ class FlickrDlg : public PhotoServiceDlg {
   void StartBrowsing() override;
   void LeaveBrowsing() override;
   void HideBrowsingExtras() override;
+  // Without a title the address's file name names the photo.
   DownloadItem MakePhotoItem(const CString& address, const CString* title, const CString& owner,
-                             const CString& folder) const override {
-    return PhotoItem(address, title, owner, folder);
-  }
+                             const CString& folder) const override;
   bool NamedByTitle(const _DownloadInfo& record) const override;
 
  private:

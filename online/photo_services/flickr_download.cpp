@@ -183,7 +183,7 @@ DownloadItem PictureItem(const CString& address, const CString& titleName, const
   return item;
 }
 
-DownloadItem FlickrDlg::PhotoItem(const CString& address, const CString* title, const CString& owner,
-                                  const CString& folder) {
+DownloadItem FlickrDlg::MakePhotoItem(const CString& address, const CString* title, const CString& owner,
+                                    const CString& folder) const {
   return PictureItem(address, title ? SanitiseFileName(*title) : CString(), owner, folder);
 }

@@ -6,10 +6,6 @@
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/net/network_state.h"
-#include "host_sdk/storage/languages.h"
-#include "host_sdk/ui/controls_button.h"
-#include "host_sdk/ui/controls_edit.h"
-#include "host_sdk/ui/controls_static.h"
 #include "host_sdk/ui/menus_dialogs.h"
 
 namespace {

@@ -7,11 +7,7 @@
 #include "host_sdk/core/resources.h"
 #include "host_sdk/gdi/image_utils.h"
 #include "host_sdk/net/network_state.h"
-#include "host_sdk/storage/languages.h"
-#include "host_sdk/ui/controls_button.h"
 #include "host_sdk/ui/controls_combo.h"
-#include "host_sdk/ui/controls_edit.h"
-#include "host_sdk/ui/controls_static.h"
 
 namespace {
 

@@ -76,10 +76,6 @@ class PicasaDlg : public PhotoServiceDlg {
   void OnSearchButton() override;
   void OnTimer(UINT_PTR id) override;
   // --- download
-  // A selected photo as the download queue takes it: the naming rules are
-  // the title (".jpg" added), the address's file name, then a name of our own.
-  static DownloadItem PhotoItem(const CString& address, const CString* title, const CString& owner,
-                                const CString& folder);
   static CString StripJpgExtension(const CString& text);
 
   CFlickrHtmlCtrl* m_pViewFriends = nullptr;
@@ -103,10 +99,9 @@ class PicasaDlg : public PhotoServiceDlg {
   void LeaveBrowsing() override;
   void HideBrowsingExtras() override;
   void BackToSignIn() override;
+  // The naming rules: the title (".jpg" added), the address's file name, then a name of our own.
   DownloadItem MakePhotoItem(const CString& address, const CString* title, const CString& owner,
-                             const CString& folder) const override {
-    return PhotoItem(address, title, owner, folder);
-  }
+                             const CString& folder) const override;
 
  private:
   LRESULT OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam) override;

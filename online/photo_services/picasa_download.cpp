@@ -23,8 +23,8 @@ CString PicasaDlg::StripJpgExtension(const CString& text) {
   return text;
 }
 
-DownloadItem PicasaDlg::PhotoItem(const CString& address, const CString* title, const CString& owner,
-                                  const CString& folder) {
+DownloadItem PicasaDlg::MakePhotoItem(const CString& address, const CString* title, const CString& owner,
+                                    const CString& folder) const {
   // Titles arrive decoded; only the name is ever decoded, never the folder.
   DownloadItem item = PictureItem(
       address, title ? SanitiseFileName(StripJpgExtension(title->Left(255))) : CString(), owner, folder);
