@@ -28,7 +28,7 @@ TEST_F(FlickrDialogTest, WithoutAccountTheWizardGoesToTheSearchAndBackAgain) {
     Click(dialog, IDC_FLICKR_NEXT);
     EXPECT_EQ(dialog.m_nStep, 2);
     EXPECT_TRUE(pages.First(L"term of use Flickr.htm")->Visible());
-    EXPECT_FALSE(Enabled(dialog, IDC_FLICKR_NEXT));
+    ExpectAgreeGates(dialog, IDC_FLICKR_AGREE, IDC_FLICKR_NEXT);
     EXPECT_TRUE(Shown(dialog, IDC_FLICKR_BACK));
     const auto keys = CallsTo(L"search.htm", L"SetAPIKey");
     ASSERT_EQ(keys.size(), 1u);

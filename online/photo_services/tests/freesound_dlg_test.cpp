@@ -80,11 +80,7 @@ TEST_F(FreeSoundTest, TermsFirstThenThePagesAreSetUpAndFiltersAreKept) {
   const INT_PTR result = Run([&](FreeSoundDlg& dialog) {
     host_sdk::ScriptedPage* search = pages.First(L"FreeSound_Search.htm");
     EXPECT_TRUE(pages.First(L"term of use Freesound.htm")->Visible());
-    EXPECT_FALSE(Enabled(dialog, IDC_FREESOUND_CONTINUE));
-    Click(dialog, IDC_FREESOUND_AGREE);
-    EXPECT_TRUE(Enabled(dialog, IDC_FREESOUND_CONTINUE));
-    Click(dialog, IDC_FREESOUND_AGREE);
-    EXPECT_FALSE(Enabled(dialog, IDC_FREESOUND_CONTINUE));
+    ExpectAgreeGates(dialog, IDC_FREESOUND_AGREE, IDC_FREESOUND_CONTINUE);
     EXPECT_TRUE(search->CallsOf(L"SetAPIKey").empty());
     Continue(dialog);
     EXPECT_TRUE(search->Visible());

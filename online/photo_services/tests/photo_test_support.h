@@ -216,6 +216,15 @@ inline bool Checked(CWnd& dialog, UINT id) {
   return box && box->GetCheck() == BST_CHECKED;
 }
 
+// The terms step: the button that goes on works only while the terms are accepted.
+inline void ExpectAgreeGates(CWnd& dialog, UINT agree, UINT next) {
+  EXPECT_FALSE(Enabled(dialog, next));
+  Click(dialog, agree);
+  EXPECT_TRUE(Enabled(dialog, next));
+  Click(dialog, agree);
+  EXPECT_FALSE(Enabled(dialog, next));
+}
+
 // The paging controls of a download dialog's search view.
 struct PagingIds {
   UINT total;  // the page count

@@ -20,11 +20,7 @@ TEST_F(PicasaDialogTest, WithoutAccountTheWizardReachesTheSearchWithoutSigningIn
     Click(dialog, IDC_PICASA_NEXT);
     ASSERT_EQ(dialog.m_nStep, 2);
     EXPECT_TRUE(pages.First(L"term of use Picasa.htm")->Visible());
-    EXPECT_FALSE(Enabled(dialog, IDC_PICASA_NEXT));
-    Click(dialog, IDC_PICASA_AGREE);
-    EXPECT_TRUE(Enabled(dialog, IDC_PICASA_NEXT));
-    Click(dialog, IDC_PICASA_AGREE);
-    EXPECT_FALSE(Enabled(dialog, IDC_PICASA_NEXT));
+    ExpectAgreeGates(dialog, IDC_PICASA_AGREE, IDC_PICASA_NEXT);
     Click(dialog, IDC_PICASA_AGREE);
     Click(dialog, IDC_PICASA_NEXT);
     ASSERT_EQ(dialog.m_nStep, 3);
