@@ -40,6 +40,7 @@
 #include "library_panel/library_contract.h"
 #include "online/photo_services/freesound_dlg.h"
 #include "online/photo_services/picasa_dlg.h"
+#include "test_support/display/online_host_fixture.h"
 #include "test_support/display/view_input.h"
 #include "test_support/files/temp_folder.h"
 #include "test_support/net/loopback_peer.h"
@@ -50,7 +51,6 @@ using host_sdk::test::LoopbackPeer;
 using host_sdk::test::PeerReply;
 using host_sdk::test::ReceivedRequest;
 
-constexpr UINT kOnlineButton = 10758;
 constexpr const char* kSoundKey = "00112233445566778899aabbccddeeff";
 
 // A JSON answer the pages (files) may read from the stand-in's origin.
@@ -58,51 +58,17 @@ PeerReply Json(const std::string& body) {
   return PeerReply(200, body, "application/json", {{"Access-Control-Allow-Origin", "*"}});
 }
 
-class DownloadRequestsOnScreenTest : public ::testing::Test {
+class DownloadRequestsOnScreenTest : public test_display::OnlineHostFixture<> {
  protected:
   void SetUp() override {
-    const auto config = appData.path() / "service.cfg";
-    std::ofstream(config) << "album_feed = " << service.Origin() << "\n"
-                          << "sound_api_key = " << kSoundKey << "\nsound_server = " << service.Origin()
-                          << "\n";
-    ::setenv("QV_PHOTO_SERVICE_CONFIG", config.c_str(), 1);
-    host_sdk::SetNetworkProbe([] { return true; });
-    font.CreatePointFont(90, L"Arial");
-    basic.standardFont = font;
-    basic.layoutManager = &layout;
-    SetIBasicSetting(&basic);
-    defaults.SetDefaultFolder(CString(Utf8ToWide(appData.path().string())) + L"/");
-    SetDefaultSetting(&defaults);
-    SetApplicationDataPath(CString(Utf8ToWide(appData.path().string())) + L"/");
-    SetModulePath(CString(Utf8ToWide(QV_SYSTEM_DIR "/..")));
-    host_sdk::UseSettingsFolder(appData.path() / "settings");
-    library_host::AllowBrowserViewsWithoutSandboxForRoot();
-    if (!std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"))
-      ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
-    host_sdk::InstallWebEngineViews(&view);
-    view.SetResizeHandler([this](int w, int h) { main.MoveWindow(0, 0, w, h); });
-    host_sdk::SetModalLoopRunner(
-        [this](const std::function<bool()>& done) { library_host::RunModalLoop(view, done); });
-    ASSERT_TRUE(main.CreateMain(CRect(0, 0, 1200, 800)));
-    basic.mainWnd = &main;
-    ASSERT_TRUE(main.LoadPanel(library_host::DefaultPluginPath(), &layout)) << main.Error();
-    view.resize(1200, 800);
-    view.show();
-    driver.Pump();
-  }
-  void TearDown() override {
-    host_sdk::SetModalDialogHook(nullptr);
-    main.ReleasePanel();
-    host_sdk::SetPageViewFactory({});
-    host_sdk::SetModalLoopRunner(nullptr);
-    basic.mainWnd = nullptr;
-    SetIBasicSetting(nullptr);
-    SetDefaultSetting(nullptr);
-    SetApplicationDataPath(CString());
-    SetModulePath(CString());
-    host_sdk::SetNetworkProbe({});
-    ::unsetenv("QV_PHOTO_SERVICE_CONFIG");
-    for (const std::string& failure : presenter.Failures()) ADD_FAILURE() << failure;
+    StartHost("album_feed = " + service.Origin() + "\nsound_api_key = " + kSoundKey +
+                  "\nsound_server = " + service.Origin() + "\n",
+              [this] {
+                library_host::AllowBrowserViewsWithoutSandboxForRoot();
+                if (!std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"))
+                  ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
+                host_sdk::InstallWebEngineViews(&view);
+              });
   }
 
   // Opens the download dialog of the online menu's entry; `work` runs once
@@ -118,9 +84,7 @@ class DownloadRequestsOnScreenTest : public ::testing::Test {
       });
     });
     presenter.ExpectMenu(entry);
-    CWnd* online = main.Panel()->GetDlgItem(static_cast<int>(kOnlineButton));
-    ASSERT_NE(online, nullptr);
-    ClickAt(OnScreen(*online));
+    ClickTheOnlineButton();
     driver.Pump();
     host_sdk::SetModalDialogHook(nullptr);
     EXPECT_TRUE(worked);
@@ -157,9 +121,6 @@ class DownloadRequestsOnScreenTest : public ::testing::Test {
     return found;
   }
 
-  void ClickAt(const CRect& rect) { test_display::ClickAt(view, rect); }
-  static CRect OnScreen(CWnd& wnd) { return test_display::OnScreen(wnd); }
-  void Click(CWnd& dialog, UINT id) { test_display::ClickControl(view, dialog, id); }
   void Key(int key, const QString& text = QString()) { test_display::PressKey(view, key, text); }
   // Clicks into the box and types the text (lowercase letters).
   void Type(CWnd& dialog, UINT box, const QString& text) {
@@ -226,19 +187,7 @@ class DownloadRequestsOnScreenTest : public ::testing::Test {
     return text;
   }
 
-  qv::test::TempFolder appData;
   LoopbackPeer service;
-  host_sdk::VirtualClock clock;
-  host_sdk::MessageLoop loop{clock};
-  CTessellor layout{CString(Utf8ToWide(QV_SYSTEM_DIR "/skins/"))};
-  CFont font;
-  IBasicSetting basic;
-  CDefaultSetting defaults;
-  ScriptedModalPresenter presenter;
-  ScopedModalPresenter scope{&presenter};
-  library_host::HostView view;
-  library_host::LoopDriver driver{loop, view};
-  library_host::HostMainWnd main;
 };
 
 // What the four filter boxes show is what the search asks, from the first

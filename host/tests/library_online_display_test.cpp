@@ -46,6 +46,7 @@
 #include "online/photo_services/freesound_dlg.h"
 #include "online/photo_services/picasa_dlg.h"
 #include "test_support/display/dialog_checks.h"
+#include "test_support/display/online_host_fixture.h"
 #include "test_support/display/pixels.h"
 #include "test_support/display/view_input.h"
 #include "test_support/net/socket_peers.h"
@@ -73,53 +74,16 @@ class PresenterWithLook : public ScriptedModalPresenter {
   }
 };
 
-class OnlineOnScreenTest : public ::testing::Test {
+class OnlineOnScreenTest : public test_display::OnlineHostFixture<PresenterWithLook> {
  protected:
   void SetUp() override {
     // Keys of no service; every address is one where nothing listens.
-    const auto config = appData.path() / "service.cfg";
-    std::ofstream(config) << "api_key = 0123456789abcdef0123456789abcdef\nshared_secret = 0123456789abcdef\n"
-                          << "site = https://127.0.0.1:9\nalbum_accounts = https://127.0.0.1:9\n"
-                          << "album_feed = https://127.0.0.1:9\n"
-                          << "sound_api_key = 00112233445566778899aabbccddeeff\nsound_server = 127.0.0.1:9\n";
-    ::setenv("QV_PHOTO_SERVICE_CONFIG", config.c_str(), 1);
-    host_sdk::SetNetworkProbe([] { return true; });
-    font.CreatePointFont(90, L"Arial");
-    basic.standardFont = font;
-    basic.layoutManager = &layout;
-    SetIBasicSetting(&basic);
-    defaults.SetDefaultFolder(CString(Utf8ToWide(appData.path().string())) + L"/");
-    SetDefaultSetting(&defaults);
-    SetApplicationDataPath(CString(Utf8ToWide(appData.path().string())) + L"/");
-    // The program folder, where the shipped pages are.
-    SetModulePath(CString(Utf8ToWide(QV_SYSTEM_DIR "/..")));
-    host_sdk::UseSettingsFolder(appData.path() / "settings");
-    view.SetResizeHandler([this](int w, int h) { main.MoveWindow(0, 0, w, h); });
-    host_sdk::SetModalLoopRunner([this](const std::function<bool()>& done) { library_host::RunModalLoop(view, done); });
-    ASSERT_TRUE(main.CreateMain(CRect(0, 0, 1200, 800)));
-    basic.mainWnd = &main;
-    ASSERT_TRUE(main.LoadPanel(library_host::DefaultPluginPath(), &layout)) << main.Error();
-    view.resize(1200, 800);
-    view.show();
-    driver.Pump();
+    StartHost(
+        "api_key = 0123456789abcdef0123456789abcdef\nshared_secret = 0123456789abcdef\n"
+        "site = https://127.0.0.1:9\nalbum_accounts = https://127.0.0.1:9\n"
+        "album_feed = https://127.0.0.1:9\n"
+        "sound_api_key = 00112233445566778899aabbccddeeff\nsound_server = 127.0.0.1:9\n");
   }
-  void TearDown() override {
-    host_sdk::SetModalDialogHook(nullptr);
-    main.ReleasePanel();
-    host_sdk::SetModalLoopRunner(nullptr);
-    basic.mainWnd = nullptr;
-    SetIBasicSetting(nullptr);
-    SetDefaultSetting(nullptr);
-    SetApplicationDataPath(CString());
-    SetModulePath(CString());
-    host_sdk::SetNetworkProbe({});
-    ::unsetenv("QV_PHOTO_SERVICE_CONFIG");
-    for (const std::string& failure : presenter.Failures()) ADD_FAILURE() << failure;
-  }
-
-  void ClickAt(const CRect& rect) { test_display::ClickAt(view, rect); }
-  static CRect OnScreen(CWnd& wnd) { return test_display::OnScreen(wnd); }
-  void Click(CWnd& dialog, UINT id) { test_display::ClickControl(view, dialog, id); }
   // What the screen shows now, as the host puts it there.
   QImage Screen() {
     driver.Pump();
@@ -153,19 +117,6 @@ class OnlineOnScreenTest : public ::testing::Test {
     EXPECT_GT(test_display::ColoursIn(screen, strip), 3) << "nothing is written in the caption strip";
     return step;
   }
-
-  qv::test::TempFolder appData;
-  host_sdk::VirtualClock clock;
-  host_sdk::MessageLoop loop{clock};
-  CTessellor layout{CString(Utf8ToWide(QV_SYSTEM_DIR "/skins/"))};
-  CFont font;
-  IBasicSetting basic;
-  CDefaultSetting defaults;
-  PresenterWithLook presenter;
-  ScopedModalPresenter scope{&presenter};
-  library_host::HostView view;
-  library_host::LoopDriver driver{loop, view};
-  library_host::HostMainWnd main;
 };
 
 TEST_F(OnlineOnScreenTest, DownloadDialogsShowEveryCaptionInItsButtonAndReopenAtTheFirstStep) {
@@ -231,9 +182,7 @@ TEST_F(OnlineOnScreenTest, DownloadDialogsShowEveryCaptionInItsButtonAndReopenAt
     });
     for (int visit = 0; visit < 2; ++visit) {
       presenter.ExpectMenu(d.entry);
-      CWnd* online = main.Panel()->GetDlgItem(static_cast<int>(kOnlineButton));
-      ASSERT_NE(online, nullptr);
-      ClickAt(OnScreen(*online));
+      ClickTheOnlineButton();
       driver.Pump();
     }
     EXPECT_EQ(visits, 2);

@@ -1,40 +1,22 @@
 #include "online/photo_services/flickr_dlg.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
-#include "host_sdk/gdi/gdi_objects.h"
 #include "host_sdk/net/network_state.h"
-#include "host_sdk/storage/languages.h"
-#include "host_sdk/ui/controls_button.h"
 #include "host_sdk/ui/controls_combo.h"
 #include "host_sdk/ui/controls_edit.h"
-#include "host_sdk/ui/controls_static.h"
 #include "online/photo_services/request_signer.h"
 
 namespace {
 
-constexpr int kWidth = 678;
-constexpr int kHeight = 512;
-
-// Labels drawn straight on the dialog's dark skin: the plain look's dark
-// text would not read there. (Plain buttons, check boxes included, draw their
-// own light face under their text.)
-constexpr COLORREF kDialogText = RGB(0xE6, 0xE8, 0xEB);
-
-enum class Kind { Button, Check, Radio, Combo, Edit, Static };
+using service_dlg::CtrlSpec;
+using service_dlg::Kind;
+using service_dlg::Num;
 
 // The dialog template: every control, where it sits and its caption string.
-struct CtrlSpec {
-  UINT id;
-  Kind kind;
-  RECT rect;
-  UINT caption;
-};
-
 constexpr CtrlSpec kCtrls[] = {
     // step 1
     {IDC_FLICKR_STEP1_FIRST, Kind::Static, {40, 70, 640, 92}, IDS_FLICKR_STEP1_INTRO},
@@ -65,20 +47,9 @@ constexpr CtrlSpec kCtrls[] = {
     {IDC_FLICKR_TAGS_TODAY_LABEL, Kind::Static, {40, 108, 200, 122}, IDS_FLICKR_TAGS_TODAY},
     {IDC_FLICKR_TAGS_WEEK, Kind::Radio, {210, 108, 228, 122}, 0},
     {IDC_FLICKR_TAGS_WEEK_LABEL, Kind::Static, {230, 108, 400, 122}, IDS_FLICKR_TAGS_WEEK},
-    {11241, Kind::Radio, {20, 108, 120, 122}, 11241},
-    {11242, Kind::Radio, {124, 108, 224, 122}, 11242},
-    {11243, Kind::Radio, {228, 108, 328, 122}, 11243},
-    {11244, Kind::Radio, {332, 108, 432, 122}, 11244},
-    {11245, Kind::Radio, {436, 108, 536, 122}, 11245},
-    {11246, Kind::Radio, {540, 108, 640, 122}, 11246},
-    {IDC_FLICKR_UP_OWN, Kind::Button, {210, 56, 280, 80}, IDS_FLICKR_UP_LEVEL},
-    {IDC_FLICKR_UP_CONTACTS, Kind::Button, {210, 56, 280, 80}, IDS_FLICKR_UP_LEVEL},
-    {IDC_FLICKR_PREV_PAGE, Kind::Button, {20, 446, 60, 468}, IDS_FLICKR_PREV_PAGE},
-    {IDC_FLICKR_PAGE, Kind::Edit, {64, 446, 104, 468}, 0},
-    {IDC_FLICKR_PAGE_TOTAL, Kind::Static, {108, 446, 160, 468}, 0},
-    {IDC_FLICKR_NEXT_PAGE, Kind::Button, {164, 446, 204, 468}, IDS_FLICKR_NEXT_PAGE},
-    {IDC_FLICKR_SELECT_ALL, Kind::Check, {214, 446, 330, 468}, IDS_FLICKR_SELECT_ALL},
-    {IDC_FLICKR_SELECTED, Kind::Static, {340, 446, 460, 468}, 0},
+};
+// After the region radios, up-level buttons and paging row the base makes.
+constexpr CtrlSpec kCtrlsAfterBrowsing[] = {
     {IDC_FLICKR_STATUS, Kind::Static, {20, 478, 320, 500}, 0},
     {IDC_FLICKR_HEADER, Kind::Static, {20, 14, 640, 36}, IDS_FLICKR_CAPTION},
     {IDC_FLICKR_SOURCE_NOTE, Kind::Static, {20, 424, 460, 440}, 0},
@@ -101,17 +72,44 @@ constexpr UINT kPageNavigation[] = {IDC_FLICKR_NEXT_PAGE, IDC_FLICKR_PREV_PAGE, 
 // The arguments of the six region buttons (the last two are not in id order).
 constexpr const wchar_t* kRegionArguments[] = {L"0", L"1", L"2", L"3", L"5", L"4"};
 
-CString Num(int value) {
-  CString s;
-  s.Format(L"%d", value);
-  return s;
-}
+constexpr UINT kSignInCtrls[] = {IDC_FLICKR_LOGIN, IDC_FLICKR_STEP1_FIRST, 10963, 10964, 10965, 10966, 10967,
+                                  IDC_FLICKR_STEP1_LAST, IDC_FLICKR_WITH_ACCOUNT, IDC_FLICKR_WITHOUT_ACCOUNT,
+                                  IDC_FLICKR_HOME};
+constexpr UINT kTermsCtrls[] = {IDC_FLICKR_TERMS_TITLE, IDC_FLICKR_TERMS_TEXT, IDC_FLICKR_AGREE};
+
+constexpr PhotoDlgIds kIds = {
+    {IDC_FLICKR_PAGE, IDC_FLICKR_PAGE_TOTAL, IDC_FLICKR_PREV_PAGE, IDC_FLICKR_NEXT_PAGE},
+    IDC_FLICKR_SELECT_ALL,
+    IDC_FLICKR_SELECTED,
+    IDC_FLICKR_DOWNLOAD,
+    IDC_FLICKR_SEARCH_TEXT,
+    IDC_FLICKR_UP_OWN,
+    IDC_FLICKR_UP_CONTACTS,
+    IDC_FLICKR_AGREE,
+    IDC_FLICKR_NEXT,
+    IDC_FLICKR_BACK,
+    IDC_FLICKR_CLOSE,
+    IDC_FLICKR_SEARCH,
+    IDC_FLICKR_HOME,
+    IDC_FLICKR_TAB_SEARCH,
+    IDC_FLICKR_WITH_ACCOUNT,
+    IDC_FLICKR_WITHOUT_ACCOUNT,
+    IDC_FLICKR_HEADER,
+    IDC_FLICKR_STATUS,
+    kSignInCtrls,
+    kTermsCtrls,
+    IDC_FLICKR_SOURCE,
+    {IDS_FLICKR_SOURCE_OWN, IDS_FLICKR_SOURCE_CONTACTS, IDS_FLICKR_SOURCE_SEARCH},
+    IDS_FLICKR_DOWNLOADING,
+    L"Flickr Download",
+};
 
 }  // namespace
 
 FlickrDlg::FlickrDlg(CTessellor* layout, CWnd* parent)
-    : CGBaseDlg(parent, IDD_FLICKR, layout, L"skin_FlickrDlg.xml", CRect(100, 100, 100 + kWidth, 100 + kHeight)),
-      m_config(LoadFlickrConfig()) {}
+    : PhotoServiceDlg(parent, IDD_FLICKR, layout, L"skin_FlickrDlg.xml", kIds), m_config(LoadFlickrConfig()) {
+  m_nSource = -1;
+}
 
 FlickrDlg::~FlickrDlg() {
   m_download.Cancel();
@@ -123,54 +121,13 @@ FlickrDlg::~FlickrDlg() {
   }
   delete m_pLoginBrowser;
   m_pLoginBrowser = nullptr;
-  if (boldFont_) DeleteObject(boldFont_);
-}
-
-// ---------------------------------------------------------------------------
-// Set-up
-
-void FlickrDlg::MakeControls() {
-  for (const CtrlSpec& spec : kCtrls) {
-    const CString caption = spec.caption ? LoadResString(spec.caption) : CString();
-    const DWORD visible = WS_CHILD | WS_VISIBLE;
-    switch (spec.kind) {
-      case Kind::Button:
-      case Kind::Check:
-      case Kind::Radio: {
-        auto button = std::make_unique<CGButton>();
-        const DWORD type = spec.kind == Kind::Check ? BS_AUTOCHECKBOX
-                           : spec.kind == Kind::Radio ? BS_RADIOBUTTON
-                                                      : BS_PUSHBUTTON;
-        button->Create(caption, visible | WS_TABSTOP | type, spec.rect, this, spec.id);
-        ctrls_.push_back(std::move(button));
-        break;
-      }
-      case Kind::Combo: {
-        auto combo = std::make_unique<CGComboBox>();
-        combo->Create(visible | WS_TABSTOP, spec.rect, this, spec.id);
-        ctrls_.push_back(std::move(combo));
-        break;
-      }
-      case Kind::Edit: {
-        auto edit = std::make_unique<CGEdit>();
-        edit->MyCreate(visible | WS_TABSTOP, spec.rect, this, spec.id);
-        ctrls_.push_back(std::move(edit));
-        break;
-      }
-      case Kind::Static: {
-        auto text = std::make_unique<CGStatic>();
-        text->Create(caption, visible | SS_LEFT, spec.rect, this, spec.id);
-        text->SetTextColor(kDialogText);
-        ctrls_.push_back(std::move(text));
-        break;
-      }
-    }
-  }
 }
 
 BOOL FlickrDlg::OnInitDialog() {
   CGBaseDlg::OnInitDialog();
-  MakeControls();
+  MakeControls(kCtrls);
+  MakeBrowsingControls();
+  MakeControls(kCtrlsAfterBrowsing);
   SetCheck(IDC_FLICKR_WITH_ACCOUNT, BST_CHECKED);
   if (auto* size = dynamic_cast<CGComboBox*>(GetDlgItem(IDC_FLICKR_SIZE))) {
     for (UINT id = IDS_FLICKR_SIZE_FIRST; id <= IDS_FLICKR_SIZE_LAST; ++id) size->AddString(LoadResString(id));
@@ -181,16 +138,7 @@ BOOL FlickrDlg::OnInitDialog() {
       sort->AddString(LoadResString(id));
     sort->SetCurSel(0);
   }
-  LOGFONTW bold{};
-  const CString face = LoadResString(IDS_BOLD_FONT_FACE);
-  std::wcsncpy(bold.lfFaceName, face.GetString(), LF_FACESIZE - 1);
-  bold.lfHeight = -(_wtoi(LoadResString(IDS_BOLD_FONT_POINTS)) * 96 / 72);
-  bold.lfWeight = 700;
-  boldFont_ = CreateFontIndirectW(&bold);
-  for (UINT id :
-       {IDC_FLICKR_PAGE_TOTAL, 10962u, 10963u, 10964u, 10965u, IDC_FLICKR_TERMS_TITLE, IDC_FLICKR_HEADER}) {
-    if (auto* c = dynamic_cast<CControlWnd*>(GetDlgItem(id))) c->SetFont(boldFont_);
-  }
+  SetBoldFont({IDC_FLICKR_PAGE_TOTAL, 10962u, 10963u, 10964u, 10965u, IDC_FLICKR_TERMS_TITLE, IDC_FLICKR_HEADER});
   if (auto* page = dynamic_cast<CEdit*>(GetDlgItem(IDC_FLICKR_PAGE))) page->LimitText(3);
   if (auto* page = GetDlgItem(IDC_FLICKR_PAGE)) page->ModifyStyle(0, ES_NUMBER | ES_CENTER);
   EnableCtrl(IDC_FLICKR_DOWNLOAD, FALSE);
@@ -200,7 +148,7 @@ BOOL FlickrDlg::OnInitDialog() {
   SetCheck(IDC_FLICKR_TAGS_TODAY, BST_CHECKED);
 
   // Everything of steps 2 and 3 starts hidden.
-  for (UINT id : kStep3Ctrls) ShowCtrl(id, FALSE);
+  ShowCtrls(kStep3Ctrls, FALSE);
   ShowTagControls(FALSE);
   ShowRegionRadios(FALSE);
   for (UINT id : {IDC_FLICKR_TERMS_TITLE, IDC_FLICKR_TERMS_TEXT, IDC_FLICKR_AGREE}) ShowCtrl(id, FALSE);
@@ -220,16 +168,8 @@ BOOL FlickrDlg::OnInitDialog() {
 
   // The pages ship with the host, beside its skins.
   m_strPageFolder = WAGetModulePath() + L"system/pages/flickr/";
-  CString terms = m_strPageFolder + L"term of use Flickr.htm";
-  const CString localised = GetMUICurRCPath();
-  if (!localised.IsEmpty()) {
-    CString folder = localised;
-    const int slash = std::max(folder.ReverseFind(L'/'), folder.ReverseFind(L'\\'));
-    folder = folder.Left(slash + 1);
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(WideToUtf8((folder + L"term of use Flickr.htm").View()), ec))
-      terms = folder + L"term of use Flickr.htm";
-  }
+  const CString terms =
+      service_dlg::LocalisedPage(L"term of use Flickr.htm", m_strPageFolder + L"term of use Flickr.htm");
 
   struct ViewSpec {
     CFlickrHtmlCtrl** view;
@@ -248,15 +188,10 @@ BOOL FlickrDlg::OnInitDialog() {
       {&m_pViewUserHidden, L"user.htm", L"HTML_RECT", 2, 0},
   };
   for (const ViewSpec& spec : views) {
-    CRect rect(20, 96, kWidth - 20, kHeight - 60);
-    if (CTessellor* layout = GetLayout()) {
-      CGBaseWnd::SetLayoutState(spec.state);
-      layout->GetRectTag(spec.tag, rect);
-    }
-    *spec.view = new CFlickrHtmlCtrl(spec.passKeys);
-    (*spec.view)->SetPageFolder(spec.page ? m_strPageFolder : terms.Left(std::max(terms.ReverseFind(L'/'), 0) + 1));
-    CreateHtmlViewInRect(*spec.view, rect, this, TRUE);
-    (*spec.view)->Navigate(spec.page ? m_strPageFolder + spec.page : terms);
+    // Each view's rect is the one its layout state places.
+    if (GetLayout()) CGBaseWnd::SetLayoutState(spec.state);
+    const CString folder = spec.page ? m_strPageFolder : terms.Left(std::max(terms.ReverseFind(L'/'), 0) + 1);
+    *spec.view = MakePageView(spec.passKeys, folder, spec.page ? m_strPageFolder + spec.page : terms, spec.tag, TRUE);
   }
   for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewSearch, m_pViewContacts}) CallPageScript(view, L"updateTableWH");
 
@@ -266,8 +201,6 @@ BOOL FlickrDlg::OnInitDialog() {
   UpdatePageButtons();
   return TRUE;
 }
-
-BOOL FlickrDlg::PreTranslateMessage(MSG* msg) { return CWnd::PreTranslateMessage(msg); }
 
 std::vector<UINT> FlickrDlg::MissingSettings() const {
   std::vector<UINT> missing;
@@ -287,52 +220,16 @@ void FlickrDlg::InitPageScript(CFlickrHtmlCtrl* view) {
   CallPageScript(view, L"updateBKImage");
 }
 
-void FlickrDlg::SetLayoutState(int state) {
-  CGBaseWnd::SetLayoutState(state);
-  Invalidate();
-}
-
 // ---------------------------------------------------------------------------
-// Control helpers
+// Control groups
 
-void FlickrDlg::ShowCtrl(UINT id, BOOL show) {
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
-
-void FlickrDlg::EnableCtrl(UINT id, BOOL enable) {
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->EnableWindow(enable);
-}
-
-int FlickrDlg::GetCheck(UINT id) const {
-  auto* button = dynamic_cast<CGButton*>(GetDlgItem(static_cast<int>(id)));
-  return button ? button->GetCheck() : 0;
-}
-
-void FlickrDlg::SetCheck(UINT id, int check) {
-  if (auto* button = dynamic_cast<CGButton*>(GetDlgItem(static_cast<int>(id)))) button->SetCheck(check);
-}
-
-CString FlickrDlg::CtrlText(UINT id) const {
-  CString text;
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->GetWindowTextW(text);
-  return text;
-}
-
-void FlickrDlg::SetCtrlText(UINT id, const CString& text) {
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->SetWindowTextW(text);
-}
-
-void FlickrDlg::ShowTagControls(BOOL show) {
-  for (UINT id : kTagCtrls) ShowCtrl(id, show);
-}
+void FlickrDlg::ShowTagControls(BOOL show) { ShowCtrls(kTagCtrls, show); }
 
 void FlickrDlg::ShowRegionRadios(BOOL show) {
   for (UINT id = IDC_FLICKR_REGION_FIRST; id <= IDC_FLICKR_REGION_LAST; ++id) ShowCtrl(id, show);
 }
 
-void FlickrDlg::ShowPageNavigation(BOOL show) {
-  for (UINT id : kPageNavigation) ShowCtrl(id, show);
-}
+void FlickrDlg::ShowPageNavigation(BOOL show) { ShowCtrls(kPageNavigation, show); }
 
 void FlickrDlg::SetTabChecks(int tags, int regions, int search) {
   SetCheck(IDC_FLICKR_TAB_TAGS, tags);
@@ -340,55 +237,21 @@ void FlickrDlg::SetTabChecks(int tags, int regions, int search) {
   SetCheck(IDC_FLICKR_TAB_SEARCH, search);
 }
 
-CFlickrHtmlCtrl* FlickrDlg::View(int source) const {
-  switch (source) {
-    case 0:
-      return m_pViewUser;
-    case 1:
-      return m_pViewContacts;
-    case 2:
-      return m_pViewSearch;
-    default:
-      return nullptr;
-  }
-}
+CFlickrHtmlCtrl* FlickrDlg::SecondSourcePage() const { return m_pViewContacts; }
 
 // ---------------------------------------------------------------------------
 // Steps
 
-void FlickrDlg::ShowLoginStep(BOOL show) {
-  if (show) SetLayoutState(0);
+void FlickrDlg::HideBrowsingExtras() {
   ShowTagControls(FALSE);
   ShowRegionRadios(FALSE);
   ShowCtrl(IDC_FLICKR_SIZE, FALSE);
-  ShowCtrl(IDC_FLICKR_LOGIN, show);
-  for (UINT id = IDC_FLICKR_STEP1_FIRST; id <= IDC_FLICKR_STEP1_LAST; ++id) ShowCtrl(id, show);
-  ShowCtrl(IDC_FLICKR_WITH_ACCOUNT, show);
-  ShowCtrl(IDC_FLICKR_WITHOUT_ACCOUNT, show);
-  ShowCtrl(IDC_FLICKR_HOME, show);
-  if (show) {
-    ShowCtrl(IDC_FLICKR_BACK, FALSE);
-    ShowCtrl(IDC_FLICKR_NEXT, TRUE);
-    EnableCtrl(IDC_FLICKR_NEXT, TRUE);
-  }
 }
 
-void FlickrDlg::ShowTermsStep(BOOL show) {
-  if (show) SetLayoutState(1);
-  if (m_pViewTerms) m_pViewTerms->ShowWindow(show ? SW_SHOW : SW_HIDE);
-  for (UINT id : {IDC_FLICKR_TERMS_TITLE, IDC_FLICKR_TERMS_TEXT, IDC_FLICKR_AGREE}) ShowCtrl(id, show);
-  ShowCtrl(IDC_FLICKR_HEADER, !show);
-  ShowTagControls(FALSE);
-  ShowRegionRadios(FALSE);
-  ShowCtrl(IDC_FLICKR_SIZE, FALSE);
-  if (show) {
-    ShowCtrl(IDC_FLICKR_BACK, TRUE);
-    ShowCtrl(IDC_FLICKR_NEXT, TRUE);
-    EnableCtrl(IDC_FLICKR_NEXT, GetCheck(IDC_FLICKR_AGREE) == BST_CHECKED);
-  }
+void FlickrDlg::LeaveBrowsing() {
+  HideSource(m_nSource);
+  HideBrowsingExtras();
 }
-
-void FlickrDlg::OnAgreeCheck() { EnableCtrl(IDC_FLICKR_NEXT, GetCheck(IDC_FLICKR_AGREE) == BST_CHECKED); }
 
 void FlickrDlg::OnLoginButton() {
   if (!ServiceSettingsPresent(IDS_FLICKR_SETTINGS_MISSING, MissingSettings()) || !ServiceReachable()) return;
@@ -396,94 +259,55 @@ void FlickrDlg::OnLoginButton() {
   CallPageScript(m_pViewUser, L"FlickrLogin");
 }
 
-void FlickrDlg::OnHomeButton() {
-  InitPageScript(m_pViewUser);
-  CallPageScript(m_pViewUser, L"GoToHome");
-}
-
-void FlickrDlg::OnCloseButton() {
-  if (m_nTimer) KillTimer(m_nTimer);
-  m_nTimer = 0;
-  EndDialog(0);
-}
-
-void FlickrDlg::FillSourceCombo() {
-  auto* combo = dynamic_cast<CGComboBox*>(GetDlgItem(IDC_FLICKR_SOURCE));
-  if (!combo) return;
-  combo->ResetContent();
-  if (m_bAccountMode) {
-    for (UINT id : {IDS_FLICKR_SOURCE_OWN, IDS_FLICKR_SOURCE_CONTACTS, IDS_FLICKR_SOURCE_SEARCH})
-      combo->AddString(LoadResString(id));
-  } else {
-    combo->AddString(LoadResString(IDS_FLICKR_SOURCE_SEARCH));
-  }
-  combo->SetCurSel(0);
-}
-
-void FlickrDlg::OnNextButton() {
+bool FlickrDlg::LeaveSignInStep() {
   m_bAccountMode = GetCheck(IDC_FLICKR_WITH_ACCOUNT) == BST_CHECKED ? 1 : 0;
-  if (m_nStep == 1) {
-    if (!ServiceSettingsPresent(IDS_FLICKR_SETTINGS_MISSING, MissingSettings())) return;
-    if (m_bAccountMode) {
-      if (!m_bLoggedIn) {
-        DumpMessageBox(LoadResString(IDS_FLICKR_SIGN_IN_FIRST), MB_OK);
-        return;
-      }
-      for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewTags, m_pViewRegions, m_pViewContacts, m_pViewUser})
-        InitPageScript(view);
-      CallPageScript(m_pViewUser, L"SetNotInSetText", {LoadResString(IDS_FLICKR_NOT_IN_SET)});
-      CallPageScript(m_pViewUser, L"SetPhotosText", {LoadResString(IDS_FLICKR_PHOTOS)});
+  if (!ServiceSettingsPresent(IDS_FLICKR_SETTINGS_MISSING, MissingSettings())) return false;
+  if (m_bAccountMode) {
+    if (!m_bLoggedIn) {
+      DumpMessageBox(LoadResString(IDS_FLICKR_SIGN_IN_FIRST), MB_OK);
+      return false;
     }
-    for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewTags, m_pViewRegions}) InitPageScript(view);
-    ShowLoginStep(FALSE);
-    ShowTermsStep(TRUE);
-  } else if (m_nStep == 2) {
-    const CString tipName = LoadResString(IDS_DOWNLOAD_FILE_NAME);
-    const CString tipDescription = LoadResString(IDS_DOWNLOAD_DESCRIPTION);
-    const CString tipOwner = LoadResString(IDS_DOWNLOAD_OWNER);
-    auto tips = [&](CFlickrHtmlCtrl* view) {
-      CallPageScript(view, L"setToolTipsFileName", {tipName});
-      CallPageScript(view, L"setToolTipsFileDescription", {tipDescription});
-      CallPageScript(view, L"setToolTipsFileUserName", {tipOwner});
-    };
-    ShowTermsStep(FALSE);
-    if (m_bAccountMode) {
-      for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewContacts}) {
-        CallPageScript(view, L"setIsLogin", {L"TRUE"});
-        CallPageScript(view, L"setOAuth1Token", {m_strOAuthToken});
-        CallPageScript(view, L"setOAuth1Secret", {m_strOAuthTokenSecret});
-        CallPageScript(view, L"updateTableWH");
-        if (view == m_pViewUser) {
-          CallPageScript(view, L"GetUserProfile");
-          CallPageScript(view, L"GetPhotoSetList");
-        } else {
-          CallPageScript(view, L"GetContactListEx");
-        }
-        tips(view);
-      }
-      CallPageScript(m_pViewSearch, L"GetLicenseInfo");
-      tips(m_pViewSearch);
-    }
-    for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewUser, m_pViewContacts}) {
-      CallPageScript(view, L"GetLicenseInfo");
-      tips(view);
-    }
-    CallPageScript(m_pViewRegions, L"GetNationTagList", {L"0"});
-    tips(m_pViewRegions);
-    FillSourceCombo();
-    for (UINT id : {IDC_FLICKR_WITH_ACCOUNT, IDC_FLICKR_WITHOUT_ACCOUNT, IDC_FLICKR_LOGIN, IDC_FLICKR_NEXT})
-      ShowCtrl(id, FALSE);
-    ShowCtrl(IDC_FLICKR_SOURCE, TRUE);
-    OnRegionButton(IDC_FLICKR_REGION_FIRST);
-    // A new start: the source is shown again from scratch.
-    m_nSource = -1;
-    SwitchSourceView();
-    ShowCtrl(IDC_FLICKR_STATUS, TRUE);
-    StartNetworkWatch();
-  } else {
-    return;
+    for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewTags, m_pViewRegions, m_pViewContacts, m_pViewUser})
+      InitPageScript(view);
+    CallPageScript(m_pViewUser, L"SetNotInSetText", {LoadResString(IDS_FLICKR_NOT_IN_SET)});
+    CallPageScript(m_pViewUser, L"SetPhotosText", {LoadResString(IDS_FLICKR_PHOTOS)});
   }
-  ++m_nStep;
+  for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewTags, m_pViewRegions}) InitPageScript(view);
+  return true;
+}
+
+void FlickrDlg::StartBrowsing() {
+  if (m_bAccountMode) {
+    for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewContacts}) {
+      CallPageScript(view, L"setIsLogin", {L"TRUE"});
+      CallPageScript(view, L"setOAuth1Token", {m_strOAuthToken});
+      CallPageScript(view, L"setOAuth1Secret", {m_strOAuthTokenSecret});
+      CallPageScript(view, L"updateTableWH");
+      if (view == m_pViewUser) {
+        CallPageScript(view, L"GetUserProfile");
+        CallPageScript(view, L"GetPhotoSetList");
+      } else {
+        CallPageScript(view, L"GetContactListEx");
+      }
+      SetTips(view);
+    }
+    CallPageScript(m_pViewSearch, L"GetLicenseInfo");
+    SetTips(m_pViewSearch);
+  }
+  for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewUser, m_pViewContacts}) {
+    CallPageScript(view, L"GetLicenseInfo");
+    SetTips(view);
+  }
+  CallPageScript(m_pViewRegions, L"GetNationTagList", {L"0"});
+  SetTips(m_pViewRegions);
+  FillSourceCombo(m_bAccountMode);
+  for (UINT id : {IDC_FLICKR_WITH_ACCOUNT, IDC_FLICKR_WITHOUT_ACCOUNT, IDC_FLICKR_LOGIN, IDC_FLICKR_NEXT})
+    ShowCtrl(id, FALSE);
+  ShowCtrl(IDC_FLICKR_SOURCE, TRUE);
+  OnRegionButton(IDC_FLICKR_REGION_FIRST);
+  // A new start: the source is shown again from scratch.
+  m_nSource = -1;
+  SwitchSourceView();
 }
 
 void FlickrDlg::HideSource(int source) {
@@ -494,25 +318,6 @@ void FlickrDlg::HideSource(int source) {
   for (int i = source; i < 5; ++i) {
     if (order[i]) order[i]->ShowWindow(SW_HIDE);
   }
-}
-
-void FlickrDlg::OnBackButton() {
-  if (m_nStep == 3) {
-    HideSource(m_nSource);
-    ShowTagControls(FALSE);
-    ShowRegionRadios(FALSE);
-    ShowCtrl(IDC_FLICKR_SIZE, FALSE);
-    if (m_nTimer) KillTimer(m_nTimer);
-    m_nTimer = 0;
-    ShowTermsStep(TRUE);
-    ShowCtrl(IDC_FLICKR_STATUS, FALSE);
-  } else if (m_nStep == 2) {
-    ShowTermsStep(FALSE);
-    ShowLoginStep(TRUE);
-  } else {
-    return;
-  }
-  --m_nStep;
 }
 
 // ---------------------------------------------------------------------------
@@ -530,7 +335,7 @@ void FlickrDlg::SwitchSourceView() {
   if (index != m_nSource) {
     HideSource(m_nSource);
     m_nSource = index;
-    if (CFlickrHtmlCtrl* view = View(index)) view->ShowWindow(SW_SHOW);
+    if (CFlickrHtmlCtrl* view = SourcePage(index)) view->ShowWindow(SW_SHOW);
     for (UINT id : m_sourceCtrls[index]) ShowCtrl(id, TRUE);
   }
   switch (m_nSource) {
@@ -629,10 +434,6 @@ void FlickrDlg::OnSortChange() {
   OnSearchButton();
 }
 
-void FlickrDlg::OnUpLevel(UINT id) {
-  CallPageScript(id == IDC_FLICKR_UP_OWN ? m_pViewUser : m_pViewContacts, L"GoUpLevel");
-}
-
 void FlickrDlg::OnPageGoSearch(const CString& payload) {
   StartNetworkWatch();
   if (!IsNetworkAlive()) return;
@@ -665,59 +466,6 @@ void FlickrDlg::OnPageSearchTag(const CString& payload) {
   SetCtrlText(IDC_FLICKR_SEARCH_TEXT, decoded);
 }
 
-// ---------------------------------------------------------------------------
-// Paging and selection
-
-CFlickrHtmlCtrl* FlickrDlg::VisiblePage() const {
-  for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewSearch, m_pViewContacts}) {
-    if (view && view->GetSafeHwnd() && (view->GetStyle() & WS_VISIBLE)) return view;
-  }
-  return nullptr;
-}
-
-void FlickrDlg::OnNextPage() { CallPageScript(VisiblePage(), L"OnButtonNext"); }
-void FlickrDlg::OnPrevPage() { CallPageScript(VisiblePage(), L"OnButtonPrev"); }
-void FlickrDlg::GoToPage(int page) { CallPageScript(VisiblePage(), L"GoToPage", {Num(page)}); }
-
-void FlickrDlg::OnSelectAll() {
-  if (GetCheck(IDC_FLICKR_SELECT_ALL) == BST_CHECKED) {
-    SetCheck(IDC_FLICKR_SELECT_ALL, BST_CHECKED);
-    CallPageScript(VisiblePage(), L"SelectedAllPhoto");
-  } else {
-    SetCheck(IDC_FLICKR_SELECT_ALL, BST_UNCHECKED);
-    CallPageScript(VisiblePage(), L"UnSelectedAllPhoto");
-  }
-}
-
-void FlickrDlg::UpdatePageButtons() {
-  const int current = _wtoi(CtrlText(IDC_FLICKR_PAGE));
-  const CString totalText = CtrlText(IDC_FLICKR_PAGE_TOTAL);
-  const int slash = totalText.Find(L'/');
-  const int total = slash < 0 ? 0 : _wtoi(CString(totalText.Mid(slash + 1)).Trim());
-  EnableCtrl(IDC_FLICKR_PREV_PAGE, current > 1);
-  EnableCtrl(IDC_FLICKR_NEXT_PAGE, current < total);
-}
-
-void FlickrDlg::OnPageSelectCount(const CString& payload) {
-  const int source = m_nSource >= 0 && m_nSource <= 2 ? m_nSource : 2;
-  m_nSelected[source] = _wtoi(payload);
-  m_nSelectedTotal = m_nSelected[0] + m_nSelected[1] + m_nSelected[2];
-  EnableCtrl(IDC_FLICKR_DOWNLOAD, m_nSelectedTotal > 0);
-  SetCtrlText(IDC_FLICKR_SELECTED, FormatResString(IDS_DOWNLOAD_SELECTED_COUNT, m_nSelectedTotal));
-}
-
-void FlickrDlg::OnPageEnableSelectAll(const CString& payload) {
-  for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewContacts, m_pViewSearch}) {
-    if (view && view->IsWindowVisible()) EnableCtrl(IDC_FLICKR_SELECT_ALL, payload.CompareNoCase(L"1") == 0);
-  }
-}
-
-void FlickrDlg::OnPageEnableUpLevel(const CString& payload) {
-  if (m_pViewUser && m_pViewUser->IsWindowVisible()) EnableCtrl(IDC_FLICKR_UP_OWN, payload.CompareNoCase(L"1") == 0);
-  if (m_pViewContacts && m_pViewContacts->IsWindowVisible())
-    EnableCtrl(IDC_FLICKR_UP_CONTACTS, payload.CompareNoCase(L"1") == 0);
-}
-
 void FlickrDlg::OnPageStatusText(const CString& payload) {
   if (!IsWindowVisible()) return;
   if (m_nStep == 3) {
@@ -728,27 +476,6 @@ void FlickrDlg::OnPageStatusText(const CString& payload) {
   }
 }
 
-void FlickrDlg::OnEditKey(UINT id, UINT key) {
-  if (key != 13) return;
-  if (id == IDC_FLICKR_SEARCH_TEXT) OnSearchButton();
-  if (id == IDC_FLICKR_PAGE) GoToPage(_wtoi(CtrlText(IDC_FLICKR_PAGE)));
-}
-
-// ---------------------------------------------------------------------------
-// Network watch
-
-void FlickrDlg::StartNetworkWatch() { m_nTimer = SetTimer(kFlickrNetworkTimer, kFlickrNetworkTimerMs); }
-
-void FlickrDlg::OnTimer(UINT_PTR id) {
-  KillTimer(id);
-  if (IsNetworkAlive()) {
-    m_nTimer = SetTimer(kFlickrNetworkTimer, kFlickrNetworkTimerMs);
-    return;
-  }
-  m_nTimer = 0;
-  PromptNetworkRetry();
-}
-
 // ---------------------------------------------------------------------------
 // Messages
 
@@ -756,60 +483,11 @@ LRESULT FlickrDlg::OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam) {
   // Login:/LogOut: share numbers with payload messages but carry none.
   if (wParam == 0 && message != WM_HTMLCMD_DOWNLOAD && message != WM_HTMLCMD_DOCUMENT_DONE) return 0;
   const CString payload = PayloadOf(wParam);
+  if (OnPhotoPageCommand(message, wParam, payload)) return 0;
   switch (message) {
-    case WM_HTMLCMD_ADD:
-      m_current.m_strItemID = payload;
-      m_current.m_nSourceView = m_nCollectSource;
-      {
-        std::lock_guard lock(m_lockQueue);
-        m_queue.push_back(m_current);
-      }
-      break;
-    case WM_HTMLCMD_GET_PHOTO_URL:
-      m_current.m_strURL = payload;
-      m_bGotURL = 1;
-      break;
-    case WM_HTMLCMD_GET_TITLE:
-      m_current.m_strTitle = UrlDecodePercent(payload);
-      m_bGotTitle = 1;
-      break;
-    case WM_HTMLCMD_GET_PHOTO_USER:
-      m_current.m_strUser = UrlDecodePercent(payload);
-      m_bGotUser = 1;
-      break;
     case WM_HTMLCMD_FROB:
       m_strFrob = payload;
       if (!payload.IsEmpty()) m_bLoggedIn = 1;
-      break;
-    case WM_HTMLCMD_UPDATE_TOTAL_PAGE_INFO: {
-      CString total;
-      total.Format(L"/ %s", payload);
-      SetCtrlText(IDC_FLICKR_PAGE_TOTAL, total);
-      SetCheck(IDC_FLICKR_SELECT_ALL, 0);
-      UpdatePageButtons();
-      break;
-    }
-    case WM_HTMLCMD_UPDATE_CUR_PAGE_INFO:
-      SetCtrlText(IDC_FLICKR_PAGE, payload);
-      UpdatePageButtons();
-      break;
-    case WM_HTMLCMD_GO_SEARCH:
-      OnPageGoSearch(payload);
-      break;
-    case WM_HTMLCMD_SEARCH_TAG:
-      OnPageSearchTag(payload);
-      break;
-    case WM_HTMLCMD_UPDATE_CUR_SELECT_COUNT:
-      OnPageSelectCount(payload);
-      break;
-    case WM_HTMLCMD_ENABLE_UP_LEVEL_BUTTON:
-      OnPageEnableUpLevel(payload);
-      break;
-    case WM_HTMLCMD_STATUS_TEXT:
-      OnPageStatusText(payload);
-      break;
-    case WM_HTMLCMD_ENABLE_SELECT_ALL_BUTTON:
-      OnPageEnableSelectAll(payload);
       break;
     case WM_HTMLCMD_OAUTH1:
       OnPageOAuthRequestToken(payload);
@@ -819,13 +497,6 @@ LRESULT FlickrDlg::OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_HTMLCMD_SIGN:
       OnPageSign(payload, reinterpret_cast<CFlickrHtmlCtrl*>(lParam));
-      break;
-    case WM_HTMLCMD_UNREACHABLE:
-      // No page numbers for a search that got no answer.
-      SetCtrlText(IDC_FLICKR_PAGE, L"");
-      SetCtrlText(IDC_FLICKR_PAGE_TOTAL, L"");
-      UpdatePageButtons();
-      TellServiceUnreachable(m_bTellingUnreachable);
       break;
     default:
       break;
@@ -847,23 +518,10 @@ void FlickrDlg::OnPageSign(const CString& payload, CFlickrHtmlCtrl* view) {
 }
 
 LRESULT FlickrDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message >= WM_HTMLCMD_ADD && message <= WM_HTMLCMD_UNREACHABLE) return OnPageCommand(message, wParam, lParam);
   switch (message) {
     case WM_LOGIN_BROWSER_NAVIGATE:
       if (wParam) OnLoginNavigate(CString(reinterpret_cast<const wchar_t*>(wParam)));
       return 0;
-    case WM_PROGRESS_CANCEL:
-      m_bCancel = true;
-      return 0;
-    case WM_EDIT_KEY:
-      OnEditKey(static_cast<UINT>(wParam), static_cast<UINT>(lParam));
-      return 1;
-    case WM_TIMER:
-      if (wParam == kFlickrNetworkTimer) {
-        OnTimer(wParam);
-        return 0;
-      }
-      break;
     case WM_COMMAND: {
       const UINT id = LOWORD(wParam);
       const UINT code = HIWORD(wParam);
@@ -877,28 +535,10 @@ LRESULT FlickrDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (code != BN_CLICKED) break;
       switch (id) {
         case IDC_FLICKR_LOGIN: OnLoginButton(); return 0;
-        case IDC_FLICKR_NEXT: OnNextButton(); return 0;
-        case IDC_FLICKR_BACK: OnBackButton(); return 0;
-        case IDC_FLICKR_CLOSE: OnCloseButton(); return 0;
-        case IDC_FLICKR_AGREE: OnAgreeCheck(); return 0;
-        case IDC_FLICKR_SEARCH: OnSearchButton(); return 0;
-        case IDC_FLICKR_NEXT_PAGE: OnNextPage(); return 0;
-        case IDC_FLICKR_PREV_PAGE: OnPrevPage(); return 0;
-        case IDC_FLICKR_SELECT_ALL: OnSelectAll(); return 0;
         case IDC_FLICKR_TAB_TAGS: OnTagsTab(); return 0;
         case IDC_FLICKR_TAB_REGIONS: OnRegionTab(); return 0;
-        case IDC_FLICKR_TAB_SEARCH: OnSearchTab(); return 0;
-        case IDC_FLICKR_HOME: OnHomeButton(); return 0;
-        case IDC_FLICKR_UP_OWN:
-        case IDC_FLICKR_UP_CONTACTS: OnUpLevel(id); return 0;
         case IDC_FLICKR_TAGS_TODAY:
         case IDC_FLICKR_TAGS_WEEK: OnHotTagRadio(id); return 0;
-        case IDC_FLICKR_DOWNLOAD: OnDownloadButton(); return 0;
-        case IDC_FLICKR_WITH_ACCOUNT:
-        case IDC_FLICKR_WITHOUT_ACCOUNT:
-          SetCheck(IDC_FLICKR_WITH_ACCOUNT, id == IDC_FLICKR_WITH_ACCOUNT ? 1 : 0);
-          SetCheck(IDC_FLICKR_WITHOUT_ACCOUNT, id == IDC_FLICKR_WITHOUT_ACCOUNT ? 1 : 0);
-          return 0;
         default:
           if (id >= IDC_FLICKR_REGION_FIRST && id <= IDC_FLICKR_REGION_LAST) {
             OnRegionButton(id);
@@ -911,5 +551,5 @@ LRESULT FlickrDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return CGBaseDlg::WindowProc(message, wParam, lParam);
+  return PhotoServiceDlg::WindowProc(message, wParam, lParam);
 }

@@ -7,17 +7,11 @@
 // worker thread, which saves them in a dated folder. After IDOK the panel
 // imports m_listDownloaded.
 
-#include <atomic>
-#include <list>
-#include <memory>
-#include <mutex>
 #include <vector>
 
 #include "host_sdk/core/threads.h"
-#include "host_sdk/ui/controls_base.h"
-#include "online/photo_services/download_queue.h"
 #include "online/photo_services/flickr_config.h"
-#include "online/photo_services/flickr_html_ctrl.h"
+#include "online/photo_services/photo_service_dlg.h"
 
 class CGButton;
 class CGComboBox;
@@ -66,17 +60,8 @@ inline constexpr UINT IDC_FLICKR_TERMS_TEXT = 11002;
 inline constexpr UINT IDC_FLICKR_HEADER = 10999;
 inline constexpr UINT IDC_FLICKR_SOURCE_NOTE = 11195;
 
-inline constexpr UINT_PTR kFlickrNetworkTimer = 1;
-inline constexpr UINT kFlickrNetworkTimerMs = 100;
-
-// One queued photo.
-struct _DownloadInfo {
-  CString m_strURL;
-  CString m_strTitle;
-  CString m_strUser;
-  CString m_strItemID;
-  int m_nSourceView = 0;
-};
+inline constexpr UINT_PTR kFlickrNetworkTimer = service_dlg::kNetworkTimer;
+inline constexpr UINT kFlickrNetworkTimerMs = service_dlg::kNetworkTimerMs;
 
 // Percent-decodes the text once; the bytes are read as UTF-8.
 CString UrlDecodePercent(const CString& text);
@@ -89,95 +74,53 @@ CString SanitiseFileName(const CString& name);
 // first free i from 0 to 99 (exclusive create, never through a link);
 // 1 with its path, 0 after 100 failures.
 int MakeUniqueDownloadPath(const CString& wanted, CString& path);
+// A picture for the download queue, named by the title's name (".jpg" added)
+// when there is one, then by the file name at the end of the address's path.
+DownloadItem PictureItem(const CString& address, const CString& titleName, const CString& owner,
+                         const CString& folder);
 // Writes the owner's name along the bottom of the picture (30 pixels);
 // a file that is no picture stays as it is.
 void StampOwnerCaption(const CString& path, const CString& owner);
 
-class FlickrDlg : public CGBaseDlg {
+class FlickrDlg : public PhotoServiceDlg {
  public:
   FlickrDlg(CTessellor* layout, CWnd* parent);
   ~FlickrDlg() override;
 
   BOOL OnInitDialog() override;
-  BOOL PreTranslateMessage(MSG* msg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // --- steps
-  void ShowLoginStep(BOOL show);
-  void ShowTermsStep(BOOL show);
-  void OnNextButton();
-  void OnBackButton();
   void OnLoginButton();
-  void OnHomeButton();
-  void OnCloseButton();
-  void OnAgreeCheck();
-  void InitPageScript(CFlickrHtmlCtrl* view);
-  void SetLayoutState(int state);
-  void FillSourceCombo();
+  void InitPageScript(CFlickrHtmlCtrl* view) override;
   // --- sources and tabs
   int SourceIndex() const;
   void SwitchSourceView();
   void OnSourceChange() { SwitchSourceView(); }
-  void OnSearchTab();
+  void OnSearchTab() override;
   void OnRegionTab();
   void OnTagsTab();
   void OnRegionButton(UINT id);
   void OnHotTagRadio(UINT id);
   void OnDownloadSizeChange();
   void OnSortChange();
-  void OnSearchButton();
-  void OnUpLevel(UINT id);
-  // --- paging and selection
-  CFlickrHtmlCtrl* VisiblePage() const;
-  void OnNextPage();
-  void OnPrevPage();
-  void GoToPage(int page);
-  void OnSelectAll();
-  void UpdatePageButtons();
-  // --- network watch
-  void StartNetworkWatch();
-  void OnTimer(UINT_PTR id);
+  void OnSearchButton() override;
   // --- login (OAuth 1.0a)
   int ParseOAuthCallback(const CString& address, BOOL* verifierFound);
   void ShowMainControls(BOOL show);
   void SyncViews();
-  // --- download
-  void OnDownloadButton();
-  void CollectSelectedPhotos();
-  void OnInsertPhotoURLFinish();
-  // Sends the call and pumps until the flag is set or the run is cancelled;
-  // a lost network asks to retry and resends the call.
-  void WaitForReply(CFlickrHtmlCtrl* view, const CString& function, const CString& argument,
-                    const std::atomic<int>& flag);
-  // A selected photo as the download queue takes it; without a title the
-  // address's file name names it.
   // The settings the service needs that the configuration lacks (their texts).
   std::vector<UINT> MissingSettings() const;
-  static DownloadItem PhotoItem(const CString& address, const CString* title, const CString& owner,
-                                const CString& folder);
-  CString DownloadFolder() const;
 
-  CFlickrHtmlCtrl* View(int source) const;
+  CFlickrHtmlCtrl* SecondSourcePage() const override;
 
-  // Page views.
-  CFlickrHtmlCtrl* m_pViewUser = nullptr;
+  // Page views (own, search and terms in the base).
   CFlickrHtmlCtrl* m_pViewContacts = nullptr;
-  CFlickrHtmlCtrl* m_pViewSearch = nullptr;
   CFlickrHtmlCtrl* m_pViewTags = nullptr;
   CFlickrHtmlCtrl* m_pViewRegions = nullptr;
-  CFlickrHtmlCtrl* m_pViewTerms = nullptr;
   CFlickrHtmlCtrl* m_pViewUserHidden = nullptr;
-  CString m_strPageFolder;
 
-  int m_nStep = 1;
-  int m_bAccountMode = 0;
-  int m_bLoggedIn = 0;
   CString m_strFrob;
-  int m_nSource = -1;
-  int m_nSelected[3] = {0, 0, 0};
-  int m_nSelectedTotal = 0;
-  bool m_bTellingUnreachable = false;
-  UINT_PTR m_nTimer = 0;
   std::vector<UINT> m_sourceCtrls[3];
 
   // Login.
@@ -188,49 +131,31 @@ class FlickrDlg : public CGBaseDlg {
   CGHtmlCtrl* m_pLoginBrowser = nullptr;
   CRect m_rcSaved;
 
-  // Download run.
-  std::list<_DownloadInfo> m_queue;
-  std::mutex m_lockQueue;  // the worker takes records while the GUI thread may read the queue
-  _DownloadInfo m_current;
-  int m_nCollectSource = 0;
-  std::atomic<int> m_bGotURL{0};
-  std::atomic<int> m_bGotTitle{0};
-  std::atomic<int> m_bGotUser{0};
-  std::vector<CString> m_listDownloaded;
-  std::unique_ptr<CGProgressDlg> m_pProgress;
-  DownloadQueue m_download;
-  std::atomic<bool> m_bCancel{false};
-  int m_nTotal = 0;
+ protected:
+  bool LeaveSignInStep() override;
+  void StartBrowsing() override;
+  void LeaveBrowsing() override;
+  void HideBrowsingExtras() override;
+  // Without a title the address's file name names the photo.
+  DownloadItem MakePhotoItem(const CString& address, const CString* title, const CString& owner,
+                             const CString& folder) const override;
+  bool NamedByTitle(const _DownloadInfo& record) const override;
 
  private:
-  LRESULT OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnPageOAuthRequestToken(const CString& payload);
   void OnLoginNavigate(const CString& address);
   void OnPageOAuthAccessToken(const CString& payload);
   void OnPageSign(const CString& payload, CFlickrHtmlCtrl* view);
-  void OnPageGoSearch(const CString& payload);
-  void OnPageSearchTag(const CString& payload);
-  void OnPageSelectCount(const CString& payload);
-  void OnPageEnableSelectAll(const CString& payload);
-  void OnPageEnableUpLevel(const CString& payload);
-  void OnPageStatusText(const CString& payload);
-  void OnEditKey(UINT id, UINT key);
-  void MakeControls();
-  void ShowCtrl(UINT id, BOOL show);
-  void EnableCtrl(UINT id, BOOL enable);
-  int GetCheck(UINT id) const;
-  void SetCheck(UINT id, int check);
-  CString CtrlText(UINT id) const;
-  void SetCtrlText(UINT id, const CString& text);
+  void OnPageGoSearch(const CString& payload) override;
+  void OnPageSearchTag(const CString& payload) override;
+  void OnPageStatusText(const CString& payload) override;
   void HideSource(int source);
   void ShowPageNavigation(BOOL show);
   void ShowTagControls(BOOL show);
   void ShowRegionRadios(BOOL show);
   void SetTabChecks(int tags, int regions, int search);
   void Search(const CString& text);
-  void SetProgress(const CString& title, int pos);
 
-  std::vector<std::unique_ptr<CWnd>> ctrls_;
-  HFONT boldFont_ = nullptr;
   std::unique_ptr<CTessellor> ownLayout_;
 };

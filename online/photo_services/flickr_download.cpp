@@ -1,6 +1,6 @@
-// The download run of the photo dialog: the selected photos are collected
-// from the pages, their address, title and owner resolved by request and
-// reply, and a worker saves them one after the other.
+// What the photo dialogs' download runs name and write: decoded and safe file
+// names, a new file of its own for each photo, the owner's caption; and the
+// photo dialog's naming rules.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,13 +33,6 @@ int Hex(wchar_t c) {
   if (c >= L'a' && c <= L'f') return c - L'a' + 10;
   if (c >= L'A' && c <= L'F') return c - L'A' + 10;
   return -1;
-}
-
-std::filesystem::path PathOf(const CString& text) { return std::filesystem::path(WideToUtf8(text.View())); }
-
-bool StartsWithNoCase(const CString& text, const wchar_t* prefix) {
-  const int n = static_cast<int>(std::wcslen(prefix));
-  return text.GetLength() >= n && text.Left(n).CompareNoCase(prefix) == 0;
 }
 
 std::size_t Utf8Length(std::wstring_view text) {
@@ -166,154 +159,31 @@ void StampOwnerCaption(const CString& path, const CString& owner) {
   out.commit();
 }
 
-CString FlickrDlg::DownloadFolder() const {
-  CString base = GetDefaultSetting() ? GetDefaultSetting()->GetDefaultFolder() : CString();
-  if (!base.IsEmpty() && base[base.GetLength() - 1] != L'/' && base[base.GetLength() - 1] != L'\\') base += L"/";
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  CString folder;
-  folder.Format(L"%sTavrilon/Flickr Download/%4d%02d%02d/", base, utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
-  return folder;
+// The own photos are named by their address whatever their title.
+bool FlickrDlg::NamedByTitle(const _DownloadInfo& record) const {
+  return PhotoServiceDlg::NamedByTitle(record) && record.m_nSourceView != 1;
 }
 
-// ---------------------------------------------------------------------------
-// GUI thread
-
-void FlickrDlg::OnDownloadButton() {
-  if (m_nTimer) KillTimer(m_nTimer);
-  m_nTimer = 0;
-  CollectSelectedPhotos();
-  EndDialog(IDOK);
-}
-
-void FlickrDlg::CollectSelectedPhotos() {
-  const std::pair<CFlickrHtmlCtrl*, int> pages[] = {{m_pViewUser, 1}, {m_pViewContacts, 2}, {m_pViewSearch, 3}};
-  for (const auto& [view, source] : pages) {
-    if (!view || !view->GetSafeHwnd()) continue;
-    m_nCollectSource = source;
-    CallPageScript(view, L"DownloadSelectedPhoto");
-  }
-  OnInsertPhotoURLFinish();
-}
-
-void FlickrDlg::SetProgress(const CString& title, int pos) {
-  if (!m_pProgress) return;
-  m_pProgress->SetTitleLabel(title);
-  m_pProgress->SetPos(pos);
-}
-
-void FlickrDlg::WaitForReply(CFlickrHtmlCtrl* view, const CString& function, const CString& argument,
-                             const std::atomic<int>& flag) {
-  // A page that lacks the function (not loaded, or not ours) will never answer.
-  if (!view || !view->CallScript(function, {argument})) return;
-  while (!flag && !m_bCancel) {
-    GetWndHelper()->PumpMessage(L"FlickrDlg::WaitForReply");
-    if (flag || m_bCancel) break;
-    if (!IsNetworkAlive()) {
-      if (PromptNetworkRetry() == 1) {
-        m_bCancel = true;
-        break;
-      }
-      if (!view->CallScript(function, {argument})) break;
-    }
-  }
-}
-
-void FlickrDlg::OnInsertPhotoURLFinish() {
-  std::size_t count = 0;
-  {
-    std::lock_guard lock(m_lockQueue);
-    count = m_queue.size();
-  }
-  if (count == 0) return;
-  m_pProgress = std::make_unique<CGProgressDlg>(GetLayoutManager(), L"skin_ProgressDlgEx_edit.xml", this,
-                                                L"Progress");
-  m_pProgress->SetRange(0, 100);
-  m_pProgress->ShowWindow(SW_SHOW);
-
-  int resolved = 0;
-  for (_DownloadInfo& record : m_queue) {
-    if (m_bCancel) break;
-    m_current = record;
-    SetProgress(LoadResString(IDS_FLICKR_DOWNLOADING), resolved * 10 / static_cast<int>(count));
-    CFlickrHtmlCtrl* view = record.m_nSourceView == 1   ? m_pViewUser
-                            : record.m_nSourceView == 2 ? m_pViewContacts
-                            : record.m_nSourceView == 3 ? m_pViewSearch
-                                                        : nullptr;
-    if (!view) break;
-    m_bGotURL = 0;
-    m_bGotTitle = 0;
-    m_bGotUser = 0;
-    WaitForReply(view, L"GetPhotoUrl", record.m_strItemID, m_bGotURL);
-    if (m_bGotURL && !m_bCancel) {
-      WaitForReply(view, L"GetPhotoTitle", record.m_strItemID, m_bGotTitle);
-      if (m_bGotTitle) {
-        if (resolved == 0) m_pProgress->SetMessageText(m_current.m_strTitle);
-        WaitForReply(view, L"GetPhotoUser", record.m_strItemID, m_bGotUser);
-        if (m_bGotUser && !m_bCancel) {
-          const int source = record.m_nSourceView;
-          record = m_current;
-          record.m_nSourceView = source;
-        }
-      }
-    }
-    ++resolved;
-  }
-
-  m_nTotal = static_cast<int>(count);
-  // The pool draws owner names; fonts need the GUI application, made here on the GUI thread.
-  host_sdk::EnsureGuiApplication();
-  const CString folder = DownloadFolder();
-  CreateDir(folder);
-  std::vector<DownloadItem> items;
-  std::vector<CString> labels;
-  for (const _DownloadInfo& record : m_queue) {
-    const bool plainName = record.m_strTitle.CompareNoCase(L"undefined") == 0 || record.m_strTitle.IsEmpty() ||
-                           record.m_nSourceView == 1;
-    items.push_back(PhotoItem(record.m_strURL, plainName ? nullptr : &record.m_strTitle, record.m_strUser, folder));
-    labels.push_back(plainName ? record.m_strURL : record.m_strTitle);
-  }
-  int done = 0;
-  DownloadQueue::Hooks hooks;
-  hooks.starting = [&](std::size_t i) { m_pProgress->SetMessageText(labels[i]); };
-  std::vector<DownloadOutcome> failed;
-  hooks.finished = [&](std::size_t, const DownloadOutcome& outcome) {
-    if (outcome.end == DownloadEnd::Saved)
-      m_listDownloaded.push_back(outcome.path);
-    else
-      failed.push_back(outcome);
-    ++done;
-    m_pProgress->SetTitleLabel(LoadResString(IDS_FLICKR_DOWNLOADING));
-    m_pProgress->SetPos(10 + done * 90 / std::max(m_nTotal, 1));
-  };
-  hooks.cancelRequested = [&] { return m_bCancel || m_pProgress->IsCanceled(); };
-  const bool ran = !m_bCancel && m_download.Run(items, hooks);
-  m_pProgress->ShowWindow(SW_HIDE);
-  m_pProgress.reset();
-  // Said once for the run; a run the user gave up needs no telling.
-  if (ran && !failed.empty()) DumpMessageBox(DownloadRunSummary(failed, m_nTotal), MB_OK);
-}
-
-DownloadItem FlickrDlg::PhotoItem(const CString& address, const CString* title, const CString& owner,
-                                  const CString& folder) {
+DownloadItem PictureItem(const CString& address, const CString& titleName, const CString& owner,
+                         const CString& folder) {
   DownloadItem item;
   item.address = address;
   item.content = DownloadContent::Picture;
   item.folder = folder;
   item.owner = owner;
-  const int hostStart = address.Find(L"://") + 3;
-  CString path = address.Mid(hostStart);
+  CString path = address.Mid(address.Find(L"://") + 3);
   const int slash = path.Find(L'/');
   path = slash < 0 ? CString() : path.Mid(slash);
   const int query = path.FindOneOf(L"?#");
   if (query >= 0) path = path.Left(query);
-  // Naming rules in order: the title, then the address's file name.
-  if (title) {
-    const CString name = SanitiseFileName(*title);
-    if (!name.IsEmpty()) item.names.push_back(name + L".jpg");
-  }
+  // Naming rules in order; a name the file system refuses gives way to the next.
+  if (!titleName.IsEmpty()) item.names.push_back(titleName + L".jpg");
   const CString urlFileName = SanitiseFileName(UrlDecodePercent(path.Mid(path.ReverseFind(L'/') + 1)));
   if (!urlFileName.IsEmpty()) item.names.push_back(urlFileName);
   return item;
+}
+
+DownloadItem FlickrDlg::MakePhotoItem(const CString& address, const CString* title, const CString& owner,
+                                    const CString& folder) const {
+  return PictureItem(address, title ? SanitiseFileName(*title) : CString(), owner, folder);
 }

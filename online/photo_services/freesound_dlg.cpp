@@ -1,37 +1,18 @@
 #include "online/photo_services/freesound_dlg.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/net/network_state.h"
-#include "host_sdk/storage/languages.h"
-#include "host_sdk/ui/controls_button.h"
-#include "host_sdk/ui/controls_edit.h"
-#include "host_sdk/ui/controls_static.h"
 #include "host_sdk/ui/menus_dialogs.h"
 
 namespace {
 
-constexpr int kWidth = 678;
-constexpr int kHeight = 512;
-constexpr UINT kNetworkTimerMs = 100;
-
-// Labels drawn straight on the dialog's dark skin: the plain look's dark
-// text would not read there. (Plain buttons, check boxes included, draw their
-// own light face under their text.)
-constexpr COLORREF kDialogText = RGB(0xE6, 0xE8, 0xEB);
-
-enum class Kind { Button, Check, Radio, Edit, Static };
-
-struct CtrlSpec {
-  UINT id;
-  Kind kind;
-  RECT rect;
-  UINT caption;
-};
+using service_dlg::CtrlSpec;
+using service_dlg::Kind;
+using service_dlg::Num;
 
 constexpr CtrlSpec kCtrls[] = {
     {IDC_FREESOUND_TERMS_FRAME, Kind::Static, {20, 14, 640, 36}, IDS_FREESOUND_CAPTION},
@@ -94,22 +75,11 @@ constexpr FilterSpec kFilters[] = {
     {IDC_FREESOUND_FILTER_USER_NAME, L"EnableSearchUserName", 0},
 };
 
-CString Num(int value) {
-  CString s;
-  s.Format(L"%d", value);
-  return s;
-}
-
-bool IsFile(const CString& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(WideToUtf8(path.View()), ec);
-}
-
 }  // namespace
 
 FreeSoundDlg::FreeSoundDlg(CTessellor* layout, CWnd* parent)
-    : CGBaseDlg(parent, IDD_FREESOUND, layout, L"skin_FreeSoundDlg.xml",
-                CRect(100, 100, 100 + kWidth, 100 + kHeight)),
+    : ServiceDlg(parent, IDD_FREESOUND, layout, L"skin_FreeSoundDlg.xml",
+                 {IDC_FREESOUND_PAGE, IDC_FREESOUND_PAGE_TOTAL, IDC_FREESOUND_PREV_PAGE, IDC_FREESOUND_NEXT_PAGE}),
       m_regName(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"FreeSoundName", L""),
       m_regRemember(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"RememberAccount", FALSE),
       m_regFilterTag(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"FilterTag", FALSE),
@@ -133,7 +103,6 @@ FreeSoundDlg::~FreeSoundDlg() {
     delete *view;
     *view = nullptr;
   }
-  if (boldFont_) DeleteObject(boldFont_);
 }
 
 BOOL FreeSoundDlg::DestroyWindow() {
@@ -142,54 +111,10 @@ BOOL FreeSoundDlg::DestroyWindow() {
   return CGBaseDlg::DestroyWindow();
 }
 
-// ---------------------------------------------------------------------------
-// Set-up
-
-void FreeSoundDlg::MakeControls() {
-  for (const CtrlSpec& spec : kCtrls) {
-    const CString caption = spec.caption ? LoadResString(spec.caption) : CString();
-    const DWORD visible = WS_CHILD | WS_VISIBLE;
-    switch (spec.kind) {
-      case Kind::Button:
-      case Kind::Check:
-      case Kind::Radio: {
-        auto button = std::make_unique<CGButton>();
-        const DWORD type = spec.kind == Kind::Check   ? BS_AUTOCHECKBOX
-                           : spec.kind == Kind::Radio ? BS_RADIOBUTTON
-                                                      : BS_PUSHBUTTON;
-        button->Create(caption, visible | WS_TABSTOP | type, spec.rect, this, spec.id);
-        ctrls_.push_back(std::move(button));
-        break;
-      }
-      case Kind::Edit: {
-        auto edit = std::make_unique<CGEdit>();
-        edit->MyCreate(visible | WS_TABSTOP, spec.rect, this, spec.id);
-        ctrls_.push_back(std::move(edit));
-        break;
-      }
-      case Kind::Static: {
-        auto text = std::make_unique<CGStatic>();
-        text->Create(caption, visible | SS_LEFT, spec.rect, this, spec.id);
-        text->SetTextColor(kDialogText);
-        ctrls_.push_back(std::move(text));
-        break;
-      }
-    }
-  }
-}
-
 BOOL FreeSoundDlg::OnInitDialog() {
   CGBaseDlg::OnInitDialog();
-  MakeControls();
-  LOGFONTW bold{};
-  const CString face = LoadResString(IDS_BOLD_FONT_FACE);
-  std::wcsncpy(bold.lfFaceName, face.GetString(), LF_FACESIZE - 1);
-  bold.lfHeight = _wtoi(LoadResString(IDS_BOLD_FONT_POINTS)) * -96 / 72;
-  bold.lfWeight = 700;
-  boldFont_ = CreateFontIndirectW(&bold);
-  for (UINT id : {IDC_FREESOUND_PAGE_TOTAL, IDC_FREESOUND_TERMS_FRAME, IDC_FREESOUND_SEARCH_FRAME}) {
-    if (auto* c = dynamic_cast<CControlWnd*>(GetDlgItem(id))) c->SetFont(boldFont_);
-  }
+  MakeControls(kCtrls);
+  SetBoldFont({IDC_FREESOUND_PAGE_TOTAL, IDC_FREESOUND_TERMS_FRAME, IDC_FREESOUND_SEARCH_FRAME});
   SetCheck(IDC_FREESOUND_AGREE, 0);
   EnableCtrl(IDC_FREESOUND_CONTINUE, FALSE);
   SetCheck(IDC_FREESOUND_TAGS_VIEW, 0);
@@ -227,12 +152,7 @@ BOOL FreeSoundDlg::OnInitDialog() {
   m_strSearchPage = folder + L"FreeSound_Search.htm";
   m_strTagsPage = folder + L"FreeSound_Tags.htm";
   m_strTermsPage = folder + L"term of use Freesound.htm";
-  const CString localised = GetMUICurRCPath();
-  if (!localised.IsEmpty()) {
-    const int slash = std::max(localised.ReverseFind(L'/'), localised.ReverseFind(L'\\'));
-    const CString candidate = localised.Left(slash + 1) + L"term of use FreeSound.htm";
-    if (IsFile(candidate)) m_strTermsPage = candidate;
-  }
+  m_strTermsPage = service_dlg::LocalisedPage(L"term of use FreeSound.htm", m_strTermsPage);
   struct ViewSpec {
     CFlickrHtmlCtrl** view;
     const CString* page;
@@ -244,14 +164,8 @@ BOOL FreeSoundDlg::OnInitDialog() {
       {&m_pViewTerms, &m_strTermsPage, L"HTML_LEGAL_RECT"},
   };
   for (const ViewSpec& spec : views) {
-    CRect rect(20, 96, kWidth - 20, kHeight - 60);
-    if (CTessellor* layout = GetLayout()) layout->GetRectTag(spec.tag, rect);
-    *spec.view = new CFlickrHtmlCtrl(0);
     const CString& page = *spec.page;
-    (*spec.view)->SetPageFolder(page.Left(std::max(page.ReverseFind(L'/'), 0) + 1));
-    CreateHtmlViewInRect(*spec.view, rect, this, FALSE);
-    (*spec.view)->Navigate(page);
-    (*spec.view)->ShowWindow(SW_HIDE);
+    *spec.view = MakePageView(0, page.Left(std::max(page.ReverseFind(L'/'), 0) + 1), page, spec.tag, FALSE);
   }
   m_views = {m_pViewSearch, m_pViewTags};
 
@@ -262,43 +176,6 @@ BOOL FreeSoundDlg::OnInitDialog() {
   ShowTermsPage(TRUE);
   ShowSearchOptions(FALSE);
   return TRUE;
-}
-
-BOOL FreeSoundDlg::PreTranslateMessage(MSG* msg) { return CWnd::PreTranslateMessage(msg); }
-
-void FreeSoundDlg::SetLayoutState(int state) {
-  CGBaseWnd::SetLayoutState(state);
-  Invalidate();
-}
-
-// ---------------------------------------------------------------------------
-// Control helpers
-
-void FreeSoundDlg::ShowCtrl(UINT id, BOOL show) {
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
-
-void FreeSoundDlg::EnableCtrl(UINT id, BOOL enable) {
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->EnableWindow(enable);
-}
-
-int FreeSoundDlg::GetCheck(UINT id) const {
-  auto* button = dynamic_cast<CGButton*>(GetDlgItem(static_cast<int>(id)));
-  return button ? button->GetCheck() : 0;
-}
-
-void FreeSoundDlg::SetCheck(UINT id, int check) {
-  if (auto* button = dynamic_cast<CGButton*>(GetDlgItem(static_cast<int>(id)))) button->SetCheck(check);
-}
-
-CString FreeSoundDlg::CtrlText(UINT id) const {
-  CString text;
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->GetWindowTextW(text);
-  return text;
-}
-
-void FreeSoundDlg::SetCtrlText(UINT id, const CString& text) {
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->SetWindowTextW(text);
 }
 
 // ---------------------------------------------------------------------------
@@ -399,7 +276,7 @@ void FreeSoundDlg::ShowTagsView() {
 
 void FreeSoundDlg::StartNetworkWatch() {
   if (m_nTimer) KillTimer(m_nTimer);
-  m_nTimer = SetTimer(kFreeSoundNetworkTimer, kNetworkTimerMs);
+  m_nTimer = SetTimer(kFreeSoundNetworkTimer, service_dlg::kNetworkTimerMs);
 }
 
 void FreeSoundDlg::OnSearch() {
@@ -421,7 +298,7 @@ void FreeSoundDlg::OnTimer(UINT_PTR id) {
   if (!m_nTimer || id != m_nTimer) return;
   KillTimer(id);
   if (IsNetworkAlive()) {
-    m_nTimer = SetTimer(kFreeSoundNetworkTimer, kNetworkTimerMs);
+    m_nTimer = SetTimer(kFreeSoundNetworkTimer, service_dlg::kNetworkTimerMs);
     return;
   }
   if (PromptNetworkRetry() == 0) {
@@ -434,25 +311,8 @@ void FreeSoundDlg::OnTimer(UINT_PTR id) {
 // Paging and selection
 
 void FreeSoundDlg::OnTotalPageInfo(const CString& payload) {
-  CString total;
-  total.Format(L"/ %s", payload);
-  SetCtrlText(IDC_FREESOUND_PAGE_TOTAL, total);
   EnableCtrl(IDC_FREESOUND_PAGE, _wtoi(payload) > 1);
-  UpdatePageButtons();
-}
-
-void FreeSoundDlg::OnCurPageInfo(const CString& payload) {
-  SetCtrlText(IDC_FREESOUND_PAGE, payload);
-  UpdatePageButtons();
-}
-
-void FreeSoundDlg::UpdatePageButtons() {
-  const int current = _wtoi(CtrlText(IDC_FREESOUND_PAGE));
-  const CString totalText = CtrlText(IDC_FREESOUND_PAGE_TOTAL);
-  const int slash = totalText.Find(L'/');
-  const int total = slash < 0 ? 0 : _wtoi(CString(totalText.Mid(slash + 1)).Trim());
-  EnableCtrl(IDC_FREESOUND_PREV_PAGE, current > 1);
-  EnableCtrl(IDC_FREESOUND_NEXT_PAGE, current < total);
+  ServiceDlg::OnTotalPageInfo(payload);
 }
 
 void FreeSoundDlg::OnEditKey(UINT id, UINT key) {
@@ -527,26 +387,11 @@ LRESULT FreeSoundDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCurPageInfo(PayloadOf(wParam));
       return 0;
     case WM_HTMLCMD_UNREACHABLE:
-      SetCtrlText(IDC_FREESOUND_PAGE, L"");
-      SetCtrlText(IDC_FREESOUND_PAGE_TOTAL, L"");
-      UpdatePageButtons();
-      TellServiceUnreachable(m_bTellingUnreachable);
+      OnPageUnreachable();
       return 0;
     case WM_HTMLCMD_UPDATE_CUR_SELECT_COUNT:
       OnSelectCount(PayloadOf(wParam));
       return 0;
-    case WM_PROGRESS_CANCEL:
-      m_bCancel = true;
-      return 0;
-    case WM_EDIT_KEY:
-      OnEditKey(static_cast<UINT>(wParam), static_cast<UINT>(lParam));
-      return 1;
-    case WM_TIMER:
-      if (wParam == kFreeSoundNetworkTimer) {
-        OnTimer(wParam);
-        return 0;
-      }
-      break;
     case WM_COMMAND: {
       if (HIWORD(wParam) != BN_CLICKED) break;
       const UINT id = LOWORD(wParam);
@@ -600,5 +445,5 @@ LRESULT FreeSoundDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return CGBaseDlg::WindowProc(message, wParam, lParam);
+  return ServiceDlg::WindowProc(message, wParam, lParam);
 }

@@ -6,20 +6,11 @@
 // the GUI thread shows progress and watches the network. After IDOK the
 // panel imports m_listDownloaded.
 
-#include <atomic>
-#include <cstdint>
-#include <memory>
-#include <mutex>
 #include <vector>
 
-#include "host_sdk/core/threads.h"
 #include "host_sdk/storage/settings.h"
-#include "host_sdk/ui/controls_base.h"
-#include "online/photo_services/download_queue.h"
-#include "online/photo_services/flickr_html_ctrl.h"
+#include "online/photo_services/service_dlg.h"
 #include "online/photo_services/service_keys.h"
-
-class CGProgressDlg;
 
 inline constexpr UINT IDD_FREESOUND = 4680;
 inline constexpr UINT IDC_FREESOUND_AGREE = 10971;
@@ -44,20 +35,18 @@ inline constexpr UINT IDC_FREESOUND_FILTER_DESC = 11145;
 inline constexpr UINT IDC_FREESOUND_FILTER_FILE_NAME = 11146;
 inline constexpr UINT IDC_FREESOUND_FILTER_USER_NAME = 11147;
 
-inline constexpr UINT_PTR kFreeSoundNetworkTimer = 1;
+inline constexpr UINT_PTR kFreeSoundNetworkTimer = service_dlg::kNetworkTimer;
 
-class FreeSoundDlg : public CGBaseDlg {
+class FreeSoundDlg : public ServiceDlg {
  public:
   FreeSoundDlg(CTessellor* layout, CWnd* parent);
   ~FreeSoundDlg() override;
 
   BOOL OnInitDialog() override;
-  BOOL PreTranslateMessage(MSG* msg) override;
   BOOL DestroyWindow() override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // --- frame
-  void SetLayoutState(int state);
   void ShowControlGroup(int group);
   void HideControlGroup(int group);
   void ShowTermsPage(BOOL show);
@@ -68,11 +57,9 @@ class FreeSoundDlg : public CGBaseDlg {
   void ShowTagsView();
   void OnSearch();
   void OnSearchTag(const CString& tag);
-  void OnTimer(UINT_PTR id);
+  void OnTimer(UINT_PTR id) override;
   void OnTotalPageInfo(const CString& payload);
-  void OnCurPageInfo(const CString& payload);
-  void UpdatePageButtons();
-  void OnEditKey(UINT id, UINT key);
+  void OnEditKey(UINT id, UINT key) override;
   void OnNextPage();
   void OnPrevPage();
   void OnSelectCount(const CString& payload);
@@ -82,7 +69,6 @@ class FreeSoundDlg : public CGBaseDlg {
   // --- download run
   void OnAddItem(const CString& payload);
   void OnDownloadCommand();
-  std::vector<CString> m_listDownloaded;
   StringReg m_regName;
   BoolReg m_regRemember;
   BoolReg m_regFilterTag;
@@ -99,30 +85,14 @@ class FreeSoundDlg : public CGBaseDlg {
   CString m_strSearchPage;
   CString m_strTagsPage;
   CString m_strTermsPage;
-  UINT_PTR m_nTimer = 0;
   CWnd* m_pParent = nullptr;
 
-  std::unique_ptr<CGProgressDlg> m_pProgress;
-  DownloadQueue m_download;
-  std::atomic<bool> m_bCancel{false};
-  int m_nTotal = 0;
   int m_nFailed = 0;  // sounds of the run that could not be fetched
-  bool m_bTellingUnreachable = false;
   SoundServiceConfig m_config;
 
  private:
-  void MakeControls();
-  void ShowCtrl(UINT id, BOOL show);
-  void EnableCtrl(UINT id, BOOL enable);
-  int GetCheck(UINT id) const;
-  void SetCheck(UINT id, int check);
-  CString CtrlText(UINT id) const;
-  void SetCtrlText(UINT id, const CString& text);
   void StartNetworkWatch();
   BoolReg* FilterValue(UINT id);
   // The settings the service needs that are not there (their texts).
   std::vector<UINT> MissingSettings() const;
-
-  std::vector<std::unique_ptr<CWnd>> ctrls_;
-  HFONT boldFont_ = nullptr;
 };

@@ -1,38 +1,21 @@
 #include "online/photo_services/picasa_dlg.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/gdi/image_utils.h"
 #include "host_sdk/net/network_state.h"
-#include "host_sdk/storage/languages.h"
-#include "host_sdk/ui/controls_button.h"
 #include "host_sdk/ui/controls_combo.h"
-#include "host_sdk/ui/controls_edit.h"
-#include "host_sdk/ui/controls_static.h"
 
 namespace {
 
-constexpr int kWidth = 678;
-constexpr int kHeight = 512;
-constexpr UINT kNetworkTimerMs = 100;
-
-// Labels drawn straight on the dialog's dark skin: the plain look's dark
-// text would not read there. (Plain buttons, check boxes included, draw their
-// own light face under their text.)
-constexpr COLORREF kDialogText = RGB(0xE6, 0xE8, 0xEB);
-
-enum class Kind { Button, Check, Radio, Combo, Edit, Password, Static };
-
-struct CtrlSpec {
-  UINT id;
-  Kind kind;
-  RECT rect;
-  UINT caption;
-};
+using service_dlg::CtrlSpec;
+using service_dlg::FolderOf;
+using service_dlg::IsFile;
+using service_dlg::Kind;
+using service_dlg::Num;
 
 constexpr CtrlSpec kCtrls[] = {
     {IDC_PICASA_HEADER, Kind::Static, {20, 14, 640, 36}, IDS_PICASA_CAPTION},
@@ -64,20 +47,9 @@ constexpr CtrlSpec kCtrls[] = {
     {IDC_PICASA_TAB_SEARCH, Kind::Check, {146, 86, 266, 106}, IDS_FLICKR_TAB_SEARCH},
     {IDC_PICASA_SEARCH_TEXT, Kind::Edit, {210, 56, 380, 80}, 0},
     {IDC_PICASA_SEARCH, Kind::Button, {386, 56, 460, 80}, IDS_FLICKR_SEARCH_BUTTON},
-    {11241, Kind::Radio, {20, 108, 120, 122}, 11241},
-    {11242, Kind::Radio, {124, 108, 224, 122}, 11242},
-    {11243, Kind::Radio, {228, 108, 328, 122}, 11243},
-    {11244, Kind::Radio, {332, 108, 432, 122}, 11244},
-    {11245, Kind::Radio, {436, 108, 536, 122}, 11245},
-    {11246, Kind::Radio, {540, 108, 640, 122}, 11246},
-    {IDC_PICASA_UP_OWN, Kind::Button, {210, 56, 280, 80}, IDS_FLICKR_UP_LEVEL},
-    {IDC_PICASA_UP_FRIENDS, Kind::Button, {210, 56, 280, 80}, IDS_FLICKR_UP_LEVEL},
-    {IDC_PICASA_PREV_PAGE, Kind::Button, {20, 446, 60, 468}, IDS_FLICKR_PREV_PAGE},
-    {IDC_PICASA_PAGE, Kind::Edit, {64, 446, 104, 468}, 0},
-    {IDC_PICASA_PAGE_TOTAL, Kind::Static, {108, 446, 160, 468}, 0},
-    {IDC_PICASA_NEXT_PAGE, Kind::Button, {164, 446, 204, 468}, IDS_FLICKR_NEXT_PAGE},
-    {IDC_PICASA_SELECT_ALL, Kind::Check, {214, 446, 330, 468}, IDS_FLICKR_SELECT_ALL},
-    {IDC_PICASA_SELECTED, Kind::Static, {340, 446, 460, 468}, 0},
+};
+// After the national radios, up-level buttons and paging row the base makes.
+constexpr CtrlSpec kCtrlsAfterBrowsing[] = {
     {IDC_PICASA_STATUS, Kind::Static, {20, 484, 320, 504}, 0},
     {16107, Kind::Static, {0, 0, 0, 0}, 0},
     // footer
@@ -106,27 +78,39 @@ constexpr UINT kLoginCtrls[] = {16069,
 constexpr UINT kPageNavigation[] = {IDC_PICASA_NEXT_PAGE, IDC_PICASA_PREV_PAGE, IDC_PICASA_SELECT_ALL,
                                     IDC_PICASA_PAGE, IDC_PICASA_PAGE_TOTAL};
 
-CString Num(int value) {
-  CString s;
-  s.Format(L"%d", value);
-  return s;
-}
+constexpr UINT kTermsCtrls[] = {16070, 16071, 16072, IDC_PICASA_AGREE};
 
-bool IsFile(const CString& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(WideToUtf8(path.View()), ec);
-}
-
-CString FolderOf(const CString& path) {
-  const int slash = std::max(path.ReverseFind(L'/'), path.ReverseFind(L'\\'));
-  return path.Left(slash + 1);
-}
+constexpr PhotoDlgIds kIds = {
+    {IDC_PICASA_PAGE, IDC_PICASA_PAGE_TOTAL, IDC_PICASA_PREV_PAGE, IDC_PICASA_NEXT_PAGE},
+    IDC_PICASA_SELECT_ALL,
+    IDC_PICASA_SELECTED,
+    IDC_PICASA_DOWNLOAD,
+    IDC_PICASA_SEARCH_TEXT,
+    IDC_PICASA_UP_OWN,
+    IDC_PICASA_UP_FRIENDS,
+    IDC_PICASA_AGREE,
+    IDC_PICASA_NEXT,
+    IDC_PICASA_BACK,
+    IDC_PICASA_CANCEL,
+    IDC_PICASA_SEARCH,
+    IDC_PICASA_HOME,
+    IDC_PICASA_TAB_SEARCH,
+    IDC_PICASA_WITH_ACCOUNT,
+    IDC_PICASA_WITHOUT_ACCOUNT,
+    IDC_PICASA_HEADER,
+    IDC_PICASA_STATUS,
+    kLoginCtrls,
+    kTermsCtrls,
+    IDC_PICASA_SOURCE,
+    {IDS_PICASA_SOURCE_OWN, IDS_PICASA_SOURCE_FRIENDS, IDS_PICASA_SOURCE_SEARCH},
+    IDS_PICASA_DOWNLOADING,
+    L"Picasa Download",
+};
 
 }  // namespace
 
 PicasaDlg::PicasaDlg(CTessellor* layout, CWnd* parent)
-    : CGBaseDlg(parent, IDD_PICASA, layout, L"skin_PicasaDlg.xml",
-                CRect(100, 100, 100 + kWidth, 100 + kHeight)),
+    : PhotoServiceDlg(parent, IDD_PICASA, layout, L"skin_PicasaDlg.xml", kIds),
       m_regAccount(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"PicasaName", L""),
       m_regPassword(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"PicasaPassWord", L""),
       m_regRemember(HKEY_CURRENT_USER, QNV_REG_PATH_FREESOUND(), L"PicasaRememberAccount", FALSE),
@@ -145,56 +129,13 @@ PicasaDlg::~PicasaDlg() {
     delete *view;
     *view = nullptr;
   }
-  if (boldFont_) DeleteObject(boldFont_);
-}
-
-// ---------------------------------------------------------------------------
-// Set-up
-
-void PicasaDlg::MakeControls() {
-  for (const CtrlSpec& spec : kCtrls) {
-    const CString caption = spec.caption ? LoadResString(spec.caption) : CString();
-    const DWORD visible = WS_CHILD | WS_VISIBLE;
-    switch (spec.kind) {
-      case Kind::Button:
-      case Kind::Check:
-      case Kind::Radio: {
-        auto button = std::make_unique<CGButton>();
-        const DWORD type = spec.kind == Kind::Check   ? BS_AUTOCHECKBOX
-                           : spec.kind == Kind::Radio ? BS_RADIOBUTTON
-                                                      : BS_PUSHBUTTON;
-        button->Create(caption, visible | WS_TABSTOP | type, spec.rect, this, spec.id);
-        ctrls_.push_back(std::move(button));
-        break;
-      }
-      case Kind::Combo: {
-        auto combo = std::make_unique<CGComboBox>();
-        combo->Create(visible | WS_TABSTOP, spec.rect, this, spec.id);
-        ctrls_.push_back(std::move(combo));
-        break;
-      }
-      case Kind::Edit:
-      case Kind::Password: {
-        auto edit = std::make_unique<CGEdit>();
-        edit->MyCreate(visible | WS_TABSTOP | (spec.kind == Kind::Password ? ES_PASSWORD : 0), spec.rect,
-                       this, spec.id);
-        ctrls_.push_back(std::move(edit));
-        break;
-      }
-      case Kind::Static: {
-        auto text = std::make_unique<CGStatic>();
-        text->Create(caption, visible | SS_LEFT, spec.rect, this, spec.id);
-        text->SetTextColor(kDialogText);
-        ctrls_.push_back(std::move(text));
-        break;
-      }
-    }
-  }
 }
 
 BOOL PicasaDlg::OnInitDialog() {
   CGBaseDlg::OnInitDialog();
-  MakeControls();
+  MakeControls(kCtrls);
+  MakeBrowsingControls();
+  MakeControls(kCtrlsAfterBrowsing);
   SetCheck(IDC_PICASA_REMEMBER, m_regRemember == 1 ? BST_CHECKED : BST_UNCHECKED);
   for (UINT id : {IDC_PICASA_UP_OWN, IDC_PICASA_UP_FRIENDS}) {
     EnableCtrl(id, FALSE);
@@ -215,15 +156,7 @@ BOOL PicasaDlg::OnInitDialog() {
   }
   if (auto* page = GetDlgItem(IDC_PICASA_PAGE)) page->ModifyStyle(0, ES_NUMBER | ES_CENTER);
 
-  LOGFONTW bold{};
-  const CString face = LoadResString(IDS_BOLD_FONT_FACE);
-  std::wcsncpy(bold.lfFaceName, face.GetString(), LF_FACESIZE - 1);
-  bold.lfHeight = -(_wtoi(LoadResString(IDS_BOLD_FONT_POINTS)) * 96 / 72);
-  bold.lfWeight = 700;
-  boldFont_ = CreateFontIndirectW(&bold);
-  for (UINT id : {16069u, 16073u, 16085u, 16088u, 16070u, 16071u, IDC_PICASA_PAGE_TOTAL, IDC_PICASA_HEADER}) {
-    if (auto* c = dynamic_cast<CControlWnd*>(GetDlgItem(id))) c->SetFont(boldFont_);
-  }
+  SetBoldFont({16069u, 16073u, 16085u, 16088u, 16070u, 16071u, IDC_PICASA_PAGE_TOTAL, IDC_PICASA_HEADER});
 
   for (UINT id :
        {16072u, 16070u, 16071u, IDC_PICASA_SEARCH, IDC_PICASA_SEARCH_TEXT, IDC_PICASA_DOWNLOAD,
@@ -254,10 +187,8 @@ BOOL PicasaDlg::OnInitDialog() {
     parent.TrimRight(L'/');
     m_strPageFolder = FolderOf(parent) + L"system/pages/picasa/";
   }
-  CString terms = m_strPageFolder + L"term of use Picasa.htm";
-  const CString localised = GetMUICurRCPath();
-  if (!localised.IsEmpty() && IsFile(FolderOf(localised) + L"term of use Picasa.htm"))
-    terms = FolderOf(localised) + L"term of use Picasa.htm";
+  const CString terms =
+      service_dlg::LocalisedPage(L"term of use Picasa.htm", m_strPageFolder + L"term of use Picasa.htm");
 
   struct ViewSpec {
     CFlickrHtmlCtrl** view;
@@ -274,13 +205,8 @@ BOOL PicasaDlg::OnInitDialog() {
       {&m_pViewTerms, nullptr, L"HTML_RECT_TERM_OF_USE", 1},
   };
   for (const ViewSpec& spec : views) {
-    CRect rect(20, 96, kWidth - 20, kHeight - 60);
-    if (CTessellor* layout = GetLayout()) layout->GetRectTag(spec.tag, rect);
-    *spec.view = new CFlickrHtmlCtrl(spec.passKeys);
-    (*spec.view)->SetPageFolder(spec.page ? m_strPageFolder : FolderOf(terms));
-    CreateHtmlViewInRect(*spec.view, rect, this, TRUE);
-    (*spec.view)->Navigate(spec.page ? m_strPageFolder + spec.page : terms);
-    (*spec.view)->ShowWindow(SW_HIDE);
+    *spec.view = MakePageView(spec.passKeys, spec.page ? m_strPageFolder : FolderOf(terms),
+                              spec.page ? m_strPageFolder + spec.page : terms, spec.tag, TRUE);
     if (spec.page) m_views.push_back(*spec.view);
   }
   for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewSearch, m_pViewFriends})
@@ -293,162 +219,65 @@ BOOL PicasaDlg::OnInitDialog() {
   return TRUE;
 }
 
-BOOL PicasaDlg::PreTranslateMessage(MSG* msg) { return CWnd::PreTranslateMessage(msg); }
-
-void PicasaDlg::SetLayoutState(int state) {
-  CGBaseWnd::SetLayoutState(state);
-  Invalidate();
-}
-
 // ---------------------------------------------------------------------------
-// Control helpers
+// Control groups
 
-void PicasaDlg::ShowCtrl(UINT id, BOOL show) {
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
-
-void PicasaDlg::EnableCtrl(UINT id, BOOL enable) {
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->EnableWindow(enable);
-}
-
-int PicasaDlg::GetCheck(UINT id) const {
-  auto* button = dynamic_cast<CGButton*>(GetDlgItem(static_cast<int>(id)));
-  return button ? button->GetCheck() : 0;
-}
-
-void PicasaDlg::SetCheck(UINT id, int check) {
-  if (auto* button = dynamic_cast<CGButton*>(GetDlgItem(static_cast<int>(id)))) button->SetCheck(check);
-}
-
-CString PicasaDlg::CtrlText(UINT id) const {
-  CString text;
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->GetWindowTextW(text);
-  return text;
-}
-
-void PicasaDlg::SetCtrlText(UINT id, const CString& text) {
-  if (CWnd* c = GetDlgItem(static_cast<int>(id))) c->SetWindowTextW(text);
-}
-
-void PicasaDlg::ShowNationalRadios(BOOL show) {
-  for (UINT id : kPicasaNationalRadios) ShowCtrl(id, show);
-}
-
-void PicasaDlg::ShowPageNavigation(BOOL show) {
-  for (UINT id : kPageNavigation) ShowCtrl(id, show);
-}
+void PicasaDlg::ShowNationalRadios(BOOL show) { ShowCtrls(kPicasaNationalRadios, show); }
+void PicasaDlg::ShowPageNavigation(BOOL show) { ShowCtrls(kPageNavigation, show); }
 
 // ---------------------------------------------------------------------------
 // Steps
 
-void PicasaDlg::ShowLoginStep(BOOL show) {
-  if (show) SetLayoutState(0);
-  ShowNationalRadios(FALSE);
-  for (UINT id : kLoginCtrls) ShowCtrl(id, show);
-  if (show) {
-    ShowCtrl(IDC_PICASA_BACK, FALSE);
-    ShowCtrl(IDC_PICASA_NEXT, TRUE);
-    EnableCtrl(IDC_PICASA_NEXT, TRUE);
-  }
-}
+void PicasaDlg::HideBrowsingExtras() { ShowNationalRadios(FALSE); }
+void PicasaDlg::LeaveBrowsing() { HideSourceItems(m_nSource); }
+void PicasaDlg::BackToSignIn() { m_bLoggedIn = 0; }
 
-void PicasaDlg::ShowTermsStep(BOOL show) {
-  if (show) SetLayoutState(1);
-  if (m_pViewTerms) m_pViewTerms->ShowWindow(show ? SW_SHOW : SW_HIDE);
-  ShowNationalRadios(FALSE);
-  for (UINT id : {16070u, 16071u, 16072u, IDC_PICASA_AGREE}) ShowCtrl(id, show);
-  ShowCtrl(IDC_PICASA_HEADER, !show);
-  if (show) {
-    ShowCtrl(IDC_PICASA_BACK, TRUE);
-    ShowCtrl(IDC_PICASA_NEXT, TRUE);
-    EnableCtrl(IDC_PICASA_NEXT, GetCheck(IDC_PICASA_AGREE) == BST_CHECKED);
-  }
-}
-
-void PicasaDlg::OnAgreeCheck() { EnableCtrl(IDC_PICASA_NEXT, GetCheck(IDC_PICASA_AGREE) == BST_CHECKED); }
-
-void PicasaDlg::OnCloseButton() {
-  if (m_nTimer) KillTimer(m_nTimer);
-  m_nTimer = 0;
-  EndDialog(0);
-}
-
-void PicasaDlg::SetTips(CFlickrHtmlCtrl* view) {
-  CallPageScript(view, L"setToolTipsFileName", {LoadResString(IDS_DOWNLOAD_FILE_NAME)});
-  CallPageScript(view, L"setToolTipsFileDescription", {LoadResString(IDS_DOWNLOAD_DESCRIPTION)});
-  CallPageScript(view, L"setToolTipsFileUserName", {LoadResString(IDS_DOWNLOAD_OWNER)});
-}
-
-void PicasaDlg::OnNextButton() {
-  if (m_nStep == 1) {
-    m_bAccountMode = GetCheck(IDC_PICASA_WITH_ACCOUNT) == BST_CHECKED ? 1 : 0;
-    std::vector<UINT> missing;
-    if (m_config.feed.IsEmpty()) missing.push_back(IDS_PICASA_SETTING_FEED);
-    // Only a sign-in asks the accounts service.
-    if (m_bAccountMode && m_config.accounts.IsEmpty()) missing.push_back(IDS_PICASA_SETTING_ACCOUNTS);
-    if (!ServiceSettingsPresent(IDS_PICASA_SETTINGS_MISSING, missing)) return;
-    if (m_bAccountMode) {
-      if (!ServiceReachable()) return;
-      OnSignIn();
-      if (!m_bLoggedIn) {
-        DumpMessageBox(LoadResString(m_bSignInUnreachable ? IDS_ONLINE_SERVICE_UNREACHABLE : IDS_PICASA_SIGN_IN_FAILED),
-                       MB_OK);
-        return;
-      }
-      for (CFlickrHtmlCtrl* view :
-           {m_pViewSearch, m_pViewPopular, m_pViewNational, m_pViewFriends, m_pViewUser})
-        InitPageScript(view);
+bool PicasaDlg::LeaveSignInStep() {
+  m_bAccountMode = GetCheck(IDC_PICASA_WITH_ACCOUNT) == BST_CHECKED ? 1 : 0;
+  std::vector<UINT> missing;
+  if (m_config.feed.IsEmpty()) missing.push_back(IDS_PICASA_SETTING_FEED);
+  // Only a sign-in asks the accounts service.
+  if (m_bAccountMode && m_config.accounts.IsEmpty()) missing.push_back(IDS_PICASA_SETTING_ACCOUNTS);
+  if (!ServiceSettingsPresent(IDS_PICASA_SETTINGS_MISSING, missing)) return false;
+  if (m_bAccountMode) {
+    if (!ServiceReachable()) return false;
+    OnSignIn();
+    if (!m_bLoggedIn) {
+      DumpMessageBox(LoadResString(m_bSignInUnreachable ? IDS_ONLINE_SERVICE_UNREACHABLE : IDS_PICASA_SIGN_IN_FAILED),
+                     MB_OK);
+      return false;
     }
-    for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewPopular, m_pViewNational}) InitPageScript(view);
-    ShowLoginStep(FALSE);
-    ShowTermsStep(TRUE);
-  } else if (m_nStep == 2) {
-    ShowTermsStep(FALSE);
-    if (m_bAccountMode) {
-      CallPageScript(m_pViewUser, L"updateTableWH");
-      CallPageScript(m_pViewUser, L"GetUserProfile");
-      CallPageScript(m_pViewUser, L"GetAlbum", {m_strAccount});
-      SetTips(m_pViewUser);
-      CallPageScript(m_pViewFriends, L"updateTableWH");
-      CallPageScript(m_pViewFriends, L"GetFriendList", {m_strAccount});
-      SetTips(m_pViewFriends);
-    }
-    CallPageScript(m_pViewSearch, L"updateTableWH");
-    SetTips(m_pViewSearch);
+    for (CFlickrHtmlCtrl* view :
+         {m_pViewSearch, m_pViewPopular, m_pViewNational, m_pViewFriends, m_pViewUser})
+      InitPageScript(view);
+  }
+  for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewPopular, m_pViewNational}) InitPageScript(view);
+  return true;
+}
+
+void PicasaDlg::StartBrowsing() {
+  if (m_bAccountMode) {
     CallPageScript(m_pViewUser, L"updateTableWH");
+    CallPageScript(m_pViewUser, L"GetUserProfile");
+    CallPageScript(m_pViewUser, L"GetAlbum", {m_strAccount});
     SetTips(m_pViewUser);
+    CallPageScript(m_pViewFriends, L"updateTableWH");
+    CallPageScript(m_pViewFriends, L"GetFriendList", {m_strAccount});
     SetTips(m_pViewFriends);
-    CallPageScript(m_pViewNational, L"GetNationTagList", {L"0"});
-    SetTips(m_pViewNational);
-    FillSourceCombo(m_bAccountMode);
-    for (UINT id : {IDC_PICASA_WITHOUT_ACCOUNT, IDC_PICASA_WITH_ACCOUNT, IDC_PICASA_NEXT})
-      ShowCtrl(id, FALSE);
-    ShowCtrl(IDC_PICASA_SOURCE, TRUE);
-    OnNationalButton(kPicasaNationalRadios[0]);
-    SwitchSourceView();
-    ShowCtrl(IDC_PICASA_STATUS, TRUE);
-    StartNetworkWatch();
-  } else {
-    return;
   }
-  ++m_nStep;
-}
-
-void PicasaDlg::OnBackButton() {
-  if (m_nStep == 3) {
-    HideSourceItems(m_nSource);
-    if (m_nTimer) KillTimer(m_nTimer);
-    m_nTimer = 0;
-    ShowTermsStep(TRUE);
-    ShowCtrl(IDC_PICASA_STATUS, FALSE);
-  } else if (m_nStep == 2) {
-    ShowLoginStep(TRUE);
-    ShowTermsStep(FALSE);
-    m_bLoggedIn = 0;
-  } else {
-    return;
-  }
-  --m_nStep;
+  CallPageScript(m_pViewSearch, L"updateTableWH");
+  SetTips(m_pViewSearch);
+  CallPageScript(m_pViewUser, L"updateTableWH");
+  SetTips(m_pViewUser);
+  SetTips(m_pViewFriends);
+  CallPageScript(m_pViewNational, L"GetNationTagList", {L"0"});
+  SetTips(m_pViewNational);
+  FillSourceCombo(m_bAccountMode);
+  for (UINT id : {IDC_PICASA_WITHOUT_ACCOUNT, IDC_PICASA_WITH_ACCOUNT, IDC_PICASA_NEXT})
+    ShowCtrl(id, FALSE);
+  ShowCtrl(IDC_PICASA_SOURCE, TRUE);
+  OnNationalButton(kPicasaNationalRadios[0]);
+  SwitchSourceView();
 }
 
 void PicasaDlg::HideSourceItems(int source) {
@@ -479,18 +308,7 @@ void PicasaDlg::InitPageScript(CFlickrHtmlCtrl* view) {
     CallPageScript(view, L"SetAuthString", {CString(Utf8ToWide(m_authToken))});
 }
 
-void PicasaDlg::FillSourceCombo(int accountMode) {
-  auto* combo = dynamic_cast<CGComboBox*>(GetDlgItem(IDC_PICASA_SOURCE));
-  if (!combo) return;
-  combo->ResetContent();
-  if (accountMode) {
-    for (UINT id : {IDS_PICASA_SOURCE_OWN, IDS_PICASA_SOURCE_FRIENDS, IDS_PICASA_SOURCE_SEARCH})
-      combo->AddString(LoadResString(id));
-  } else {
-    combo->AddString(LoadResString(IDS_PICASA_SOURCE_SEARCH));
-  }
-  combo->SetCurSel(0);
-}
+CFlickrHtmlCtrl* PicasaDlg::SecondSourcePage() const { return m_pViewFriends; }
 
 void PicasaDlg::SwitchSourceView() {
   int source = 2;
@@ -502,7 +320,7 @@ void PicasaDlg::SwitchSourceView() {
   if (source != m_nSource) HideSourceItems(m_nSource);
   m_nSource = source;
   ShowSourceItems(source);
-  CFlickrHtmlCtrl* page = source == 0 ? m_pViewUser : source == 1 ? m_pViewFriends : m_pViewSearch;
+  CFlickrHtmlCtrl* page = SourcePage(source);
   CallPageScript(page, L"UpdateSelectAllButtonStatus");
   CallPageScript(page, L"UpdateCurPageInfo");
   CallPageScript(page, L"UpdateTotalPageInfo");
@@ -560,47 +378,6 @@ void PicasaDlg::OnSearchButton() {
   }
 }
 
-CFlickrHtmlCtrl* PicasaDlg::VisiblePage() const {
-  for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewSearch, m_pViewFriends}) {
-    if (view && view->GetSafeHwnd() && (view->GetStyle() & WS_VISIBLE)) return view;
-  }
-  return nullptr;
-}
-
-void PicasaDlg::OnNextPage() { CallPageScript(VisiblePage(), L"OnButtonNext"); }
-void PicasaDlg::OnPrevPage() { CallPageScript(VisiblePage(), L"OnButtonPrev"); }
-void PicasaDlg::GoToPage(int page) { CallPageScript(VisiblePage(), L"GoToPage", {Num(page)}); }
-
-void PicasaDlg::OnSelectAll() {
-  const bool checked = GetCheck(IDC_PICASA_SELECT_ALL) == BST_CHECKED;
-  SetCheck(IDC_PICASA_SELECT_ALL, checked ? BST_CHECKED : BST_UNCHECKED);
-  CallPageScript(VisiblePage(), checked ? L"SelectedAllPhoto" : L"UnSelectedAllPhoto");
-}
-
-void PicasaDlg::OnUpLevel(UINT id) {
-  CallPageScript(id == IDC_PICASA_UP_OWN ? m_pViewUser : m_pViewFriends, L"GoUpLevel");
-}
-
-void PicasaDlg::OnHomeButton() {
-  InitPageScript(m_pViewUser);
-  CallPageScript(m_pViewUser, L"GoToHome");
-}
-
-void PicasaDlg::UpdatePageButtons() {
-  const int current = _wtoi(CtrlText(IDC_PICASA_PAGE));
-  const CString totalText = CtrlText(IDC_PICASA_PAGE_TOTAL);
-  const int slash = totalText.Find(L'/');
-  const int total = _wtoi(CString(slash < 0 ? totalText : totalText.Mid(slash + 1)).Trim());
-  EnableCtrl(IDC_PICASA_PREV_PAGE, current > 1);
-  EnableCtrl(IDC_PICASA_NEXT_PAGE, current < total);
-}
-
-void PicasaDlg::OnEditKey(UINT id, UINT key) {
-  if (key != 13) return;
-  if (id == IDC_PICASA_SEARCH_TEXT) OnSearchButton();
-  if (id == IDC_PICASA_PAGE) GoToPage(_wtoi(CtrlText(IDC_PICASA_PAGE)));
-}
-
 void PicasaDlg::OnPageGoSearch(const CString& payload) {
   StartNetworkWatch();
   if (!IsNetworkAlive()) return;
@@ -644,29 +421,13 @@ void PicasaDlg::OnPageStatusText(const CString& payload) {
     status->SetWindowTextW(StringFitWidth(text, m_nStatusWidth, FALSE));
 }
 
-void PicasaDlg::OnPageSelectCount(const CString& payload) {
-  const int source = m_nSource >= 0 && m_nSource <= 2 ? m_nSource : 2;
-  m_nSelected[source] = _wtoi(payload);
-  m_nSelectedTotal = m_nSelected[0] + m_nSelected[1] + m_nSelected[2];
-  EnableCtrl(IDC_PICASA_DOWNLOAD, m_nSelectedTotal > 0);
-  SetCtrlText(IDC_PICASA_SELECTED, FormatResString(IDS_DOWNLOAD_SELECTED_COUNT, m_nSelectedTotal));
-}
-
 // ---------------------------------------------------------------------------
 // Network watch
 
-void PicasaDlg::StartNetworkWatch() { m_nTimer = SetTimer(kPicasaNetworkTimer, kNetworkTimerMs); }
-
 void PicasaDlg::OnTimer(UINT_PTR id) {
+  // A tick of a watch already ended is not heard.
   if (id != m_nTimer || !m_nTimer) return;
-  KillTimer(id);
-  if (IsNetworkAlive()) {
-    m_nTimer = SetTimer(kPicasaNetworkTimer, kNetworkTimerMs);
-    return;
-  }
-  // Either answer ends the watch until the next search starts it.
-  m_nTimer = 0;
-  PromptNetworkRetry();
+  PhotoServiceDlg::OnTimer(id);
 }
 
 // ---------------------------------------------------------------------------
@@ -674,77 +435,10 @@ void PicasaDlg::OnTimer(UINT_PTR id) {
 
 LRESULT PicasaDlg::OnPageCommand(UINT message, WPARAM wParam, LPARAM) {
   const CString payload = PayloadOf(wParam);
+  if (OnPhotoPageCommand(message, wParam, payload)) return 0;
   switch (message) {
-    case WM_HTMLCMD_ADD:
-      m_current.m_strItemID = payload;
-      m_current.m_nSourceView = m_nCollectSource;
-      {
-        std::lock_guard lock(m_lockQueue);
-        m_queue.push_back(m_current);
-      }
-      break;
-    case WM_HTMLCMD_GET_PHOTO_URL:
-      if (!wParam) break;
-      m_strRawURL = payload;
-      m_current.m_strURL = payload;
-      m_bUrlReply = 1;
-      break;
-    case WM_HTMLCMD_GET_TITLE:
-      if (!wParam) break;
-      m_strRawTitle = payload;
-      m_current.m_strTitle = UrlDecodePercent(payload);
-      m_bTitleReply = 1;
-      break;
-    case WM_HTMLCMD_GET_PHOTO_USER:
-      if (!wParam) break;
-      m_strRawUser = payload;
-      m_current.m_strUser = UrlDecodePercent(payload);
-      m_bUserReply = 1;
-      break;
     case WM_HTMLCMD_TOKEN:
       if (!payload.IsEmpty()) m_bLoggedIn = 1;
-      break;
-    case WM_HTMLCMD_UPDATE_TOTAL_PAGE_INFO: {
-      CString total;
-      total.Format(L"/ %s", payload);
-      SetCtrlText(IDC_PICASA_PAGE_TOTAL, total);
-      SetCheck(IDC_PICASA_SELECT_ALL, 0);
-      UpdatePageButtons();
-      break;
-    }
-    case WM_HTMLCMD_UPDATE_CUR_PAGE_INFO:
-      SetCtrlText(IDC_PICASA_PAGE, payload);
-      UpdatePageButtons();
-      break;
-    case WM_HTMLCMD_UPDATE_CUR_SELECT_COUNT:
-      OnPageSelectCount(payload);
-      break;
-    case WM_HTMLCMD_ENABLE_SELECT_ALL_BUTTON:
-      for (CFlickrHtmlCtrl* view : {m_pViewUser, m_pViewFriends, m_pViewSearch}) {
-        if (view && view->IsWindowVisible())
-          EnableCtrl(IDC_PICASA_SELECT_ALL, payload.CompareNoCase(L"1") == 0);
-      }
-      break;
-    case WM_HTMLCMD_ENABLE_UP_LEVEL_BUTTON:
-      if (!wParam) break;
-      if (m_pViewUser && m_pViewUser->IsWindowVisible()) EnableCtrl(IDC_PICASA_UP_OWN, payload == L"1");
-      if (m_pViewFriends && m_pViewFriends->IsWindowVisible())
-        EnableCtrl(IDC_PICASA_UP_FRIENDS, payload == L"1");
-      break;
-    case WM_HTMLCMD_GO_SEARCH:
-      OnPageGoSearch(payload);
-      break;
-    case WM_HTMLCMD_SEARCH_TAG:
-      OnPageSearchTag(payload);
-      break;
-    case WM_HTMLCMD_STATUS_TEXT:
-      OnPageStatusText(payload);
-      break;
-    case WM_HTMLCMD_UNREACHABLE:
-      SetCtrlText(IDC_PICASA_PAGE, L"");
-      SetCtrlText(IDC_PICASA_PAGE_TOTAL, L"");
-      UpdatePageButtons();
-      TellServiceUnreachable(m_bTellingUnreachable);
       break;
     default:
       break;
@@ -753,20 +447,7 @@ LRESULT PicasaDlg::OnPageCommand(UINT message, WPARAM wParam, LPARAM) {
 }
 
 LRESULT PicasaDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message >= WM_HTMLCMD_ADD && message <= WM_HTMLCMD_UNREACHABLE) return OnPageCommand(message, wParam, lParam);
   switch (message) {
-    case WM_PROGRESS_CANCEL:
-      m_bCancel = true;
-      return 0;
-    case WM_EDIT_KEY:
-      OnEditKey(static_cast<UINT>(wParam), static_cast<UINT>(lParam));
-      return 1;
-    case WM_TIMER:
-      if (wParam == kPicasaNetworkTimer) {
-        OnTimer(wParam);
-        return 0;
-      }
-      break;
     case WM_COMMAND: {
       const UINT id = LOWORD(wParam);
       const UINT code = HIWORD(wParam);
@@ -782,50 +463,8 @@ LRESULT PicasaDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case IDC_PICASA_REMEMBER:
           OnRememberCheck();
           return 0;
-        case IDC_PICASA_NEXT:
-          OnNextButton();
-          return 0;
-        case IDC_PICASA_BACK:
-          OnBackButton();
-          return 0;
-        case IDC_PICASA_AGREE:
-          OnAgreeCheck();
-          return 0;
-        case IDC_PICASA_CANCEL:
-          OnCloseButton();
-          return 0;
-        case IDC_PICASA_SEARCH:
-          OnSearchButton();
-          return 0;
         case IDC_PICASA_TAB_NATIONAL:
           OnNationalTab();
-          return 0;
-        case IDC_PICASA_TAB_SEARCH:
-          OnSearchTab();
-          return 0;
-        case IDC_PICASA_UP_OWN:
-        case IDC_PICASA_UP_FRIENDS:
-          OnUpLevel(id);
-          return 0;
-        case IDC_PICASA_NEXT_PAGE:
-          OnNextPage();
-          return 0;
-        case IDC_PICASA_PREV_PAGE:
-          OnPrevPage();
-          return 0;
-        case IDC_PICASA_SELECT_ALL:
-          OnSelectAll();
-          return 0;
-        case IDC_PICASA_HOME:
-          OnHomeButton();
-          return 0;
-        case IDC_PICASA_DOWNLOAD:
-          OnDownloadButton();
-          return 0;
-        case IDC_PICASA_WITH_ACCOUNT:
-        case IDC_PICASA_WITHOUT_ACCOUNT:
-          SetCheck(IDC_PICASA_WITH_ACCOUNT, id == IDC_PICASA_WITH_ACCOUNT ? 1 : 0);
-          SetCheck(IDC_PICASA_WITHOUT_ACCOUNT, id == IDC_PICASA_WITHOUT_ACCOUNT ? 1 : 0);
           return 0;
         default:
           if (id >= 11241 && id <= 11246) {
@@ -839,5 +478,5 @@ LRESULT PicasaDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return CGBaseDlg::WindowProc(message, wParam, lParam);
+  return PhotoServiceDlg::WindowProc(message, wParam, lParam);
 }

@@ -6,19 +6,12 @@
 // resolves them on their pages and a worker saves them in a dated folder.
 // After IDOK the panel imports m_listDownloaded.
 
-#include <atomic>
-#include <list>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "host_sdk/core/threads.h"
 #include "host_sdk/storage/settings.h"
-#include "host_sdk/ui/controls_base.h"
-#include "online/photo_services/download_queue.h"
 #include "online/photo_services/flickr_dlg.h"
-#include "online/photo_services/flickr_html_ctrl.h"
+#include "online/photo_services/photo_service_dlg.h"
 #include "online/photo_services/service_keys.h"
 
 inline constexpr UINT IDD_PICASA = 4680;
@@ -53,25 +46,17 @@ inline constexpr UINT IDC_PICASA_HEADER = 16113;
 // The national tag lists, in the order of their page arguments "0" to "5".
 inline constexpr UINT kPicasaNationalRadios[] = {11241, 11242, 11243, 11244, 11246, 11245};
 
-inline constexpr UINT_PTR kPicasaNetworkTimer = 1;
+inline constexpr UINT_PTR kPicasaNetworkTimer = service_dlg::kNetworkTimer;
 
-class PicasaDlg : public CGBaseDlg {
+class PicasaDlg : public PhotoServiceDlg {
  public:
   PicasaDlg(CTessellor* layout, CWnd* parent);
   ~PicasaDlg() override;
 
   BOOL OnInitDialog() override;
-  BOOL PreTranslateMessage(MSG* msg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // --- frame and steps
-  void SetLayoutState(int state);
-  void ShowLoginStep(BOOL show);
-  void ShowTermsStep(BOOL show);
-  void OnAgreeCheck();
-  void OnCloseButton();
-  void OnNextButton();
-  void OnBackButton();
   void HideSourceItems(int source);
   void ShowSourceItems(int source);
   // --- sign-in
@@ -81,97 +66,49 @@ class PicasaDlg : public CGBaseDlg {
   void EnableLoginControls(BOOL enable);
   void OnRememberCheck();
   // --- browsing
-  void InitPageScript(CFlickrHtmlCtrl* view);
-  void FillSourceCombo(int accountMode);
+  void InitPageScript(CFlickrHtmlCtrl* view) override;
+  CFlickrHtmlCtrl* SecondSourcePage() const override;
   void SwitchSourceView();
-  void OnSearchTab();
+  void OnSearchTab() override;
   void OnNationalTab();
   void ShowPageNavigation(BOOL show);
   void OnNationalButton(UINT id);
-  void OnSearchButton();
-  void OnNextPage();
-  void OnPrevPage();
-  void GoToPage(int page);
-  void OnSelectAll();
-  void OnUpLevel(UINT id);
-  void OnHomeButton();
-  void UpdatePageButtons();
-  void OnEditKey(UINT id, UINT key);
-  void StartNetworkWatch();
-  void OnTimer(UINT_PTR id);
-  CFlickrHtmlCtrl* VisiblePage() const;
+  void OnSearchButton() override;
+  void OnTimer(UINT_PTR id) override;
   // --- download
-  void OnDownloadButton();
-  void CollectSelectedPhotos();
-  void OnInsertPhotoURLFinish();
-  // A selected photo as the download queue takes it: the naming rules are
-  // the title (".jpg" added), the address's file name, then a name of our own.
-  static DownloadItem PhotoItem(const CString& address, const CString* title, const CString& owner,
-                                const CString& folder);
   static CString StripJpgExtension(const CString& text);
-  CString DownloadFolder() const;
 
-  std::vector<CString> m_listDownloaded;
   CFlickrHtmlCtrl* m_pViewFriends = nullptr;
-  CFlickrHtmlCtrl* m_pViewSearch = nullptr;
   CFlickrHtmlCtrl* m_pViewPopular = nullptr;
   CFlickrHtmlCtrl* m_pViewNational = nullptr;
-  CFlickrHtmlCtrl* m_pViewUser = nullptr;
-  CFlickrHtmlCtrl* m_pViewTerms = nullptr;
-  CString m_strPageFolder;
 
   StringReg m_regAccount;
   StringRegEx m_regPassword;
   BoolReg m_regRemember;
   std::vector<UINT> m_sourceItems[3];
   std::vector<CFlickrHtmlCtrl*> m_views;  // user, friends, search, popular, national
-  std::list<_DownloadInfo> m_queue;
-  std::mutex m_lockQueue;
-  _DownloadInfo m_current;
   int m_nStatusWidth = 0;
-  int m_nSource = 0;
-  int m_bLoggedIn = 0;
-  int m_bAccountMode = 0;
-  int m_nStep = 1;
-  std::atomic<int> m_bUrlReply{0};
-  std::atomic<int> m_bTitleReply{0};
-  std::atomic<int> m_bUserReply{0};
-  UINT_PTR m_nTimer = 0;
-  std::unique_ptr<CGProgressDlg> m_pProgress;
-  int m_nSelectedTotal = 0;
-  bool m_bTellingUnreachable = false;
-  int m_nSelected[3] = {0, 0, 0};
-  DownloadQueue m_download;
-  std::atomic<bool> m_bCancel{false};
-  int m_nTotal = 0;
-  CString m_strRawURL;
-  CString m_strRawTitle;
-  CString m_strRawUser;
-  int m_nCollectSource = 0;
   bool m_bSignInUnreachable = false;  // the last sign-in got no answer from the service
   std::string m_authToken;  // the sign-in token; empty when none
   CString m_strAccount;
   AlbumServiceConfig m_config;
 
- private:
-  LRESULT OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam);
-  void OnPageGoSearch(const CString& payload);
-  void OnPageSearchTag(const CString& payload);
-  void OnPageStatusText(const CString& payload);
-  void OnPageSelectCount(const CString& payload);
-  void WaitForReply(CFlickrHtmlCtrl* view, const CString& function, const CString& argument,
-                    const std::atomic<int>& flag);
-  void MakeControls();
-  void ShowCtrl(UINT id, BOOL show);
-  void EnableCtrl(UINT id, BOOL enable);
-  int GetCheck(UINT id) const;
-  void SetCheck(UINT id, int check);
-  CString CtrlText(UINT id) const;
-  void SetCtrlText(UINT id, const CString& text);
-  void ShowNationalRadios(BOOL show);
-  void SetTips(CFlickrHtmlCtrl* view);
+ protected:
+  bool LeaveSignInStep() override;
+  void StartBrowsing() override;
+  void LeaveBrowsing() override;
+  void HideBrowsingExtras() override;
+  void BackToSignIn() override;
+  // The naming rules: the title (".jpg" added), the address's file name, then a name of our own.
+  DownloadItem MakePhotoItem(const CString& address, const CString* title, const CString& owner,
+                             const CString& folder) const override;
 
-  std::vector<std::unique_ptr<CWnd>> ctrls_;
-  HFONT boldFont_ = nullptr;
+ private:
+  LRESULT OnPageCommand(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnPageGoSearch(const CString& payload) override;
+  void OnPageSearchTag(const CString& payload) override;
+  void OnPageStatusText(const CString& payload) override;
+  void ShowNationalRadios(BOOL show);
+
   bool signingIn_ = false;
 };

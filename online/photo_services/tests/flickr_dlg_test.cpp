@@ -28,7 +28,7 @@ TEST_F(FlickrDialogTest, WithoutAccountTheWizardGoesToTheSearchAndBackAgain) {
     Click(dialog, IDC_FLICKR_NEXT);
     EXPECT_EQ(dialog.m_nStep, 2);
     EXPECT_TRUE(pages.First(L"term of use Flickr.htm")->Visible());
-    EXPECT_FALSE(Enabled(dialog, IDC_FLICKR_NEXT));
+    ExpectAgreeGates(dialog, IDC_FLICKR_AGREE, IDC_FLICKR_NEXT);
     EXPECT_TRUE(Shown(dialog, IDC_FLICKR_BACK));
     const auto keys = CallsTo(L"search.htm", L"SetAPIKey");
     ASSERT_EQ(keys.size(), 1u);
@@ -115,28 +115,15 @@ TEST_F(FlickrDialogTest, SelectionCountsArePerSourceAndPageButtonsFollowThePages
     own->Send(L"UpdateCurSelectCount:0");  // the search is shown: it counts for the search
     EXPECT_EQ(dialog.m_nSelectedTotal, 3);
 
-    struct PageCase {
-      const char* name;
-      const wchar_t* total;
-      const wchar_t* current;
-      bool previous;
-      bool next;
-    };
-    const PageCase cases[] = {
-        {"one page", L"1", L"1", false, false},
-        {"middle page", L"5", L"3", true, true},
-        {"last page", L"5", L"5", true, false},
-        {"page box 0", L"5", L"0", false, true},
-        {"empty page box", L"5", L"", false, true},
-    };
-    for (const PageCase& c : cases) {
-      SCOPED_TRACE(c.name);
-      search->Send(CString(L"UpdateTotalPageInfo:") + c.total);
-      search->Send(CString(L"UpdateCurPageInfo:") + c.current);
-      EXPECT_EQ(TextOf(dialog, IDC_FLICKR_PAGE_TOTAL), CString(L"/ ") + c.total);
-      EXPECT_EQ(Enabled(dialog, IDC_FLICKR_PREV_PAGE), c.previous);
-      EXPECT_EQ(Enabled(dialog, IDC_FLICKR_NEXT_PAGE), c.next);
-    }
+    ExpectPageButtonsFollow(dialog, *search,
+                            {IDC_FLICKR_PAGE_TOTAL, IDC_FLICKR_PAGE, IDC_FLICKR_NEXT_PAGE, IDC_FLICKR_PREV_PAGE},
+                            {
+                                {"one page", L"1", L"1", false, false},
+                                {"middle page", L"5", L"3", true, true},
+                                {"last page", L"5", L"5", true, false},
+                                {"page box 0", L"5", L"0", false, true},
+                                {"empty page box", L"5", L"", false, true},
+                            });
 
     // The page box takes three digits; Enter goes there on the visible page.
     Type(dialog, IDC_FLICKR_PAGE, L"1234");

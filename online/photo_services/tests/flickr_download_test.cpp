@@ -15,7 +15,7 @@
 #include "host_sdk/net/http_client.h"
 #include "test_support/net/loopback_peer.h"
 #include "test_support/net/test_authority.h"
-#include "online/photo_services/tests/photo_test_support.h"
+#include "online/photo_services/tests/photo_download_test_support.h"
 
 namespace photo_test {
 namespace {
@@ -35,69 +35,14 @@ std::string WhiteJpeg() {
   return bytes.toStdString();
 }
 
-struct Photo {
-  std::string id;
-  std::string url;
-  std::string title;  // as the page sends it (escaped)
-  std::string owner;  // as the page sends it (escaped)
-  const wchar_t* page = L"search.htm";  // where it was selected
-};
-
-class FlickrDownloadTest : public FlickrDialogTest {
+class FlickrDownloadTest : public PhotoDownloadTest<FlickrDialogTest> {
  protected:
-  FlickrDownloadTest() {
+  FlickrDownloadTest() : PhotoDownloadTest(L"search.htm", "Flickr Download", IDC_FLICKR_DOWNLOAD) {
     jpeg = WhiteJpeg();
     peer.Route("GET", "/photos/*", PeerReply(200, jpeg, "image/jpeg"));
-    peer.Route("GET", "/missing/*", PeerReply(404, "not here"));
-    // The search page answers the dialog's requests about its selected photos.
-    // Each page answers the dialog's requests about the photos selected on it.
-    pages.On(L"", L"DownloadSelectedPhoto", [this](host_sdk::ScriptedPage& p, const auto&) {
-      for (const Photo& photo : photos) {
-        if (p.FileName() == photo.page) p.Send(CString(L"add:") + Wide(photo.id));
-      }
-    });
-    auto reply = [this](const wchar_t* command, std::string Photo::*field) {
-      return [this, command, field](host_sdk::ScriptedPage& p, const std::vector<CString>& args) {
-        for (const Photo& photo : photos) {
-          if (Wide(photo.id) == args.at(0)) p.Send(CString(command) + Wide(photo.*field));
-        }
-      };
-    };
-    pages.On(L"", L"GetPhotoUrl", reply(L"GetPhotoURL:", &Photo::url));
-    pages.On(L"", L"GetPhotoTitle", reply(L"GetTitle:", &Photo::title));
-    pages.On(L"", L"GetPhotoUser", reply(L"GetPhotoUser:", &Photo::owner));
-  }
-
-  static CString Wide(const std::string& s) { return CString(Utf8ToWide(s)); }
-
-  std::filesystem::path Folder() const {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char day[16];
-    std::snprintf(day, sizeof day, "%04d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
-    return temp.Path() / "Tavrilon" / "Flickr Download" / day;
-  }
-
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const CString& path : downloaded) names.push_back(std::filesystem::path(WideToUtf8(path.View())).filename());
-    return names;
-  }
-
-  // Selects everything on the search page and presses Download.
-  INT_PTR Download() {
-    return Run([&](FlickrDlg& dialog) {
-      ToSearchWithoutAccount(dialog);
-      pages.First(L"search.htm")->Send(L"UpdateCurSelectCount:" + Wide(std::to_string(photos.size())));
-      Click(dialog, IDC_FLICKR_DOWNLOAD);
-      ended = true;
-    });
   }
 
   std::string jpeg;
-  LoopbackPeer peer;
-  std::vector<Photo> photos;
 };
 
 TEST_F(FlickrDownloadTest, WorkerSavesEachPhotoUnderASafeUniqueNameAndListsOnlyCompleteFiles) {

@@ -28,7 +28,7 @@ using host_sdk::test::PeerReply;
 // A sound as the service delivers it: a wave file's head, then the samples.
 std::string Wav(const std::string& samples) { return "RIFF\x24\x10\x10\x10WAVEfmt " + samples; }
 
-class FreeSoundTest : public PhotoHostTest {
+class FreeSoundTest : public DownloadDialogTest<FreeSoundDlg, IDC_FREESOUND_CLOSE> {
  protected:
   FreeSoundTest() {
     const auto file = temp.Path() / "service.cfg";
@@ -40,18 +40,6 @@ class FreeSoundTest : public PhotoHostTest {
     defaults.SetDefaultFolder(CString(Utf8ToWide(downloads.string() + "/")));
     // The network as the worker and the GUI thread both see it.
     host_sdk::SetNetworkProbe([this] { return up.load(); });
-  }
-
-  INT_PTR Run(const std::function<void(FreeSoundDlg&)>& script) {
-    host_sdk::SetModalDialogHook([&](CGBaseDlg& shown) {
-      auto& dialog = dynamic_cast<FreeSoundDlg&>(shown);
-      script(dialog);
-      if (dialog.IsModalRunning() && dialog.GetSafeHwnd() && !ended) Click(dialog, IDC_FREESOUND_CLOSE);
-    });
-    FreeSoundDlg dialog(&layout, &host.MainWindow());
-    const INT_PTR result = dialog.DoModal();
-    downloaded = dialog.m_listDownloaded;
-    return result;
   }
 
   static void Continue(FreeSoundDlg& dialog) {
@@ -70,13 +58,6 @@ class FreeSoundTest : public PhotoHostTest {
     });
   }
 
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const CString& path : downloaded)
-      names.push_back(std::filesystem::path(WideToUtf8(path.View())).filename());
-    return names;
-  }
-
   std::size_t Requests(const std::string& path) const {
     std::size_t n = 0;
     for (const auto& request : peer.Requests()) n += request.path == path;
@@ -87,9 +68,6 @@ class FreeSoundTest : public PhotoHostTest {
     return peer.Url(path) + "|" + name + "|" + std::to_string(size);
   }
 
-  CTessellor layout;
-  bool ended = false;
-  std::vector<CString> downloaded;
   std::filesystem::path downloads;
   std::atomic<bool> up{true};
   LoopbackPeer peer;
@@ -102,11 +80,7 @@ TEST_F(FreeSoundTest, TermsFirstThenThePagesAreSetUpAndFiltersAreKept) {
   const INT_PTR result = Run([&](FreeSoundDlg& dialog) {
     host_sdk::ScriptedPage* search = pages.First(L"FreeSound_Search.htm");
     EXPECT_TRUE(pages.First(L"term of use Freesound.htm")->Visible());
-    EXPECT_FALSE(Enabled(dialog, IDC_FREESOUND_CONTINUE));
-    Click(dialog, IDC_FREESOUND_AGREE);
-    EXPECT_TRUE(Enabled(dialog, IDC_FREESOUND_CONTINUE));
-    Click(dialog, IDC_FREESOUND_AGREE);
-    EXPECT_FALSE(Enabled(dialog, IDC_FREESOUND_CONTINUE));
+    ExpectAgreeGates(dialog, IDC_FREESOUND_AGREE, IDC_FREESOUND_CONTINUE);
     EXPECT_TRUE(search->CallsOf(L"SetAPIKey").empty());
     Continue(dialog);
     EXPECT_TRUE(search->Visible());

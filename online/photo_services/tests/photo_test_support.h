@@ -216,12 +216,44 @@ inline bool Checked(CWnd& dialog, UINT id) {
   return box && box->GetCheck() == BST_CHECKED;
 }
 
+// The terms step: the button that goes on works only while the terms are accepted.
+inline void ExpectAgreeGates(CWnd& dialog, UINT agree, UINT next) {
+  EXPECT_FALSE(Enabled(dialog, next));
+  Click(dialog, agree);
+  EXPECT_TRUE(Enabled(dialog, next));
+  Click(dialog, agree);
+  EXPECT_FALSE(Enabled(dialog, next));
+}
+
 // The paging controls of a download dialog's search view.
 struct PagingIds {
   UINT total;  // the page count
   UINT page;   // the current page
   UINT next;   // the next-page button
+  UINT prev = 0;  // the previous-page button
 };
+
+// What the page counter shows and which page buttons work.
+struct PageCase {
+  const char* name;
+  const wchar_t* total;
+  const wchar_t* current;
+  bool previous;
+  bool next;
+};
+
+// The page reports its page count and current page; the counter and the page buttons follow.
+inline void ExpectPageButtonsFollow(CWnd& dialog, host_sdk::ScriptedPage& page, const PagingIds& ids,
+                                    std::initializer_list<PageCase> cases) {
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    page.Send(CString(L"UpdateTotalPageInfo:") + c.total);
+    page.Send(CString(L"UpdateCurPageInfo:") + c.current);
+    EXPECT_EQ(TextOf(dialog, ids.total), CString(L"/ ") + c.total);
+    EXPECT_EQ(Enabled(dialog, ids.prev), c.previous);
+    EXPECT_EQ(Enabled(dialog, ids.next), c.next);
+  }
+}
 
 // The search page shows page 2 of 3, then finds its service unreachable: the
 // page texts go empty and no next page can be asked for.
@@ -235,16 +267,18 @@ inline void ExpectUnreachableClearsPaging(CWnd& dialog, host_sdk::ScriptedPage& 
   EXPECT_FALSE(Enabled(dialog, ids.next));
 }
 
-// The dialog test: runs the dialog modally and the script once it shows.
-class FlickrDialogTest : public PhotoHostTest {
+// A download dialog's test: runs the dialog modally and the script once it
+// shows; a dialog the script leaves open is closed with its close button.
+template <class Dialog, UINT kCloseId>
+class DownloadDialogTest : public PhotoHostTest {
  protected:
-  INT_PTR Run(const std::function<void(FlickrDlg&)>& script) {
+  INT_PTR Run(const std::function<void(Dialog&)>& script) {
     host_sdk::SetModalDialogHook([&](CGBaseDlg& shown) {
-      auto& dialog = dynamic_cast<FlickrDlg&>(shown);
+      auto& dialog = dynamic_cast<Dialog&>(shown);
       script(dialog);
-      if (dialog.IsModalRunning() && dialog.GetSafeHwnd() && !ended) Click(dialog, IDC_FLICKR_CLOSE);
+      if (dialog.IsModalRunning() && dialog.GetSafeHwnd() && !ended) Click(dialog, kCloseId);
     });
-    FlickrDlg dialog(&layout, &host.MainWindow());
+    Dialog dialog(&layout, &host.MainWindow());
     const INT_PTR result = dialog.DoModal();
     downloaded = dialog.m_listDownloaded;
     return result;
@@ -259,6 +293,21 @@ class FlickrDialogTest : public PhotoHostTest {
     return out;
   }
 
+  // The file names of what the last run downloaded.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const CString& path : downloaded)
+      names.push_back(std::filesystem::path(WideToUtf8(path.View())).filename());
+    return names;
+  }
+
+  CTessellor layout;
+  bool ended = false;
+  std::vector<CString> downloaded;
+};
+
+class FlickrDialogTest : public DownloadDialogTest<FlickrDlg, IDC_FLICKR_CLOSE> {
+ protected:
   // Moves a dialog without an account into step 3.
   void ToSearchWithoutAccount(FlickrDlg& dialog) {
     Click(dialog, IDC_FLICKR_WITHOUT_ACCOUNT);
@@ -276,10 +325,6 @@ class FlickrDialogTest : public PhotoHostTest {
     Click(dialog, IDC_FLICKR_NEXT);
     ASSERT_EQ(dialog.m_nStep, 3);
   }
-
-  CTessellor layout;
-  bool ended = false;
-  std::vector<CString> downloaded;
 };
 
 }  // namespace photo_test

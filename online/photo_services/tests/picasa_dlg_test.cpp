@@ -20,11 +20,7 @@ TEST_F(PicasaDialogTest, WithoutAccountTheWizardReachesTheSearchWithoutSigningIn
     Click(dialog, IDC_PICASA_NEXT);
     ASSERT_EQ(dialog.m_nStep, 2);
     EXPECT_TRUE(pages.First(L"term of use Picasa.htm")->Visible());
-    EXPECT_FALSE(Enabled(dialog, IDC_PICASA_NEXT));
-    Click(dialog, IDC_PICASA_AGREE);
-    EXPECT_TRUE(Enabled(dialog, IDC_PICASA_NEXT));
-    Click(dialog, IDC_PICASA_AGREE);
-    EXPECT_FALSE(Enabled(dialog, IDC_PICASA_NEXT));
+    ExpectAgreeGates(dialog, IDC_PICASA_AGREE, IDC_PICASA_NEXT);
     Click(dialog, IDC_PICASA_AGREE);
     Click(dialog, IDC_PICASA_NEXT);
     ASSERT_EQ(dialog.m_nStep, 3);
@@ -64,27 +60,14 @@ TEST_F(PicasaDialogTest, ControlsCallTheVisiblePageAndPageCommandsDriveTheContro
     EXPECT_EQ(search->CallsOf(L"SearchTag")[0].arguments, std::vector<CString>{L"beach"});
     EXPECT_EQ(search->CallsOf(L"updateTableWH").size(), 1u);
 
-    struct PageCase {
-      const char* name;
-      const wchar_t* total;
-      const wchar_t* current;
-      bool previous;
-      bool next;
-    };
-    const PageCase cases[] = {
-        {"last of twelve", L"12", L"12", true, false},
-        {"first of twelve", L"12", L"1", false, true},
-        {"one page", L"1", L"1", false, false},
-        {"not a number", L"x", L"1", false, false},
-    };
-    for (const PageCase& c : cases) {
-      SCOPED_TRACE(c.name);
-      search->Send(CString(L"UpdateTotalPageInfo:") + c.total);
-      search->Send(CString(L"UpdateCurPageInfo:") + c.current);
-      EXPECT_EQ(TextOf(dialog, IDC_PICASA_PAGE_TOTAL), CString(L"/ ") + c.total);
-      EXPECT_EQ(Enabled(dialog, IDC_PICASA_PREV_PAGE), c.previous);
-      EXPECT_EQ(Enabled(dialog, IDC_PICASA_NEXT_PAGE), c.next);
-    }
+    ExpectPageButtonsFollow(dialog, *search,
+                            {IDC_PICASA_PAGE_TOTAL, IDC_PICASA_PAGE, IDC_PICASA_NEXT_PAGE, IDC_PICASA_PREV_PAGE},
+                            {
+                                {"last of twelve", L"12", L"12", true, false},
+                                {"first of twelve", L"12", L"1", false, true},
+                                {"one page", L"1", L"1", false, false},
+                                {"not a number", L"x", L"1", false, false},
+                            });
     Type(dialog, IDC_PICASA_PAGE, L"7");
     PressEnter(dialog, IDC_PICASA_PAGE);
     Type(dialog, IDC_PICASA_PAGE, L"");

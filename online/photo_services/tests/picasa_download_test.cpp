@@ -10,6 +10,7 @@
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "test_support/net/loopback_peer.h"
+#include "online/photo_services/tests/photo_download_test_support.h"
 #include "online/photo_services/tests/picasa_test_support.h"
 
 namespace photo_test {
@@ -18,66 +19,12 @@ namespace {
 using host_sdk::test::LoopbackPeer;
 using host_sdk::test::PeerReply;
 
-struct Photo {
-  std::string id;
-  std::string url;
-  std::string title;  // as the page sends it (escaped)
-  std::string owner;
-  const wchar_t* page = L"PicasaSearch.htm";
-};
-
-class PicasaDownloadTest : public PicasaDialogTest {
+class PicasaDownloadTest : public PhotoDownloadTest<PicasaDialogTest> {
  protected:
-  PicasaDownloadTest() {
+  PicasaDownloadTest() : PhotoDownloadTest(L"PicasaSearch.htm", "Picasa Download", IDC_PICASA_DOWNLOAD) {
     peer.Route("GET", "/photos/*", PeerReply(200, TinyGif(), "image/jpeg"));
-    peer.Route("GET", "/missing/*", PeerReply(404, "not here"));
     peer.Route("GET", "/photo.jpg", PeerReply(200, TinyGif(), "image/jpeg"));
-    pages.On(L"", L"DownloadSelectedPhoto", [this](host_sdk::ScriptedPage& p, const auto&) {
-      for (const Photo& photo : photos) {
-        if (p.FileName() == photo.page) p.Send(CString(L"add:") + Wide(photo.id));
-      }
-    });
-    auto reply = [this](const wchar_t* command, std::string Photo::*field) {
-      return [this, command, field](host_sdk::ScriptedPage& p, const std::vector<CString>& args) {
-        for (const Photo& photo : photos) {
-          if (Wide(photo.id) == args.at(0)) p.Send(CString(command) + Wide(photo.*field));
-        }
-      };
-    };
-    pages.On(L"", L"GetPhotoUrl", reply(L"GetPhotoURL:", &Photo::url));
-    pages.On(L"", L"GetPhotoTitle", reply(L"GetTitle:", &Photo::title));
-    pages.On(L"", L"GetPhotoUser", reply(L"GetPhotoUser:", &Photo::owner));
   }
-
-  static CString Wide(const std::string& s) { return CString(Utf8ToWide(s)); }
-
-  std::filesystem::path Folder() const {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char day[40];
-    std::snprintf(day, sizeof day, "%04d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
-    return temp.Path() / "Tavrilon" / "Picasa Download" / day;
-  }
-
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const CString& path : downloaded)
-      names.push_back(std::filesystem::path(WideToUtf8(path.View())).filename());
-    return names;
-  }
-
-  INT_PTR Download() {
-    return Run([&](PicasaDlg& dialog) {
-      ToSearchWithoutAccount(dialog);
-      pages.First(L"PicasaSearch.htm")->Send(L"UpdateCurSelectCount:" + Wide(std::to_string(photos.size())));
-      Click(dialog, IDC_PICASA_DOWNLOAD);
-      ended = true;
-    });
-  }
-
-  LoopbackPeer peer;
-  std::vector<Photo> photos;
 };
 
 TEST_F(PicasaDownloadTest, WorkerNamesPhotosByTitleOrAddressSafelyAndUniquely) {

@@ -18,7 +18,7 @@ inline int GetCheck(CWnd& dialog, UINT id) {
   return button ? button->GetCheck() : -1;
 }
 
-class PicasaDialogTest : public PhotoHostTest {
+class PicasaDialogTest : public DownloadDialogTest<PicasaDlg, IDC_PICASA_CANCEL> {
  protected:
   PicasaDialogTest() { WriteAlbumConfig("https://accounts.invalid"); }
   // The configuration names where the sign-in and the albums are.
@@ -53,26 +53,6 @@ class PicasaDialogTest : public PhotoHostTest {
     ASSERT_EQ(dialog.m_nStep, 3);
   }
 
-  INT_PTR Run(const std::function<void(PicasaDlg&)>& script) {
-    host_sdk::SetModalDialogHook([&](CGBaseDlg& shown) {
-      auto& dialog = dynamic_cast<PicasaDlg&>(shown);
-      script(dialog);
-      if (dialog.IsModalRunning() && dialog.GetSafeHwnd() && !ended) Click(dialog, IDC_PICASA_CANCEL);
-    });
-    PicasaDlg dialog(&layout, &host.MainWindow());
-    const INT_PTR result = dialog.DoModal();
-    downloaded = dialog.m_listDownloaded;
-    return result;
-  }
-
-  std::vector<host_sdk::ScriptedPage::Call> CallsTo(const CString& file, const CString& function) const {
-    std::vector<host_sdk::ScriptedPage::Call> out;
-    for (host_sdk::ScriptedPage* page : pages.Find(file)) {
-      for (const auto& call : page->CallsOf(function)) out.push_back(call);
-    }
-    return out;
-  }
-
   void ToSearchWithoutAccount(PicasaDlg& dialog) {
     Click(dialog, IDC_PICASA_WITHOUT_ACCOUNT);
     Click(dialog, IDC_PICASA_NEXT);
@@ -82,9 +62,6 @@ class PicasaDialogTest : public PhotoHostTest {
   }
 
   std::unique_ptr<AccountService> accounts;
-  CTessellor layout;
-  bool ended = false;
-  std::vector<CString> downloaded;
 };
 
 }  // namespace photo_test
