@@ -20,6 +20,16 @@ UINT KeyFlags(WPARAM keys) {
   return flags;
 }
 
+// The modifiers held as the key came, for the parent that reads them from
+// the notification rather than asking the key state itself.
+UINT HeldKeyFlags() {
+  UINT flags = 0;
+  if (GetKeyState(static_cast<int>(VK_MENU)) < 0) flags |= LVKF_ALT;
+  if (GetKeyState(static_cast<int>(VK_CONTROL)) < 0) flags |= LVKF_CONTROL;
+  if (GetKeyState(static_cast<int>(VK_SHIFT)) < 0) flags |= LVKF_SHIFT;
+  return flags;
+}
+
 }  // namespace
 
 // The in-place editor of a label: Enter keeps the text, Escape drops it, and
@@ -250,6 +260,7 @@ void CListCtrl::HideInfoTip() {
 void CListCtrl::OnKeyDown(UINT key) {
   NMLVKEYDOWN info;
   info.wVKey = static_cast<WORD>(key);
+  info.flags = HeldKeyFlags();
   if (!Notify(info.hdr, LVN_KEYDOWN)) return;
   const int count = GetItemCount();
   if (count == 0) return;
