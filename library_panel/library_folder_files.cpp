@@ -1,16 +1,13 @@
-// The rooms' folders: one XML file per room with folders, read at set-up and
-// written at release, the swap of a room's folders in and out of the folder
+// The rooms' folders: the swap of a room's folders in and out of the folder
 // manager, the saved membership applied to the items, and the handlers by
 // which the user picks a folder.
 
 #include <algorithm>
-#include <array>
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/media/content_pack.h"
-#include "host_sdk/storage/xml.h"
 #include "host_sdk/ui/controls_combo.h"
 #include "library_panel/library_panel.h"
 #include "library_frame/library_strings.h"
@@ -19,60 +16,12 @@
 
 namespace {
 
-struct FolderFile {
-  int room;
-  const wchar_t* name;
-};
-
-// In the order the panel reads and writes them.
-constexpr std::array<FolderFile, 5> kFolderFiles = {{{kRoomEffects, L"EffectFolder.xml"},
-                                                     {kRoomPiPObjects, L"PinPFolder.xml"},
-                                                     {kRoomParticles, L"ParticleFolder.xml"},
-                                                     {kRoomTitles, L"TextFolder.xml"},
-                                                     {kRoomTransitions, L"TransitionFolder.xml"}}};
-
 constexpr int kMediaFolderCategory = 119;
 constexpr int kSelectNone = -1;
 constexpr int kSelectColourBoards = -2;
 constexpr int kSelectBackgrounds = -3;
 
 }  // namespace
-
-// --- reading and writing ------------------------------------------------------
-
-int CLibrary_imp::ReadFolderXml(LibraryRoomSlot& slot, const CString& path) {
-  if (!PathFileExists(path)) return 0;
-  XMLHelper xml;
-  if (!xml.LoadFile(path)) return 0;
-  slot.ReadFoldersNode(xml, L"FOLDERS");
-  return 1;
-}
-
-int CLibrary_imp::LoadFolderFile(int index, const CString& path) {
-  if (index < 0 || index >= kRoomCount) return 0;
-  m_rooms[index].folderFilePath = path;
-  return ReadFolderXml(m_rooms[index], path);
-}
-
-int CLibrary_imp::SaveFolderFile(int index, const CString& path) {
-  if (index < 0 || index >= kRoomCount) return 0;
-  LibraryRoomSlot& slot = m_rooms[index];
-  // A room whose items are all gone keeps its old file.
-  if (!slot.room || slot.room->GetItemCount(FALSE) == 0 || !slot.room->IsFolderDataChanged()) return 0;
-  if (!slot.WriteXml(path)) return 0;
-  slot.room->SetFolderDataChanged(FALSE);
-  return 1;
-}
-
-void CLibrary_imp::LoadFolderFiles(const CString& appDataFolder) {
-  const CString folder = appDataFolder + LIBRARY_FOLDER_DATA_DIR;
-  for (const FolderFile& file : kFolderFiles) LoadFolderFile(file.room, folder + file.name);
-}
-
-void CLibrary_imp::SaveFolderFiles(const CString& appDataFolder) {
-  const CString folder = appDataFolder + LIBRARY_FOLDER_DATA_DIR;
-  for (const FolderFile& file : kFolderFiles) SaveFolderFile(file.room, folder + file.name);
-}
 
 // --- the swap between slots and the folder manager ----------------------------
 

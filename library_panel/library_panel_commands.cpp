@@ -167,7 +167,7 @@ void CLibrary_imp::AddColorBoard() {
   CColorDialog dialog(0, CC_RGBINIT | CC_FULLOPEN, this);
   if (dialog.DoModal() != IDOK) return;
   if (CVirtualRoom* boards = RoomAt(kRoomColorBoards)) {
-    ColorBoardRoomAdd(boards, dialog.GetColor(), _time64(nullptr), m_import.m_nImportValue);
+    ColorBoardRoomAdd(boards, dialog.GetColor(), _time64(nullptr), m_import.ImportValue());
     boards->RefreshItems();
     boards->SetFocus();
   }
@@ -245,7 +245,7 @@ void CLibrary_imp::InstallCommunityFile(UINT id) {
     AfxMessageBox(IDS_NOT_A_TEMPLATE_PACKAGE, MB_OK);
     return;
   }
-  InstallTemplatePackageFile(dialog.GetPathName(), GetCurrentRoom());
+  m_community.InstallTemplatePackageFile(dialog.GetPathName(), GetCurrentRoom());
 }
 
 // --- view, sort and item commands ----------------------------------------------------

@@ -83,14 +83,20 @@ int CLibrary_imp::SetLibraryMode(int mode) {
 }
 
 void CLibrary_imp::SetSelectName(const wchar_t* name) { m_import.SetSelectName(name); }
-void CLibrary_imp::SetImportOption(int option) { m_import.m_bSelectImported = option; }
+void CLibrary_imp::SetImportOption(int option) { m_import.SetSelectImported(option); }
 void CLibrary_imp::SetTemplateSelectOption(int option) { m_nTemplateSelectOption = option; }
 
 int CLibrary_imp::GetImportCount() { return m_import.GetImportCount(); }
 
+void CLibrary_imp::SelectTemplateByKey(int kind, const CString& folder) { m_community.SelectTemplateByKey(kind, folder); }
+
+ENTITY* CLibrary_imp::DownloadPVFile(const CString& address, const CString& progressText) {
+  return m_community.DownloadPVFile(address, progressText);
+}
+
 void CLibrary_imp::StartMediaThumbnails() {
   // The import starts the thumbnails once at its end; the host's wish waits.
-  if (IsImportRunning()) {
+  if (m_import.IsImportRunning()) {
     m_nDeferredThumbnails = 1;
     return;
   }
@@ -98,7 +104,7 @@ void CLibrary_imp::StartMediaThumbnails() {
 }
 
 void CLibrary_imp::StopMediaThumbnails() {
-  if (IsImportRunning()) {
+  if (m_import.IsImportRunning()) {
     m_nDeferredThumbnails = 2;
     return;
   }
