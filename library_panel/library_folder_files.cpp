@@ -46,7 +46,7 @@ int CLibrary_imp::LoadRoomFolders(int index) {
   if (!m_pFolderMgr || index < 0 || index >= kRoomCount) return 0;
   m_pFolderMgr->ClearFolders();
   DropRemovedFolders(index);
-  AddCategoryFolders(index);
+  m_folders.AddCategoryFolders(index);
   if (CVirtualRoom* room = RoomAt(index)) m_rooms[index].foldersBeforeCategories = !room->IsCategoriesReady();
   // The colour boards take no drops; they share the media room's folders.
   m_pFolderMgr->SetDropEnabled(index == kRoomColorBoards ? 0 : 1);
@@ -64,11 +64,11 @@ int CLibrary_imp::LoadRoomFolders(int index) {
   if (m_pFolderCombo) {
     m_pFolderCombo->ResetContent();
     m_pFolderCombo->AddString(LoadResString(IDS_FOLDER_ALL_ITEMS));
-    m_nFixedFolderEntries = 1;
+    m_folders.SetFixedEntries(1);
     if (media) {
       m_pFolderCombo->AddString(LoadResString(IDS_FOLDER_COLOR_BOARDS));
       m_pFolderCombo->AddString(LoadResString(IDS_FOLDER_BACKGROUNDS));
-      m_nFixedFolderEntries = 3;
+      m_folders.SetFixedEntries(3);
     }
     const int count = m_pFolderMgr->GetFolderCount();
     for (int i = 0; i < count; ++i) {
@@ -86,7 +86,7 @@ int CLibrary_imp::LoadRoomFolders(int index) {
     else if (chosen == kSelectNone)
       selection = 0;
     else
-      selection = std::max(0, chosen + m_nFixedFolderEntries);
+      selection = std::max(0, chosen + m_folders.FixedEntries());
     m_pFolderCombo->SetCurSel(selection);
   }
   if (index == kRoomPiPObjects || index == kRoomParticles)
@@ -116,7 +116,7 @@ void CLibrary_imp::OnRoomLoaded(UINT roomId) {
       !m_rooms[current].foldersBeforeCategories)
     return;
   LoadRoomFolders(current);
-  RecountFolders();
+  m_folders.RecountFolders();
   RefillFilterCombo();
 }
 
@@ -151,7 +151,7 @@ void CLibrary_imp::OnFolderChosen(int folder) {
   SelectRange(-1, -1, FALSE, kRoomCurrent, FALSE);
   room->RefreshItems();
   SelectFirstItem(room);
-  if (m_pFolderCombo) m_pFolderCombo->SetCurSel(folder + m_nFixedFolderEntries);
+  if (m_pFolderCombo) m_pFolderCombo->SetCurSel(folder + m_folders.FixedEntries());
   CheckSelectionChange(TRUE, TRUE);
 }
 
@@ -190,7 +190,7 @@ void CLibrary_imp::OnFolderComboChanged() {
     ShowBackgroundsFolder();
     return;
   }
-  const int folder = entry - m_nFixedFolderEntries;
+  const int folder = entry - m_folders.FixedEntries();
   const CFolderData* found = m_pFolderMgr->GetFolderText(folder);
   if (!found) return;
   const CFolderData record = *found;

@@ -21,6 +21,7 @@
 #include "library_panel/import_controller.h"
 #include "library_panel/library_contract.h"
 #include "library_frame/library_observers.h"
+#include "library_panel/room_folders.h"
 #include "library_panel/room_slots.h"
 #include "library_panel/room_tips.h"
 #include "rooms/media/media_room_panel.h"
@@ -45,7 +46,8 @@ bool OnlineDownloadEntryShown(UINT command);
 class CLibrary_imp : public CLibrary,
                      private IImportHost,
                      private IRoomTipsHost,
-                     private ICommunityTemplatesHost {
+                     private ICommunityTemplatesHost,
+                     private IRoomFoldersHost {
  public:
   // Panel pre-action message: wParam the action code (see PreAction).
   static constexpr UINT kMsgPreAction = 2040;
@@ -329,31 +331,27 @@ class CLibrary_imp : public CLibrary,
   void CommunityTemplateAdded() override { RefillFilterCombo(); }
   CCommunityTemplates m_community{*this};
 
-  // --- folder and filter combos, folder counts, folder manager messages
-  // (library_panel_folder_messages.cpp)
-  static constexpr UINT kMsgFindNextFolder = 5103;
-  static constexpr UINT kMsgFindPreviousFolder = 5104;
-  void FillFolderCombo();
+  // --- the filter combo (library_panel_folder_messages.cpp)
   void RefillFilterCombo();
   // pump: let pending window messages be handled between the categories.
   void ReselectFilterCombo(BOOL pump);
-  int CountFolder(const CString& name);
-  void RecountFolders();
-  // Appends one category folder per category the room at the index lists.
-  void AddCategoryFolders(int index);
-  // Opens the first category folder whose key reads as the number.
-  void SelectFolderOfKey(int key);
-  BOOL FolderHolds(const CFolderData& folder, ENTITY* entity);
-  LRESULT OnFolderDrop(CFolderData* folder);
-  LRESULT OnFolderAllItems();
-  LRESULT OnFolderColourBoards();
-  LRESULT OnNewFolder();
-  LRESULT OnFolderDeleting(int position);
-  LRESULT OnFolderRenamed(const FOLDER_RENAME_INFO* info);
-  LRESULT OnFolderMoved(int position);
-  LRESULT OnFindFolder(BOOL forward);
-  // The messages above; FALSE for any other.
-  BOOL OnFolderManagerMessage(UINT message, LPARAM lParam, LRESULT* result);
+
+  // --- the folder combo, folder counts, folder manager messages (room_folders.cpp)
+  CWnd& FoldersWindow() override { return *this; }
+  CLibraryFolderMgr* FolderManager() override { return m_pFolderMgr.get(); }
+  CGComboBox* FolderCombo() override { return m_pFolderCombo; }
+  CGComboBox* FilterCombo() override { return m_pFilterCombo; }
+  CVirtualRoom* FoldersRoomAt(int index) override { return RoomAt(index); }
+  BOOL FoldersCategoryInfo(int index, int* id, wchar_t* text, int capacity) override;
+  int FoldersTemplateSelectOption() override { return m_nTemplateSelectOption; }
+  void FoldersPreAction(int action) override { PreAction(action); }
+  void FoldersNotifyHost(UINT code) override { NotifyHost(code); }
+  void FoldersShowRoom(int room) override { ShowRoom(room); }
+  void FoldersShowMediaFileList() override { MediaShowFileList(); }
+  void FoldersSelectNone() override;
+  void FoldersSelectFirstItem(CVirtualRoom* room) override { SelectFirstItem(room); }
+  void FoldersDropGoneEntities() override { DropGoneEntities(); }
+  CRoomFolders m_folders{*this};
 
   // Command buttons (not owned: the skin's controls).
   CGButton* m_pSortViewButton = nullptr;  // 1949
@@ -408,7 +406,6 @@ class CLibrary_imp : public CLibrary,
   CRect m_rcMaxPoster;
   CSize m_iconSize;
   CSize m_reportIconSize;
-  int m_nFixedFolderEntries = 1;
   int m_bInsertVariant = 0;
   int m_bRetryRequest = 0;
   int m_nLibraryMode = 0;

@@ -286,12 +286,12 @@ BOOL CLibrary_imp::RunItemCommand(UINT id) {
     if (!target || !positions) return;
     const int first = positions->GetNextSelected(-1, nullptr);
     if (first >= 0) DspRoomSetFavourite(target, first, add);
-    RecountFolders();
+    m_folders.RecountFolders();
   };
   auto deleteTemplates = [this](CVirtualRoom* room) {
     if (!room || AfxMessageBox(IDS_CONFIRM_DELETE_ITEMS, MB_YESNO) != IDYES) return;
     room->DeleteSelected(1);
-    RecountFolders();
+    m_folders.RecountFolders();
     CheckSelectionChange(TRUE, FALSE);
   };
   switch (id) {

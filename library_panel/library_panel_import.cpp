@@ -302,7 +302,7 @@ int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) {
   }
   if (GetCurrentRoom() == kRoomMedia) {
     LoadRoomFolders(kRoomMedia);
-    RecountFolders();
+    m_folders.RecountFolders();
   }
   m_selectionSnapshot.clear();
   m_import.ForgetAdded();

@@ -27,7 +27,7 @@ void CLibrary_imp::RefreshRoom(int room, BOOL rebuild) {
                   index == kRoomCommunityB))
     target->InitCategories();
   target->RefreshItems();
-  RecountFolders();
+  m_folders.RecountFolders();
 }
 
 int CLibrary_imp::IsInsertRequestActive() { return m_bInsertRequest; }

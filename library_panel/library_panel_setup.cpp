@@ -202,7 +202,7 @@ int CLibrary_imp::ShowRoom(int room) {
     if (room == kRoomPiPObjects || room == kRoomParticles) shown->RefreshItems();
   }
   if (room >= 0 && room < kRoomCount) {
-    RecountFolders();
+    m_folders.RecountFolders();
     // The room now current: a saved colour-board choice made it index 1.
     ApplyButtonBar(RoomSlots::Current());
   }
@@ -428,7 +428,7 @@ BOOL CLibrary_imp::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CLibrary_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (LRESULT result = 0; OnFolderManagerMessage(message, lParam, &result)) return result;
+  if (LRESULT result = 0; m_folders.OnFolderManagerMessage(message, lParam, &result)) return result;
   switch (message) {
     case WM_SIZE:
       OnPanelSize(LOWORD(lParam), HIWORD(lParam));

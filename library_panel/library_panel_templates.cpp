@@ -46,7 +46,7 @@ BOOL CLibrary_imp::ApplyTemplateRoomType() {
   CVirtualRoom* room = RoomAt(kRoomCurrent);
   const int downloaded = TemplateRoomDownloadedCategory(room);
   if (downloaded < 0) return FALSE;
-  SelectFolderOfKey(downloaded);
+  m_folders.SelectFolderOfKey(downloaded);
   return TRUE;
 }
 
