@@ -151,8 +151,8 @@ void CLibrary_imp::OnImportFilesCommand() {
 
   CStringArray chosen;
   for (const CString& path : dialog->GetPathNames()) chosen.Add(path);
-  if (chosen.IsEmpty()) return;
-  GetDefaultSetting()->SetDefaultFolder(FolderOf(hostDialog ? chosen[chosen.GetSize() - 1] : dialog->GetPathName()));
+  if (!chosen.IsEmpty())
+    GetDefaultSetting()->SetDefaultFolder(FolderOf(hostDialog ? chosen[chosen.GetSize() - 1] : dialog->GetPathName()));
   m_import.ImportChosen(chosen);
 }
 
