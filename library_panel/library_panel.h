@@ -24,6 +24,7 @@
 #include "library_panel/room_folders.h"
 #include "library_panel/room_slots.h"
 #include "library_panel/room_tips.h"
+#include "library_panel/template_rooms.h"
 #include "rooms/media/media_room_panel.h"
 
 class CGButton;
@@ -47,7 +48,8 @@ class CLibrary_imp : public CLibrary,
                      private IImportHost,
                      private IRoomTipsHost,
                      private ICommunityTemplatesHost,
-                     private IRoomFoldersHost {
+                     private IRoomFoldersHost,
+                     private ITemplateRoomsHost {
  public:
   // Panel pre-action message: wParam the action code (see PreAction).
   static constexpr UINT kMsgPreAction = 2040;
@@ -353,6 +355,17 @@ class CLibrary_imp : public CLibrary,
   void FoldersDropGoneEntities() override { DropGoneEntities(); }
   CRoomFolders m_folders{*this};
 
+  // --- the template rooms' operations (template_rooms.cpp)
+  CWnd& TemplatesWindow() override { return *this; }
+  CVirtualRoom* TemplatesRoomAt(int index) override { return RoomAt(index); }
+  CLibraryFolderMgr* TemplatesFolderManager() override { return m_pFolderMgr.get(); }
+  void TemplatesSelect(int item, int room) override { SelectRange(item, item, FALSE, room, TRUE); }
+  void TemplatesRefreshRoom(int room, BOOL rebuild) override { RefreshRoom(room, rebuild); }
+  void TemplatesSelectFolderOfKey(int key) override { m_folders.SelectFolderOfKey(key); }
+  int TemplatesSelectOption() override { return m_nTemplateSelectOption; }
+  CTitleTemplate* TemplatesTitleTemplate() override { return m_pTitleTemplate; }
+  CTemplateRooms m_templates{*this};
+
   // Command buttons (not owned: the skin's controls).
   CGButton* m_pSortViewButton = nullptr;  // 1949
   CGButton* m_pMediaAddButton = nullptr;  // 11167
@@ -426,7 +439,6 @@ class CLibrary_imp : public CLibrary,
   void ImportSelectionChanged() override;
   void ImportEnded(bool scenes) override;
   void OnTimer(UINT_PTR id);
-  void OnTitleListTimer();
   void OnImportFilesCommand();
   void OnImportFolderCommand();
   void StartSceneDetection();

@@ -112,8 +112,8 @@ BOOL CLibrary_imp::ImportMediaRoomFull() {
 
 void CLibrary_imp::OnTimer(UINT_PTR id) {
   if (m_import.OnTimer(id)) return;
-  if (id == 3) {
-    OnTitleListTimer();
+  if (id == CTemplateRooms::kTitleListTimerId) {
+    m_templates.OnTitleListTimer();
   }
 }
 

@@ -90,6 +90,16 @@ int CLibrary_imp::GetImportCount() { return m_import.GetImportCount(); }
 
 void CLibrary_imp::SelectTemplateByKey(int kind, const CString& folder) { m_community.SelectTemplateByKey(kind, folder); }
 
+void CLibrary_imp::SelectTemplateByName(const CString& name, int room) { m_templates.SelectTemplateByName(name, room); }
+BOOL CLibrary_imp::IsSelectedFolderUser() { return m_templates.IsSelectedFolderUser(); }
+BOOL CLibrary_imp::IsSelectedFolderDownloaded() { return m_templates.IsSelectedFolderDownloaded(); }
+BOOL CLibrary_imp::ApplyTemplateRoomType() { return m_templates.ApplyTemplateRoomType(); }
+void CLibrary_imp::OpenSelectedFolder() { m_templates.OpenSelectedFolder(); }
+BOOL CLibrary_imp::GetFolderAt(int x, int y, CWnd** list, CFolderData* folder) {
+  return m_templates.GetFolderAt(x, y, list, folder);
+}
+void CLibrary_imp::RefreshTemplateRooms() { m_templates.RefreshTemplateRooms(); }
+
 ENTITY* CLibrary_imp::DownloadPVFile(const CString& address, const CString& progressText) {
   return m_community.DownloadPVFile(address, progressText);
 }
