@@ -22,7 +22,6 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/library_entity.h"
 #include "library_frame/room_base.h"
-#include "library_panel/library_panel.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ constexpr UINT kEventSceneDialogEnd = 2064;
 
 }  // namespace
 
-CImportController::CImportController(CLibrary_imp& panel) : m_panel(panel) {}
+CImportController::CImportController(IImportHost& host) : m_host(host) {}
 
 CImportController::~CImportController() = default;
 
@@ -79,31 +78,31 @@ BOOL CImportController::StartClipImport() {
     CAutoLock lock(m_csImport);
     m_strSelectName.Empty();
   }
-  CVirtualRoom* media = m_panel.RoomAt(kRoomMedia);
+  CVirtualRoom* media = m_host.ImportMediaRoom();
   m_pImportRun = MediaRoomBeginImport(media, GetDefaultSetting()->UseHostFileDialog());
   ClipImportPlan plan;
   for (const CString& path : m_pendingPaths) plan.paths.push_back(path);
   plan.limit = media ? MediaRoomGetItemLimit(media) : -1;
-  plan.existing = m_panel.GetMediaClipCount();
+  plan.existing = m_host.ImportMediaClipCount();
   plan.run = m_pImportRun.get();
   plan.media = media;
   m_importJob = host_sdk::BackgroundWork::Shared().Submit(
       ImportOwner(), [this, plan](host_sdk::JobContext& job) { RunClipImport(job, plan); },
       [this](bool) { FinishClipImport(); });
-  m_nClipTimer = m_panel.SetTimer(kClipTimerId, kProgressMs);
+  m_nClipTimer = m_host.ImportWindow().SetTimer(kClipTimerId, kProgressMs);
   return TRUE;
 }
 
 int CImportController::StartImport(int value) {
   if (m_pendingPaths.IsEmpty() || IsImportRunning()) return 0;
   m_nStartImportValue = value;
-  m_panel.SetImportOption(1);
+  m_bSelectImported = 1;
   return StartClipImport();
 }
 
 void CImportController::ImportFiles(const CStringArray& paths, int value, int option) {
   if (paths.IsEmpty() || IsImportRunning()) return;
-  CVirtualRoom* media = m_panel.RoomAt(kRoomMedia);
+  CVirtualRoom* media = m_host.ImportMediaRoom();
   MediaRoomSetRestoreSelection(media, option ? FALSE : TRUE);
   m_pendingPaths = paths;
   m_nImportValue = value;
@@ -111,8 +110,17 @@ void CImportController::ImportFiles(const CStringArray& paths, int value, int op
   m_shadowPending.clear();
   // The host enables its window again itself once it hears the import ended.
   if (CWnd* host = GetIBasicSetting()->GetMainWnd()) host->EnableWindow(FALSE);
-  m_panel.NotifyHost(kEventImportFiles);
+  m_host.ImportNotifyHost(kEventImportFiles);
   StartClipImport();
+}
+
+BOOL CImportController::ImportChosen(const CStringArray& paths) {
+  if (IsImportRunning()) return FALSE;
+  m_pendingPaths = paths;
+  if (m_pendingPaths.IsEmpty()) return FALSE;
+  m_bSelectImported = 1;
+  m_shadowPending.clear();
+  return StartClipImport();
 }
 
 int CImportController::ImportFolder(const wchar_t* folder) {
@@ -134,8 +142,8 @@ void CImportController::AddFolderFiles(const wchar_t* folder) {
 void CImportController::RunClipImport(host_sdk::JobContext& job, const ClipImportPlan& plan) {
   CAutoSectionDump dump(L"CLibrary::ThreadImportClip()");
   job.PostToOwner([this] {
-    m_panel.EnableWindow(FALSE);
-    m_panel.NotifyHost(kEventImportBegin);
+    m_host.ImportWindow().EnableWindow(FALSE);
+    m_host.ImportNotifyHost(kEventImportBegin);
   });
   const int count = static_cast<int>(plan.paths.size());
   const BOOL shadowFiles = GetIBasicSetting()->GetSettingRecord().bShadowFiles == 1;
@@ -145,7 +153,7 @@ void CImportController::RunClipImport(host_sdk::JobContext& job, const ClipImpor
     if (job.Cancelled()) break;
     if (plan.limit >= 0 && plan.existing + added >= plan.limit) {
       job.PostToOwner([this] {
-        if (!m_bImportCancelled) m_panel.IsMediaRoomFull();
+        if (!m_bImportCancelled) m_host.ImportMediaRoomFull();
       });
       break;
     }
@@ -178,7 +186,7 @@ void CImportController::RunClipImport(host_sdk::JobContext& job, const ClipImpor
         TrevalinHelper::AddTask(name, 1);
       }
     }
-    if (askHD) job.CallOwner([this] { return m_panel.SendMessage(kMsgHDVideoConfirm, 0, 0); });
+    if (askHD) job.CallOwner([this] { return m_host.ImportWindow().SendMessage(kMsgHDVideoConfirm, 0, 0); });
     const bool shadowPending = hdVideo && !ConversionPolicy::IsShadowFileReady(name);
     added += IMediaImportRun::BatchSize(batch.get());
     job.PostToOwner([this, batch, name, imported, shadowPending, probed, hdVideo] {
@@ -189,7 +197,7 @@ void CImportController::RunClipImport(host_sdk::JobContext& job, const ClipImpor
       }
       if (m_pImportRun) m_pImportRun->Adopt(batch);
       // The answer is kept: deleting or closing never probes the file again.
-      if (probed) MediaRoomSetHDAnswer(m_panel.RoomAt(kRoomMedia), name, hdVideo ? TRUE : FALSE);
+      if (probed) MediaRoomSetHDAnswer(m_host.ImportMediaRoom(), name, hdVideo ? TRUE : FALSE);
       if (shadowPending) m_shadowPending.push_back(name);
       if (imported) m_mediaClips.push_back(name);
     });
@@ -215,11 +223,9 @@ void CImportController::CancelImportJob() {
 // Adding a scene is the room's work: the job only paces the list, one hop per
 // scene, so the dialog moves and a cancel is seen between scenes.
 
-void CImportController::StartSceneImport() {
+void CImportController::StartSceneImport(const CString& video, const std::vector<SCENCE_CLIP>& scenes) {
   BeginImportState();
   m_sceneClips.clear();
-  const std::vector<SCENCE_CLIP> scenes = m_sceneList;
-  const CString video = m_strSceneVideo;
   m_importJob = host_sdk::BackgroundWork::Shared().Submit(
       ImportOwner(),
       [this, scenes, video](host_sdk::JobContext& job) {
@@ -234,12 +240,12 @@ void CImportController::StartSceneImport() {
         }
       },
       [this](bool) { FinishSceneImport(); });
-  m_nSceneTimer = m_panel.SetTimer(kSceneTimerId, kProgressMs);
+  m_nSceneTimer = m_host.ImportWindow().SetTimer(kSceneTimerId, kProgressMs);
 }
 
 void CImportController::BeginSceneImportOnGui(int count) {
-  m_panel.EnableWindow(FALSE);
-  m_panel.NotifyHost(kEventImportBegin);
+  m_host.ImportWindow().EnableWindow(FALSE);
+  m_host.ImportNotifyHost(kEventImportBegin);
   CGProgressDlg* progress = m_pProgressDlg.get();
   if (progress) {
     progress->SetRange(0, 100);
@@ -248,7 +254,7 @@ void CImportController::BeginSceneImportOnGui(int count) {
     progress->SetTitleLabel(LoadResString(IDS_IMPORT_SCENES_TITLE));
     progress->SetCanceled(FALSE);
   }
-  if (count > 0) m_panel.SendMessage(CLibrary_imp::kMsgPreAction, 7, 1);
+  if (count > 0) m_host.ImportPreAction(7, 1);
   if (progress && count > 0) progress->ShowWindow(SW_SHOW);
 }
 
@@ -264,7 +270,7 @@ void CImportController::AddImportedScene(const CString& video, const SCENCE_CLIP
   }
   const int lineBreak = scene.strName.FindOneOf(L"\r\n");
   const CString name = lineBreak < 0 ? scene.strName : scene.strName.Left(lineBreak);
-  if (MediaRoomAddScene(m_panel.RoomAt(kRoomMedia), video, scene.llStart, scene.llEnd, name))
+  if (MediaRoomAddScene(m_host.ImportMediaRoom(), video, scene.llStart, scene.llEnd, name))
     m_sceneClips.push_back(scene);
 }
 
@@ -292,8 +298,8 @@ int CImportController::FinishImportThread() {
 }
 
 void CImportController::EndImportJob() {
-  if (m_nClipTimer) m_panel.KillTimer(m_nClipTimer);
-  if (m_nSceneTimer) m_panel.KillTimer(m_nSceneTimer);
+  if (m_nClipTimer) m_host.ImportWindow().KillTimer(m_nClipTimer);
+  if (m_nSceneTimer) m_host.ImportWindow().KillTimer(m_nSceneTimer);
   m_nClipTimer = 0;
   m_nSceneTimer = 0;
   m_bImportRunning = false;
@@ -305,7 +311,7 @@ void CImportController::EndImportJob() {
 
 void CImportController::FinishClipImport() {
   EndImportJob();
-  CVirtualRoom* media = m_panel.RoomAt(kRoomMedia);
+  CVirtualRoom* media = m_host.ImportMediaRoom();
   MediaRoomSetProgressRange(media, 0, 100);
   // One refresh and one start of the thumbnails for the whole import: a
   // second refresh would drop the selection the first one kept.
@@ -324,7 +330,7 @@ void CImportController::FinishClipImport() {
     CAutoLock lock(m_csImport);
     m_bImportIdle = 1;
   }
-  m_panel.RunDeferredHostCalls();
+  m_host.ImportEnded(false);
   StartQueuedDownloads();
   if (GetIBasicSetting()->IsAutoTest()) {
     DwordReg result(HKEY_CURRENT_USER, KEY_AUTOTESTINGROOT(), L"ResultDWORD", 0);
@@ -334,35 +340,34 @@ void CImportController::FinishClipImport() {
 
 void CImportController::FinishSceneImport() {
   EndImportJob();
-  if (CVirtualRoom* media = m_panel.RoomAt(kRoomMedia)) {
+  if (CVirtualRoom* media = m_host.ImportMediaRoom()) {
     media->RefreshItems();
     media->SortByColumn(media->GetSortColumn(), media->IsSortAscending());
-    m_panel.EnableWindow(TRUE);
+    m_host.ImportWindow().EnableWindow(TRUE);
     media->SetFocus();
   } else {
-    m_panel.EnableWindow(TRUE);
+    m_host.ImportWindow().EnableWindow(TRUE);
   }
-  if (!m_sceneClips.empty()) m_panel.CheckSelectionChange(TRUE, FALSE);
-  m_panel.NotifyHost(kEventSceneDialogEnd);
-  m_panel.m_bInsertRequest = 0;
+  if (!m_sceneClips.empty()) m_host.ImportSelectionChanged();
+  m_host.ImportNotifyHost(kEventSceneDialogEnd);
   {
     CAutoLock lock(m_csImport);
     m_bImportIdle = 1;
   }
-  m_panel.RunDeferredHostCalls();
+  m_host.ImportEnded(true);
 }
 
 void CImportController::AfterClipImport() {
   if (ShadowMgr* shadows = ShadowMgr::Inst())
-    for (const CString& name : m_shadowPending) shadows->AddEntry(name, 0, &m_panel);
+    for (const CString& name : m_shadowPending) shadows->AddEntry(name, 0, m_host.ImportShadowObserver());
   // The import disabled the panel; nothing else enables it again.
-  m_panel.EnableWindow(TRUE);
-  CVirtualRoom* media = m_panel.RoomAt(kRoomMedia);
+  m_host.ImportWindow().EnableWindow(TRUE);
+  CVirtualRoom* media = m_host.ImportMediaRoom();
   if (media) media->SetFocus();
-  if (!m_mediaClips.empty() && m_nStartImportValue == 0) m_panel.SendMessage(CLibrary_imp::kMsgPreAction, 9, 0);
-  if (m_panel.GetCurrentRoom() == kRoomMedia && m_bSelectImported)
+  if (!m_mediaClips.empty() && m_nStartImportValue == 0) m_host.ImportPreAction(9, 0);
+  if (m_host.ImportShowsMediaRoom() && m_bSelectImported)
     MediaRoomSelectLastImported(media, m_nStartImportValue);
-  m_panel.CheckSelectionChange(TRUE, FALSE);
+  m_host.ImportSelectionChanged();
   MediaRoomResetRawAnswer(media);
 }
 
@@ -393,7 +398,6 @@ void CImportController::StartQueuedDownloads() {
   m_pendingPaths.RemoveAll();
   for (const CString& path : m_downloadQueue) m_pendingPaths.Add(path);
   m_downloadQueue.clear();
-  m_nChosenFiles = 0;
   // The start sequence: a host's earlier ImportFiles without selection does
   // not keep the downloaded items from being selected.
   StartImport(0);
@@ -405,6 +409,24 @@ void CImportController::SetSelectName(const wchar_t* name) {
   // The clip-import worker writes the name too.
   CAutoLock lock(m_csImport);
   m_strSelectName = name ? name : L"";
+}
+
+CString CImportController::TakeSelectName() {
+  CAutoLock lock(m_csImport);
+  CString name = m_strSelectName;
+  m_strSelectName.Empty();
+  return name;
+}
+
+void CImportController::ForgetAdded() {
+  m_mediaClips.clear();
+  m_sceneClips.clear();
+}
+
+void CImportController::CreateProgressDialog(CTessellor* layout, CWnd* parent) {
+  m_pProgressDlg = std::make_unique<CGProgressDlg>(layout, L"skin_ProgressDlgEx_edit.xml", parent, CString());
+  m_pProgressDlg->SetNeedPeekMessage(FALSE);
+  m_pProgressDlg->ShowWindow(SW_HIDE);
 }
 
 int CImportController::GetImportCount() {

@@ -2,8 +2,7 @@
 // The panel's media import: the clip and scene imports as jobs of the
 // background pool, their timers and progress dialog, the files waiting to be
 // imported, and the start sequence. The panel owns one and forwards its host
-// operations here; the controller works the panel's window and rooms through
-// the panel it was made for.
+// operations here; the controller reaches the panel only through IImportHost.
 
 #include <memory>
 #include <vector>
@@ -15,12 +14,38 @@
 #include "rooms/media/media_room_panel.h"
 
 class CGProgressDlg;
-class CLibrary_imp;
+class CTessellor;
 class CVirtualRoom;
+class CWnd;
+class IShadowObserver;
+
+// What an import needs of the panel it runs for.
+class IImportHost {
+ public:
+  // The panel's window: the import's timers, disabling it while a run lasts,
+  // and the questions the job sends to the GUI thread.
+  virtual CWnd& ImportWindow() = 0;
+  // Told when the shadow file of an imported HD video is ready.
+  virtual IShadowObserver* ImportShadowObserver() = 0;
+  virtual CVirtualRoom* ImportMediaRoom() = 0;
+  virtual int ImportMediaClipCount() = 0;
+  virtual BOOL ImportShowsMediaRoom() = 0;
+  virtual void ImportNotifyHost(UINT code) = 0;
+  // TRUE (after telling the user) when the media room holds no more items.
+  virtual BOOL ImportMediaRoomFull() = 0;
+  virtual void ImportPreAction(int action, int param) = 0;
+  // The import changed the media room's items: check the selection again.
+  virtual void ImportSelectionChanged() = 0;
+  // An import ended (or a scene import); the host's waiting calls may run.
+  virtual void ImportEnded(bool scenes) = 0;
+
+ protected:
+  ~IImportHost() = default;
+};
 
 class CImportController {
  public:
-  explicit CImportController(CLibrary_imp& panel);
+  explicit CImportController(IImportHost& host);
   ~CImportController();
   CImportController(const CImportController&) = delete;
   CImportController& operator=(const CImportController&) = delete;
@@ -33,7 +58,11 @@ class CImportController {
   void ImportFiles(const CStringArray& paths, int value, int option);
   int ImportFolder(const wchar_t* folder);
   void AddFolderFiles(const wchar_t* folder);
-  void StartSceneImport();
+  // The files chosen by the user (or handed over by the media room) become
+  // the pending ones, imported and selected; FALSE when nothing started.
+  BOOL ImportChosen(const CStringArray& paths);
+  // Adds the scenes of that video to the media room.
+  void StartSceneImport(const CString& video, const std::vector<SCENCE_CLIP>& scenes);
   // Runs the loop until a running import has finished, then hides the dialog.
   int FinishImportThread();
   // Release: cancels the import job and waits for it.
@@ -45,13 +74,23 @@ class CImportController {
   void ImportDownloadedFiles(const std::vector<CString>& downloaded);
   void StartQueuedDownloads();
   void SetSelectName(const wchar_t* name);
+  // The name to select after the host's next reload; it is used once.
+  CString TakeSelectName();
   int GetImportCount();
+  // Whether an import selects what it added.
+  void SetSelectImported(int option) { m_bSelectImported = option; }
+  int SelectsImported() const { return m_bSelectImported; }
+  // The value the host's last ImportFiles gave.
+  int ImportValue() const { return m_nImportValue; }
+  // Forgets the clips and scenes the last imports added.
+  void ForgetAdded();
 
+  // Shared with the panel's other long runs (downloads, audio extraction).
+  void CreateProgressDialog(CTessellor* layout, CWnd* parent);
+  void DestroyProgressDialog() { m_pProgressDlg.reset(); }
   CGProgressDlg* ProgressDialog() const { return m_pProgressDlg.get(); }
 
  private:
-  friend class CLibrary_imp;
-
   struct ClipImportPlan {
     std::vector<CString> paths;
     int limit = -1;    // the media room's item limit; -1 none
@@ -73,15 +112,13 @@ class CImportController {
   void FinishSceneImport();
   void AfterClipImport();
 
-  CLibrary_imp& m_panel;
-  // Shared with the panel's other long runs (downloads, audio extraction).
+  IImportHost& m_host;
   std::unique_ptr<CGProgressDlg> m_pProgressDlg;
 
   // What the next import takes, and how it selects what it added.
   CStringArray m_pendingPaths;
   std::vector<CString> m_downloadQueue;
   int m_nImportValue = 0;
-  int m_nChosenFiles = 0;
   int m_bSelectImported = 1;
   int m_nStartImportValue = 0;
 
@@ -101,7 +138,5 @@ class CImportController {
   UINT_PTR m_nSceneTimer = 0;
   std::vector<CString> m_shadowPending;
   std::vector<CString> m_mediaClips;  // names the clip import added
-  std::vector<SCENCE_CLIP> m_sceneList;
   std::vector<SCENCE_CLIP> m_sceneClips;  // scenes the scene import added
-  CString m_strSceneVideo;
 };

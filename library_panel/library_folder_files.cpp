@@ -1,16 +1,13 @@
-// The rooms' folders: one XML file per room with folders, read at set-up and
-// written at release, the swap of a room's folders in and out of the folder
+// The rooms' folders: the swap of a room's folders in and out of the folder
 // manager, the saved membership applied to the items, and the handlers by
 // which the user picks a folder.
 
 #include <algorithm>
-#include <array>
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/media/content_pack.h"
-#include "host_sdk/storage/xml.h"
 #include "host_sdk/ui/controls_combo.h"
 #include "library_panel/library_panel.h"
 #include "library_frame/library_strings.h"
@@ -19,60 +16,12 @@
 
 namespace {
 
-struct FolderFile {
-  int room;
-  const wchar_t* name;
-};
-
-// In the order the panel reads and writes them.
-constexpr std::array<FolderFile, 5> kFolderFiles = {{{kRoomEffects, L"EffectFolder.xml"},
-                                                     {kRoomPiPObjects, L"PinPFolder.xml"},
-                                                     {kRoomParticles, L"ParticleFolder.xml"},
-                                                     {kRoomTitles, L"TextFolder.xml"},
-                                                     {kRoomTransitions, L"TransitionFolder.xml"}}};
-
 constexpr int kMediaFolderCategory = 119;
 constexpr int kSelectNone = -1;
 constexpr int kSelectColourBoards = -2;
 constexpr int kSelectBackgrounds = -3;
 
 }  // namespace
-
-// --- reading and writing ------------------------------------------------------
-
-int CLibrary_imp::ReadFolderXml(LibraryRoomSlot& slot, const CString& path) {
-  if (!PathFileExists(path)) return 0;
-  XMLHelper xml;
-  if (!xml.LoadFile(path)) return 0;
-  slot.ReadFoldersNode(xml, L"FOLDERS");
-  return 1;
-}
-
-int CLibrary_imp::LoadFolderFile(int index, const CString& path) {
-  if (index < 0 || index >= kRoomCount) return 0;
-  m_rooms[index].folderFilePath = path;
-  return ReadFolderXml(m_rooms[index], path);
-}
-
-int CLibrary_imp::SaveFolderFile(int index, const CString& path) {
-  if (index < 0 || index >= kRoomCount) return 0;
-  LibraryRoomSlot& slot = m_rooms[index];
-  // A room whose items are all gone keeps its old file.
-  if (!slot.room || slot.room->GetItemCount(FALSE) == 0 || !slot.room->IsFolderDataChanged()) return 0;
-  if (!slot.WriteXml(path)) return 0;
-  slot.room->SetFolderDataChanged(FALSE);
-  return 1;
-}
-
-void CLibrary_imp::LoadFolderFiles(const CString& appDataFolder) {
-  const CString folder = appDataFolder + LIBRARY_FOLDER_DATA_DIR;
-  for (const FolderFile& file : kFolderFiles) LoadFolderFile(file.room, folder + file.name);
-}
-
-void CLibrary_imp::SaveFolderFiles(const CString& appDataFolder) {
-  const CString folder = appDataFolder + LIBRARY_FOLDER_DATA_DIR;
-  for (const FolderFile& file : kFolderFiles) SaveFolderFile(file.room, folder + file.name);
-}
 
 // --- the swap between slots and the folder manager ----------------------------
 
@@ -97,7 +46,7 @@ int CLibrary_imp::LoadRoomFolders(int index) {
   if (!m_pFolderMgr || index < 0 || index >= kRoomCount) return 0;
   m_pFolderMgr->ClearFolders();
   DropRemovedFolders(index);
-  AddCategoryFolders(index);
+  m_folders.AddCategoryFolders(index);
   if (CVirtualRoom* room = RoomAt(index)) m_rooms[index].foldersBeforeCategories = !room->IsCategoriesReady();
   // The colour boards take no drops; they share the media room's folders.
   m_pFolderMgr->SetDropEnabled(index == kRoomColorBoards ? 0 : 1);
@@ -115,11 +64,11 @@ int CLibrary_imp::LoadRoomFolders(int index) {
   if (m_pFolderCombo) {
     m_pFolderCombo->ResetContent();
     m_pFolderCombo->AddString(LoadResString(IDS_FOLDER_ALL_ITEMS));
-    m_nFixedFolderEntries = 1;
+    m_folders.SetFixedEntries(1);
     if (media) {
       m_pFolderCombo->AddString(LoadResString(IDS_FOLDER_COLOR_BOARDS));
       m_pFolderCombo->AddString(LoadResString(IDS_FOLDER_BACKGROUNDS));
-      m_nFixedFolderEntries = 3;
+      m_folders.SetFixedEntries(3);
     }
     const int count = m_pFolderMgr->GetFolderCount();
     for (int i = 0; i < count; ++i) {
@@ -137,7 +86,7 @@ int CLibrary_imp::LoadRoomFolders(int index) {
     else if (chosen == kSelectNone)
       selection = 0;
     else
-      selection = std::max(0, chosen + m_nFixedFolderEntries);
+      selection = std::max(0, chosen + m_folders.FixedEntries());
     m_pFolderCombo->SetCurSel(selection);
   }
   if (index == kRoomPiPObjects || index == kRoomParticles)
@@ -167,7 +116,7 @@ void CLibrary_imp::OnRoomLoaded(UINT roomId) {
       !m_rooms[current].foldersBeforeCategories)
     return;
   LoadRoomFolders(current);
-  RecountFolders();
+  m_folders.RecountFolders();
   RefillFilterCombo();
 }
 
@@ -202,7 +151,7 @@ void CLibrary_imp::OnFolderChosen(int folder) {
   SelectRange(-1, -1, FALSE, kRoomCurrent, FALSE);
   room->RefreshItems();
   SelectFirstItem(room);
-  if (m_pFolderCombo) m_pFolderCombo->SetCurSel(folder + m_nFixedFolderEntries);
+  if (m_pFolderCombo) m_pFolderCombo->SetCurSel(folder + m_folders.FixedEntries());
   CheckSelectionChange(TRUE, TRUE);
 }
 
@@ -241,7 +190,7 @@ void CLibrary_imp::OnFolderComboChanged() {
     ShowBackgroundsFolder();
     return;
   }
-  const int folder = entry - m_nFixedFolderEntries;
+  const int folder = entry - m_folders.FixedEntries();
   const CFolderData* found = m_pFolderMgr->GetFolderText(folder);
   if (!found) return;
   const CFolderData record = *found;

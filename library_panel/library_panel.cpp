@@ -1,12 +1,13 @@
 // The panel's lifecycle: construction, teardown and the shadow-file observer.
 
 #include "library_panel/library_panel.h"
+#include "library_panel/folder_files.h"
+#include "library_panel/library_state_panel.h"
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/media/shadow_mgr.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
-#include "library_frame/lib_tool_tip.h"
 #include "library_frame/library_button_bar.h"
 #include "library_frame/library_strings.h"
 #include "library_frame/room_base.h"
@@ -15,12 +16,6 @@ namespace {
 
 constexpr DWORD kPanelStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 constexpr int kMaxPath = 260;
-
-std::unique_ptr<CLibToolTipWnd> MakeToolTip(CTessellor* layout, LPCWSTR skin, CWnd* panel, const RECT& rect) {
-  auto tip = std::make_unique<CLibToolTipWnd>(layout, skin, panel, 0, rect, TRUE, RGB(0, 0, 0), 255);
-  tip->SetMoveFadeInMode(TRUE);
-  return tip;
-}
 
 }  // namespace
 
@@ -31,8 +26,7 @@ CLibrary::~CLibrary() = default;
 
 CLibrary_imp::CLibrary_imp(CWnd* parent, CTessellor* layout, const RECT& rect)
     : CLibrary(parent, layout, rect) {
-  m_pPresetTip = MakeToolTip(layout, L"skin_Library_ToolTips_Preset.xml", this, rect);
-  m_pDownloadTip = MakeToolTip(layout, L"skin_Library_ToolTips_Download.xml", this, rect);
+  m_pTips = std::make_unique<CRoomTips>(static_cast<IRoomTipsHost&>(*this), layout, rect);
   m_pLayoutMgr = layout;
   m_strDefaultFolder = GetDefaultSetting()->GetDefaultFolder();
   ResetLibraryCurrentRoom();
@@ -40,8 +34,7 @@ CLibrary_imp::CLibrary_imp(CWnd* parent, CTessellor* layout, const RECT& rect)
 
 CLibrary_imp::~CLibrary_imp() {
   if (ShadowMgr* shadows = ShadowMgr::Inst()) shadows->DetachObserver(this);
-  m_pPresetTip.reset();
-  m_pDownloadTip.reset();
+  m_pTips.reset();
 }
 
 void CLibrary_imp::AdoptWorker(std::unique_ptr<CWinThread> worker, CEvent* stop) {
@@ -52,7 +45,7 @@ void CLibrary_imp::JoinWorkers() {
   // Every worker stops before anything it may reach goes. The waits keep
   // handling what the workers send to this thread, so a worker blocked in a
   // send to the panel or the host can finish.
-  StopImportWorker();
+  m_import.StopImportWorker();
   DropDeferredHostCalls();
   for (Worker& worker : m_workers) WaitThreadTerminated(worker.thread, worker.stop, TRUE, FALSE, 10);
   m_workers.clear();
@@ -68,8 +61,8 @@ BOOL CLibrary_imp::DestroyWindow() {
   wchar_t buffer[kMaxPath] = {};
   if (WAGetApplicationDataPath(buffer, kMaxPath)) {
     CreateDir(CString(buffer) + LIBRARY_FOLDER_DATA_DIR);
-    SaveFolderFiles(buffer);
-    WriteStateFile(buffer);
+    SaveRoomFolderFiles(m_rooms, buffer);
+    WriteLibraryStateFile(buffer, {m_pColorBoardRoom.get(), m_pEffectRoom.get(), m_pTransitionRoom.get()});
   }
 
   m_pSortViewButton = nullptr;
@@ -78,7 +71,7 @@ BOOL CLibrary_imp::DestroyWindow() {
   for (int i = 0; i < 6; ++i) m_roomButtons[i] = nullptr;  // 1982 to 2019
   m_pFilterCombo = nullptr;
 
-  m_import.m_pProgressDlg.reset();
+  m_import.DestroyProgressDialog();
   for (HBITMAP& bitmap : m_stripBitmaps) {
     if (bitmap) DeleteObject(bitmap);
     bitmap = nullptr;

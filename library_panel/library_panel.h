@@ -17,10 +17,14 @@
 #include "host_sdk/ui/controls_base.h"
 #include "host_sdk/ui/dialog_wrappers.h"
 #include "library_frame/folder_manager.h"
+#include "library_panel/community_templates.h"
 #include "library_panel/import_controller.h"
 #include "library_panel/library_contract.h"
 #include "library_frame/library_observers.h"
+#include "library_panel/room_folders.h"
 #include "library_panel/room_slots.h"
+#include "library_panel/room_tips.h"
+#include "library_panel/template_rooms.h"
 #include "rooms/media/media_room_panel.h"
 
 class CGButton;
@@ -30,7 +34,6 @@ class CGProgressDlg;
 class CGRadioButton;
 class CImageMgr;
 class IDspEngine;
-class CLibToolTipWnd;
 class CTitleTemplate;
 class CVirtualRoom;
 class ENTITY;
@@ -41,7 +44,12 @@ class XMLHelper;
 // The online menu shows an entry only when its download dialog is installed.
 bool OnlineDownloadEntryShown(UINT command);
 
-class CLibrary_imp : public CLibrary {
+class CLibrary_imp : public CLibrary,
+                     private IImportHost,
+                     private IRoomTipsHost,
+                     private ICommunityTemplatesHost,
+                     private IRoomFoldersHost,
+                     private ITemplateRoomsHost {
  public:
   // Panel pre-action message: wParam the action code (see PreAction).
   static constexpr UINT kMsgPreAction = 2040;
@@ -217,15 +225,7 @@ class CLibrary_imp : public CLibrary {
   void RequestRetry() override;
 
  private:
-  // --- the state file and the folder files (library_state_file.cpp,
-  // library_folder_files.cpp); appDataFolder ends with a separator
-  void ReadStateFile(const CString& appDataFolder);
-  void WriteStateFile(const CString& appDataFolder);
-  int LoadFolderFile(int index, const CString& path);
-  int ReadFolderXml(LibraryRoomSlot& slot, const CString& path);
-  int SaveFolderFile(int index, const CString& path);
-  void LoadFolderFiles(const CString& appDataFolder);
-  void SaveFolderFiles(const CString& appDataFolder);
+  // --- the rooms' folders in the folder manager (library_folder_files.cpp)
   void SaveFolderManagerState(int index);
   void DropRemovedFolders(int index);
   int LoadRoomFolders(int index);
@@ -318,70 +318,53 @@ class CLibrary_imp : public CLibrary {
   BOOL IsSelectedCustomTemplate(int room);
   CRect m_rcSafe;
 
-  // --- hover tips (library_panel_tips.cpp)
-  static constexpr UINT_PTR kTipTimerId = 4;
-  static constexpr UINT kTipTimerMs = 100;
-  CLibToolTipWnd* CurrentTip() const;
-  void HideTips();
-  void ShowTip();
-  BOOL IsCursorOnTip() const;
-  void KeepOrHideTip();
-  LRESULT OnRoomHoverDue();
-  LRESULT OnRoomMouseLeft(LPARAM keep);
-  LRESULT OnTemplateInfoArrived();
-  void OnTipTimer();
-  ENTITY* m_pTipEntity = nullptr;  // not owned
+  // --- hover tips (room_tips.cpp runs them)
+  CWnd& TipsWindow() override { return *this; }
+  CVirtualRoom* TipsRoom() override { return RoomAt(kRoomCurrent); }
+  void TipsDropGoneEntities() override { DropGoneEntities(); }
+  std::unique_ptr<CRoomTips> m_pTips;
 
-  // --- community pages and the template download (library_panel_community.cpp)
-  int CommunityContentType() const;
-  void CommunityShowSignedIn(int index);
-  BOOL IsTemplateRoom(int index) const;
-  ENTITY* TemplateAddFolder(int index, const CString& folder);
-  ENTITY* TemplateFindByKey(int index, const CString& key);
-  // Runs work as a background job while the GUI thread keeps handling its
-  // messages; the progress dialog's Cancel stops it. False when cancelled.
-  bool WaitForCommunityJob(std::function<void(const std::atomic<bool>& cancel)> work);
-  // Installs a package into the template room of its kind and hands that
-  // room the template; the entity added (or the installed one of the
-  // package's template key), or null (error says why).
-  ENTITY* InstallCommunityPackage(const CString& package, int room, bool keepPackage, CString* error);
-  // The template rooms a package offered from this room may go to.
-  std::vector<int> PackageRooms(int room) const;
-  // The first template of that key in those rooms; null when there is none.
-  ENTITY* InstalledTemplateOfKey(const std::vector<int>& rooms, const CString& key);
-  // The template becomes the download's: the last download, and the link of
-  // the community item selected on that page.
-  void TakeDownload(ENTITY* entity, int page);
-  // The commands' road: a local package file, installed as a download is.
-  void InstallTemplatePackageFile(const CString& path, int room);
-  LRESULT OnLinkCommunityItems();
-  int m_bDownloadComplete = 0;
+  // --- community pages and the template download (community_templates.cpp)
+  CWnd& CommunityWindow() override { return *this; }
+  CTessellor* CommunityLayout() override { return m_pLayoutMgr; }
+  CVirtualRoom* CommunityRoomAt(int index) override { return RoomAt(index); }
+  CGProgressDlg* CommunityProgress() override { return m_import.ProgressDialog(); }
+  const std::vector<CString>& CommunityFolderKeys() override { return m_folderKeys; }
+  void CommunityTemplateAdded() override { RefillFilterCombo(); }
+  CCommunityTemplates m_community{*this};
 
-  // --- folder and filter combos, folder counts, folder manager messages
-  // (library_panel_folder_messages.cpp)
-  static constexpr UINT kMsgFindNextFolder = 5103;
-  static constexpr UINT kMsgFindPreviousFolder = 5104;
-  void FillFolderCombo();
+  // --- the filter combo (library_panel_folder_messages.cpp)
   void RefillFilterCombo();
   // pump: let pending window messages be handled between the categories.
   void ReselectFilterCombo(BOOL pump);
-  int CountFolder(const CString& name);
-  void RecountFolders();
-  // Appends one category folder per category the room at the index lists.
-  void AddCategoryFolders(int index);
-  // Opens the first category folder whose key reads as the number.
-  void SelectFolderOfKey(int key);
-  BOOL FolderHolds(const CFolderData& folder, ENTITY* entity);
-  LRESULT OnFolderDrop(CFolderData* folder);
-  LRESULT OnFolderAllItems();
-  LRESULT OnFolderColourBoards();
-  LRESULT OnNewFolder();
-  LRESULT OnFolderDeleting(int position);
-  LRESULT OnFolderRenamed(const FOLDER_RENAME_INFO* info);
-  LRESULT OnFolderMoved(int position);
-  LRESULT OnFindFolder(BOOL forward);
-  // The messages above; FALSE for any other.
-  BOOL OnFolderManagerMessage(UINT message, LPARAM lParam, LRESULT* result);
+
+  // --- the folder combo, folder counts, folder manager messages (room_folders.cpp)
+  CWnd& FoldersWindow() override { return *this; }
+  CLibraryFolderMgr* FolderManager() override { return m_pFolderMgr.get(); }
+  CGComboBox* FolderCombo() override { return m_pFolderCombo; }
+  CGComboBox* FilterCombo() override { return m_pFilterCombo; }
+  CVirtualRoom* FoldersRoomAt(int index) override { return RoomAt(index); }
+  BOOL FoldersCategoryInfo(int index, int* id, wchar_t* text, int capacity) override;
+  int FoldersTemplateSelectOption() override { return m_nTemplateSelectOption; }
+  void FoldersPreAction(int action) override { PreAction(action); }
+  void FoldersNotifyHost(UINT code) override { NotifyHost(code); }
+  void FoldersShowRoom(int room) override { ShowRoom(room); }
+  void FoldersShowMediaFileList() override { MediaShowFileList(); }
+  void FoldersSelectNone() override;
+  void FoldersSelectFirstItem(CVirtualRoom* room) override { SelectFirstItem(room); }
+  void FoldersDropGoneEntities() override { DropGoneEntities(); }
+  CRoomFolders m_folders{*this};
+
+  // --- the template rooms' operations (template_rooms.cpp)
+  CWnd& TemplatesWindow() override { return *this; }
+  CVirtualRoom* TemplatesRoomAt(int index) override { return RoomAt(index); }
+  CLibraryFolderMgr* TemplatesFolderManager() override { return m_pFolderMgr.get(); }
+  void TemplatesSelect(int item, int room) override { SelectRange(item, item, FALSE, room, TRUE); }
+  void TemplatesRefreshRoom(int room, BOOL rebuild) override { RefreshRoom(room, rebuild); }
+  void TemplatesSelectFolderOfKey(int key) override { m_folders.SelectFolderOfKey(key); }
+  int TemplatesSelectOption() override { return m_nTemplateSelectOption; }
+  CTitleTemplate* TemplatesTitleTemplate() override { return m_pTitleTemplate; }
+  CTemplateRooms m_templates{*this};
 
   // Command buttons (not owned: the skin's controls).
   CGButton* m_pSortViewButton = nullptr;  // 1949
@@ -432,37 +415,33 @@ class CLibrary_imp : public CLibrary {
   std::unique_ptr<LibraryButtonBar> m_pButtonBar;
   CWnd* m_pSceneDlg = nullptr;
   CWnd* m_pImportDlg = nullptr;
-  std::unique_ptr<CLibToolTipWnd> m_pDownloadTip;
-  std::unique_ptr<CLibToolTipWnd> m_pPresetTip;
   CRect m_rcPoster;
   CRect m_rcMaxPoster;
-  CRect m_rcToolTipShift;
   CSize m_iconSize;
   CSize m_reportIconSize;
-  int m_nFixedFolderEntries = 1;
   int m_bInsertVariant = 0;
   int m_bRetryRequest = 0;
   int m_nLibraryMode = 0;
   int m_nTemplateSelectOption = 1;
   CString m_strHostText;
-  ENTITY* m_pLastDownload = nullptr;
 
   // --- the import (import_controller.cpp runs it; library_panel_import.cpp
   // holds the forwarders, the commands and the host's record operations)
-  friend class CImportController;
-  void StartSceneImport();
-  // TRUE while a clip or scene import runs; a second start is refused then.
-  BOOL IsImportRunning() const;
-  BOOL StartClipImport();
+  CWnd& ImportWindow() override { return *this; }
+  IShadowObserver* ImportShadowObserver() override { return this; }
+  CVirtualRoom* ImportMediaRoom() override;
+  int ImportMediaClipCount() override;
+  BOOL ImportShowsMediaRoom() override;
+  void ImportNotifyHost(UINT code) override;
+  // The capacity check: TRUE (after the message) when the media room is full.
+  BOOL ImportMediaRoomFull() override;
+  void ImportPreAction(int action, int param) override;
+  void ImportSelectionChanged() override;
+  void ImportEnded(bool scenes) override;
   void OnTimer(UINT_PTR id);
-  void OnTitleListTimer();
   void OnImportFilesCommand();
   void OnImportFolderCommand();
   void StartSceneDetection();
-  // The capacity check: TRUE (after the message) when the media room is full.
-  BOOL IsMediaRoomFull();
-  // Release: cancels the import worker and waits for it.
-  void StopImportWorker();
   LRESULT OnImportMessage(UINT message, WPARAM wParam, LPARAM lParam);
   static void MediaHandOver(CVirtualRoom* room, CStringArray* paths, void* owner);
 
@@ -487,10 +466,6 @@ class CLibrary_imp : public CLibrary {
   void AddColorBoard();
   void SetSourceMode3D();
   void RunDownloadDialog(UINT id);
-  // Downloaded files join a queue that is imported (with the start sequence)
-  // as soon as no import runs; a running import keeps its own pending list.
-  void ImportDownloadedFiles(const std::vector<CString>& downloaded);
-  void StartQueuedDownloads();
   void InstallCommunityFile(UINT id);
   void ForwardMediaItem(ENTITY* entity);
   void ConfirmHDVideo();

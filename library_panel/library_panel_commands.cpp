@@ -167,7 +167,7 @@ void CLibrary_imp::AddColorBoard() {
   CColorDialog dialog(0, CC_RGBINIT | CC_FULLOPEN, this);
   if (dialog.DoModal() != IDOK) return;
   if (CVirtualRoom* boards = RoomAt(kRoomColorBoards)) {
-    ColorBoardRoomAdd(boards, dialog.GetColor(), _time64(nullptr), m_import.m_nImportValue);
+    ColorBoardRoomAdd(boards, dialog.GetColor(), _time64(nullptr), m_import.ImportValue());
     boards->RefreshItems();
     boards->SetFocus();
   }
@@ -245,7 +245,7 @@ void CLibrary_imp::InstallCommunityFile(UINT id) {
     AfxMessageBox(IDS_NOT_A_TEMPLATE_PACKAGE, MB_OK);
     return;
   }
-  InstallTemplatePackageFile(dialog.GetPathName(), GetCurrentRoom());
+  m_community.InstallTemplatePackageFile(dialog.GetPathName(), GetCurrentRoom());
 }
 
 // --- view, sort and item commands ----------------------------------------------------
@@ -286,12 +286,12 @@ BOOL CLibrary_imp::RunItemCommand(UINT id) {
     if (!target || !positions) return;
     const int first = positions->GetNextSelected(-1, nullptr);
     if (first >= 0) DspRoomSetFavourite(target, first, add);
-    RecountFolders();
+    m_folders.RecountFolders();
   };
   auto deleteTemplates = [this](CVirtualRoom* room) {
     if (!room || AfxMessageBox(IDS_CONFIRM_DELETE_ITEMS, MB_YESNO) != IDYES) return;
     room->DeleteSelected(1);
-    RecountFolders();
+    m_folders.RecountFolders();
     CheckSelectionChange(TRUE, FALSE);
   };
   switch (id) {

@@ -52,9 +52,6 @@ CString FolderOf(const CString& path) {
 
 // --- start: the controller's -------------------------------------------------
 
-BOOL CLibrary_imp::IsImportRunning() const { return m_import.IsImportRunning(); }
-BOOL CLibrary_imp::StartClipImport() { return m_import.StartClipImport(); }
-void CLibrary_imp::StartSceneImport() { m_import.StartSceneImport(); }
 int CLibrary_imp::StartImport(int value) { return m_import.StartImport(value); }
 void CLibrary_imp::ImportFiles(const CStringArray& paths, int value, int option) {
   m_import.ImportFiles(paths, value, option);
@@ -62,21 +59,25 @@ void CLibrary_imp::ImportFiles(const CStringArray& paths, int value, int option)
 int CLibrary_imp::ImportFolder(const wchar_t* folder) { return m_import.ImportFolder(folder); }
 void CLibrary_imp::AddFolderFiles(const wchar_t* folder) { m_import.AddFolderFiles(folder); }
 int CLibrary_imp::FinishImportThread() { return m_import.FinishImportThread(); }
-void CLibrary_imp::StopImportWorker() { m_import.StopImportWorker(); }
-void CLibrary_imp::ImportDownloadedFiles(const std::vector<CString>& downloaded) {
-  m_import.ImportDownloadedFiles(downloaded);
-}
-void CLibrary_imp::StartQueuedDownloads() { m_import.StartQueuedDownloads(); }
 
+// --- what the import asks of the panel ---------------------------------------
+
+CVirtualRoom* CLibrary_imp::ImportMediaRoom() { return RoomAt(kRoomMedia); }
+int CLibrary_imp::ImportMediaClipCount() { return GetMediaClipCount(); }
+BOOL CLibrary_imp::ImportShowsMediaRoom() { return GetCurrentRoom() == kRoomMedia; }
+void CLibrary_imp::ImportNotifyHost(UINT code) { NotifyHost(code); }
+void CLibrary_imp::ImportPreAction(int action, int param) { SendMessage(kMsgPreAction, action, param); }
+void CLibrary_imp::ImportSelectionChanged() { CheckSelectionChange(TRUE, FALSE); }
+
+void CLibrary_imp::ImportEnded(bool scenes) {
+  if (scenes) m_bInsertRequest = 0;
+  RunDeferredHostCalls();
+}
 
 void CLibrary_imp::MediaHandOver(CVirtualRoom* room, CStringArray* paths, void* owner) {
   auto* panel = static_cast<CLibrary_imp*>(owner);
   if (!room || !panel || room != panel->RoomAt(kRoomMedia) || !paths || paths->IsEmpty()) return;
-  if (panel->IsImportRunning()) return;
-  panel->m_import.m_pendingPaths = *paths;
-  panel->SetImportOption(1);
-  panel->m_import.m_shadowPending.clear();
-  panel->StartClipImport();
+  panel->m_import.ImportChosen(*paths);
 }
 
 // --- GUI side -----------------------------------------------------------------
@@ -88,7 +89,7 @@ LRESULT CLibrary_imp::OnImportMessage(UINT message, WPARAM /*wParam*/, LPARAM lP
       NotifyHost(kEventImportBegin);
       return 0;
     case kMsgImportCapacity:
-      return IsMediaRoomFull();
+      return ImportMediaRoomFull();
     case kMsgAddScene: {
       const auto* scene = reinterpret_cast<const SceneToAdd*>(lParam);
       return scene && MediaRoomAddScene(RoomAt(kRoomMedia), scene->video, scene->start, scene->end, scene->name);
@@ -98,7 +99,7 @@ LRESULT CLibrary_imp::OnImportMessage(UINT message, WPARAM /*wParam*/, LPARAM lP
   }
 }
 
-BOOL CLibrary_imp::IsMediaRoomFull() {
+BOOL CLibrary_imp::ImportMediaRoomFull() {
   CVirtualRoom* media = RoomAt(kRoomMedia);
   const int limit = MediaRoomGetItemLimit(media);
   if (!media || GetMediaClipCount() < limit) return FALSE;
@@ -111,15 +112,15 @@ BOOL CLibrary_imp::IsMediaRoomFull() {
 
 void CLibrary_imp::OnTimer(UINT_PTR id) {
   if (m_import.OnTimer(id)) return;
-  if (id == 3) {
-    OnTitleListTimer();
+  if (id == CTemplateRooms::kTitleListTimerId) {
+    m_templates.OnTitleListTimer();
   }
 }
 
 // --- the import commands ---------------------------------------------------------
 
 void CLibrary_imp::OnImportFilesCommand() {
-  if (!RoomAt(kRoomMedia) || IsImportRunning()) return;
+  if (!RoomAt(kRoomMedia) || m_import.IsImportRunning()) return;
   m_strDefaultFolder = GetDefaultSetting()->GetDefaultFolder();
   CString filter;
   auto entry = [&filter](UINT caption, const CString& pattern) {
@@ -148,28 +149,23 @@ void CLibrary_imp::OnImportFilesCommand() {
   if (hostDialog) NotifyHost(kEventFileDialogClosed);
   if (result != IDOK) return;
 
-  m_import.m_pendingPaths.RemoveAll();
-  for (const CString& path : dialog->GetPathNames()) m_import.m_pendingPaths.Add(path);
-  m_import.m_nChosenFiles = static_cast<int>(m_import.m_pendingPaths.GetSize());
-  if (m_import.m_pendingPaths.IsEmpty()) return;
-  GetDefaultSetting()->SetDefaultFolder(FolderOf(hostDialog ? m_import.m_pendingPaths[m_import.m_nChosenFiles - 1]
-                                                            : dialog->GetPathName()));
-  SetImportOption(1);
-  StartClipImport();
+  CStringArray chosen;
+  for (const CString& path : dialog->GetPathNames()) chosen.Add(path);
+  if (!chosen.IsEmpty())
+    GetDefaultSetting()->SetDefaultFolder(FolderOf(hostDialog ? chosen[chosen.GetSize() - 1] : dialog->GetPathName()));
+  m_import.ImportChosen(chosen);
 }
 
 void CLibrary_imp::OnImportFolderCommand() {
-  if (IsImportRunning()) return;
+  if (m_import.IsImportRunning()) return;
   CGFolderDialog dialog(this, m_strDefaultFolder);
   if (dialog.DoModal() != IDOK) return;
   const CString folder = dialog.GetFolderPath();
   if (PathIsDirectory(folder)) GetDefaultSetting()->SetDefaultFolder(folder);
   if (!PathFileExists(folder)) return;
-  m_import.m_pendingPaths.RemoveAll();
-  ExpandDirectory(folder, LoadAllMediaFileFilter(), dialog.GetRecursive(), m_import.m_pendingPaths);
-  if (m_import.m_pendingPaths.IsEmpty()) return;
-  SetImportOption(1);
-  StartClipImport();
+  CStringArray chosen;
+  ExpandDirectory(folder, LoadAllMediaFileFilter(), dialog.GetRecursive(), chosen);
+  m_import.ImportChosen(chosen);
 }
 
 void CLibrary_imp::RunWithDefaultFolder(const wchar_t* folder) {
@@ -178,13 +174,10 @@ void CLibrary_imp::RunWithDefaultFolder(const wchar_t* folder) {
   const CString remembered = GetDefaultSetting()->GetDefaultFolder();
   GetDefaultSetting()->SetDefaultFolder(folder);
   m_strDefaultFolder = folder;
-  if (!IsImportRunning() && PathFileExists(folder)) {
-    m_import.m_pendingPaths.RemoveAll();
-    ExpandDirectory(folder, LoadAllMediaFileFilter(), FALSE, m_import.m_pendingPaths);
-    if (!m_import.m_pendingPaths.IsEmpty()) {
-      SetImportOption(1);
-      StartClipImport();
-    }
+  if (!m_import.IsImportRunning() && PathFileExists(folder)) {
+    CStringArray chosen;
+    ExpandDirectory(folder, LoadAllMediaFileFilter(), FALSE, chosen);
+    m_import.ImportChosen(chosen);
   }
   GetDefaultSetting()->SetDefaultFolder(remembered);
   m_strDefaultFolder = remembered;
@@ -193,15 +186,15 @@ void CLibrary_imp::RunWithDefaultFolder(const wchar_t* folder) {
 // --- scene detection ---------------------------------------------------------------
 
 void CLibrary_imp::StartSceneDetection() {
-  if (GetCurrentRoom() != kRoomMedia || IsImportRunning() || GetSelectedCount(kRoomMedia) != 1) return;
+  if (GetCurrentRoom() != kRoomMedia || m_import.IsImportRunning() || GetSelectedCount(kRoomMedia) != 1) return;
   ENTITY* entity = nullptr;
   GetNextSelected(-1, &entity, kRoomMedia);
   auto* video = dynamic_cast<VIDEOENTITY*>(entity);
   if (!video || video->m_nMediaKind != 1) return;
 
-  m_import.m_sceneList.clear();
+  std::vector<SCENCE_CLIP> scenes;
   for (const VIDEOENTITY* scene : video->m_arrScenes)
-    m_import.m_sceneList.push_back(SCENCE_CLIP{scene->m_szName, scene->m_llInPoint, scene->m_llOutPoint});
+    scenes.push_back(SCENCE_CLIP{scene->m_szName, scene->m_llInPoint, scene->m_llOutPoint});
   NotifyHost(kEventScenesListed);
 
   CWnd* host = GetIBasicSetting()->GetMainWnd();
@@ -211,7 +204,7 @@ void CLibrary_imp::StartSceneDetection() {
   NotifyHost(kEventSceneDialogName, name);
 
   CSceneDetectDlgWrapper dialog(name, video->m_llInPoint, video->m_llOutPoint, video->m_nWidth, video->m_nHeight,
-                                video->m_nProgramIndex, video->m_nStereoMode, m_import.m_sceneList, m_pLayoutMgr,
+                                video->m_nProgramIndex, video->m_nStereoMode, scenes, m_pLayoutMgr,
                                 GetMediaClipCount(), this, m_pFadeWnd.get(), L"skin_SceneDetection.xml");
   m_bInsertRequest = 1;
   NotifyHost(kEventSceneDialogShown);
@@ -220,10 +213,9 @@ void CLibrary_imp::StartSceneDetection() {
   if (result == IDOK) {
     CVirtualRoom* media = RoomAt(kRoomMedia);
     MediaRoomRemoveScenes(media, video->m_strFileName);
-    if (!m_import.m_sceneList.empty()) {
-      m_import.m_strSceneVideo = video->m_strFileName;
+    if (!scenes.empty()) {
       SetImportOption(1);
-      StartSceneImport();
+      m_import.StartSceneImport(video->m_strFileName, scenes);
     } else {
       NotifyHost(kEventSceneDialogEnd);
       m_bInsertRequest = 0;
@@ -243,7 +235,7 @@ void CLibrary_imp::StartSceneDetection() {
 // --- records for the host ------------------------------------------------------------
 
 void CLibrary_imp::RunDeferredHostCalls() {
-  if (IsImportRunning()) return;
+  if (m_import.IsImportRunning()) return;
   if (m_bReloadDeferred) {
     std::vector<MEDIA_ROOM_ITEM*> records;
     records.swap(m_deferredRecords);
@@ -265,7 +257,7 @@ void CLibrary_imp::DropDeferredHostCalls() {
 
 int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) {
   if (!records) return 0;
-  if (IsImportRunning()) {
+  if (m_import.IsImportRunning()) {
     // The import owns the room until it ends; the host's records (a copy:
     // the host may free its own at once) replace an earlier waiting reload.
     for (MEDIA_ROOM_ITEM* record : m_deferredRecords) MediaRoomFreeRecord(record);
@@ -281,17 +273,12 @@ int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) {
       for (const CString& name : shadows) manager->AddEntry(name, 0, this);
     if (GetCurrentRoom() == kRoomMedia) {
       // The name the host set is the one searched for; it is used once.
-      CString wanted;
-      {
-        CAutoLock lock(m_import.m_csImport);
-        wanted = m_import.m_strSelectName;
-        m_import.m_strSelectName.Empty();
-      }
+      const CString wanted = m_import.TakeSelectName();
       const int count = GetItemCount(TRUE, kRoomMedia);
       for (int i = 0; i < count && !wanted.IsEmpty(); ++i) {
         ENTITY* entity = nullptr;
         if (!GetEntity(i, &entity, kRoomMedia, TRUE) || !entity || wanted != entity->m_szName) continue;
-        if (m_import.m_bSelectImported) media->SelectRange(i, i, FALSE);
+        if (m_import.SelectsImported()) media->SelectRange(i, i, FALSE);
         break;
       }
     }
@@ -315,11 +302,10 @@ int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) {
   }
   if (GetCurrentRoom() == kRoomMedia) {
     LoadRoomFolders(kRoomMedia);
-    RecountFolders();
+    m_folders.RecountFolders();
   }
   m_selectionSnapshot.clear();
-  m_import.m_mediaClips.clear();
-  m_import.m_sceneClips.clear();
+  m_import.ForgetAdded();
   return 1;
 }
 

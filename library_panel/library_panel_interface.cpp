@@ -27,7 +27,7 @@ void CLibrary_imp::RefreshRoom(int room, BOOL rebuild) {
                   index == kRoomCommunityB))
     target->InitCategories();
   target->RefreshItems();
-  RecountFolders();
+  m_folders.RecountFolders();
 }
 
 int CLibrary_imp::IsInsertRequestActive() { return m_bInsertRequest; }
@@ -83,14 +83,30 @@ int CLibrary_imp::SetLibraryMode(int mode) {
 }
 
 void CLibrary_imp::SetSelectName(const wchar_t* name) { m_import.SetSelectName(name); }
-void CLibrary_imp::SetImportOption(int option) { m_import.m_bSelectImported = option; }
+void CLibrary_imp::SetImportOption(int option) { m_import.SetSelectImported(option); }
 void CLibrary_imp::SetTemplateSelectOption(int option) { m_nTemplateSelectOption = option; }
 
 int CLibrary_imp::GetImportCount() { return m_import.GetImportCount(); }
 
+void CLibrary_imp::SelectTemplateByKey(int kind, const CString& folder) { m_community.SelectTemplateByKey(kind, folder); }
+
+void CLibrary_imp::SelectTemplateByName(const CString& name, int room) { m_templates.SelectTemplateByName(name, room); }
+BOOL CLibrary_imp::IsSelectedFolderUser() { return m_templates.IsSelectedFolderUser(); }
+BOOL CLibrary_imp::IsSelectedFolderDownloaded() { return m_templates.IsSelectedFolderDownloaded(); }
+BOOL CLibrary_imp::ApplyTemplateRoomType() { return m_templates.ApplyTemplateRoomType(); }
+void CLibrary_imp::OpenSelectedFolder() { m_templates.OpenSelectedFolder(); }
+BOOL CLibrary_imp::GetFolderAt(int x, int y, CWnd** list, CFolderData* folder) {
+  return m_templates.GetFolderAt(x, y, list, folder);
+}
+void CLibrary_imp::RefreshTemplateRooms() { m_templates.RefreshTemplateRooms(); }
+
+ENTITY* CLibrary_imp::DownloadPVFile(const CString& address, const CString& progressText) {
+  return m_community.DownloadPVFile(address, progressText);
+}
+
 void CLibrary_imp::StartMediaThumbnails() {
   // The import starts the thumbnails once at its end; the host's wish waits.
-  if (IsImportRunning()) {
+  if (m_import.IsImportRunning()) {
     m_nDeferredThumbnails = 1;
     return;
   }
@@ -98,7 +114,7 @@ void CLibrary_imp::StartMediaThumbnails() {
 }
 
 void CLibrary_imp::StopMediaThumbnails() {
-  if (IsImportRunning()) {
+  if (m_import.IsImportRunning()) {
     m_nDeferredThumbnails = 2;
     return;
   }

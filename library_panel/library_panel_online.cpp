@@ -24,5 +24,5 @@ void CLibrary_imp::RunDownloadDialog(UINT id) {
   if (!dialog) return;
   std::vector<CString> downloaded;
   if (dialog(m_pLayoutMgr, this, &downloaded) != IDOK) return;
-  ImportDownloadedFiles(downloaded);
+  m_import.ImportDownloadedFiles(downloaded);
 }

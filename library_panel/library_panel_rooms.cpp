@@ -263,35 +263,6 @@ BOOL CLibrary_imp::IsSelectedCustomTemplate(int room) {
   return templates && templates->IsSelectedCustom() ? TRUE : FALSE;
 }
 
-int CLibrary_imp::CommunityContentType() const {
-  return m_pCommunityRoomA ? As<CPVRoom>(m_pCommunityRoomA)->GetContentType() : -1;
-}
-
-void CLibrary_imp::CommunityShowSignedIn(int index) {
-  if (auto* page = dynamic_cast<CPVRoom*>(RoomAt(index))) page->UpdateLoginView(TRUE);
-}
-
-BOOL CLibrary_imp::IsTemplateRoom(int index) const {
-  return dynamic_cast<CVirtualTemplateRoom*>(RoomAt(index)) != nullptr;
-}
-
-ENTITY* CLibrary_imp::TemplateAddFolder(int index, const CString& folder) {
-  auto* room = dynamic_cast<CVirtualTemplateRoom*>(RoomAt(index));
-  if (!room) return nullptr;
-  if (!m_folderKeys.empty()) {
-    CStringArray tags;
-    for (const CString& key : m_folderKeys) tags.Add(key);
-    room->SetPendingFolderTags(tags);
-  }
-  room->AddTemplateFolder(folder);
-  return room->GetLastAdded();
-}
-
-ENTITY* CLibrary_imp::TemplateFindByKey(int index, const CString& key) {
-  auto* room = dynamic_cast<CVirtualTemplateRoom*>(RoomAt(index));
-  return room ? room->FindTemplateByKey(key) : nullptr;
-}
-
 void CLibrary_imp::CommunitySetContentType(int type) {
   if (m_pCommunityRoomA) As<CPVRoom>(m_pCommunityRoomA)->SetContentType(type);
 }

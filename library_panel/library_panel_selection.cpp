@@ -246,11 +246,11 @@ BOOL CLibrary_imp::IsEntityInRooms(const ENTITY* entity) {
 }
 
 void CLibrary_imp::DropGoneEntities() {
-  if (m_pLastDownload && !IsEntityInRooms(m_pLastDownload)) m_pLastDownload = nullptr;
-  if (m_pTipEntity && !IsEntityInRooms(m_pTipEntity)) m_pTipEntity = nullptr;
+  if (m_community.LastDownload() && !IsEntityInRooms(m_community.LastDownload())) m_community.ForgetLastDownload();
+  if (m_pTips->HotEntity() && !IsEntityInRooms(m_pTips->HotEntity())) m_pTips->ForgetHotEntity();
 }
 
 ENTITY* CLibrary_imp::GetLastDownload() {
   DropGoneEntities();
-  return m_pLastDownload;
+  return m_community.LastDownload();
 }

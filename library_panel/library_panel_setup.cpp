@@ -13,6 +13,8 @@
 #include "library_frame/library_button_bar.h"
 #include "library_panel/command_ids.h"
 #include "library_panel/library_panel.h"
+#include "library_panel/folder_files.h"
+#include "library_panel/library_state_panel.h"
 #include "library_frame/library_strings.h"
 #include "library_frame/room_base.h"
 
@@ -116,10 +118,7 @@ int CLibrary_imp::Initialize() {
   if (GetIBasicSetting()->GetSettingRecord().bHideRoomButton3771)
     if (CGRadioButton* button = RoomButton(3771)) button->ShowWindow(SW_HIDE);
 
-  m_import.m_pProgressDlg =
-      std::make_unique<CGProgressDlg>(m_pLayoutMgr, L"skin_ProgressDlgEx_edit.xml", this, CString());
-  m_import.m_pProgressDlg->SetNeedPeekMessage(FALSE);
-  m_import.m_pProgressDlg->ShowWindow(SW_HIDE);
+  m_import.CreateProgressDialog(m_pLayoutMgr, this);
 
   CRect roomRect;
   if (CTessellor* layout = GetLayout()) layout->GetRectTag(L"ROOM", roomRect);
@@ -133,7 +132,8 @@ int CLibrary_imp::Initialize() {
       m_reportIconSize = CSize(rect.Width(), rect.Height());
     layout->GetRectTag(L"IDC_LIBRARY_POSTER_LARGE", m_rcPoster);
     layout->GetRectTag(L"IDC_LIBRARY_MAXPOSTER", m_rcMaxPoster);
-    layout->GetRectTag(L"IDC_LIBRARY_TOOLTIPS_SHIFT_RECT", m_rcToolTipShift);
+    CRect shift;
+    if (layout->GetRectTag(L"IDC_LIBRARY_TOOLTIPS_SHIFT_RECT", shift)) m_pTips->SetShift(shift);
   }
   if (!CreateRoomWindows(roomRect)) return 0;
   LoadStripBitmaps();
@@ -145,8 +145,8 @@ int CLibrary_imp::Initialize() {
   wchar_t buffer[kMaxPath] = {};
   if (WAGetApplicationDataPath(buffer, kMaxPath)) {
     CreateDir(CString(buffer) + LIBRARY_FOLDER_DATA_DIR);
-    LoadFolderFiles(buffer);
-    ReadStateFile(buffer);
+    LoadRoomFolderFiles(m_rooms, buffer);
+    ReadLibraryStateFile(buffer, {m_pColorBoardRoom.get(), m_pEffectRoom.get(), m_pTransitionRoom.get()});
   }
 
   ShowRoom(kRoomMedia);
@@ -202,7 +202,7 @@ int CLibrary_imp::ShowRoom(int room) {
     if (room == kRoomPiPObjects || room == kRoomParticles) shown->RefreshItems();
   }
   if (room >= 0 && room < kRoomCount) {
-    RecountFolders();
+    m_folders.RecountFolders();
     // The room now current: a saved colour-board choice made it index 1.
     ApplyButtonBar(RoomSlots::Current());
   }
@@ -210,7 +210,7 @@ int CLibrary_imp::ShowRoom(int room) {
     if (slot.room) slot.room->ShowWindow(SW_HIDE);
   if (shown) shown->ShowWindow(SW_SHOW);
 
-  HideTips();
+  m_pTips->Hide();
   RefillFilterCombo();
   // The first item is picked before the check, so the host hears the
   // selection the room ends with, not the empty one between.
@@ -258,7 +258,7 @@ void CLibrary_imp::CheckButtonD() {
 
 void CLibrary_imp::ResetRoomButtons() {
   for (UINT code : {2117u, 2123u, 2122u, 2115u, 2125u, 2127u}) NotifyHost(code);
-  HideTips();
+  m_pTips->Hide();
 }
 
 void CLibrary_imp::CheckCurrentRoomButton() {
@@ -428,7 +428,7 @@ BOOL CLibrary_imp::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CLibrary_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (LRESULT result = 0; OnFolderManagerMessage(message, lParam, &result)) return result;
+  if (LRESULT result = 0; m_folders.OnFolderManagerMessage(message, lParam, &result)) return result;
   switch (message) {
     case WM_SIZE:
       OnPanelSize(LOWORD(lParam), HIWORD(lParam));
@@ -437,19 +437,19 @@ LRESULT CLibrary_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnRoomFolderButton();
       return 0;
     case WM_ROOM_HOVER_DUE:
-      return OnRoomHoverDue();
+      return m_pTips->OnHoverDue();
     case WM_ROOM_HOVER_CANCELLED:
-      HideTips();
+      m_pTips->Hide();
       return 0;
     case WM_ROOM_MOUSE_LEFT:
-      return OnRoomMouseLeft(lParam);
+      return m_pTips->OnMouseLeft(lParam);
     case WM_PV_TEMPLATE_INFO_READY:
-      return OnTemplateInfoArrived();
+      return m_pTips->OnTemplateInfoArrived();
     case kMsgLinkCommunityItems:
-      return OnLinkCommunityItems();
+      return m_community.LinkCommunityItems();
     case WM_TIMER:
-      if (wParam == kTipTimerId) {
-        OnTipTimer();
+      if (wParam == CRoomTips::kTimerId) {
+        m_pTips->OnTimer();
         return 0;
       }
       return RouteOrDefault(message, wParam, lParam);

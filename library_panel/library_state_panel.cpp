@@ -1,14 +1,11 @@
-// The panel's side of "library.cfg": where the file lies and when it is read
-// and written. Kept apart from the file's format, which the fuzz target of
-// the state file links without the panel.
+#include "library_panel/library_state_panel.h"
+
 #include <optional>
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/trace.h"
 #include "host_sdk/storage/archive.h"
 #include "host_sdk/storage/settings.h"
-#include "library_panel/library_panel.h"
-#include "library_panel/library_state_file.h"
 
 namespace {
 
@@ -18,16 +15,15 @@ constexpr std::uintmax_t kMaxStateFileBytes = 64u << 20;
 
 }  // namespace
 
-void CLibrary_imp::ReadStateFile(const CString& appDataFolder) {
+void ReadLibraryStateFile(const CString& appDataFolder, const LibraryStateRooms& rooms) {
   std::optional<CArchive> archive =
       CArchive::OpenForLoading(ToPath(appDataFolder + kStateFileName), kMaxStateFileBytes);
-  LoadLibraryState(archive ? &*archive : nullptr, GetIBasicSetting()->IsTaggedStateFile() != FALSE,
-                   {m_pColorBoardRoom.get(), m_pEffectRoom.get(), m_pTransitionRoom.get()});
+  LoadLibraryState(archive ? &*archive : nullptr, GetIBasicSetting()->IsTaggedStateFile() != FALSE, rooms);
 }
 
-void CLibrary_imp::WriteStateFile(const CString& appDataFolder) {
+void WriteLibraryStateFile(const CString& appDataFolder, const LibraryStateRooms& rooms) {
   CArchive archive;
-  WriteLibraryState(archive, {m_pColorBoardRoom.get(), m_pEffectRoom.get(), m_pTransitionRoom.get()});
+  WriteLibraryState(archive, rooms);
   std::error_code error;
   if (!archive.SaveToFile(ToPath(appDataFolder + kStateFileName), error))
     ddumpf(L"library.cfg not written: %s", error.message().c_str());

@@ -51,7 +51,7 @@ class FolderFilesTest : public ::testing::Test {
     out << text;
     return PathOf(name);
   }
-  // What CLibrary_imp::ReadFolderXml does with a slot.
+  // What the panel's folder-file read does with a slot.
   static bool Read(LibraryRoomSlot& slot, const CString& path) {
     XMLHelper xml;
     if (!PathFileExists(path) || !xml.LoadFile(path)) return false;

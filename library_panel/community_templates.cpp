@@ -1,11 +1,4 @@
-// The community pages' links to installed templates and the download of a
-// community template: sign-in, the package over the community client and
-// its installation into the downloaded-templates root of its kind, both as
-// background jobs while the GUI thread keeps handling messages, and the
-// hand-over of the installed folder to the template room.
-
-#include <atomic>
-#include <functional>
+#include "library_panel/community_templates.h"
 
 #include "host_sdk/core/background_work.h"
 #include "host_sdk/core/resource_ids.h"
@@ -17,9 +10,11 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/community_packages.h"
 #include "library_frame/library_entity.h"
-#include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
+#include "library_panel/room_slots.h"
+#include "online/community/pv_room.h"
 #include "rooms/templates/object_template_room.h"
+#include "rooms/templates/virtual_template_room.h"
 
 namespace {
 
@@ -27,7 +22,37 @@ constexpr int kContentParticles = 3;
 
 }  // namespace
 
-void CLibrary_imp::SelectTemplateByKey(int kind, const CString& folder) {
+int CCommunityTemplates::CommunityContentType() {
+  auto* page = dynamic_cast<CPVRoom*>(m_host.CommunityRoomAt(kRoomCommunityA));
+  return page ? page->GetContentType() : -1;
+}
+
+void CCommunityTemplates::CommunityShowSignedIn(int index) {
+  if (auto* page = dynamic_cast<CPVRoom*>(m_host.CommunityRoomAt(index))) page->UpdateLoginView(TRUE);
+}
+
+BOOL CCommunityTemplates::IsTemplateRoom(int index) {
+  return dynamic_cast<CVirtualTemplateRoom*>(m_host.CommunityRoomAt(index)) != nullptr;
+}
+
+ENTITY* CCommunityTemplates::TemplateAddFolder(int index, const CString& folder) {
+  auto* room = dynamic_cast<CVirtualTemplateRoom*>(m_host.CommunityRoomAt(index));
+  if (!room) return nullptr;
+  if (const std::vector<CString>& keys = m_host.CommunityFolderKeys(); !keys.empty()) {
+    CStringArray tags;
+    for (const CString& key : keys) tags.Add(key);
+    room->SetPendingFolderTags(tags);
+  }
+  room->AddTemplateFolder(folder);
+  return room->GetLastAdded();
+}
+
+ENTITY* CCommunityTemplates::TemplateFindByKey(int index, const CString& key) {
+  auto* room = dynamic_cast<CVirtualTemplateRoom*>(m_host.CommunityRoomAt(index));
+  return room ? room->FindTemplateByKey(key) : nullptr;
+}
+
+void CCommunityTemplates::SelectTemplateByKey(int kind, const CString& folder) {
   if (kind < kRoomTitles || kind > kRoomParticles || kind == kRoomTransitions) return;
   const int page = kind == kRoomTitles || kind == kRoomCommunityB ? kRoomCommunityB : kRoomCommunityA;
   int index = kind;
@@ -43,46 +68,47 @@ void CLibrary_imp::SelectTemplateByKey(int kind, const CString& folder) {
   }
   if (!IsTemplateRoom(index)) return;
 
-  CVirtualRoom* room = RoomAt(index);
+  CVirtualRoom* room = m_host.CommunityRoomAt(index);
   // The room's last added entity is only the download's when this call added it.
   ENTITY* before = room->GetLastAdded();
   ENTITY* added = TemplateAddFolder(index, folder);
   if (added == before) added = nullptr;
   if (added && !m_bDownloadComplete) TakeDownload(added, page);
   room->ReorderThumbnailQueue();
-  RefillFilterCombo();
+  m_host.CommunityTemplateAdded();
   room->RefreshItems();
 }
 
-void CLibrary_imp::TakeDownload(ENTITY* entity, int page) {
+void CCommunityTemplates::TakeDownload(ENTITY* entity, int page) {
   m_pLastDownload = entity;
   m_bDownloadComplete = 1;
-  CVirtualRoom* community = RoomAt(page);
+  CVirtualRoom* community = m_host.CommunityRoomAt(page);
   ENTITY* item = nullptr;
   if (community && community->GetNextSelected(-1, &item) >= 0)
     if (auto* pv = dynamic_cast<PV_ENTITY*>(item)) pv->m_pLocalTemplate = entity;
 }
 
-std::vector<int> CLibrary_imp::PackageRooms(int room) const {
+std::vector<int> CCommunityTemplates::PackageRooms(int room) {
   // As the community pages link their items: titles, or objects and particles alike.
   if (room == kRoomTitles || room == kRoomCommunityB) return {kRoomTitles};
   return {kRoomPiPObjects, kRoomParticles};
 }
 
-ENTITY* CLibrary_imp::InstalledTemplateOfKey(const std::vector<int>& rooms, const CString& key) {
+ENTITY* CCommunityTemplates::InstalledTemplateOfKey(const std::vector<int>& rooms, const CString& key) {
   for (int room : rooms)
     if (ENTITY* found = TemplateFindByKey(room, key)) return found;
   return nullptr;
 }
 
 
-LRESULT CLibrary_imp::OnLinkCommunityItems() {
+LRESULT CCommunityTemplates::LinkCommunityItems() {
   const int current = GetLibraryCurrentRoom();
   if (current != kRoomCommunityA && current != kRoomCommunityB) return 0;
-  const int count = GetItemCount(TRUE, current);
+  CVirtualRoom* page = m_host.CommunityRoomAt(current);
+  const int count = page ? page->GetItemCount(TRUE) : 0;
   for (int i = 0; i < count; ++i) {
     ENTITY* entity = nullptr;
-    if (!GetEntity(i, &entity, current, TRUE) || !entity) continue;
+    if (!page->GetEntity(i, &entity, TRUE) || !entity) continue;
     auto* item = dynamic_cast<PV_ENTITY*>(entity);
     if (!item ||
         (entity->m_nRoomKind != ROOM_KIND_COMMUNITY_PIP && entity->m_nRoomKind != ROOM_KIND_COMMUNITY_TITLE))
@@ -100,7 +126,7 @@ LRESULT CLibrary_imp::OnLinkCommunityItems() {
   return 0;
 }
 
-bool CLibrary_imp::WaitForCommunityJob(std::function<void(const std::atomic<bool>& cancel)> work) {
+bool CCommunityTemplates::WaitForJob(std::function<void(const std::atomic<bool>& cancel)> work) {
   // An owner of its own: the panel's other jobs neither wait for nor stop it.
   const void* owner = &m_bDownloadComplete;
   bool cancelled = false;
@@ -110,7 +136,7 @@ bool CLibrary_imp::WaitForCommunityJob(std::function<void(const std::atomic<bool
   // The GUI thread keeps handling its messages (the finish comes that way);
   // the user's Cancel stops the transfer within a poll step.
   while (!job.Finished()) {
-    if (m_import.ProgressDialog() && m_import.ProgressDialog()->IsCanceled()) job.Cancel();
+    if (CGProgressDlg* progress = m_host.CommunityProgress(); progress && progress->IsCanceled()) job.Cancel();
     GetWndHelper()->PumpMessage(L"CLibrary::DownloadPVFile");
   }
   return !cancelled;
@@ -139,7 +165,7 @@ int RoomOfKind(CommunityTemplateKind kind) {
 
 }  // namespace
 
-ENTITY* CLibrary_imp::InstallCommunityPackage(const CString& package, int room, bool keepPackage, CString* error) {
+ENTITY* CCommunityTemplates::InstallPackage(const CString& package, int room, bool keepPackage, CString* error) {
   ICommunityPackages* packages = GetCommunityPackages();
   if (!packages) return nullptr;
   ICommunityPackages::Context context = packages->Prepare();
@@ -148,21 +174,22 @@ ENTITY* CLibrary_imp::InstallCommunityPackage(const CString& package, int room, 
     // A room that has not taken its templates in yet lists none of their
     // keys, and would take a reused folder a second time later: it takes
     // them now (the load starts once; a room that has them stays as it is).
-    if (auto* objects = dynamic_cast<CObjectTemplateRoom*>(RoomAt(index))) {
+    CVirtualRoom* target = m_host.CommunityRoomAt(index);
+    if (auto* objects = dynamic_cast<CObjectTemplateRoom*>(target)) {
       objects->StartLoadThread();
       objects->WaitForLoadThread();
       objects->RefreshItems();
     }
-    for (int i = 0; i < GetItemCount(FALSE, index); ++i) {
+    for (int i = 0; target && i < target->GetItemCount(FALSE); ++i) {
       ENTITY* entity = nullptr;
-      if (!GetEntity(i, &entity, index, FALSE)) continue;
+      if (!target->GetEntity(i, &entity, FALSE)) continue;
       if (const auto* item = dynamic_cast<const BASE_TEMPLATE_ENTITY*>(entity); item && item->m_szTemplateKey[0])
         context.installedKeys.emplace_back(item->m_szTemplateKey);
     }
   }
   const CommunityTemplateKind wanted = KindOfRoom(room, CommunityContentType());
   ICommunityPackages::Installed installed;
-  const bool done = WaitForCommunityJob([&](const std::atomic<bool>& cancel) {
+  const bool done = WaitForJob([&](const std::atomic<bool>& cancel) {
     installed = packages->InstallPackage(context, package, wanted, keepPackage, cancel);
   });
   if (done && installed.before) {
@@ -187,36 +214,38 @@ ENTITY* CLibrary_imp::InstallCommunityPackage(const CString& package, int room, 
   return m_pLastDownload;
 }
 
-void CLibrary_imp::InstallTemplatePackageFile(const CString& path, int room) {
-  if (m_import.ProgressDialog()) {
-    m_import.ProgressDialog()->SetCanceled(FALSE);
-    m_import.ProgressDialog()->ShowWindow(SW_SHOW);
+void CCommunityTemplates::InstallTemplatePackageFile(const CString& path, int room) {
+  CGProgressDlg* progress = m_host.CommunityProgress();
+  if (progress) {
+    progress->SetCanceled(FALSE);
+    progress->ShowWindow(SW_SHOW);
   }
   CString error;
-  ENTITY* added = InstallCommunityPackage(path, room, true, &error);
-  if (m_import.ProgressDialog()) m_import.ProgressDialog()->ShowWindow(SW_HIDE);
+  ENTITY* added = InstallPackage(path, room, true, &error);
+  if (progress) progress->ShowWindow(SW_HIDE);
   if (!added) AfxMessageBox((LoadResString(IDS_NOT_A_TEMPLATE_PACKAGE) + L"\n\n" + error).GetString(), MB_OK);
 }
 
-ENTITY* CLibrary_imp::DownloadPVFile(const CString& address, const CString& progressText) {
+ENTITY* CCommunityTemplates::DownloadPVFile(const CString& address, const CString& progressText) {
   if (!PVLoginData::IsLoggedIn()) {
-    CPlaventaLoginPage login(m_pLayoutMgr, this);
+    CPlaventaLoginPage login(m_host.CommunityLayout(), &m_host.CommunityWindow());
     if (login.DoModal() != IDOK) return nullptr;
     const int current = GetLibraryCurrentRoom();
     if (current == kRoomCommunityA || current == kRoomCommunityB) CommunityShowSignedIn(current);
   }
-  if (!m_import.ProgressDialog()) return nullptr;
+  CGProgressDlg* progress = m_host.CommunityProgress();
+  if (!progress) return nullptr;
   m_bDownloadComplete = 0;
-  m_import.ProgressDialog()->SetCanceled(FALSE);
-  m_import.ProgressDialog()->SetMessageText(progressText);
-  m_import.ProgressDialog()->ShowWindow(SW_SHOW);
+  progress->SetCanceled(FALSE);
+  progress->SetMessageText(progressText);
+  progress->ShowWindow(SW_SHOW);
 
   ENTITY* added = nullptr;
   if (ICommunityPackages* packages = GetCommunityPackages()) {
     const ICommunityPackages::Context context = packages->Prepare();
     CString package;
     CString error;
-    const bool fetched = WaitForCommunityJob([&](const std::atomic<bool>& cancel) {
+    const bool fetched = WaitForJob([&](const std::atomic<bool>& cancel) {
       package = packages->DownloadPackage(context, address, cancel, nullptr, &error);
     });
     // The page the download started from says which template rooms may take it.
@@ -226,15 +255,15 @@ ENTITY* CLibrary_imp::DownloadPVFile(const CString& address, const CString& prog
                          : kRoomCommunityB;
     bool refused = false;
     if (fetched && !package.IsEmpty()) {
-      added = InstallCommunityPackage(package, room, false, &error);
-      refused = !added && !m_import.ProgressDialog()->IsCanceled();
+      added = InstallPackage(package, room, false, &error);
+      refused = !added && !progress->IsCanceled();
     }
     if (!added && !error.IsEmpty()) ddumpf("DownloadPVFile: %s", WideToUtf8(error.View()).c_str());
-    m_import.ProgressDialog()->ShowWindow(SW_HIDE);
+    progress->ShowWindow(SW_HIDE);
     // A package that came but could not be installed is said, with why.
     if (refused) AfxMessageBox(FormatResString(IDS_TEMPLATE_NOT_INSTALLED, error).GetString(), MB_OK);
     return added;
   }
-  m_import.ProgressDialog()->ShowWindow(SW_HIDE);
+  progress->ShowWindow(SW_HIDE);
   return added;
 }

@@ -1,12 +1,10 @@
-// The rich tool tip beside a room's hot item: which of the panel's two tips
-// the current room uses, where it goes, and the timer that keeps it while the
-// mouse is on the item or on the tip.
+#include "library_panel/room_tips.h"
 
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_input.h"
 #include "library_frame/lib_tool_tip.h"
-#include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
+#include "library_panel/room_slots.h"
 
 namespace {
 
@@ -16,33 +14,49 @@ constexpr int kTipLift = 3;
 
 bool HostRunsAutoTest() { return GetIBasicSetting()->IsAutoTest() != FALSE; }
 
+std::unique_ptr<CLibToolTipWnd> MakeToolTip(CTessellor* layout, LPCWSTR skin, CWnd* parent, const RECT& rect) {
+  auto tip = std::make_unique<CLibToolTipWnd>(layout, skin, parent, 0, rect, TRUE, RGB(0, 0, 0), 255);
+  tip->SetMoveFadeInMode(TRUE);
+  return tip;
+}
+
 }  // namespace
 
-CLibToolTipWnd* CLibrary_imp::CurrentTip() const {
+CRoomTips::CRoomTips(IRoomTipsHost& host, CTessellor* layout, const RECT& rect)
+    : m_host(host),
+      m_pPresetTip(MakeToolTip(layout, L"skin_Library_ToolTips_Preset.xml", &host.TipsWindow(), rect)),
+      m_pDownloadTip(MakeToolTip(layout, L"skin_Library_ToolTips_Download.xml", &host.TipsWindow(), rect)) {}
+
+CRoomTips::~CRoomTips() {
+  m_pPresetTip.reset();
+  m_pDownloadTip.reset();
+}
+
+CLibToolTipWnd* CRoomTips::CurrentTip() const {
   const int current = GetLibraryCurrentRoom();
   return current == kRoomCommunityA || current == kRoomCommunityB ? m_pDownloadTip.get() : m_pPresetTip.get();
 }
 
-void CLibrary_imp::HideTips() {
-  KillTimer(kTipTimerId);
+void CRoomTips::Hide() {
+  m_host.TipsWindow().KillTimer(kTimerId);
   for (CLibToolTipWnd* tip : {m_pPresetTip.get(), m_pDownloadTip.get()})
     if (tip && tip->m_hWnd) tip->ShowWindow(SW_HIDE);
 }
 
-void CLibrary_imp::ShowTip() {
+void CRoomTips::Show() {
   if (HostRunsAutoTest()) return;
-  CVirtualRoom* room = RoomAt(kRoomCurrent);
+  CVirtualRoom* room = m_host.TipsRoom();
   CLibToolTipWnd* tip = CurrentTip();
   if (!room || !tip || !tip->m_hWnd) return;
   CRect item;
   if (room->GetHotItemRect(&item) < 0) return;
   if (!room->FillToolTip(tip)) {
-    HideTips();
+    Hide();
     return;
   }
   CRect rect;
   tip->GetWindowRect(&rect);
-  const int left = item.left + m_rcToolTipShift.Width();
+  const int left = item.left + m_rcShift.Width();
   const int top = room->GetViewMode() != 0 ? item.bottom : item.top + kIconViewTipOffset;
   rect = CRect(CPoint(left, top - kTipLift), rect.Size());
   // The tip is a top-level layer: its rectangle is on the screen.
@@ -50,14 +64,14 @@ void CLibrary_imp::ShowTip() {
   tip->ShowWindow(SW_SHOW);
 }
 
-LRESULT CLibrary_imp::OnRoomHoverDue() {
-  HideTips();
-  ShowTip();
-  SetTimer(kTipTimerId, kTipTimerMs);
+LRESULT CRoomTips::OnHoverDue() {
+  Hide();
+  Show();
+  m_host.TipsWindow().SetTimer(kTimerId, kTimerMs);
   return 0;
 }
 
-BOOL CLibrary_imp::IsCursorOnTip() const {
+BOOL CRoomTips::IsCursorOnTip() const {
   CLibToolTipWnd* tip = CurrentTip();
   if (!tip || !tip->m_hWnd) return FALSE;
   POINT cursor{};
@@ -67,18 +81,18 @@ BOOL CLibrary_imp::IsCursorOnTip() const {
   return rect.PtInRect(cursor);
 }
 
-LRESULT CLibrary_imp::OnRoomMouseLeft(LPARAM keep) {
+LRESULT CRoomTips::OnMouseLeft(LPARAM keep) {
   if (!keep) return 0;
   CLibToolTipWnd* tip = CurrentTip();
   const bool onTip = tip && tip->m_hWnd && tip->IsWindowVisible() && IsCursorOnTip();
   // The room passes a pointer-sized variable; non-null keeps its hover.
-  *reinterpret_cast<void**>(keep) = onTip ? static_cast<void*>(this) : nullptr;
+  *reinterpret_cast<void**>(keep) = onTip ? static_cast<void*>(&m_host.TipsWindow()) : nullptr;
   return 0;
 }
 
-LRESULT CLibrary_imp::OnTemplateInfoArrived() {
+LRESULT CRoomTips::OnTemplateInfoArrived() {
   CLibToolTipWnd* tip = CurrentTip();
-  CVirtualRoom* room = RoomAt(kRoomCurrent);
+  CVirtualRoom* room = m_host.TipsRoom();
   if (!tip || !tip->m_hWnd || !tip->IsWindowVisible() || !room) return 0;
   CRect item;
   if (room->GetHotItemRect(&item) < 0) return 0;
@@ -87,27 +101,26 @@ LRESULT CLibrary_imp::OnTemplateInfoArrived() {
   return 0;
 }
 
-void CLibrary_imp::KeepOrHideTip() {
+void CRoomTips::KeepOrHide() {
   if (HostRunsAutoTest()) return;
   CLibToolTipWnd* tip = CurrentTip();
   if (!tip || !tip->m_hWnd || !tip->IsWindowVisible()) {
-    HideTips();
+    Hide();
     return;
   }
   if (IsCursorOnTip()) return;
-  HideTips();
-  if (CVirtualRoom* room = RoomAt(kRoomCurrent)) room->SendListMouseLeave();
+  Hide();
+  if (CVirtualRoom* room = m_host.TipsRoom()) room->SendListMouseLeave();
 }
 
-void CLibrary_imp::OnTipTimer() {
-  CVirtualRoom* room = RoomAt(kRoomCurrent);
+void CRoomTips::OnTimer() {
+  CVirtualRoom* room = m_host.TipsRoom();
   if (!room || room->GetHotItem() < 0) {
-    KeepOrHideTip();
-    m_pTipEntity = nullptr;
+    KeepOrHide();
+    m_pHotEntity = nullptr;
     return;
   }
-  DropGoneEntities();
+  m_host.TipsDropGoneEntities();
   ENTITY* entity = nullptr;
-  if (room->GetEntity(room->GetHotItem(), &entity, TRUE) && entity && entity != m_pTipEntity)
-    m_pTipEntity = entity;
+  if (room->GetEntity(room->GetHotItem(), &entity, TRUE) && entity && entity != m_pHotEntity) m_pHotEntity = entity;
 }
