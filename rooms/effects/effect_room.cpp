@@ -16,7 +16,6 @@ CEffectRoom* g_pEffectRoom = nullptr;
 
 namespace {
 
-constexpr int kCaptionHeight = 19;
 constexpr int kIdCapacity = 260;
 constexpr char kPlugInPrefix[] = "CES_PlugIn_";
 constexpr int kMenuCommandHost = 1841;
@@ -252,37 +251,7 @@ void CEffectRoom::DrawAcceleratorSubIcon(CDC& dc, ENTITY* entity) {
                            m_rcGpuSubIcon.Height(), m_hGpuIcon, RGB(255, 0, 255));
 }
 
-HBITMAP CEffectRoom::DrawItem(int index, POINT* dragOffset) {
-  ENTITY* entity = nullptr;
-  if (!m_pList || !GetEntity(index, &entity, TRUE) || !AsEffect(entity)) return nullptr;
-  EFFECTENTITY* effect = AsEffect(entity);
-  if (dragOffset) {
-    CRect icon = m_pList->GetIconRect(0);
-    dragOffset->x = icon.Width() / 2;
-    dragOffset->y = icon.Height() / 2;
-  }
-  const BOOL selected = (m_pList->GetItemState(index, LVIS_SELECTED) & LVIS_SELECTED) ? TRUE : FALSE;
-  const int width = std::max(m_nIconWidth, 1);
-  const int height = std::max(m_nIconHeight + kCaptionHeight, 1);
-  HBITMAP bitmap = CreateDIBSection32(width, height);
-  if (!bitmap) return nullptr;
-  CDC dc;
-  dc.CreateCompatibleDC(nullptr);
-  HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(bitmap));
-  if (m_hStripBase) StretchBltHBitmap(dc, 0, 0, width, height, m_hStripBase, SRCCOPY);
-  if (selected || index == GetHotItem()) DrawPosterFrame(dc, FALSE);
-  DrawThumbnailShadow(dc, m_rcPoster.left, m_rcPoster.top, m_rcPoster.Width(), m_rcPoster.Height());
-  if (effect->m_pThumbnail && m_pThumbBits && m_hThumbDib) {
-    std::memcpy(m_pThumbBits, effect->m_pThumbnail.get(), PictureBytes());
-    StretchBltHBitmap(dc, m_rcPoster.left, m_rcPoster.top, m_rcPoster.Width(), m_rcPoster.Height(), m_hThumbDib,
-                      SRCCOPY);
-  }
-  DrawAcceleratorSubIcon(dc, effect);
-  if (effect->m_nEngineFlag) Draw3DSubIcon(dc);
-  DrawCaption(dc, effect->m_szName);
-  dc.SelectObject(old);
-  return bitmap;
-}
+DSPENTITY* CEffectRoom::AsRoomEntity(ENTITY* entity) const { return AsEffect(entity); }
 
 // ---------------------------------------------------------------------------
 // Hover preview
@@ -314,7 +283,7 @@ void CEffectRoom::OnPreviewTimer() {
       m_pPreviewDsp->SetInput(m_nPreviewFrame, sample, 0, 0);
     m_pPreviewDsp->Render(static_cast<float>(m_nPreviewFrame / 59.0), static_cast<BYTE*>(m_pPreviewBits));
   }
-  PaintPreviewItem(hot, FALSE);
+  PaintPreviewItem(hot);
   m_nPreviewState = kPreviewRunning;
 }
 
