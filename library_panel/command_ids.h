@@ -82,6 +82,13 @@ inline constexpr UINT kHostRoomButton3 = 3771;
 inline constexpr UINT kHostRoomButton4 = 3766;
 inline constexpr UINT kResetViewButton = 3802;
 
+// --- the room button bar's scroll buttons, the community pages' back
+// button and the folder manager's hide command
+inline constexpr UINT kBarBack = 16135;
+inline constexpr UINT kBarForward = 16136;
+inline constexpr UINT kBackButton = 16256;
+inline constexpr UINT kHideFolderManager = 11538;
+
 // --- combo boxes of the panel (selection changes)
 inline constexpr UINT kFolderCombo = 16226;
 inline constexpr UINT kFilterCombo = 1981;
@@ -103,5 +110,6 @@ inline constexpr UINT kEffectDefaultSelection = 2109;
 inline constexpr UINT kSetInUseMark = 1424;
 inline constexpr UINT kClearInUseMarks = 1425;
 inline constexpr UINT kConfirmHDVideo = 2144;
+inline constexpr UINT kFolderClicked = 2100;  // from the folder manager
 
 }  // namespace panel_msg
