@@ -42,10 +42,6 @@ void CopyText(const CString& text, wchar_t* buffer, int capacity) {
 
 CEffectRoom::CEffectRoom(CWnd* parent, CTessellor* layout, const RECT* rect, UINT id)
     : CVirtualDspRoom(parent, layout, rect, id) {
-  m_nCategory = 1;
-  m_nViewMode = 0;
-  m_nSortColumn = 0;
-  m_nNextCategoryKey = 3;
   m_strReportIcon = L"ROOM_REPORT_ICON_EFFECT";
 }
 
@@ -295,13 +291,6 @@ int CEffectRoom::ShownPlugInVersion(const char* id) {
   return version <= 5 ? 6 : version + 1;
 }
 
-CString CEffectRoom::CategoryNameOf(const DSPENTITY* dsp) const {
-  if (!dsp) return CString();
-  for (const auto& [key, entry] : m_mapCategory)
-    if (entry.code == dsp->m_nNumericId) return entry.name;
-  return CString();
-}
-
 CString CEffectRoom::DisplayText(int subItem, const EFFECTENTITY* effect) {
   switch (subItem) {
     case 0: {
@@ -376,14 +365,7 @@ void CEffectRoom::InitSortCallbacks() {
     return list->SortAscending() ? StrCmpLogicalW(first->m_szName, second->m_szName)
                                  : StrCmpLogicalW(second->m_szName, first->m_szName);
   };
-  m_mapSortFunc[1] = [](ENTITY* a, ENTITY* b, CLibListCtrl* list) -> int {
-    EFFECTENTITY* first = AsEffect(a);
-    EFFECTENTITY* second = AsEffect(b);
-    if (!first || !second || !list) return 0;
-    const auto x = static_cast<unsigned>(first->m_nNumericId);
-    const auto y = static_cast<unsigned>(second->m_nNumericId);
-    return list->SortAscending() ? (y < x ? 1 : 0) : (x < y ? 1 : 0);
-  };
+  m_mapSortFunc[1] = &CompareByCategoryCode<EFFECTENTITY>;
   m_mapSortFunc[2] = [](ENTITY* a, ENTITY* b, CLibListCtrl* list) -> int {
     EFFECTENTITY* first = AsEffect(a);
     EFFECTENTITY* second = AsEffect(b);

@@ -60,7 +60,6 @@ class CEffectRoom : public CVirtualDspRoom {
 
   // The picture a thumbnail or preview frame is rendered from.
   const BYTE* SamplePicture(int frame) const;
-  CString CategoryNameOf(const DSPENTITY* dsp) const;
   CString DisplayText(int subItem, const EFFECTENTITY* effect);
 
   std::unique_ptr<BYTE[]> m_pSampleFrames;

@@ -42,10 +42,6 @@ void CopySkinPicture(CTessellor* skin, const wchar_t* tag, int width, int height
 
 CTransitionRoom::CTransitionRoom(CWnd* parent, CTessellor* layout, const RECT* rect, UINT id)
     : CVirtualDspRoom(parent, layout, rect, id) {
-  m_nCategory = 1;
-  m_nViewMode = 0;
-  m_nSortColumn = 0;
-  m_nNextCategoryKey = 3;
   m_strReportIcon = L"ROOM_REPORT_ICON_TRANSITION";
 }
 
@@ -306,13 +302,6 @@ void CTransitionRoom::OnPreviewTimer() {
 // ---------------------------------------------------------------------------
 // Texts, sorting and the menu
 
-CString CTransitionRoom::CategoryNameOf(const DSPENTITY* dsp) const {
-  if (!dsp) return CString();
-  for (const auto& [key, entry] : m_mapCategory)
-    if (entry.code == dsp->m_nNumericId) return entry.name;
-  return CString();
-}
-
 void CTransitionRoom::FillReportRow(int index, ENTITY* entity) {
   TRANSITIONENTITY* transition = AsTransition(entity);
   if (!m_pList || !transition || index < 0 || index >= m_pList->GetItemCount()) return;
@@ -362,14 +351,7 @@ void CTransitionRoom::InitSortCallbacks() {
     return list->SortAscending() ? StrCmpLogicalW(first->m_szName, second->m_szName)
                                  : StrCmpLogicalW(second->m_szName, first->m_szName);
   };
-  m_mapSortFunc[1] = [](ENTITY* a, ENTITY* b, CLibListCtrl* list) -> int {
-    TRANSITIONENTITY* first = AsTransition(a);
-    TRANSITIONENTITY* second = AsTransition(b);
-    if (!first || !second || !list) return 0;
-    const auto x = static_cast<unsigned>(first->m_nNumericId);
-    const auto y = static_cast<unsigned>(second->m_nNumericId);
-    return list->SortAscending() ? (y < x ? 1 : 0) : (x < y ? 1 : 0);
-  };
+  m_mapSortFunc[1] = &CompareByCategoryCode<TRANSITIONENTITY>;
 }
 
 LRESULT CTransitionRoom::OnContextMenu() {

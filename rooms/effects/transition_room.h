@@ -55,7 +55,6 @@ class CTransitionRoom : public CVirtualDspRoom {
   UINT CustomListNameId() const override { return 957; }
 
   void PrepareSamples();
-  CString CategoryNameOf(const DSPENTITY* dsp) const;
   // The poster-sized frame of the audio animation strip into the preview DIB.
   void ShowAudioPreviewFrame(const DSPENTITY* dsp, int hot);
 

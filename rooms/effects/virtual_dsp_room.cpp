@@ -37,7 +37,12 @@ CString WidenDspId(const char* id) {
 }
 
 CVirtualDspRoom::CVirtualDspRoom(CWnd* parent, CTessellor* layout, const RECT* rect, UINT id)
-    : CVirtualRoom(parent, layout, rect, id) {}
+    : CVirtualRoom(parent, layout, rect, id) {
+  m_nCategory = 1;
+  m_nViewMode = 0;
+  m_nSortColumn = 0;
+  m_nNextCategoryKey = 3;
+}
 
 CVirtualDspRoom::~CVirtualDspRoom() { CVirtualDspRoom::DestroyWindow(); }
 
@@ -559,6 +564,13 @@ void CVirtualDspRoom::DrawCaption(CDC& dc, const wchar_t* name) {
   dc.SetTextColor(RGB(255, 255, 255));
   dc.DrawText(CString(name), &label, DT_CENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
   if (oldFont) dc.SelectObject(oldFont);
+}
+
+CString CVirtualDspRoom::CategoryNameOf(const DSPENTITY* dsp) const {
+  if (!dsp) return CString();
+  for (const auto& [key, entry] : m_mapCategory)
+    if (entry.code == dsp->m_nNumericId) return entry.name;
+  return CString();
 }
 
 HBITMAP CVirtualDspRoom::DrawItem(int index, POINT* dragOffset) {

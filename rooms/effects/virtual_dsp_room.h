@@ -195,6 +195,18 @@ class CVirtualDspRoom : public CVirtualRoom {
   virtual LRESULT OnGetInfoTip(NMLVGETINFOTIPW* tip) = 0;
   virtual LRESULT OnContextMenu() = 0;
   LRESULT OnBeginDrag(const NMLISTVIEW* drag);
+  // The display name of the entity's engine category; empty when unknown.
+  CString CategoryNameOf(const DSPENTITY* dsp) const;
+  // Sorts by the engine's category code (unsigned), for the room's own kind of entity.
+  template <class Entity>
+  static int CompareByCategoryCode(ENTITY* a, ENTITY* b, CLibListCtrl* list) {
+    auto* first = dynamic_cast<Entity*>(a);
+    auto* second = dynamic_cast<Entity*>(b);
+    if (!first || !second || !list) return 0;
+    const auto x = static_cast<unsigned>(first->m_nNumericId);
+    const auto y = static_cast<unsigned>(second->m_nNumericId);
+    return list->SortAscending() ? (y < x ? 1 : 0) : (x < y ? 1 : 0);
+  }
   // The room's custom-list category name (strings 945 / 957).
   virtual UINT CustomListNameId() const = 0;
   void AddCustomListCategory();
