@@ -16,6 +16,16 @@ inline constexpr UINT kMediaAddMenu = 11167;
 inline constexpr UINT kRoomMenu = 2694;
 inline constexpr UINT kOnlineMenu = 10758;
 
+// --- the media room's sort and view commands (the sort-view menu)
+inline constexpr UINT kMediaSortByName = 1793;
+inline constexpr UINT kMediaSortByDuration = 1794;
+inline constexpr UINT kMediaSortBySize = 1795;
+inline constexpr UINT kMediaSortByDate = 1796;
+inline constexpr UINT kMediaSortByFormat = 1797;
+inline constexpr UINT kMediaViewIcons = 1798;
+inline constexpr UINT kMediaViewLargeIcons = 17202;
+inline constexpr UINT kMediaViewReport = 1799;
+
 // --- commands of the button menus
 inline constexpr UINT kSelectAll = 1800;
 inline constexpr UINT kSelectAllKey = 7031;
@@ -113,3 +123,17 @@ inline constexpr UINT kConfirmHDVideo = 2144;
 inline constexpr UINT kFolderClicked = 2100;  // from the folder manager
 
 }  // namespace panel_msg
+
+namespace panel_event {
+
+// Event codes the panel sends the host (NotifyHost).
+inline constexpr UINT kRoomText = 2042;  // a room's text, forwarded
+inline constexpr UINT kInsertRequest = 2048;
+inline constexpr UINT kMediaItem = 2058;  // the item picked in the media room
+inline constexpr UINT kStereoModeChanged = 2072;
+inline constexpr UINT kStereoModeChanging = 2108;
+inline constexpr UINT kRoomButtonsReset = 2117;
+inline constexpr UINT kImportBegin = 2118;
+inline constexpr UINT kImportFiles = 2136;
+
+}  // namespace panel_event

@@ -252,7 +252,7 @@ void CLibrary_imp::CheckButtonD() {
 }
 
 void CLibrary_imp::ResetRoomButtons() {
-  for (UINT code : {2117u, 2123u, 2122u, 2115u, 2125u, 2127u}) NotifyHost(code);
+  for (UINT code : {panel_event::kRoomButtonsReset, 2123u, 2122u, 2115u, 2125u, 2127u}) NotifyHost(code);
   HideTips();
 }
 
