@@ -63,9 +63,9 @@ set(stamps ${CMAKE_BINARY_DIR}/tier_check_tests)
 add_test(NAME TierIncludeCheck.AModuleThatLooksDownPasses
   COMMAND ${check} -DLAYER=frame -DALLOWED=host_sdk/,library_frame/ -DDIR=${fixtures}/frame
           -DSTAMP=${stamps}_frame.stamp -P ${QV_ROOT}/cmake/check_layer_includes.cmake)
-# The demo host sees the plug-in through the contract header alone; its tests
-# (tests/) are left to their own target.
-set(demo_host_allowed host_sdk/,host/,library_panel/library_contract.h)
+# The demo host sees the plug-in through the contract header and the shared
+# id names alone; its tests (tests/) are left to their own target.
+set(demo_host_allowed host_sdk/,host/,library_panel/library_contract.h,library_panel/command_ids.h)
 add_test(NAME TierIncludeCheck.TheDemoHostThroughTheContractPasses
   COMMAND ${check} -DLAYER=host -DALLOWED=${demo_host_allowed} -DSKIP=tests/ -DDIR=${fixtures}/demo_host
           -DSTAMP=${stamps}_demo_host.stamp -P ${QV_ROOT}/cmake/check_layer_includes.cmake)

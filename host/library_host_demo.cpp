@@ -22,6 +22,7 @@
 #include "host/library_host_samples.h"
 #include "host_sdk/ui/controls_input.h"
 #include "host_sdk/ui/menus_dialogs.h"
+#include "library_panel/command_ids.h"
 #include "library_panel/library_contract.h"
 
 namespace library_host {
@@ -366,7 +367,7 @@ void HostMainWnd::ShowRoomPage(std::size_t page) {
   CRect client;
   panel_->GetClientRect(&client);
   CRect area = client;
-  if (CWnd* buttons = panel_->GetDlgItem(1982)) {
+  if (CWnd* buttons = panel_->GetDlgItem(panel_cmd::kRoomButtonMedia)) {
     CRect button;
     buttons->GetWindowRect(&button);
     panel_->ScreenToClient(&button);

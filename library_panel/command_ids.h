@@ -16,6 +16,16 @@ inline constexpr UINT kMediaAddMenu = 11167;
 inline constexpr UINT kRoomMenu = 2694;
 inline constexpr UINT kOnlineMenu = 10758;
 
+// --- the media room's sort and view commands (the sort-view menu)
+inline constexpr UINT kMediaSortByName = 1793;
+inline constexpr UINT kMediaSortByDuration = 1794;
+inline constexpr UINT kMediaSortBySize = 1795;
+inline constexpr UINT kMediaSortByDate = 1796;
+inline constexpr UINT kMediaSortByFormat = 1797;
+inline constexpr UINT kMediaViewIcons = 1798;
+inline constexpr UINT kMediaViewLargeIcons = 17202;
+inline constexpr UINT kMediaViewReport = 1799;
+
 // --- commands of the button menus
 inline constexpr UINT kSelectAll = 1800;
 inline constexpr UINT kSelectAllKey = 7031;
@@ -82,6 +92,13 @@ inline constexpr UINT kHostRoomButton3 = 3771;
 inline constexpr UINT kHostRoomButton4 = 3766;
 inline constexpr UINT kResetViewButton = 3802;
 
+// --- the room button bar's scroll buttons, the community pages' back
+// button and the folder manager's hide command
+inline constexpr UINT kBarBack = 16135;
+inline constexpr UINT kBarForward = 16136;
+inline constexpr UINT kBackButton = 16256;
+inline constexpr UINT kHideFolderManager = 11538;
+
 // --- combo boxes of the panel (selection changes)
 inline constexpr UINT kFolderCombo = 16226;
 inline constexpr UINT kFilterCombo = 1981;
@@ -103,5 +120,20 @@ inline constexpr UINT kEffectDefaultSelection = 2109;
 inline constexpr UINT kSetInUseMark = 1424;
 inline constexpr UINT kClearInUseMarks = 1425;
 inline constexpr UINT kConfirmHDVideo = 2144;
+inline constexpr UINT kFolderClicked = 2100;  // from the folder manager
 
 }  // namespace panel_msg
+
+namespace panel_event {
+
+// Event codes the panel sends the host (NotifyHost).
+inline constexpr UINT kRoomText = 2042;  // a room's text, forwarded
+inline constexpr UINT kInsertRequest = 2048;
+inline constexpr UINT kMediaItem = 2058;  // the item picked in the media room
+inline constexpr UINT kStereoModeChanged = 2072;
+inline constexpr UINT kStereoModeChanging = 2108;
+inline constexpr UINT kRoomButtonsReset = 2117;
+inline constexpr UINT kImportBegin = 2118;
+inline constexpr UINT kImportFiles = 2136;
+
+}  // namespace panel_event

@@ -29,18 +29,42 @@
 namespace {
 
 // View commands of every room's menu.
-constexpr std::array<UINT, 7> kReportViewCommands = {1799, 1811, 1822, 1827, 11413, 16882, 1817};
-constexpr std::array<UINT, 7> kIconViewCommands = {1798, 1810, 1821, 1826, 11412, 16881, 1816};
-constexpr std::array<UINT, 7> kLargeIconCommands = {17202, 17502, 17225, 17229, 17230, 17231, 17224};
+constexpr std::array<UINT, 7> kReportViewCommands = {
+    panel_cmd::kMediaViewReport, 1811, 1822, 1827, 11413, 16882, 1817};
+constexpr std::array<UINT, 7> kIconViewCommands = {
+    panel_cmd::kMediaViewIcons, 1810, 1821, 1826, 11412, 16881, 1816};
+constexpr std::array<UINT, 7> kLargeIconCommands = {
+    panel_cmd::kMediaViewLargeIcons, 17502, 17225, 17229, 17230, 17231, 17224};
 
 struct SortCommand {
   UINT command;
   int column;
 };
 constexpr SortCommand kSortCommands[] = {
-    {1793, 0},  {1805, 0},  {1819, 0}, {1824, 0},  {10632, 0}, {16879, 0}, {1814, 0},  {1794, 1},  {1806, 1},
-    {1820, 1},  {1825, 1},  {10644, 1}, {16880, 1}, {1815, 1},  {1795, 2},  {1807, 2},  {17029, 2}, {17001, 2},
-    {16999, 2}, {17000, 2}, {1796, 3},  {1808, 3},  {1797, 4},  {1809, 4},
+    {panel_cmd::kMediaSortByName, 0},
+    {1805, 0},
+    {1819, 0},
+    {1824, 0},
+    {10632, 0},
+    {16879, 0},
+    {1814, 0},
+    {panel_cmd::kMediaSortByDuration, 1},
+    {1806, 1},
+    {1820, 1},
+    {1825, 1},
+    {10644, 1},
+    {16880, 1},
+    {1815, 1},
+    {panel_cmd::kMediaSortBySize, 2},
+    {1807, 2},
+    {17029, 2},
+    {17001, 2},
+    {16999, 2},
+    {17000, 2},
+    {panel_cmd::kMediaSortByDate, 3},
+    {1808, 3},
+    {panel_cmd::kMediaSortByFormat, 4},
+    {1809, 4},
 };
 
 template <std::size_t N>
@@ -215,7 +239,7 @@ void CLibrary_imp::SetSourceMode3D() {
       for (VIDEOENTITY* scene : video->m_arrScenes) scene->m_nStereoMode = mode;
     }
     if (mode != 1) {
-      NotifyHost(2108, name, program, segment, 0);
+      NotifyHost(panel_event::kStereoModeChanging, name, program, segment, 0);
       if (m_bRetryRequest) {
         m_bRetryRequest = 0;
         continue;
@@ -223,7 +247,7 @@ void CLibrary_imp::SetSourceMode3D() {
     }
     item->m_nStereoMode = mode;
     if (video) MediaRoomRefreshSceneThumbnails(media, video);
-    NotifyHost(2072, name, program, segment, mode);
+    NotifyHost(panel_event::kStereoModeChanged, name, program, segment, mode);
     MediaRoomReloadPreview(media);
     if (video && item->m_nMediaKind == 1) NotifyHost(2073, name, program, -1, 0);
   }

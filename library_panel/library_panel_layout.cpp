@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr UINT kBarBack = 16135;
-constexpr UINT kBarForward = 16136;
 // The host's popup panels, laid into the "SETTINGDIALOG" area.
 constexpr UINT kPopupIds[] = {3772, 45, 46, 4878, 1278};
 constexpr UINT kMusicPageId = 5395;
@@ -324,8 +322,8 @@ void CLibrary_imp::UpdateBarScrollButtons() {
   if (!m_pButtonBar) return;
   const BOOL back = m_pButtonBar->CanScrollBack();
   const BOOL forward = m_pButtonBar->CanScrollForward();
-  CWnd* backButton = GetCtrl(kBarBack);
-  CWnd* forwardButton = GetCtrl(kBarForward);
+  CWnd* backButton = GetCtrl(panel_cmd::kBarBack);
+  CWnd* forwardButton = GetCtrl(panel_cmd::kBarForward);
   Enable(backButton, back);
   Enable(forwardButton, forward);
   Show(backButton, back || forward);

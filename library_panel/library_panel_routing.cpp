@@ -293,7 +293,7 @@ void CLibrary_imp::ShowSortViewMenu() {
   if (!menu.LoadSubMenu(IDR_MENU_LIBRARY_SORT_VIEW, row->subMenu)) return;
   NotifyHost(kEventMenuShown);
   ApplySortViewStates(menu, room);
-  TrackButtonMenu(menu, 1949);
+  TrackButtonMenu(menu, panel_cmd::kSortViewMenu);
 }
 
 void CLibrary_imp::ShowMediaAddMenu() {
@@ -301,21 +301,21 @@ void CLibrary_imp::ShowMediaAddMenu() {
   CGMenu menu;
   if (!menu.LoadSubMenu(IDR_MENU_LIBRARY_SORT_VIEW, SORT_VIEW_SUBMENU_MEDIA_ADD)) return;
   NotifyHost(kEventMenuShown);
-  TrackButtonMenu(menu, 11167);
+  TrackButtonMenu(menu, panel_cmd::kMediaAddMenu);
 }
 
 void CLibrary_imp::ShowRoomMenu() {
-  if (!GetDlgItem(2694)) return;
+  if (!GetDlgItem(panel_cmd::kRoomMenu)) return;
   const int room = GetCurrentRoom();
   if (room != kRoomMedia && room != kRoomTitles && room != kRoomPiPObjects && room != kRoomParticles) return;
   CGMenu menu;
   if (!menu.LoadSubMenu(IDR_MENU_LIBRARY_ROOM, room)) return;
   NotifyHost(kEventMenuShown);
-  TrackButtonMenu(menu, 2694);
+  TrackButtonMenu(menu, panel_cmd::kRoomMenu);
 }
 
 void CLibrary_imp::ShowOnlineMenu() {
-  if (!GetDlgItem(10758)) return;
+  if (!GetDlgItem(panel_cmd::kOnlineMenu)) return;
   if (!IsNetworkAlive()) {
     AfxMessageBox(IDS_NETWORK_UNAVAILABLE, MB_OK);
     return;
@@ -326,7 +326,7 @@ void CLibrary_imp::ShowOnlineMenu() {
   for (UINT id : {kOnlinePhotoDownloadCommand, kOnlineAlbumDownloadCommand, kOnlineSoundDownloadCommand})
     if (!OnlineDownloadEntryShown(id)) menu.RemoveMenu(id, MF_BYCOMMAND);
   NotifyHost(kEventMenuShown);
-  TrackButtonMenu(menu, 10758);
+  TrackButtonMenu(menu, panel_cmd::kOnlineMenu);
 }
 
 void CLibrary_imp::ShowTemplateMenu() {

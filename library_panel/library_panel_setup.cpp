@@ -32,13 +32,8 @@ constexpr std::array<UINT, 10> kButtonBarOrder = {1982, 1983, 10557, 16262, 1984
 // The order in which UncheckRoomButtons unchecks them.
 constexpr std::array<UINT, 10> kUncheckOrder = {1982, 1984, 1983, 1985, 10557, 2017, 2019, 3771, 3766, 16262};
 
-constexpr UINT kBackButton = 16256;
-constexpr UINT kBarBackButton = 16135;
-constexpr UINT kBarForwardButton = 16136;
-constexpr UINT kHideFolderManagerCommand = 11538;
 constexpr UINT kMsgLinkCommunityItems = 2130;
 constexpr UINT kMsgCommunityOffline = 2132;
-constexpr UINT kMsgFolderClicked = 2100;
 // Room and folder messages of the folder files and folder choice.
 constexpr UINT kMsgReloadFolders = 2104;
 constexpr UINT kMsgRoomListLoaded = 2134;
@@ -98,7 +93,7 @@ void CLibrary_imp::LookUpControls() {
   m_pButton11174 = GetCtrl<CGButton>(11174);
   m_pButton11187 = GetCtrl<CGButton>(11187);
   m_pButton11188 = GetCtrl<CGButton>(11188);
-  m_pBackButton = GetCtrl<CGButton>(kBackButton);
+  m_pBackButton = GetCtrl<CGButton>(panel_cmd::kBackButton);
   m_pButton17005 = GetCtrl<CGButton>(17005);
 }
 
@@ -257,7 +252,7 @@ void CLibrary_imp::CheckButtonD() {
 }
 
 void CLibrary_imp::ResetRoomButtons() {
-  for (UINT code : {2117u, 2123u, 2122u, 2115u, 2125u, 2127u}) NotifyHost(code);
+  for (UINT code : {panel_event::kRoomButtonsReset, 2123u, 2122u, 2115u, 2125u, 2127u}) NotifyHost(code);
   m_pTips->Hide();
 }
 
@@ -402,16 +397,16 @@ BOOL CLibrary_imp::OnCommand(WPARAM wParam, LPARAM lParam) {
       OnHostPanelButton(id);
       return TRUE;
     }
-    if (id == kBackButton) {
+    if (id == panel_cmd::kBackButton) {
       OnBackButton();
       return TRUE;
     }
   }
-  if (id == kBarBackButton || id == kBarForwardButton) {
-    OnBarScroll(id == kBarForwardButton);
+  if (id == panel_cmd::kBarBack || id == panel_cmd::kBarForward) {
+    OnBarScroll(id == panel_cmd::kBarForward);
     return TRUE;
   }
-  if (id == kHideFolderManagerCommand) {
+  if (id == panel_cmd::kHideFolderManager) {
     HideFolderManager();
     return TRUE;
   }
@@ -475,7 +470,7 @@ LRESULT CLibrary_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgRoomListLoaded:
       OnRoomLoaded(static_cast<UINT>(wParam));
       return 0;
-    case kMsgFolderClicked:
+    case panel_msg::kFolderClicked:
       // A click on a folder that was already chosen: the list may show other items now.
       if (m_pFolderMgr && static_cast<int>(lParam) >= 0 &&
           static_cast<int>(lParam) < m_pFolderMgr->GetFolderCount())

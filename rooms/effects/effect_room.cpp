@@ -16,7 +16,6 @@ CEffectRoom* g_pEffectRoom = nullptr;
 
 namespace {
 
-constexpr int kCaptionHeight = 19;
 constexpr int kIdCapacity = 260;
 constexpr char kPlugInPrefix[] = "CES_PlugIn_";
 constexpr int kMenuCommandHost = 1841;
@@ -43,10 +42,6 @@ void CopyText(const CString& text, wchar_t* buffer, int capacity) {
 
 CEffectRoom::CEffectRoom(CWnd* parent, CTessellor* layout, const RECT* rect, UINT id)
     : CVirtualDspRoom(parent, layout, rect, id) {
-  m_nCategory = 1;
-  m_nViewMode = 0;
-  m_nSortColumn = 0;
-  m_nNextCategoryKey = 3;
   m_strReportIcon = L"ROOM_REPORT_ICON_EFFECT";
 }
 
@@ -252,37 +247,7 @@ void CEffectRoom::DrawAcceleratorSubIcon(CDC& dc, ENTITY* entity) {
                            m_rcGpuSubIcon.Height(), m_hGpuIcon, RGB(255, 0, 255));
 }
 
-HBITMAP CEffectRoom::DrawItem(int index, POINT* dragOffset) {
-  ENTITY* entity = nullptr;
-  if (!m_pList || !GetEntity(index, &entity, TRUE) || !AsEffect(entity)) return nullptr;
-  EFFECTENTITY* effect = AsEffect(entity);
-  if (dragOffset) {
-    CRect icon = m_pList->GetIconRect(0);
-    dragOffset->x = icon.Width() / 2;
-    dragOffset->y = icon.Height() / 2;
-  }
-  const BOOL selected = (m_pList->GetItemState(index, LVIS_SELECTED) & LVIS_SELECTED) ? TRUE : FALSE;
-  const int width = std::max(m_nIconWidth, 1);
-  const int height = std::max(m_nIconHeight + kCaptionHeight, 1);
-  HBITMAP bitmap = CreateDIBSection32(width, height);
-  if (!bitmap) return nullptr;
-  CDC dc;
-  dc.CreateCompatibleDC(nullptr);
-  HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(bitmap));
-  if (m_hStripBase) StretchBltHBitmap(dc, 0, 0, width, height, m_hStripBase, SRCCOPY);
-  if (selected || index == GetHotItem()) DrawPosterFrame(dc, FALSE);
-  DrawThumbnailShadow(dc, m_rcPoster.left, m_rcPoster.top, m_rcPoster.Width(), m_rcPoster.Height());
-  if (effect->m_pThumbnail && m_pThumbBits && m_hThumbDib) {
-    std::memcpy(m_pThumbBits, effect->m_pThumbnail.get(), PictureBytes());
-    StretchBltHBitmap(dc, m_rcPoster.left, m_rcPoster.top, m_rcPoster.Width(), m_rcPoster.Height(), m_hThumbDib,
-                      SRCCOPY);
-  }
-  DrawAcceleratorSubIcon(dc, effect);
-  if (effect->m_nEngineFlag) Draw3DSubIcon(dc);
-  DrawCaption(dc, effect->m_szName);
-  dc.SelectObject(old);
-  return bitmap;
-}
+DSPENTITY* CEffectRoom::AsRoomEntity(ENTITY* entity) const { return AsEffect(entity); }
 
 // ---------------------------------------------------------------------------
 // Hover preview
@@ -314,7 +279,7 @@ void CEffectRoom::OnPreviewTimer() {
       m_pPreviewDsp->SetInput(m_nPreviewFrame, sample, 0, 0);
     m_pPreviewDsp->Render(static_cast<float>(m_nPreviewFrame / 59.0), static_cast<BYTE*>(m_pPreviewBits));
   }
-  PaintPreviewItem(hot, FALSE);
+  PaintPreviewItem(hot);
   m_nPreviewState = kPreviewRunning;
 }
 
@@ -324,13 +289,6 @@ void CEffectRoom::OnPreviewTimer() {
 int CEffectRoom::ShownPlugInVersion(const char* id) {
   const int version = PlugInVersion(id);
   return version <= 5 ? 6 : version + 1;
-}
-
-CString CEffectRoom::CategoryNameOf(const DSPENTITY* dsp) const {
-  if (!dsp) return CString();
-  for (const auto& [key, entry] : m_mapCategory)
-    if (entry.code == dsp->m_nNumericId) return entry.name;
-  return CString();
 }
 
 CString CEffectRoom::DisplayText(int subItem, const EFFECTENTITY* effect) {
@@ -407,14 +365,7 @@ void CEffectRoom::InitSortCallbacks() {
     return list->SortAscending() ? StrCmpLogicalW(first->m_szName, second->m_szName)
                                  : StrCmpLogicalW(second->m_szName, first->m_szName);
   };
-  m_mapSortFunc[1] = [](ENTITY* a, ENTITY* b, CLibListCtrl* list) -> int {
-    EFFECTENTITY* first = AsEffect(a);
-    EFFECTENTITY* second = AsEffect(b);
-    if (!first || !second || !list) return 0;
-    const auto x = static_cast<unsigned>(first->m_nNumericId);
-    const auto y = static_cast<unsigned>(second->m_nNumericId);
-    return list->SortAscending() ? (y < x ? 1 : 0) : (x < y ? 1 : 0);
-  };
+  m_mapSortFunc[1] = &CompareByCategoryCode<EFFECTENTITY>;
   m_mapSortFunc[2] = [](ENTITY* a, ENTITY* b, CLibListCtrl* list) -> int {
     EFFECTENTITY* first = AsEffect(a);
     EFFECTENTITY* second = AsEffect(b);

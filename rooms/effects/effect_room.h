@@ -23,7 +23,6 @@ class CEffectRoom : public CVirtualDspRoom {
   BOOL DestroyWindow() override;
   int GetRoomType() override { return ROOM_KIND_EFFECT; }
   void ResizeRoom(RECT* rect) override;
-  HBITMAP DrawItem(int index, POINT* dragOffset) override;
   int GetSelectedCount() override;
   void FillReportRow(int index, ENTITY* entity) override;
   void InitSortCallbacks() override;
@@ -50,6 +49,8 @@ class CEffectRoom : public CVirtualDspRoom {
   static int ShownPlugInVersion(const char* id);
 
  protected:
+  ItemLook GetItemLook() const override { return {FALSE, FALSE}; }
+  DSPENTITY* AsRoomEntity(ENTITY* entity) const override;
   void OnPreviewTimer() override;
   LRESULT OnGetDispInfo(NMLVDISPINFOW* info) override;
   LRESULT OnGetInfoTip(NMLVGETINFOTIPW* tip) override;
@@ -59,7 +60,6 @@ class CEffectRoom : public CVirtualDspRoom {
 
   // The picture a thumbnail or preview frame is rendered from.
   const BYTE* SamplePicture(int frame) const;
-  CString CategoryNameOf(const DSPENTITY* dsp) const;
   CString DisplayText(int subItem, const EFFECTENTITY* effect);
 
   std::unique_ptr<BYTE[]> m_pSampleFrames;

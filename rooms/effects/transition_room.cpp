@@ -17,7 +17,6 @@ CTransitionRoom* g_pTransitionRoom = nullptr;
 
 namespace {
 
-constexpr int kCaptionHeight = 19;
 constexpr int kIdCapacity = 260;
 constexpr int kMenuAddCustom = 1846;
 constexpr int kMenuRemoveCustom = 2477;
@@ -43,10 +42,6 @@ void CopySkinPicture(CTessellor* skin, const wchar_t* tag, int width, int height
 
 CTransitionRoom::CTransitionRoom(CWnd* parent, CTessellor* layout, const RECT* rect, UINT id)
     : CVirtualDspRoom(parent, layout, rect, id) {
-  m_nCategory = 1;
-  m_nViewMode = 0;
-  m_nSortColumn = 0;
-  m_nNextCategoryKey = 3;
   m_strReportIcon = L"ROOM_REPORT_ICON_TRANSITION";
 }
 
@@ -235,36 +230,7 @@ BOOL CTransitionRoom::GetRandomEntity(ENTITY** out, int* outIndex) {
 // ---------------------------------------------------------------------------
 // Drawing and the preview
 
-HBITMAP CTransitionRoom::DrawItem(int index, POINT* dragOffset) {
-  ENTITY* entity = nullptr;
-  if (!m_pList || !GetEntity(index, &entity, TRUE) || !AsTransition(entity)) return nullptr;
-  TRANSITIONENTITY* transition = AsTransition(entity);
-  if (dragOffset) {
-    CRect icon = m_pList->GetIconRect(0);
-    dragOffset->x = icon.Width() / 2;
-    dragOffset->y = icon.Height() / 2;
-  }
-  const BOOL selected = (m_pList->GetItemState(index, LVIS_SELECTED) & LVIS_SELECTED) ? TRUE : FALSE;
-  const int width = std::max(m_nIconWidth, 1);
-  const int height = std::max(m_nIconHeight + kCaptionHeight, 1);
-  HBITMAP bitmap = CreateDIBSection32(width, height);
-  if (!bitmap) return nullptr;
-  CDC dc;
-  dc.CreateCompatibleDC(nullptr);
-  HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(bitmap));
-  if (m_hStripBase) StretchBltHBitmap(dc, 0, 0, width, height, m_hStripBase, SRCCOPY);
-  DrawThumbnailShadow(dc, m_rcPoster.left, m_rcPoster.top, m_rcPoster.Width(), m_rcPoster.Height());
-  if (transition->m_pThumbnail && m_pThumbBits && m_hThumbDib) {
-    std::memcpy(m_pThumbBits, transition->m_pThumbnail.get(), PictureBytes());
-    StretchBitImage(dc, m_rcPoster.left, m_rcPoster.top, m_rcPoster.Width(), m_rcPoster.Height(), m_hThumbDib,
-                    kStretchSmooth);
-  }
-  if (selected || index == GetHotItem()) DrawPosterFrame(dc, FALSE);
-  if (transition->m_nEngineFlag) Draw3DSubIcon(dc);
-  DrawCaption(dc, transition->m_szName);
-  dc.SelectObject(old);
-  return bitmap;
-}
+DSPENTITY* CTransitionRoom::AsRoomEntity(ENTITY* entity) const { return AsTransition(entity); }
 
 void CTransitionRoom::ShowAudioPreviewFrame(const DSPENTITY* dsp, int hot) {
   CTessellor* skin = GetLayout();
@@ -288,7 +254,7 @@ void CTransitionRoom::ShowAudioPreviewFrame(const DSPENTITY* dsp, int hot) {
                     PosterWidth(), PosterHeight(), kStretchNearest);
     dc.SelectObject(old);
   }
-  PaintPreviewItem(hot, TRUE);
+  PaintPreviewItem(hot);
   m_nPreviewFrame = static_cast<int>((m_nPreviewFrame + 1) % frames);
 }
 
@@ -329,19 +295,12 @@ void CTransitionRoom::OnPreviewTimer() {
     if (m_pSampleB) m_pPreviewDsp->SetInput(m_nPreviewFrame, m_pSampleB.get(), 1, 0);
     m_pPreviewDsp->Render(static_cast<float>(m_nPreviewFrame / 14.0), static_cast<BYTE*>(m_pPreviewBits));
   }
-  PaintPreviewItem(hot, TRUE);
+  PaintPreviewItem(hot);
   m_nPreviewState = kPreviewRunning;
 }
 
 // ---------------------------------------------------------------------------
 // Texts, sorting and the menu
-
-CString CTransitionRoom::CategoryNameOf(const DSPENTITY* dsp) const {
-  if (!dsp) return CString();
-  for (const auto& [key, entry] : m_mapCategory)
-    if (entry.code == dsp->m_nNumericId) return entry.name;
-  return CString();
-}
 
 void CTransitionRoom::FillReportRow(int index, ENTITY* entity) {
   TRANSITIONENTITY* transition = AsTransition(entity);
@@ -392,14 +351,7 @@ void CTransitionRoom::InitSortCallbacks() {
     return list->SortAscending() ? StrCmpLogicalW(first->m_szName, second->m_szName)
                                  : StrCmpLogicalW(second->m_szName, first->m_szName);
   };
-  m_mapSortFunc[1] = [](ENTITY* a, ENTITY* b, CLibListCtrl* list) -> int {
-    TRANSITIONENTITY* first = AsTransition(a);
-    TRANSITIONENTITY* second = AsTransition(b);
-    if (!first || !second || !list) return 0;
-    const auto x = static_cast<unsigned>(first->m_nNumericId);
-    const auto y = static_cast<unsigned>(second->m_nNumericId);
-    return list->SortAscending() ? (y < x ? 1 : 0) : (x < y ? 1 : 0);
-  };
+  m_mapSortFunc[1] = &CompareByCategoryCode<TRANSITIONENTITY>;
 }
 
 LRESULT CTransitionRoom::OnContextMenu() {

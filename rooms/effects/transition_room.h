@@ -26,7 +26,6 @@ class CTransitionRoom : public CVirtualDspRoom {
   BOOL DestroyWindow() override;
   int GetRoomType() override { return ROOM_KIND_TRANSITION; }
   void ResizeRoom(RECT* rect) override;
-  HBITMAP DrawItem(int index, POINT* dragOffset) override;
   int GetSelectedCount() override;
   void FillReportRow(int index, ENTITY* entity) override;
   void InitSortCallbacks() override;
@@ -47,6 +46,8 @@ class CTransitionRoom : public CVirtualDspRoom {
   TRANSITIONENTITY* CreateTransitionEntity(const wchar_t* name, const char* id, int category);
 
  protected:
+  ItemLook GetItemLook() const override { return {TRUE, TRUE}; }
+  DSPENTITY* AsRoomEntity(ENTITY* entity) const override;
   void OnPreviewTimer() override;
   LRESULT OnGetDispInfo(NMLVDISPINFOW* info) override;
   LRESULT OnGetInfoTip(NMLVGETINFOTIPW* tip) override;
@@ -54,7 +55,6 @@ class CTransitionRoom : public CVirtualDspRoom {
   UINT CustomListNameId() const override { return 957; }
 
   void PrepareSamples();
-  CString CategoryNameOf(const DSPENTITY* dsp) const;
   // The poster-sized frame of the audio animation strip into the preview DIB.
   void ShowAudioPreviewFrame(const DSPENTITY* dsp, int hot);
 

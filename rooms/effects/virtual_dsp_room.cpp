@@ -37,7 +37,12 @@ CString WidenDspId(const char* id) {
 }
 
 CVirtualDspRoom::CVirtualDspRoom(CWnd* parent, CTessellor* layout, const RECT* rect, UINT id)
-    : CVirtualRoom(parent, layout, rect, id) {}
+    : CVirtualRoom(parent, layout, rect, id) {
+  m_nCategory = 1;
+  m_nViewMode = 0;
+  m_nSortColumn = 0;
+  m_nNextCategoryKey = 3;
+}
 
 CVirtualDspRoom::~CVirtualDspRoom() { CVirtualDspRoom::DestroyWindow(); }
 
@@ -561,37 +566,77 @@ void CVirtualDspRoom::DrawCaption(CDC& dc, const wchar_t* name) {
   if (oldFont) dc.SelectObject(oldFont);
 }
 
-void CVirtualDspRoom::PaintPreviewItem(int index, BOOL smooth) {
+CString CVirtualDspRoom::CategoryNameOf(const DSPENTITY* dsp) const {
+  if (!dsp) return CString();
+  for (const auto& [key, entry] : m_mapCategory)
+    if (entry.code == dsp->m_nNumericId) return entry.name;
+  return CString();
+}
+
+HBITMAP CVirtualDspRoom::DrawItem(int index, POINT* dragOffset) {
+  ENTITY* entity = nullptr;
+  if (!m_pList || !GetEntity(index, &entity, TRUE)) return nullptr;
+  DSPENTITY* dsp = AsRoomEntity(entity);
+  if (!dsp) return nullptr;
+  if (dragOffset) {
+    CRect icon = m_pList->GetIconRect(0);
+    dragOffset->x = icon.Width() / 2;
+    dragOffset->y = icon.Height() / 2;
+  }
+  const BOOL lit = (m_pList->GetItemState(index, LVIS_SELECTED) & LVIS_SELECTED) || index == GetHotItem();
+  const ItemLook look = GetItemLook();
+  PosterFrame frame = PosterFrame::kNone;
+  if (lit) frame = look.frameOverPoster ? PosterFrame::kOver : PosterFrame::kUnder;
+  HBITMAP thumbnail = nullptr;
+  if (dsp->m_pThumbnail && m_pThumbBits && m_hThumbDib) {
+    std::memcpy(m_pThumbBits, dsp->m_pThumbnail.get(), PictureBytes());
+    thumbnail = m_hThumbDib;
+  }
+  return PaintItemImage(dsp, thumbnail, look.smoothPoster, frame, FALSE);
+}
+
+CSize CVirtualDspRoom::CellSize() const {
+  return CSize(std::max(m_nIconWidth, 1), std::max(m_nIconHeight + kCaptionHeight, 1));
+}
+
+HBITMAP CVirtualDspRoom::PaintItemImage(DSPENTITY* dsp, HBITMAP poster, BOOL smooth, PosterFrame frame,
+                                        BOOL selected) {
+  const CSize cell = CellSize();
+  HBITMAP bitmap = CreateDIBSection32(cell.cx, cell.cy);
+  if (!bitmap) return nullptr;
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(bitmap));
+  if (m_hStripBase) StretchBltHBitmap(dc, 0, 0, cell.cx, cell.cy, m_hStripBase, SRCCOPY);
+  if (frame == PosterFrame::kUnder) DrawPosterFrame(dc, selected);
+  DrawThumbnailShadow(dc, m_rcPoster.left, m_rcPoster.top, m_rcPoster.Width(), m_rcPoster.Height());
+  if (poster) {
+    if (smooth)
+      StretchBitImage(dc, m_rcPoster.left, m_rcPoster.top, m_rcPoster.Width(), m_rcPoster.Height(), poster,
+                      kStretchSmooth);
+    else
+      StretchBltHBitmap(dc, m_rcPoster.left, m_rcPoster.top, m_rcPoster.Width(), m_rcPoster.Height(), poster,
+                        SRCCOPY);
+  }
+  if (frame == PosterFrame::kOver) DrawPosterFrame(dc, selected);
+  DrawAcceleratorSubIcon(dc, dsp);
+  if (dsp->m_nEngineFlag) Draw3DSubIcon(dc);
+  DrawCaption(dc, dsp->m_szName);
+  dc.SelectObject(old);
+  return bitmap;
+}
+
+void CVirtualDspRoom::PaintPreviewItem(int index) {
   ENTITY* entity = nullptr;
   if (!m_pList || !GetEntity(index, &entity, TRUE) || !entity) return;
   DSPENTITY* dsp = AsDspEntity(entity);
   if (!dsp) return;
   const BOOL selected = (m_pList->GetItemState(index, LVIS_SELECTED) & LVIS_SELECTED) ? TRUE : FALSE;
-  const int width = std::max(m_nIconWidth, 1);
-  const int height = std::max(m_nIconHeight + kCaptionHeight, 1);
-  HBITMAP bitmap = CreateDIBSection32(width, height);
+  HBITMAP bitmap =
+      PaintItemImage(dsp, m_hPreviewDib, GetItemLook().smoothPoster, PosterFrame::kUnder, selected);
   if (!bitmap) return;
-  {
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(bitmap));
-    if (m_hStripBase) StretchBltHBitmap(dc, 0, 0, width, height, m_hStripBase, SRCCOPY);
-    DrawPosterFrame(dc, selected);
-    DrawThumbnailShadow(dc, m_rcPoster.left, m_rcPoster.top, m_rcPoster.Width(), m_rcPoster.Height());
-    if (m_hPreviewDib) {
-      if (smooth)
-        StretchBitImage(dc, m_rcPoster.left, m_rcPoster.top, m_rcPoster.Width(), m_rcPoster.Height(),
-                        m_hPreviewDib, kStretchSmooth);
-      else
-        StretchBltHBitmap(dc, m_rcPoster.left, m_rcPoster.top, m_rcPoster.Width(), m_rcPoster.Height(),
-                          m_hPreviewDib, SRCCOPY);
-    }
-    DrawAcceleratorSubIcon(dc, entity);
-    if (dsp->m_nEngineFlag) Draw3DSubIcon(dc);
-    DrawCaption(dc, entity->m_szName);
-    dc.SelectObject(old);
-  }
-  m_pList->DrawItemIcon(index, bitmap, 0, 0, width, height, GetDefaultSetting()->GetItemIconOption(), nullptr);
+  const CSize cell = CellSize();
+  m_pList->DrawItemIcon(index, bitmap, 0, 0, cell.cx, cell.cy, GetDefaultSetting()->GetItemIconOption(), nullptr);
   DeleteObject(bitmap);
 }
 

@@ -81,6 +81,9 @@ class CVirtualDspRoom : public CVirtualRoom {
   LRESULT RefreshItems() override;
   void InitCategories() override;
   HBITMAP GetItemBitmap(int index) override;
+  // The icon-view image: strip, shadow, thumbnail, the frame when selected
+  // or hot, badges and caption, in the room's look.
+  HBITMAP DrawItem(int index, POINT* dragOffset) override;
   BOOL DestroyWindow() override;
   BOOL DeleteCategory(CString folderKey, CStringArray* keys) override;
 
@@ -171,12 +174,39 @@ class CVirtualDspRoom : public CVirtualRoom {
   // The frame of a selected or hot item around the poster.
   void DrawPosterFrame(CDC& dc, BOOL selected);
   void DrawCaption(CDC& dc, const wchar_t* name);
-  void PaintPreviewItem(int index, BOOL smooth);
+  // How the rooms' item images differ: the transition room stretches its
+  // posters smoothly and draws the hot frame over the poster.
+  struct ItemLook {
+    BOOL smoothPoster = FALSE;
+    BOOL frameOverPoster = FALSE;
+  };
+  virtual ItemLook GetItemLook() const = 0;
+  // The room's own kind of entity (an effect or a transition), or null.
+  virtual DSPENTITY* AsRoomEntity(ENTITY* entity) const = 0;
+  enum class PosterFrame { kNone, kUnder, kOver };
+  // An item image's size: the icon and its caption.
+  CSize CellSize() const;
+  // A new item image with the poster picture in the poster rectangle (none: left empty).
+  HBITMAP PaintItemImage(DSPENTITY* dsp, HBITMAP poster, BOOL smooth, PosterFrame frame, BOOL selected);
+  // The hot item with the current preview frame as its poster, straight into the list.
+  void PaintPreviewItem(int index);
   virtual void DrawAcceleratorSubIcon(CDC&, ENTITY*) {}
   virtual LRESULT OnGetDispInfo(NMLVDISPINFOW* info) = 0;
   virtual LRESULT OnGetInfoTip(NMLVGETINFOTIPW* tip) = 0;
   virtual LRESULT OnContextMenu() = 0;
   LRESULT OnBeginDrag(const NMLISTVIEW* drag);
+  // The display name of the entity's engine category; empty when unknown.
+  CString CategoryNameOf(const DSPENTITY* dsp) const;
+  // Sorts by the engine's category code (unsigned), for the room's own kind of entity.
+  template <class Entity>
+  static int CompareByCategoryCode(ENTITY* a, ENTITY* b, CLibListCtrl* list) {
+    auto* first = dynamic_cast<Entity*>(a);
+    auto* second = dynamic_cast<Entity*>(b);
+    if (!first || !second || !list) return 0;
+    const auto x = static_cast<unsigned>(first->m_nNumericId);
+    const auto y = static_cast<unsigned>(second->m_nNumericId);
+    return list->SortAscending() ? (y < x ? 1 : 0) : (x < y ? 1 : 0);
+  }
   // The room's custom-list category name (strings 945 / 957).
   virtual UINT CustomListNameId() const = 0;
   void AddCustomListCategory();

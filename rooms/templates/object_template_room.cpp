@@ -304,18 +304,9 @@ CString CObjectTemplateRoom::TemplateFolderOf(const PIPOBJECT_ENTITY* entity) co
   return CTemplateListReader::GetEntityFolder(entity);
 }
 
-int CObjectTemplateRoom::FindTemplateByPath(const CString& text) {
-  const int shown = std::min(GetItemCount(TRUE), static_cast<int>(m_arrListEntity.size()));
-  for (int i = 0; i < shown; ++i)
-    if (const PIPOBJECT_ENTITY* entity = Object(m_arrListEntity[static_cast<std::size_t>(i)]);
-        entity && entity->m_strScriptPath.Find(text.GetString()) >= 0)
-      return i;
-  // The template may exist for the other aspect only: say which one is in use.
-  const bool wide = ProjectIs16x9();
-  AfxMessageBox(
-      FormatResString(kNoTemplateFoundString, wide ? L"16:9" : L"4:3", wide ? L"4:3" : L"16:9").GetString(),
-      MB_OK);
-  return -1;
+bool CObjectTemplateRoom::TemplatePathHolds(const ENTITY* entity, const CString& text) const {
+  const auto* object = dynamic_cast<const PIPOBJECT_ENTITY*>(entity);
+  return object && object->m_strScriptPath.Find(text.GetString()) >= 0;
 }
 
 BOOL CObjectTemplateRoom::DeleteTemplateFiles(ENTITY* entity, BOOL deleteFiles) {
@@ -399,92 +390,14 @@ int CObjectTemplateRoom::CompareByCategory(ENTITY* a, ENTITY* b, CLibListCtrl* l
   return packA == packB ? 0 : packA ? -1 : 1;
 }
 
-void CObjectTemplateRoom::RefreshOnlineState() {
-  if (m_pInfoFetcher) m_pInfoFetcher->Clear();
+CString CObjectTemplateRoom::TipKeyOf(const BASE_TEMPLATE_ENTITY* item) const {
+  return item->m_szTemplateKey[0] ? CString(item->m_szTemplateKey) : CString(kFallbackTipKey);
 }
 
-int CObjectTemplateRoom::FillToolTip(CLibToolTipWnd* tip) {
-  ENTITY* entity = nullptr;
-  if (!tip || !GetEntity(GetHotItem(), &entity, TRUE) || !IsObjectTemplate(entity)) return 0;
-  const auto* item = static_cast<const BASE_TEMPLATE_ENTITY*>(entity);
-  const CString key = item->m_szTemplateKey[0] ? CString(item->m_szTemplateKey) : CString(kFallbackTipKey);
-  if (!m_pInfoFetcher) m_pInfoFetcher = MakeTemplateInfoSource(this);
-  TemplateCommunityInfo info;
-  if (IsWellFormedTemplateKey(key)) m_pInfoFetcher->GetTemplateInfo(&info, key);
-  if (info.PipUrl.IsEmpty()) {
-    tip->SetItemKind(info.Fetched ? 2 : 1);
-  } else {
-    tip->SetItemKind(0);
-    tip->SetOpenTarget(info.PipUrl);
-    tip->SetDownloadCount(info.DownloadCount);
-    tip->SetRating(info.RatingScore);
-  }
-  tip->SetTitleText(item->m_szName);
-  tip->SetDescriptionText(item->m_nTemplateType == 1   ? LoadResString(IDS_TEMPLATE_CUSTOM).GetString()
-                          : item->m_nTemplateType == 2 ? LoadResString(IDS_TEMPLATE_DOWNLOADED).GetString()
-                                                       : item->m_strCategory.GetString());
-  return 1;
+CVirtualTemplateRoom::ItemMenu CObjectTemplateRoom::GetItemMenu() const {
+  return {IDR_MENU_TEMPLATE_ROOM, 11176, 11177, 11429, 11175, 16047};
 }
 
-LRESULT CObjectTemplateRoom::OnGetInfoTip(NMLVGETINFOTIPW* tip) {
-  ENTITY* entity = nullptr;
-  if (!tip || !GetEntity(tip->iItem, &entity, TRUE) || !entity) {
-    RedrawAllItems();
-    return 0;
-  }
-  UINT text = 0;
-  if (entity->m_nRoomKind == GetPackItemKind()) text = IDS_TEMPLATE_PACKS;
-  if (entity->m_nRoomKind == kCommunityItemKind) text = IDS_TEMPLATE_MORE_ONLINE_TIP;
-  if (!text || !tip->pszText || tip->cchTextMax <= 0) return 0;
-  NotifyParent(WM_ROOM_HOVER_CANCELLED, 0);
-  const CString value = LoadResString(text);
-  const int length = std::min(value.GetLength(), tip->cchTextMax - 1);
-  std::copy(value.GetString(), value.GetString() + length, tip->pszText);
-  tip->pszText[length] = 0;
-  return 0;
-}
-
-void CObjectTemplateRoom::ShowContextMenu() {
-  FlushSelectionNotify();
-  if (m_pNotifyWnd) NotifyParent(kMsgContextMenu, 0);
-  const int selected = CVirtualRoom::GetSelectedCount();
-  if (selected < 1) return;
-  CGMenu menu;
-  if (!menu.LoadSubMenu(IDR_MENU_TEMPLATE_ROOM, 0)) return;
-  m_regUploadPreset.Load();
-  const bool custom = IsSelectedCustom();
-  const bool downloaded = IsSelectedDownloaded();
-  const auto enable = [&menu](UINT command, bool on) {
-    menu.EnableMenuItem(command, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
-  };
-  enable(10711, m_bCategoriesReady != FALSE);
-  enable(11176, custom || static_cast<BOOL>(m_regUploadPreset) == 1);
-  enable(11177, custom || downloaded);
-  enable(11429, custom);
-  enable(11175, selected == 1);
-  enable(16047, selected == 1);
-  POINT pt{};
-  GetCursorPos(&pt);
-  menu.TrackPopupMenu(0, pt.x, pt.y, m_pNotifyWnd ? m_pNotifyWnd : GetParent());
-}
-
-BOOL CObjectTemplateRoom::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (m_pList && header && header->hwndFrom == m_pList->GetSafeHwnd()) {
-    if (header->code == NM_RCLICK) {
-      ShowContextMenu();
-      if (result) *result = 0;
-      return TRUE;
-    }
-    if (header->code == LVN_GETINFOTIPW) {
-      const LRESULT answer = OnGetInfoTip(reinterpret_cast<NMLVGETINFOTIPW*>(lParam));
-      if (result) *result = answer;
-      return TRUE;
-    }
-  }
-  return CVirtualTemplateRoom::OnNotify(wParam, lParam, result);
-}
-
-LRESULT CObjectTemplateRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  return CVirtualTemplateRoom::WindowProc(message, wParam, lParam);
+void CObjectTemplateRoom::PrepareItemMenu(CGMenu& menu) {
+  EnableMenuCommand(menu, 10711, m_bCategoriesReady != FALSE);
 }

@@ -35,19 +35,16 @@ class CObjectTemplateRoom : public CVirtualTemplateRoom {
               UINT secondId, CTessellor* layout, int reserved) override;
   BOOL DestroyWindow() override;
 
-  int FillToolTip(CLibToolTipWnd* tip) override;
   void OnRoomShown() override;
   void InitSortCallbacks() override;
   // Until the load is done: the loading page (the load's finish refreshes
   // again); then the templates join the room and the filter runs.
   LRESULT RefreshItems() override;
-  void RefreshOnlineState() override;
   int CreateThumbnail(ENTITY* entity) override;
   int GetRoomType() override { return ROOM_KIND_TEMPLATE_OBJECT; }
 
   HRESULT AddTemplateFolder(const CString& folder) override;
   CString GetTemplateFolder(ENTITY* entity) override;
-  int FindTemplateByPath(const CString& text) override;
   // Deletes the folder only when it lies directly under one of the room's template roots.
   BOOL DeleteTemplateFiles(ENTITY* entity, BOOL deleteFiles) override;
   void PaintTemplateThumbnail(CDC& dc, ENTITY* entity, const CRect& rect) override;
@@ -66,10 +63,14 @@ class CObjectTemplateRoom : public CVirtualTemplateRoom {
   static int CompareByName(ENTITY* a, ENTITY* b, CLibListCtrl* list);
   static int CompareByCategory(ENTITY* a, ENTITY* b, CLibListCtrl* list);
 
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
  protected:
+  bool TemplatePathHolds(const ENTITY* entity, const CString& text) const override;
+  // A template without a key shows the statistics of the fallback key.
+  CString TipKeyOf(const BASE_TEMPLATE_ENTITY* item) const override;
+  ItemMenu GetItemMenu() const override;
+  void PrepareItemMenu(CGMenu& menu) override;
+  // The list redraws when a tip comes for an item it lost.
+  void OnTipWithoutItem() override { RedrawAllItems(); }
   // The picture-in-picture room lists its drawings first and files them in their own group.
   virtual bool HasDrawings() const { return false; }
   // The particle room reads a second template of a folder from "TitleTemplate2.xml".
@@ -84,15 +85,12 @@ class CObjectTemplateRoom : public CVirtualTemplateRoom {
   void AddCommunityPackItem();
   // The staged templates join the room, once, after the loading thread ended.
   void TakeLoadedTemplates();
-  void ShowContextMenu();
-  LRESULT OnGetInfoTip(NMLVGETINFOTIPW* tip);
   void LoadTemplateRoots();
   void LoadTemplateRoot(CTemplateListReader& reader, const CString& root);
 
   int m_nReaderKind;
   std::atomic<bool> m_bLoaded{false};
   std::atomic<bool> m_bStopLoad{false};
-  std::unique_ptr<ITemplateInfoSource> m_pInfoFetcher;
   std::unique_ptr<CLibraryLoadingPage> m_pLoadingPage;
   std::unique_ptr<CTemplateListReader> m_pListReader;
   CString m_strMuiObjectTemplateName;

@@ -220,17 +220,9 @@ HRESULT CTextRoom::AddTemplateFolder(const CString& folder) {
 
 CString CTextRoom::GetTemplateFolder(ENTITY* entity) { return FolderOf(ItemFilePath(entity)); }
 
-int CTextRoom::FindTemplateByPath(const CString& text) {
-  const int shown = std::min(GetItemCount(TRUE), static_cast<int>(m_arrListEntity.size()));
-  for (int i = 0; i < shown; ++i)
-    if (Title(m_arrListEntity[static_cast<std::size_t>(i)]) &&
-        ItemFilePath(m_arrListEntity[static_cast<std::size_t>(i)]).Find(text.GetString()) >= 0)
-      return i;
-  const bool wide = ProjectIs16x9();
-  AfxMessageBox(
-      FormatResString(kNoTemplateFoundString, wide ? L"16:9" : L"4:3", wide ? L"4:3" : L"16:9").GetString(),
-      MB_OK);
-  return -1;
+bool CTextRoom::TemplatePathHolds(const ENTITY* entity, const CString& text) const {
+  return entity && entity->m_nRoomKind == ROOM_KIND_TITLE && dynamic_cast<const TITLE_TEMPLATE_ENTITY*>(entity) &&
+         ItemFilePath(entity).Find(text.GetString()) >= 0;
 }
 
 int CTextRoom::FindTemplateByName(const CString& path, BOOL listMode) {
@@ -338,86 +330,12 @@ void CTextRoom::InitSortCallbacks() {
   m_mapSortFunc[2] = &CVirtualTemplateRoom::CompareByDate;
 }
 
-void CTextRoom::RefreshOnlineState() {
-  if (m_pInfoFetcher) m_pInfoFetcher->Clear();
+CVirtualTemplateRoom::ItemMenu CTextRoom::GetItemMenu() const {
+  return {IDR_MENU_TITLE_ROOM, 11179, 11180, 11430, 11178, 16048};
 }
 
-int CTextRoom::FillToolTip(CLibToolTipWnd* tip) {
-  ENTITY* entity = nullptr;
-  if (!tip || !GetEntity(GetHotItem(), &entity, TRUE)) return 0;
-  const TITLE_TEMPLATE_ENTITY* title = Title(entity);
-  if (!title) return 0;
-  if (!m_pInfoFetcher) m_pInfoFetcher = MakeTemplateInfoSource(this);
-  TemplateCommunityInfo info;
-  const CString key = title->m_szTemplateKey;
-  if (IsWellFormedTemplateKey(key)) m_pInfoFetcher->GetTemplateInfo(&info, key);
-  if (info.PipUrl.IsEmpty()) {
-    tip->SetItemKind(info.Fetched ? 2 : 1);
-  } else {
-    tip->SetItemKind(0);
-    tip->SetOpenTarget(info.PipUrl);
-    tip->SetDownloadCount(info.DownloadCount);
-    tip->SetRating(info.RatingScore);
-  }
-  tip->SetTitleText(title->m_szName);
-  tip->SetDescriptionText(title->m_nTemplateType == 1   ? LoadResString(IDS_TEMPLATE_CUSTOM).GetString()
-                          : title->m_nTemplateType == 2 ? LoadResString(IDS_TEMPLATE_DOWNLOADED).GetString()
-                                                        : title->m_strCategory.GetString());
-  return 1;
-}
-
-void CTextRoom::ShowContextMenu() {
-  FlushSelectionNotify();
-  if (m_pNotifyWnd) NotifyParent(kMsgContextMenu, 0);
-  const int selected = CVirtualRoom::GetSelectedCount();
-  if (selected < 1) return;
-  CGMenu menu;
-  if (!menu.LoadSubMenu(IDR_MENU_TITLE_ROOM, 0)) return;
-  m_regUploadPreset.Load();
-  const bool custom = IsSelectedCustom();
-  const bool downloaded = IsSelectedDownloaded();
-  const auto enable = [&menu](UINT command, bool on) {
-    menu.EnableMenuItem(command, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
-  };
-  enable(1843, true);
+void CTextRoom::PrepareItemMenu(CGMenu& menu) {
+  EnableMenuCommand(menu, 1843, true);
   menu.RemoveMenu(1844, MF_BYCOMMAND);
-  enable(2475, GetCategory() == kCustomCategory);
-  enable(11179, custom || static_cast<BOOL>(m_regUploadPreset) == 1);
-  enable(11180, custom || downloaded);
-  enable(11430, custom);
-  enable(11178, selected == 1);
-  enable(16048, selected == 1);
-  POINT pt{};
-  GetCursorPos(&pt);
-  menu.TrackPopupMenu(0, pt.x, pt.y, m_pNotifyWnd ? m_pNotifyWnd : GetParent());
-}
-
-BOOL CTextRoom::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (m_pList && header && header->hwndFrom == m_pList->GetSafeHwnd()) {
-    if (header->code == NM_RCLICK) {
-      ShowContextMenu();
-      if (result) *result = 0;
-      return TRUE;
-    }
-    if (header->code == LVN_GETINFOTIPW) {
-      auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(lParam);
-      ENTITY* entity = nullptr;
-      UINT text = 0;
-      if (GetEntity(tip->iItem, &entity, TRUE) && entity) {
-        if (entity->m_nRoomKind == kPackItemKind) text = IDS_TEMPLATE_PACKS;
-        if (entity->m_nRoomKind == kCommunityItemKind) text = IDS_TEMPLATE_MORE_ONLINE_TIP;
-      }
-      if (text && tip->pszText && tip->cchTextMax > 0) {
-        NotifyParent(WM_ROOM_HOVER_CANCELLED, 0);
-        const CString value = LoadResString(text);
-        const int length = std::min(value.GetLength(), tip->cchTextMax - 1);
-        std::copy(value.GetString(), value.GetString() + length, tip->pszText);
-        tip->pszText[length] = 0;
-      }
-      if (result) *result = 0;
-      return TRUE;
-    }
-  }
-  return CVirtualTemplateRoom::OnNotify(wParam, lParam, result);
+  EnableMenuCommand(menu, 2475, GetCategory() == kCustomCategory);
 }

@@ -10,7 +10,6 @@
 
 #include <memory>
 
-#include "rooms/templates/template_info_source.h"
 #include "rooms/templates/virtual_template_room.h"
 
 class CTitleTemplate;
@@ -37,15 +36,12 @@ class CTextRoom : public CVirtualTemplateRoom {
 
   // Builds the room's list from the host's list, once it yields titles.
   void InitCategories() override;
-  int FillToolTip(CLibToolTipWnd* tip) override;
   void InitSortCallbacks() override;
-  void RefreshOnlineState() override;
   int CreateThumbnail(ENTITY* entity) override;
   int GetRoomType() override { return ROOM_KIND_TITLE; }
 
   HRESULT AddTemplateFolder(const CString& folder) override;
   CString GetTemplateFolder(ENTITY* entity) override;
-  int FindTemplateByPath(const CString& text) override;
   BOOL DeleteTemplateFiles(ENTITY* entity, BOOL deleteFiles) override;
   void PaintTemplateThumbnail(CDC& dc, ENTITY* entity, const CRect& rect) override;
   int GetUploadKind() override { return 1; }
@@ -64,9 +60,10 @@ class CTextRoom : public CVirtualTemplateRoom {
   static int CompareByName(ENTITY* a, ENTITY* b, CLibListCtrl* list);
   static int CompareByCategory(ENTITY* a, ENTITY* b, CLibListCtrl* list);
 
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-
  protected:
+  bool TemplatePathHolds(const ENTITY* entity, const CString& text) const override;
+  ItemMenu GetItemMenu() const override;
+  void PrepareItemMenu(CGMenu& menu) override;
   BOOL CategoryNameOf(int key, CString& name) override;
   int FirstOwnCategoryKey() const override { return 5; }
 
@@ -75,9 +72,7 @@ class CTextRoom : public CVirtualTemplateRoom {
   void AddPackItem(const CString& name);
   // The list file of the entity's title; empty when the host's list lacks it.
   CString ItemFilePath(const ENTITY* entity) const;
-  void ShowContextMenu();
 
-  std::unique_ptr<ITemplateInfoSource> m_pInfoFetcher;
   BOOL m_bBuilt = FALSE;
   CTitleTemplate* m_pTitleTemplate = nullptr;
   IMAGE_INFO m_imgDefault;

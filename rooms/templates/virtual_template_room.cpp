@@ -7,8 +7,10 @@
 #include "host_sdk/core/template_folders.h"
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/ui/controls_edit.h"
+#include "host_sdk/ui/controls_input.h"
 #include "host_sdk/ui/dialog_wrappers.h"
 #include "host_sdk/ui/menus_dialogs.h"
+#include "library_frame/lib_tool_tip.h"
 #include "rooms/templates/template_list_reader.h"
 
 namespace {
@@ -512,6 +514,15 @@ BOOL CVirtualTemplateRoom::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* resul
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   if (m_pList && header && header->hwndFrom == m_pList->GetSafeHwnd()) {
     switch (header->code) {
+      case NM_RCLICK:
+        ShowContextMenu();
+        if (result) *result = 0;
+        return TRUE;
+      case LVN_GETINFOTIPW: {
+        const LRESULT answer = OnGetInfoTip(reinterpret_cast<NMLVGETINFOTIPW*>(lParam));
+        if (result) *result = answer;
+        return TRUE;
+      }
       case LVN_BEGINDRAG:
         if (result) *result = OnBeginDrag(reinterpret_cast<const NMLISTVIEW*>(lParam));
         return TRUE;
@@ -531,6 +542,92 @@ BOOL CVirtualTemplateRoom::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* resul
     }
   }
   return CVirtualRoom::OnNotify(wParam, lParam, result);
+}
+
+// ---------------------------------------------------------------------------
+// Search, tips and the item menu
+
+int CVirtualTemplateRoom::FindTemplateByPath(const CString& text) {
+  const int shown = std::min(GetItemCount(TRUE), static_cast<int>(m_arrListEntity.size()));
+  for (int i = 0; i < shown; ++i)
+    if (TemplatePathHolds(m_arrListEntity[static_cast<std::size_t>(i)], text)) return i;
+  // The template may exist for the other aspect only: say which one is in use.
+  const bool wide = ProjectIs16x9();
+  AfxMessageBox(
+      FormatResString(kNoTemplateFoundString, wide ? L"16:9" : L"4:3", wide ? L"4:3" : L"16:9").GetString(),
+      MB_OK);
+  return -1;
+}
+
+void CVirtualTemplateRoom::RefreshOnlineState() {
+  if (m_pInfoFetcher) m_pInfoFetcher->Clear();
+}
+
+int CVirtualTemplateRoom::FillToolTip(CLibToolTipWnd* tip) {
+  ENTITY* entity = nullptr;
+  if (!tip || !GetEntity(GetHotItem(), &entity, TRUE) || !IsTemplateOfRoom(entity)) return 0;
+  const auto* item = static_cast<const BASE_TEMPLATE_ENTITY*>(entity);
+  const CString key = TipKeyOf(item);
+  if (!m_pInfoFetcher) m_pInfoFetcher = MakeTemplateInfoSource(this);
+  TemplateCommunityInfo info;
+  if (IsWellFormedTemplateKey(key)) m_pInfoFetcher->GetTemplateInfo(&info, key);
+  if (info.PipUrl.IsEmpty()) {
+    tip->SetItemKind(info.Fetched ? 2 : 1);
+  } else {
+    tip->SetItemKind(0);
+    tip->SetOpenTarget(info.PipUrl);
+    tip->SetDownloadCount(info.DownloadCount);
+    tip->SetRating(info.RatingScore);
+  }
+  tip->SetTitleText(item->m_szName);
+  tip->SetDescriptionText(item->m_nTemplateType == 1   ? LoadResString(IDS_TEMPLATE_CUSTOM).GetString()
+                          : item->m_nTemplateType == 2 ? LoadResString(IDS_TEMPLATE_DOWNLOADED).GetString()
+                                                       : item->m_strCategory.GetString());
+  return 1;
+}
+
+LRESULT CVirtualTemplateRoom::OnGetInfoTip(NMLVGETINFOTIPW* tip) {
+  ENTITY* entity = nullptr;
+  if (!tip || !GetEntity(tip->iItem, &entity, TRUE) || !entity) {
+    OnTipWithoutItem();
+    return 0;
+  }
+  UINT text = 0;
+  if (entity->m_nRoomKind == GetPackItemKind()) text = IDS_TEMPLATE_PACKS;
+  if (entity->m_nRoomKind == kCommunityItemKind) text = IDS_TEMPLATE_MORE_ONLINE_TIP;
+  if (!text || !tip->pszText || tip->cchTextMax <= 0) return 0;
+  NotifyParent(WM_ROOM_HOVER_CANCELLED, 0);
+  const CString value = LoadResString(text);
+  const int length = std::min(value.GetLength(), tip->cchTextMax - 1);
+  std::copy(value.GetString(), value.GetString() + length, tip->pszText);
+  tip->pszText[length] = 0;
+  return 0;
+}
+
+void CVirtualTemplateRoom::EnableMenuCommand(CGMenu& menu, UINT command, bool on) {
+  menu.EnableMenuItem(command, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+}
+
+void CVirtualTemplateRoom::ShowContextMenu() {
+  FlushSelectionNotify();
+  if (m_pNotifyWnd) NotifyParent(kMsgContextMenu, 0);
+  const int selected = CVirtualRoom::GetSelectedCount();
+  if (selected < 1) return;
+  const ItemMenu commands = GetItemMenu();
+  CGMenu menu;
+  if (!menu.LoadSubMenu(commands.resource, 0)) return;
+  m_regUploadPreset.Load();
+  const bool custom = IsSelectedCustom();
+  const bool downloaded = IsSelectedDownloaded();
+  PrepareItemMenu(menu);
+  EnableMenuCommand(menu, commands.upload, custom || static_cast<BOOL>(m_regUploadPreset) == 1);
+  EnableMenuCommand(menu, commands.deleteTemplate, custom || downloaded);
+  EnableMenuCommand(menu, commands.rename, custom);
+  EnableMenuCommand(menu, commands.edit, selected == 1);
+  EnableMenuCommand(menu, commands.searchMedia, selected == 1);
+  POINT pt{};
+  GetCursorPos(&pt);
+  menu.TrackPopupMenu(0, pt.x, pt.y, m_pNotifyWnd ? m_pNotifyWnd : GetParent());
 }
 
 LRESULT CVirtualTemplateRoom::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -9,17 +9,22 @@
 // category names), the filter that combines category, user folder and the
 // project's aspect ratio, the icon-view drawing, the report columns, in-place
 // renaming (written to the template's list file), deletion, the Delete and F2
-// keys and the upload wizard. The concrete rooms say how templates are found,
-// loaded, painted and deleted from disk.
+// keys, the upload wizard, the item menu, the tips and the search by path. The
+// concrete rooms say how templates are found, loaded, painted and deleted from
+// disk, and which commands their menu holds.
 //
 // Folder files store templates by their template folder (GetEntityKey).
 
+#include <memory>
 #include <vector>
 
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/types.h"
 #include "host_sdk/storage/settings.h"
 #include "library_frame/room_base.h"
+#include "rooms/templates/template_info_source.h"
+
+class CGMenu;
 
 class CVirtualTemplateRoom : public CVirtualRoom {
  public:
@@ -68,6 +73,9 @@ class CVirtualTemplateRoom : public CVirtualRoom {
   HBITMAP GetItemBitmap(int index) override;
   void ResizeRoom(RECT* rect) override;
   BOOL DeleteEntity(ENTITY* entity) override;
+  // The hot template's name, its kind or category and its community statistics.
+  int FillToolTip(CLibToolTipWnd* tip) override;
+  void RefreshOnlineState() override;
 
   // --- what the concrete rooms add or answer
   // Starts reading the room's templates in the background (rooms that read files).
@@ -80,7 +88,7 @@ class CVirtualTemplateRoom : public CVirtualRoom {
   virtual CString GetTemplateFolder(ENTITY* entity) = 0;
   // The list position of the first shown template whose path holds the text;
   // when none does, tells the user and gives -1.
-  virtual int FindTemplateByPath(const CString& text) = 0;
+  virtual int FindTemplateByPath(const CString& text);
   // Takes list item index out of the room and frees its entity (deleting its
   // folder with deleteFiles). FALSE for an index outside the list.
   virtual BOOL DeleteTemplateAt(int index, BOOL deleteFiles);
@@ -126,6 +134,32 @@ class CVirtualTemplateRoom : public CVirtualRoom {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
+  // Whether the entity is one of the room's templates and its path (the
+  // object's script, the title's list file) holds the text.
+  virtual bool TemplatePathHolds(const ENTITY* entity, const CString& text) const = 0;
+  // The key whose community statistics the tip of a template shows.
+  virtual CString TipKeyOf(const BASE_TEMPLATE_ENTITY* item) const { return item->m_szTemplateKey; }
+  // The room's item menu: its resource and the commands every template room
+  // sets the same way, each its own number in each menu.
+  struct ItemMenu {
+    UINT resource = 0;
+    UINT upload = 0;          // a custom template, or any with preset uploads on
+    UINT deleteTemplate = 0;  // a custom or downloaded template
+    UINT rename = 0;          // a custom template
+    UINT edit = 0;            // exactly one item
+    UINT searchMedia = 0;     // exactly one item
+  };
+  virtual ItemMenu GetItemMenu() const = 0;
+  // The room's own entries of the loaded menu, set before the common ones.
+  virtual void PrepareItemMenu(CGMenu& menu) = 0;
+  static void EnableMenuCommand(CGMenu& menu, UINT command, bool on);
+  // Right click: the item menu at the cursor, its commands going to the panel.
+  void ShowContextMenu();
+  // The list's tip of the pack and community items.
+  LRESULT OnGetInfoTip(NMLVGETINFOTIPW* tip);
+  // A tip asked for an item the list cannot give.
+  virtual void OnTipWithoutItem() {}
+
   // The name of a category key; the title room inserts one more built-in key.
   virtual BOOL CategoryNameOf(int key, CString& name);
   // Number of keys before the room's own categories (4; 5 in the title room).
@@ -152,4 +186,5 @@ class CVirtualTemplateRoom : public CVirtualRoom {
   CRect m_rcSubIcon3D;
   BOOL m_bHasCustom = FALSE;
   BOOL m_bHasDownloaded = FALSE;
+  std::unique_ptr<ITemplateInfoSource> m_pInfoFetcher;
 };

@@ -5,10 +5,11 @@
 
 #include <string>
 
-#include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/storage/archive.h"
 #include "host_sdk/ui/controls_button.h"
 #include "library_frame/folder_manager.h"
+#include "library_panel/command_ids.h"
+#include "test_support/plugin/library_panel_fixture.h"
 
 namespace library_test {
 namespace {
@@ -250,11 +251,15 @@ TEST_P(ToolbarTest, ShownButtonsPackFromTheRightAndNeverCoverTheCombos) {
 
 INSTANTIATE_TEST_SUITE_P(
     Panel, ToolbarTest,
-    testing::Values(ToolbarCase{"MediaDefault", 1982, kDefaultWidth}, ToolbarCase{"Media464", 1982, 464},
-                    ToolbarCase{"Media400", 1982, 400}, ToolbarCase{"TitlesDefault", 1984, kDefaultWidth},
-                    ToolbarCase{"Titles464", 1984, 464}, ToolbarCase{"Titles400", 1984, 400},
-                    ToolbarCase{"PiPDefault", 10557, kDefaultWidth}, ToolbarCase{"PiP464", 10557, 464},
-                    ToolbarCase{"PiP400", 10557, 400}),
+    testing::Values(ToolbarCase{"MediaDefault", panel_cmd::kRoomButtonMedia, kDefaultWidth},
+                    ToolbarCase{"Media464", panel_cmd::kRoomButtonMedia, 464},
+                    ToolbarCase{"Media400", panel_cmd::kRoomButtonMedia, 400},
+                    ToolbarCase{"TitlesDefault", panel_cmd::kRoomButtonTitles, kDefaultWidth},
+                    ToolbarCase{"Titles464", panel_cmd::kRoomButtonTitles, 464},
+                    ToolbarCase{"Titles400", panel_cmd::kRoomButtonTitles, 400},
+                    ToolbarCase{"PiPDefault", panel_cmd::kRoomButtonPiPObjects, kDefaultWidth},
+                    ToolbarCase{"PiP464", panel_cmd::kRoomButtonPiPObjects, 464},
+                    ToolbarCase{"PiP400", panel_cmd::kRoomButtonPiPObjects, 400}),
     [](const testing::TestParamInfo<ToolbarCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LayoutTest, ToolbarComboComesBackWhenThePanelWidensAgain) {

@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <functional>
 
-#include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/storage/archive.h"
 #include "host_sdk/ui/controls_button.h"
+#include "library_panel/command_ids.h"
+#include "library_panel/library_panel.h"
+#include "test_support/plugin/library_panel_fixture.h"
 
 namespace library_test {
 namespace {
@@ -117,7 +119,7 @@ TEST_P(RoomButtonTest, SwitchesAndTellsTheHost) {
   }
   // Event 2025 carries the room that is current when it is sent.
   for (const Event& event : Events()) {
-    if (event.code == 2025) {
+    if (event.code == CLibrary_imp::kEventRoomChanged) {
       EXPECT_EQ(event.room, c.room);
     }
   }
@@ -129,30 +131,51 @@ TEST_P(RoomButtonTest, SwitchesAndTellsTheHost) {
 INSTANTIATE_TEST_SUITE_P(
     Panel, RoomButtonTest,
     testing::Values(
-        ButtonCase{"EffectButtonFromMedia", 0, 1983, 2, 1983, Join(kResetEvents, {2025})},
+        ButtonCase{"EffectButtonFromMedia", 0, panel_cmd::kRoomButtonEffects, 2,
+                   panel_cmd::kRoomButtonEffects, Join(kResetEvents, {2025})},
         // A template room's first visit opens its saved first folder, a category,
         // and that reports the selection (2070).
-        ButtonCase{"TitleButton", 0, 1984, 3, 1984, Join({2070}, Join(kResetEvents, {2025}))},
+        ButtonCase{"TitleButton", 0, panel_cmd::kRoomButtonTitles, 3, panel_cmd::kRoomButtonTitles,
+                   Join({2070}, Join(kResetEvents, {2025}))},
         // The transition room lists its two audio transitions even without an engine.
         // The room shows with its first transition selected.
-        ButtonCase{"TransitionButton", 0, 1985, 4, 1985, Join({2032, 2026}, Join(kResetEvents, {2025}))},
-        ButtonCase{"PiPButton", 0, 10557, 5, 10557, Join({2070}, Join(kResetEvents, {2025}))},
-        ButtonCase{"ParticleButton", 0, 16262, 8, 16262, Join({2070}, Join(kResetEvents, {2025}))},
-        ButtonCase{"MediaButtonFromTitles", 3, 1982, 0, 1982, Join(kResetEvents, {2025})},
-        ButtonCase{"CurrentRoomsButtonDoesNothing", 0, 1982, 0, 1982, {}},
-        ButtonCase{"CurrentTitleButtonDoesNothing", 3, 1984, 3, 1984, {}},
+        ButtonCase{"TransitionButton", 0, panel_cmd::kRoomButtonTransitions, 4,
+                   panel_cmd::kRoomButtonTransitions, Join({2032, 2026}, Join(kResetEvents, {2025}))},
+        ButtonCase{"PiPButton", 0, panel_cmd::kRoomButtonPiPObjects, 5, panel_cmd::kRoomButtonPiPObjects,
+                   Join({2070}, Join(kResetEvents, {2025}))},
+        ButtonCase{"ParticleButton", 0, panel_cmd::kRoomButtonParticles, 8, panel_cmd::kRoomButtonParticles,
+                   Join({2070}, Join(kResetEvents, {2025}))},
+        ButtonCase{"MediaButtonFromTitles", 3, panel_cmd::kRoomButtonMedia, 0, panel_cmd::kRoomButtonMedia,
+                   Join(kResetEvents, {2025})},
+        ButtonCase{"CurrentRoomsButtonDoesNothing",
+                   0,
+                   panel_cmd::kRoomButtonMedia,
+                   0,
+                   panel_cmd::kRoomButtonMedia,
+                   {}},
+        ButtonCase{"CurrentTitleButtonDoesNothing",
+                   3,
+                   panel_cmd::kRoomButtonTitles,
+                   3,
+                   panel_cmd::kRoomButtonTitles,
+                   {}},
         // The media button tests for index 0, so from the colour boards it
         // shows the colour boards again, as the media room last said.
         // Shown again: the quiet deselection, then the first board selected anew.
-        ButtonCase{"MediaButtonFromColourBoards", 1, 1982, 1, 1982, Join({2026}, Join(kResetEvents, {2025}))},
-        ButtonCase{"ExtraButton2017", 0, 2017, 0, 2017, Join(kResetEvents, {2114, 2025})},
-        ButtonCase{"ExtraButton2019", 0, 2019, 0, 2019, Join(kResetEvents, {2116, 2025})},
-        ButtonCase{"ExtraButton3771", 0, 3771, 0, 3771, Join(Join({2051}, kResetEvents), {2120, 2050, 2025})},
-        ButtonCase{"ExtraButton3766", 0, 3766, 0, 3766, Join(Join({2051}, kResetEvents), {2124, 2050, 2025})},
-        ButtonCase{"ExtraButton3802", 0, 3802, 0, 0, Join(kResetEvents, {2121, 2025})},
+        ButtonCase{"MediaButtonFromColourBoards", 1, panel_cmd::kRoomButtonMedia, 1,
+                   panel_cmd::kRoomButtonMedia, Join({2026}, Join(kResetEvents, {2025}))},
+        ButtonCase{"ExtraButton2017", 0, panel_cmd::kHostRoomButton1, 0, panel_cmd::kHostRoomButton1,
+                   Join(kResetEvents, {2114, 2025})},
+        ButtonCase{"ExtraButton2019", 0, panel_cmd::kHostRoomButton2, 0, panel_cmd::kHostRoomButton2,
+                   Join(kResetEvents, {2116, 2025})},
+        ButtonCase{"ExtraButton3771", 0, panel_cmd::kHostRoomButton3, 0, panel_cmd::kHostRoomButton3,
+                   Join(Join({2051}, kResetEvents), {2120, 2050, 2025})},
+        ButtonCase{"ExtraButton3766", 0, panel_cmd::kHostRoomButton4, 0, panel_cmd::kHostRoomButton4,
+                   Join(Join({2051}, kResetEvents), {2124, 2050, 2025})},
+        ButtonCase{"ExtraButton3802", 0, panel_cmd::kResetViewButton, 0, 0, Join(kResetEvents, {2121, 2025})},
         // Back re-runs the checked template room's button: the room is current, so nothing.
-        ButtonCase{"BackFromTitles", 3, 16256, 3, 1984, {}},
-        ButtonCase{"BackWithNoTemplateRoom", 0, 16256, 0, 1982, {}}),
+        ButtonCase{"BackFromTitles", 3, panel_cmd::kBackButton, 3, panel_cmd::kRoomButtonTitles, {}},
+        ButtonCase{"BackWithNoTemplateRoom", 0, panel_cmd::kBackButton, 0, panel_cmd::kRoomButtonMedia, {}}),
     [](const testing::TestParamInfo<ButtonCase>& info) { return info.param.name; });
 
 TEST_F(PanelTest, ShowRoomReturnsThePreviousRoom) {
