@@ -79,12 +79,12 @@ TEST_F(PicasaDialogTest, CaptionsReadOnTheDialogsSkin) {
 
 TEST_F(FlickrDialogTest, EveryStepShowsCaptionedControlsThatKeepApart) {
   Run([this](FlickrDlg& dialog) {
-    ExpectShownControlsFitAndKeepApart(dialog, "sign-in step",
-                                       {IDC_FLICKR_LOGIN, IDC_FLICKR_HOME, IDC_FLICKR_NEXT, IDC_FLICKR_CLOSE});
+    ExpectShownControlsFitAndKeepApart(
+        dialog, "sign-in step", {IDC_FLICKR_LOGIN, IDC_FLICKR_HOME, IDC_FLICKR_NEXT, IDC_FLICKR_CLOSE});
     Click(dialog, IDC_FLICKR_WITHOUT_ACCOUNT);
     Click(dialog, IDC_FLICKR_NEXT);
-    ExpectShownControlsFitAndKeepApart(dialog, "terms step",
-                                       {IDC_FLICKR_AGREE, IDC_FLICKR_BACK, IDC_FLICKR_NEXT, IDC_FLICKR_CLOSE});
+    ExpectShownControlsFitAndKeepApart(
+        dialog, "terms step", {IDC_FLICKR_AGREE, IDC_FLICKR_BACK, IDC_FLICKR_NEXT, IDC_FLICKR_CLOSE});
     Click(dialog, IDC_FLICKR_AGREE);
     Click(dialog, IDC_FLICKR_NEXT);
     ExpectShownControlsFitAndKeepApart(
@@ -108,13 +108,13 @@ TEST_F(FlickrDialogTest, EveryStepShowsCaptionedControlsThatKeepApart) {
 
 TEST_F(PicasaDialogTest, EveryStepShowsCaptionedControlsThatKeepApart) {
   Run([this](PicasaDlg& dialog) {
-    ExpectShownControlsFitAndKeepApart(dialog, "sign-in step",
-                                       {IDC_PICASA_REMEMBER, IDC_PICASA_HOME, IDC_PICASA_NEXT, IDC_PICASA_CANCEL});
-    ToSearchWithoutAccount(dialog);
     ExpectShownControlsFitAndKeepApart(
-        dialog, "search",
-        {IDC_PICASA_TAB_NATIONAL, IDC_PICASA_TAB_SEARCH, IDC_PICASA_SEARCH, IDC_PICASA_PREV_PAGE,
-         IDC_PICASA_NEXT_PAGE, IDC_PICASA_SELECT_ALL, IDC_PICASA_BACK, IDC_PICASA_DOWNLOAD, IDC_PICASA_CANCEL});
+        dialog, "sign-in step", {IDC_PICASA_REMEMBER, IDC_PICASA_HOME, IDC_PICASA_NEXT, IDC_PICASA_CANCEL});
+    ToSearchWithoutAccount(dialog);
+    ExpectShownControlsFitAndKeepApart(dialog, "search",
+                                       {IDC_PICASA_TAB_NATIONAL, IDC_PICASA_TAB_SEARCH, IDC_PICASA_SEARCH,
+                                        IDC_PICASA_PREV_PAGE, IDC_PICASA_NEXT_PAGE, IDC_PICASA_SELECT_ALL,
+                                        IDC_PICASA_BACK, IDC_PICASA_DOWNLOAD, IDC_PICASA_CANCEL});
   });
 }
 

@@ -360,9 +360,9 @@ TEST_F(FreeSoundTest, EveryStepShowsCaptionedControlsThatKeepApart) {
         {IDC_FREESOUND_TAGS_VIEW, IDC_FREESOUND_SEARCH_VIEW, IDC_FREESOUND_SEARCH, IDC_FREESOUND_PREV_PAGE,
          IDC_FREESOUND_NEXT_PAGE, IDC_FREESOUND_SELECT_ALL, IDC_FREESOUND_DOWNLOAD, IDC_FREESOUND_CLOSE});
     Click(dialog, IDC_FREESOUND_TAGS_VIEW);
-    ExpectShownControlsFitAndKeepApart(dialog, "tags view",
-                                       {IDC_FREESOUND_TAGS_VIEW, IDC_FREESOUND_SEARCH_VIEW, IDC_FREESOUND_DOWNLOAD,
-                                        IDC_FREESOUND_CLOSE});
+    ExpectShownControlsFitAndKeepApart(
+        dialog, "tags view",
+        {IDC_FREESOUND_TAGS_VIEW, IDC_FREESOUND_SEARCH_VIEW, IDC_FREESOUND_DOWNLOAD, IDC_FREESOUND_CLOSE});
   });
 }
 
