@@ -87,7 +87,7 @@ bool RemoveTemplateFolder(const fs::path& folder, const fs::path& root) {
 CTitleTemplate::CTitleTemplate() = default;
 
 CTitleTemplate::~CTitleTemplate() {
-  stop_ = true;
+  loader_.request_stop();
   if (loader_.joinable()) loader_.join();
 }
 
@@ -162,10 +162,11 @@ void CTitleTemplate::InitAllTemplateList() {
   if (started_) return;
   started_ = true;
   // Settings are read here, on the caller's thread, not on the loader.
-  loader_ = std::thread(&CTitleTemplate::LoadRoots, this, CurrentRoots(true), GetMUITitleTemplateName());
+  loader_ = std::jthread([this, roots = CurrentRoots(true), name = GetMUITitleTemplateName()](
+                             std::stop_token stopping) { LoadRoots(stopping, roots, name); });
 }
 
-void CTitleTemplate::LoadRoots(Roots roots, CString localisedListName) {
+void CTitleTemplate::LoadRoots(std::stop_token stopping, Roots roots, CString localisedListName) {
   for (const fs::path* root : {&roots.preset, &roots.custom, &roots.downloaded}) {
     if (root->empty()) continue;
     std::vector<fs::path> folders;
@@ -176,7 +177,8 @@ void CTitleTemplate::LoadRoots(Roots roots, CString localisedListName) {
       return StrCmpLogicalW(FromPath(a.filename()), FromPath(b.filename())) < 0;
     });
     for (const fs::path& folder : folders) {
-      if (stop_) return;
+      if (folderHook_) folderHook_(folder, stopping);
+      if (stopping.stop_requested()) return;
       if (auto entry = ReadFolder(folder, roots, localisedListName)) AddEntry(std::move(entry));
     }
   }
@@ -198,6 +200,8 @@ bool CTitleTemplate::AddEntry(std::unique_ptr<Entry> entry) {
 }
 
 BOOL CTitleTemplate::IsTemplateListReady() const { return ready_ ? TRUE : FALSE; }
+
+void CTitleTemplate::SetFolderHook(FolderHook hook) { folderHook_ = std::move(hook); }
 
 void CTitleTemplate::SetReadyHandler(std::function<void()> handler) {
   std::lock_guard lock(mutex_);

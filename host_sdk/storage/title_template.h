@@ -40,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -83,6 +84,11 @@ class CTitleTemplate {
   // Called on the loading thread once the list is ready (the panel posts
   // itself a message from here). Set it before InitAllTemplateList.
   void SetReadyHandler(std::function<void()> handler);
+  // Called on the loading thread before each folder of a root is read, with
+  // the token the destructor stops the loader by: lets a test hold the
+  // loader mid-load. Set it before InitAllTemplateList.
+  using FolderHook = std::function<void(const std::filesystem::path& folder, std::stop_token stopping)>;
+  void SetFolderHook(FolderHook hook);
 
   int GetTemplateCount() const;
   // FALSE for an index outside the list.
@@ -117,15 +123,15 @@ class CTitleTemplate {
   static Roots CurrentRoots(bool create);
   static std::unique_ptr<Entry> ReadFolder(const std::filesystem::path& folder, const Roots& roots,
                                            const CString& localisedListName);
-  void LoadRoots(Roots roots, CString localisedListName);
+  void LoadRoots(std::stop_token stopping, Roots roots, CString localisedListName);
   // Adds the entry unless its folder is listed already; TRUE when added.
   bool AddEntry(std::unique_ptr<Entry> entry);
 
   mutable std::mutex mutex_;
   std::vector<std::unique_ptr<Entry>> entries_;  // mutex_
   std::function<void()> onReady_;                // mutex_
+  FolderHook folderHook_;                        // set before the loader starts
   bool started_ = false;                         // mutex_
   std::atomic<bool> ready_{false};
-  std::atomic<bool> stop_{false};
-  std::thread loader_;
+  std::jthread loader_;
 };

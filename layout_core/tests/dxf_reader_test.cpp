@@ -356,24 +356,32 @@ TEST(DxfReader, CountsLinesOfEveryEnding) {
   EXPECT_THROW(GetTotalLines(dir / "none.txt"), DXFError);
 }
 
-
 // Progress counts the lines the scan reads: in an EBCDIC code page other
-// bytes end lines than in the raw file, and progress still ends at 100.
+// bytes end lines than in the raw file (LF is 0x25 there), and progress
+// still climbs in small steps to 100. The code page is named in ASCII ahead
+// of the EBCDIC drawing, which reads behind it as a few lines of noise.
 TEST(DxfReader, ProgressNeverPassesAHundred) {
-  testing::DxfWriterOptions options;
-  options.codepage = "ANSI_937";
+  DxfWriterOptions options;
+  options.line_end = DxfLineEnd::LF;
   DxfWriter w(options);
   for (int i = 0; i < 50; ++i) w.Circle(i, 0, 0.25).Text(i, 1, "50% of 100%");
   ImportedDrawing d;
+  testing::WriteDxfBytes(d.dir / "drawing.dxf", "  9\r$DWGCODEPAGE\r  3\rANSI_937\r" +
+                                                    testing::ConvertFromUTF8(w.Source(), "IBM937"));
   std::vector<std::int32_t> seen;
-  try {
-    d.Load(w, 800, 600, [&](std::int32_t p) { seen.push_back(p); });
-  } catch (const DXFError&) {
-    // Read as EBCDIC the drawing has no sections; only its progress matters here.
-  }
+  d.dxf->LoadFromDXF(
+      d.dir / "drawing.dxf", 800, 600, [&](std::int32_t p) { seen.push_back(p); }, &d.chains);
+
+  ASSERT_EQ(d.dxf->Circles.size(), 50u);
+  ASSERT_EQ(d.dxf->Texts.size(), 50u);
+  EXPECT_EQ(d.dxf->Texts[49]->Text, "50% of 100%");
   ASSERT_FALSE(seen.empty());
-  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-  EXPECT_LE(seen.back(), 100);
+  EXPECT_GE(seen.front(), 0);
+  EXPECT_EQ(seen.back(), 100);
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    EXPECT_LE(seen[i - 1], seen[i]) << "report " << i;
+    EXPECT_LE(seen[i] - seen[i - 1], 2) << "report " << i << " jumps";
+  }
 }
 
 // Drawings of several megabytes, in an encoding read from the file's bytes

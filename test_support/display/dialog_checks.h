@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -127,9 +128,18 @@ inline std::vector<ShownControl> ShownControlsFitAndKeepApart(CWnd& dialog) {
   return shown;
 }
 
-inline void ExpectShownControlsFitAndKeepApart(CWnd& dialog, const char* where) {
+// As above, and each of the step's captioned controls (by id) is among
+// the shown ones with its caption: a step that hides one, or shows none,
+// fails.
+inline void ExpectShownControlsFitAndKeepApart(CWnd& dialog, const char* where,
+                                               std::initializer_list<UINT> captioned) {
   SCOPED_TRACE(where);
-  ShownControlsFitAndKeepApart(dialog);
+  const std::vector<ShownControl> shown = ShownControlsFitAndKeepApart(dialog);
+  for (UINT id : captioned) {
+    const auto it = std::find_if(shown.begin(), shown.end(),
+                                 [id](const ShownControl& c) { return c.id == static_cast<int>(id); });
+    EXPECT_TRUE(it != shown.end() && it->captioned) << "control " << id << " is not shown with its caption";
+  }
 }
 
 }  // namespace test_display

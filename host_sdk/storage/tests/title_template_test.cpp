@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <future>
+#include <latch>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -308,12 +312,36 @@ TEST_F(TitleTemplateTest, DeletingNeverFollowsLinks) {
   EXPECT_TRUE(fs::exists(Elsewhere() / "parent/inner/TitleTemplate.xml")) << "nothing is deleted through a link";
 }
 
+// The loader is held inside its first folder until the destructor asks it to
+// stop: the destructor returns only after the loader has left, no later
+// folder is read and the ready handler never runs.
 TEST_F(TitleTemplateTest, DestroyingWhileLoadingWaitsForTheLoader) {
-  for (int i = 0; i < 50; ++i) Write(Preset() / ("t" + std::to_string(i)), "ALIAS=\"T\"");
+  for (int i = 0; i < 3; ++i) Write(Preset() / ("t" + std::to_string(i)), "ALIAS=\"T\"");
+  std::mutex mutex;
+  std::condition_variable_any woken;
+  std::vector<std::string> events;  // mutex
+  std::latch held(1);
+  std::atomic<bool> handlerRan{false};
+
   auto list = std::make_unique<CTitleTemplate>();
+  list->SetReadyHandler([&] { handlerRan = true; });
+  list->SetFolderHook([&](const fs::path& folder, std::stop_token stopping) {
+    std::unique_lock lock(mutex);
+    events.push_back("read " + folder.filename().string());
+    if (events.size() > 1) return;
+    held.count_down();
+    woken.wait(lock, stopping, [] { return false; });
+    events.push_back("left");
+  });
   list->InitAllTemplateList();
-  list.reset();  // must neither hang nor leave the loader running on a freed list
-  SUCCEED();
+  held.wait();
+  list.reset();
+  {
+    std::lock_guard lock(mutex);
+    events.push_back("destroyed");
+    EXPECT_EQ(events, (std::vector<std::string>{"read t0", "left", "destroyed"}));
+  }
+  EXPECT_FALSE(handlerRan);
 }
 
 }  // namespace

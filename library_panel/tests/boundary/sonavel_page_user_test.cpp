@@ -6,13 +6,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "host_sdk/core/files.h"
-#include "test_support/files/temp_folder.h"
 #include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/media/frame_time.h"
 #include "host_sdk/music/melodrith_helper.h"
@@ -22,9 +22,11 @@
 #include "host_sdk/ui/listview.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "host_sdk/ui/skin.h"
-#include "test_support/plugin/music_page_fixture.h"
 #include "library_frame/library_entity.h"
+#include "library_panel/tests/boundary/library_room_pixels.h"
 #include "rooms/music/sonavel_page.h"
+#include "test_support/files/temp_folder.h"
+#include "test_support/plugin/music_page_fixture.h"
 
 namespace {
 
@@ -70,6 +72,43 @@ class SonavelPageUserTest : public library_test::MusicPageFixture {
     list->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + 40, at.y + 40));
     list->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x + 40, at.y + 40));
   }
+
+  // A left click on the item, as the user selects it.
+  void ClickItem(int index) {
+    CListCtrl* list = RoomList();
+    ASSERT_NE(list, nullptr);
+    const CPoint at = ItemCentre(index);
+    list->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    list->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    host_.Pump();
+  }
+
+  // The item's cell as the host paints the list.
+  QImage Cell(int index) {
+    CListCtrl* list = RoomList();
+    CRect cell;
+    EXPECT_TRUE(list->GetItemRect(index, &cell, LVIR_BOUNDS));
+    return library_test::PaintedWindow(*list).copy(cell.left, cell.top, cell.Width(), cell.Height());
+  }
+
+  // The item's cell, frame after frame until its fade ends (each frame goes
+  // to seen, when given); the settled picture.
+  QImage SettledCell(int index, const std::function<void(const QImage&)>& seen = {}) {
+    QImage last = Cell(index);
+    if (seen) seen(last);
+    EXPECT_TRUE(host_.AdvanceUntil(
+        [&] {
+          const QImage now = Cell(index);
+          if (seen) seen(now);
+          const bool same = now == last;
+          last = now;
+          return same;
+        },
+        kFrameMs, std::chrono::seconds(5)))
+        << "the cell never settles";
+    return last;
+  }
+  static constexpr host_sdk::TimeMs kFrameMs = 40;
 
   // A right click on the item, whose menu the presenter answers.
   void RightClickItem(int index) {
@@ -144,21 +183,15 @@ TEST_F(SonavelPageUserTest, AddToMusicTrackNotifiesTheHostAndTellsTheUser) {
   ScriptedModalPresenter presenter;
   ScopedModalPresenter scope(&presenter);
   ASSERT_NE(Open(), nullptr);
-  ASSERT_TRUE(page_->SelectRange(0, 0, 0));
-  ENTITY* entity = nullptr;
-  page_->GetNextSelected(-1, &entity);
-  ASSERT_NE(entity, nullptr);
-  CWnd* room = page_->GetDlgItem(kRoomId);
-  CWnd* list = room->GetDlgItem(kRoomListId);
+  const COMPOSERENTITY* clicked = Items().at(0);
   presenter.ExpectMenu(kAddToTrack);
   presenter.ExpectMessageBox(IDOK);
-  NMHDR header;
-  header.hwndFrom = list->m_hWnd;
-  header.idFrom = kRoomListId;
-  header.code = NM_RCLICK;
-  room->SendMessage(WM_NOTIFY, kRoomListId, reinterpret_cast<LPARAM>(&header));
+  RightClickItem(0);
   host_.Pump();
   EXPECT_TRUE(presenter.Failures().empty());
+  ENTITY* entity = nullptr;
+  ASSERT_EQ(page_->GetNextSelected(-1, &entity), 0);
+  ASSERT_EQ(entity, clicked) << "the right click did not select the item under the pointer";
   const auto codes = host_.MainWindow().NotifyCodes();
   EXPECT_NE(std::find(codes.begin(), codes.end(), SONAVEL_NOTIFY_ADD_TO_TRACK), codes.end());
   const auto seen = presenter.Seen();
@@ -297,34 +330,38 @@ TEST_F(SonavelPageUserTest, EnterAppliesTheDurationAndEachRefusalSaysWhatStaysAt
   }
 }
 
-// The selected item is framed with the skin's frame; the frame image's
-// transparency key (magenta) never shows.
+// The item the user clicks is framed with the skin's frame, frame after
+// frame, and the frame image's transparency key (magenta) never shows; a
+// click on another item moves the frame there.
 TEST_F(SonavelPageUserTest, TheSelectedVariationIsFramedWithoutTheTransparencyKey) {
   UseEngine();
   ASSERT_NE(Open(), nullptr);
-  ASSERT_TRUE(page_->SelectRange(0, 0, 0));
-  POINT offset{};
-  HBITMAP picture = page_->DrawItem(0, &offset);
-  ASSERT_NE(picture, nullptr);
-  host_sdk::EnsureGuiApplication();
-  const QImage image = host_sdk::ImageFromBitmap(picture);
-  DeleteObject(picture);
-  int magenta = 0, accent = 0;
-  const QImage unselectedImage = [&] {
-    page_->SelectRange(1, 1, 0);
-    HBITMAP other = page_->DrawItem(0, &offset);
-    QImage copy = host_sdk::ImageFromBitmap(other);
-    DeleteObject(other);
-    return copy;
-  }();
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) {
-      const QRgb p = image.pixel(x, y) & 0xFFFFFFu;
-      if (p == 0xFF00FFu) ++magenta;
-      if (p != (unselectedImage.pixel(x, y) & 0xFFFFFFu)) ++accent;
-    }
+  ASSERT_GE(page_->GetItemCount(), 2);
+  const auto differing = [](const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x)
+        if ((a.pixel(x, y) & 0xFFFFFFu) != (b.pixel(x, y) & 0xFFFFFFu)) ++n;
+    return n;
+  };
+  ClickItem(1);
+  const QImage unselected = SettledCell(0);
+
+  ClickItem(0);
+  int frames = 0, magenta = 0;
+  const QImage selected = SettledCell(0, [&](const QImage& cell) {
+    ++frames;
+    for (int y = 0; y < cell.height(); ++y)
+      for (int x = 0; x < cell.width(); ++x)
+        if ((cell.pixel(x, y) & 0xFFFFFFu) == 0xFF00FFu) ++magenta;
+  });
+  ASSERT_EQ(selected.size(), unselected.size());
+  EXPECT_GE(frames, 2);
   EXPECT_EQ(magenta, 0);
-  EXPECT_GT(accent, 50) << "the selection is not drawn";
+  EXPECT_GT(differing(selected, unselected), 50) << "the selection is not drawn";
+
+  ClickItem(1);
+  EXPECT_LE(differing(SettledCell(0), unselected), 50) << "the frame stayed on the item left";
 }
 
 // A host without a data folder: the renders go to a temporary folder, never

@@ -79,25 +79,42 @@ TEST_F(PicasaDialogTest, CaptionsReadOnTheDialogsSkin) {
 
 TEST_F(FlickrDialogTest, EveryStepShowsCaptionedControlsThatKeepApart) {
   Run([this](FlickrDlg& dialog) {
-    ExpectShownControlsFitAndKeepApart(dialog, "sign-in step");
+    ExpectShownControlsFitAndKeepApart(
+        dialog, "sign-in step", {IDC_FLICKR_LOGIN, IDC_FLICKR_HOME, IDC_FLICKR_NEXT, IDC_FLICKR_CLOSE});
     Click(dialog, IDC_FLICKR_WITHOUT_ACCOUNT);
     Click(dialog, IDC_FLICKR_NEXT);
-    ExpectShownControlsFitAndKeepApart(dialog, "terms step");
+    ExpectShownControlsFitAndKeepApart(
+        dialog, "terms step", {IDC_FLICKR_AGREE, IDC_FLICKR_BACK, IDC_FLICKR_NEXT, IDC_FLICKR_CLOSE});
     Click(dialog, IDC_FLICKR_AGREE);
     Click(dialog, IDC_FLICKR_NEXT);
-    ExpectShownControlsFitAndKeepApart(dialog, "search");
+    ExpectShownControlsFitAndKeepApart(
+        dialog, "search",
+        {IDC_FLICKR_TAB_TAGS, IDC_FLICKR_TAB_REGIONS, IDC_FLICKR_TAB_SEARCH, IDC_FLICKR_SEARCH,
+         IDC_FLICKR_PREV_PAGE, IDC_FLICKR_NEXT_PAGE, IDC_FLICKR_SELECT_ALL, IDC_FLICKR_BACK,
+         IDC_FLICKR_DOWNLOAD, IDC_FLICKR_CLOSE});
     Click(dialog, IDC_FLICKR_TAB_TAGS);
-    ExpectShownControlsFitAndKeepApart(dialog, "popular tags");
+    ExpectShownControlsFitAndKeepApart(dialog, "popular tags",
+                                       {IDC_FLICKR_TAB_TAGS, IDC_FLICKR_TAB_REGIONS, IDC_FLICKR_TAB_SEARCH,
+                                        IDC_FLICKR_BACK, IDC_FLICKR_DOWNLOAD, IDC_FLICKR_CLOSE});
     Click(dialog, IDC_FLICKR_TAB_REGIONS);
-    ExpectShownControlsFitAndKeepApart(dialog, "regions");
+    ExpectShownControlsFitAndKeepApart(
+        dialog, "regions",
+        {IDC_FLICKR_TAB_TAGS, IDC_FLICKR_TAB_REGIONS, IDC_FLICKR_TAB_SEARCH, IDC_FLICKR_REGION_FIRST,
+         IDC_FLICKR_REGION_FIRST + 1, IDC_FLICKR_REGION_FIRST + 2, IDC_FLICKR_REGION_FIRST + 3,
+         IDC_FLICKR_REGION_FIRST + 4, IDC_FLICKR_REGION_LAST, IDC_FLICKR_BACK, IDC_FLICKR_DOWNLOAD,
+         IDC_FLICKR_CLOSE});
   });
 }
 
 TEST_F(PicasaDialogTest, EveryStepShowsCaptionedControlsThatKeepApart) {
   Run([this](PicasaDlg& dialog) {
-    ExpectShownControlsFitAndKeepApart(dialog, "sign-in step");
+    ExpectShownControlsFitAndKeepApart(
+        dialog, "sign-in step", {IDC_PICASA_REMEMBER, IDC_PICASA_HOME, IDC_PICASA_NEXT, IDC_PICASA_CANCEL});
     ToSearchWithoutAccount(dialog);
-    ExpectShownControlsFitAndKeepApart(dialog, "search");
+    ExpectShownControlsFitAndKeepApart(dialog, "search",
+                                       {IDC_PICASA_TAB_NATIONAL, IDC_PICASA_TAB_SEARCH, IDC_PICASA_SEARCH,
+                                        IDC_PICASA_PREV_PAGE, IDC_PICASA_NEXT_PAGE, IDC_PICASA_SELECT_ALL,
+                                        IDC_PICASA_BACK, IDC_PICASA_DOWNLOAD, IDC_PICASA_CANCEL});
   });
 }
 

@@ -326,11 +326,17 @@ TEST_F(FreeSoundTest, WithoutKeysTheDialogSaysWhereTheyGo) {
 
 TEST_F(FreeSoundTest, EveryStepShowsCaptionedControlsThatKeepApart) {
   Run([](FreeSoundDlg& dialog) {
-    ExpectShownControlsFitAndKeepApart(dialog, "terms step");
+    ExpectShownControlsFitAndKeepApart(dialog, "terms step",
+                                       {IDC_FREESOUND_AGREE, IDC_FREESOUND_CONTINUE, IDC_FREESOUND_CLOSE});
     Continue(dialog);
-    ExpectShownControlsFitAndKeepApart(dialog, "search view");
+    ExpectShownControlsFitAndKeepApart(
+        dialog, "search view",
+        {IDC_FREESOUND_TAGS_VIEW, IDC_FREESOUND_SEARCH_VIEW, IDC_FREESOUND_SEARCH, IDC_FREESOUND_PREV_PAGE,
+         IDC_FREESOUND_NEXT_PAGE, IDC_FREESOUND_SELECT_ALL, IDC_FREESOUND_DOWNLOAD, IDC_FREESOUND_CLOSE});
     Click(dialog, IDC_FREESOUND_TAGS_VIEW);
-    ExpectShownControlsFitAndKeepApart(dialog, "tags view");
+    ExpectShownControlsFitAndKeepApart(
+        dialog, "tags view",
+        {IDC_FREESOUND_TAGS_VIEW, IDC_FREESOUND_SEARCH_VIEW, IDC_FREESOUND_DOWNLOAD, IDC_FREESOUND_CLOSE});
   });
 }
 
