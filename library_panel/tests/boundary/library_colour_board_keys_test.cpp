@@ -8,7 +8,6 @@
 
 #include "host_sdk/ui/controls_input.h"
 #include "host_sdk/ui/listview.h"
-#include "library_panel/command_ids.h"
 #include "test_support/plugin/library_panel_fixture.h"
 
 namespace library_test {
