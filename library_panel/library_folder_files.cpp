@@ -152,6 +152,8 @@ void CLibrary_imp::OnFolderChosen(int folder) {
   room->RefreshItems();
   SelectFirstItem(room);
   if (m_pFolderCombo) m_pFolderCombo->SetCurSel(folder + m_folders.FixedEntries());
+  // Coming from the backgrounds, the media room's tools are hidden.
+  if (current == kRoomMedia) ApplyButtonBar(kRoomMedia);
   CheckSelectionChange(TRUE, TRUE);
 }
 
@@ -184,6 +186,8 @@ void CLibrary_imp::OnFolderComboChanged() {
     }
     SelectFirstItem(room);
     m_pFolderMgr->SetSelectionState(kSelectNone);
+    // Coming from the backgrounds, the media room's tools are hidden.
+    if (GetLibraryCurrentRoom() == kRoomMedia) ApplyButtonBar(kRoomMedia);
     return;
   }
   if (entry == 2 && (current == kRoomMedia || current == kRoomColorBoards)) {
@@ -210,6 +214,7 @@ void CLibrary_imp::OnFolderComboChanged() {
   room->RefreshItems();
   SelectFirstItem(room);
   m_pFolderMgr->SelectFolder(folder, FALSE);
+  if (GetLibraryCurrentRoom() == kRoomMedia) ApplyButtonBar(kRoomMedia);
   CheckSelectionChange(TRUE, TRUE);
 }
 

@@ -41,14 +41,13 @@ struct SongSpec {
 };
 
 // Catalogue order mixes composable songs with the others on purpose: the
-// page sorts them itself. "night drive" differs from "Night Drive" only in
-// case and is not composable.
+// page sorts them itself.
 constexpr SongSpec kSongs[] = {
     {"open_road", "Open Road", 0, Kind::Single, 1, 100, 4, 55, false},
     {"morning_walk", "Morning Walk", 0, Kind::Composable, 1, 96, 4, 60, false},
     {"porch_light", "Porch Light", 0, Kind::Multi, 1, 88, 4, 57, false},
     {"harvest_day", "Harvest Day", 0, Kind::Composable, 1, 132, 3, 62, false},
-    {"night_drive_sketch", "night drive", 1, Kind::Multi, 1, 118, 4, 57, true},
+    {"night_drive_sketch", "Midnight Sketch", 1, Kind::Multi, 1, 118, 4, 57, true},
     {"night_drive", "Night Drive", 1, Kind::Composable, 1, 118, 4, 57, true},
     {"neon_pulse", "Neon Pulse", 1, Kind::Composable, 1, 140, 4, 60, false},
     {"circuit", "Circuit", 1, Kind::Single, 0, 124, 4, 52, true},

@@ -353,6 +353,10 @@ BOOL CColorBoardRoom::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
       case LVN_ENDLABELEDITW:
         answer = OnEndLabelEdit(reinterpret_cast<const NMLVDISPINFO*>(lParam));
         break;
+      case LVN_KEYDOWN:
+        // A key pressed after a click on a board reaches the list, not the room.
+        OnKeyDown(reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey);
+        break;
       case LVN_GETINFOTIPW:
         answer = OnGetInfoTip(reinterpret_cast<NMLVGETINFOTIP*>(lParam));
         break;

@@ -143,7 +143,7 @@ TEST_F(CatalogueFiles, SongsHaveTheirTracksAndRules) {
     bool composable;
     std::size_t tracks;
     std::size_t rules;
-  } cases[] = {{L"Morning Walk", true, 4, 4}, {L"Night Drive", true, 4, 4}, {L"night drive", false, 3, 0},
+  } cases[] = {{L"Morning Walk", true, 4, 4}, {L"Night Drive", true, 4, 4}, {L"Midnight Sketch", false, 3, 0},
                {L"Slow Clouds", false, 3, 0}, {L"Open Road", false, 1, 0}, {L"Solo Cello", false, 1, 0}};
   for (const auto& c : cases) {
     const Song& s = Named(c.name);

@@ -14,6 +14,7 @@
 
 #include "host_sdk/core/files.h"
 #include "test_support/files/temp_folder.h"
+#include "host_sdk/music/tests/support/case_pair_catalogue.h"
 #include "host_sdk/music/tests/support/wave_probe.h"
 #include "host_sdk/storage/settings.h"
 
@@ -83,8 +84,7 @@ TEST_F(Engine, SearchesListAllSongsAndComposableSongsByStyle) {
     std::vector<std::wstring> composer;
   } cases[] = {
       {"acoustic", 0, {L"Open Road", L"Morning Walk", L"Porch Light", L"Harvest Day"}, {L"Morning Walk", L"Harvest Day"}},
-      // Marking by exact name: "night drive" is not the composable "Night Drive".
-      {"electronic", 1, {L"night drive", L"Night Drive", L"Neon Pulse", L"Circuit"}, {L"Night Drive", L"Neon Pulse"}},
+      {"electronic", 1, {L"Midnight Sketch", L"Night Drive", L"Neon Pulse", L"Circuit"}, {L"Night Drive", L"Neon Pulse"}},
       {"orchestral", 2, {L"Solo Cello", L"Grand Hall", L"First Light"}, {L"Grand Hall", L"First Light"}},
       {"ambient: nothing composable", 3, {L"Slow Clouds", L"Still Water", L"Deep Field"}, {}},
       {"no such style", 7, {}, {}},
@@ -93,6 +93,25 @@ TEST_F(Engine, SearchesListAllSongsAndComposableSongsByStyle) {
     EXPECT_EQ(Search(MELODRITH_SEARCH_ALL, c.style), c.all) << c.what;
     EXPECT_EQ(Search(MELODRITH_SEARCH_COMPOSER, c.style), c.composer) << c.what;
   }
+}
+
+// A song whose name differs from a composable one's only in case is neither
+// composable nor varied: songs are told apart by their exact names.
+TEST_F(Engine, ASongNamedLikeAComposableOneButForCaseIsNotComposable) {
+  const std::filesystem::path folder = temp_.path() / "case pair";
+  std::string error;
+  ASSERT_TRUE(host_sdk_music_test::WriteCasePairCatalogue(folder, error)) << error;
+  engine_ = std::make_unique<MelodrithHelper>(FromPath(folder), kRate);
+  ASSERT_TRUE(engine_->InitCaller()) << WideToUtf8(engine_->GetLastErrorText().View());
+  EXPECT_EQ(Search(MELODRITH_SEARCH_ALL, 1),
+            (std::vector<std::wstring>{L"night drive", L"Night Drive", L"Neon Pulse", L"Circuit"}));
+  EXPECT_EQ(Search(MELODRITH_SEARCH_COMPOSER, 1), (std::vector<std::wstring>{L"Night Drive", L"Neon Pulse"}));
+  int tracks = 0;
+  Select(1, L"night drive", &tracks);
+  EXPECT_EQ(tracks, 3);
+  int count = -1;
+  EXPECT_FALSE(engine_->GetVariationSelector(30.0f, count));
+  EXPECT_EQ(count, 0);
 }
 
 TEST_F(Engine, SearchFollowsTypeAndFilterInEitherOrder) {
@@ -116,7 +135,7 @@ TEST_F(Engine, TitleIndexCountsAllSongsOfTheStyleWhateverTheSearchType) {
   CString info1, name, info3;
   int tracks = 0;
   ASSERT_TRUE(engine_->GetMelodrithInfo(0, info1, name, info3, tracks));
-  EXPECT_EQ(name, L"night drive");
+  EXPECT_EQ(name, L"Midnight Sketch");
   EXPECT_EQ(info1, L"Electronic");
   EXPECT_EQ(tracks, 3);
   EXPECT_FALSE(info3.IsEmpty());
@@ -134,7 +153,7 @@ TEST_F(Engine, SongsTheComposerCannotVaryGiveTheirOwnTrackOrNothing) {
     int placeable;
   } cases[] = {{0, L"Open Road", 1, 1}, {1, L"Circuit", 1, 0}, {2, L"Solo Cello", 1, 0},
                {3, L"Deep Field", 1, 0}, {3, L"Still Water", 1, 1}, {3, L"Slow Clouds", 3, 1},
-               {1, L"night drive", 3, 1}};
+               {1, L"Midnight Sketch", 3, 1}};
   for (const auto& c : cases) {
     const std::string what = WideToUtf8(c.song);
     int tracks = 0;

@@ -6,8 +6,12 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cwctype>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "host_sdk/music/melodrith_helper.h"
 #include "host_sdk/music/tests/support/wave_probe.h"
 #include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/controls_combo.h"
 #include "host_sdk/ui/controls_edit.h"
 #include "host_sdk/ui/listview.h"
 #include "host_sdk/ui/menus_dialogs.h"
@@ -35,6 +40,8 @@ constexpr UINT kRoomId = 1451;
 constexpr UINT kRoomListId = 1000;
 constexpr UINT kDurationId = 3898;
 constexpr UINT kAddToTrack = 2701;
+constexpr UINT kStyleId = 3903;
+constexpr UINT kCatalogueId = 3953;
 
 // Answers from a script and notes, when each modal shows, what the test
 // asks to see at that moment.
@@ -198,6 +205,52 @@ TEST_F(SonavelPageUserTest, AddToMusicTrackNotifiesTheHostAndTellsTheUser) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[1].kind, ModalRequest::Kind::MessageBox);
   EXPECT_GE(seen[1].text.Find(entity->m_szName), 0) << WideToUtf8(seen[1].text.View());
+}
+
+// The catalogue the program ships lists every style and song under a name of
+// its own: none differs from another only in case, in the style list or in
+// the catalogue dialog the page's button opens.
+TEST_F(SonavelPageUserTest, TheShippedCatalogueHasNoTwoNamesThatDifferOnlyInCase) {
+  UseEngine();
+  ScriptedModalPresenter presenter;
+  ScopedModalPresenter scope(&presenter);
+  ASSERT_NE(Open(), nullptr);
+  auto twins = [](const std::vector<std::wstring>& names) {
+    std::map<std::wstring, std::wstring> seen;
+    std::vector<std::string> found;
+    for (const std::wstring& name : names) {
+      std::wstring key = name;
+      std::transform(key.begin(), key.end(), key.begin(), [](wchar_t c) { return std::towlower(c); });
+      const auto [at, fresh] = seen.emplace(key, name);
+      if (!fresh) found.push_back(WideToUtf8(at->second) + " / " + WideToUtf8(name));
+    }
+    return found;
+  };
+
+  auto* styles = dynamic_cast<CGComboBox*>(page_->GetDlgItem(kStyleId));
+  ASSERT_NE(styles, nullptr);
+  std::vector<std::wstring> styleNames;
+  for (int i = 0; i < styles->GetCount(); ++i) styleNames.push_back(styles->GetLBText(i).Str());
+  ASSERT_GE(styleNames.size(), 2u);
+  EXPECT_EQ(twins(styleNames), std::vector<std::string>{});
+
+  presenter.Expect(ModalRequest::Kind::Dialog, ModalAnswer::Result(IDCANCEL), MelodrithHelper::kDialogName);
+  CWnd* button = page_->GetDlgItem(kCatalogueId);
+  ASSERT_NE(button, nullptr);
+  CRect rect;
+  button->GetClientRect(&rect);
+  const LPARAM at = MAKELPARAM(rect.Width() / 2, rect.Height() / 2);
+  button->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  button->SendMessage(WM_LBUTTONUP, 0, at);
+  host_.Pump();
+  ASSERT_TRUE(presenter.Failures().empty()) << presenter.Failures().front();
+  const auto seen = presenter.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  // The sound font first, then every song of the catalogue.
+  ASSERT_GT(seen[0].texts.size(), 2u);
+  std::vector<std::wstring> songs;
+  for (std::size_t i = 1; i < seen[0].texts.size(); ++i) songs.push_back(seen[0].texts[i].Str());
+  EXPECT_EQ(twins(songs), std::vector<std::string>{});
 }
 
 // Digits typed without separators fill the time code from the right; a time

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host_sdk/core/window.h"
+#include "host_sdk/music/tests/support/case_pair_catalogue.h"
 #include "host_sdk/music/tests/support/wave_probe.h"
 #include "host_sdk/ui/dialog_wrappers.h"
 #include "rooms/music/tests/support/music_page_host.h"
@@ -46,8 +47,7 @@ struct StyleCase {
 const StyleCase kStyles[] = {
     {"acoustic", 0, {L"Morning Walk", L"Harvest Day", L"Open Road", L"Porch Light"}, {1, 1, 0, 0}, {1, 3, 0, 2},
      true},
-    // "night drive" differs from a composable song only in case: not composable.
-    {"electronic", 1, {L"Night Drive", L"Neon Pulse", L"night drive", L"Circuit"}, {1, 1, 0, 0}, {1, 2, 0, 3},
+    {"electronic", 1, {L"Night Drive", L"Neon Pulse", L"Midnight Sketch", L"Circuit"}, {1, 1, 0, 0}, {1, 2, 0, 3},
      true},
     {"orchestral", 2, {L"Grand Hall", L"First Light", L"Solo Cello"}, {1, 1, 0}, {1, 2, 0}, true},
     // No composable song: engine order, none marked; the first is a
@@ -117,7 +117,7 @@ const SingleSongCase kSingleSongs[] = {
     {"single_not_placeable", 1, 3, L"Circuit", 1, 0},
     {"single_not_placeable_orchestral", 2, 2, L"Solo Cello", 1, 0},
     {"multi_track_not_composable", 0, 3, L"Porch Light", 0, 0},
-    {"multi_track_name_differs_in_case", 1, 2, L"night drive", 0, 0},
+    {"multi_track_electronic", 1, 2, L"Midnight Sketch", 0, 0},
 };
 
 TEST_F(MusicPageTest, SongsTheComposerCannotVaryGiveTheSongItselfOrNothing) {
@@ -134,6 +134,25 @@ TEST_F(MusicPageTest, SongsTheComposerCannotVaryGiveTheSongItselfOrNothing) {
     EXPECT_EQ(items[0]->m_nPlaceable, c.placeable);
     EXPECT_TRUE(std::filesystem::is_regular_file(ToPath(items[0]->m_strTrack)));
   }
+}
+
+// The page marks a song composable by its exact name: "night drive" is not
+// the composable "Night Drive", sorts with the songs the composer cannot
+// vary and gives no items.
+TEST(MusicPageCasePairTest, ASongNamedLikeAComposableOneButForCaseIsNotMarkedComposable) {
+  MusicPageHost env(host_sdk_music_test::WriteCasePairCatalogue);
+  auto page = env.MakePage();
+  MusicPageHost::ChooseStyle(*page, 1);
+  EXPECT_EQ(MusicPageHost::Songs(*page),
+            (std::vector<std::wstring>{L"Night Drive", L"Neon Pulse", L"night drive", L"Circuit"}));
+  CHarmovelTitleListCtrl* list = page->GetSongList();
+  std::vector<int> composable;
+  for (int i = 0; i < list->GetRowCount(); ++i) composable.push_back(list->GetRowRecord(i)->nComposable);
+  EXPECT_EQ(composable, (std::vector<int>{1, 1, 0, 0}));
+  MusicPageHost::ChooseSong(*page, 2);
+  ASSERT_EQ(list->GetRowText(2).Str(), L"night drive");
+  EXPECT_TRUE(MusicPageHost::Items(*page).empty());
+  page->DestroyWindow();
 }
 
 TEST_F(MusicPageTest, ChoosingAnotherSongStopsThePreviewAndSeeksToTheStart) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +31,13 @@ inline const CRect kPageRect(0, 0, 760, 520);
 
 class MusicPageHost {
  public:
-  MusicPageHost() {
+  // writeCatalogue, when given, puts a catalogue of the test's own into the
+  // engine's folder before the engine reads it.
+  explicit MusicPageHost(const std::function<bool(const std::filesystem::path&, std::string&)>& writeCatalogue = {}) {
+    if (writeCatalogue) {
+      std::string error;
+      EXPECT_TRUE(writeCatalogue(engineFolder.path() / "engine", error)) << error;
+    }
     host_sdk::UseSettingsFolder(settings.path());
     SetSkinFolder(CString(QV_SYSTEM_DIR) + L"/skins/");
     CTessellor::SetMissingTagHandler([](const CString& skin, const CString& tag) {
