@@ -61,6 +61,10 @@
 #include "test_support/display/demo_host_fixture.h"
 #include "test_support/media/media_fixtures.h"
 #include "test_support/display/pixels.h"
+#include "library_frame/folder_manager.h"
+#include "library_panel/command_ids.h"
+#include "rooms/media/media_room.h"
+#include "rooms/templates/text_room.h"
 
 namespace {
 
@@ -181,14 +185,14 @@ class HostInputTest : public test_display::DemoHostFixture {
 
 TEST_F(HostInputTest, RoomButtonClicksSwitchRoomsAndReachTheLog) {
   ASSERT_EQ(main->Panel()->GetCurrentRoom(), 0);
-  Click(CentreOf(1984));
+  Click(CentreOf(panel_cmd::kRoomButtonTitles));
   EXPECT_EQ(main->Panel()->GetCurrentRoom(), 3);
   EXPECT_TRUE(Logged(L"2025 room changed  room 3"));
   EXPECT_TRUE(Logged(L"2117 room buttons reset  room 3"));
-  EXPECT_TRUE(main->Panel()->GetDlgItem(1452)->IsWindowVisible());
-  EXPECT_FALSE(main->Panel()->GetDlgItem(1451)->IsWindowVisible());
+  EXPECT_TRUE(main->Panel()->GetDlgItem(CTextRoom::kRoomId)->IsWindowVisible());
+  EXPECT_FALSE(main->Panel()->GetDlgItem(CMediaRoom::kRoomId)->IsWindowVisible());
 
-  Click(CentreOf(1985));
+  Click(CentreOf(panel_cmd::kRoomButtonTransitions));
   EXPECT_EQ(main->Panel()->GetCurrentRoom(), 4);
   EXPECT_TRUE(Logged(L"2025 room changed  room 4"));
 
@@ -230,11 +234,11 @@ TEST_F(HostInputTest, HostRoomButtonsOpenAPageThatSaysWhatTheRoomHolds) {
     frame.save(QStringLiteral("library_host_page_%1.png").arg(r.page));
     EXPECT_TRUE(colours.contains(0x252930u));
     EXPECT_GT(colours.size(), 8) << "no text on the page";
-    Click(CentreOf(1982));
+    Click(CentreOf(panel_cmd::kRoomButtonMedia));
     driver.Pump();
     EXPECT_FALSE(page->IsWindowVisible());
     EXPECT_EQ(main->Panel()->GetVisiblePopupId(), 0);
-    EXPECT_TRUE(main->Panel()->GetDlgItem(1451)->IsWindowVisible());
+    EXPECT_TRUE(main->Panel()->GetDlgItem(CMediaRoom::kRoomId)->IsWindowVisible());
   }
 }
 
@@ -250,7 +254,7 @@ TEST_F(HostInputTest, AHostPageHidesThePreviousRoomsFilterAndButtons) {
     Click(CentreOf(page));
     driver.Pump();
     for (UINT id : roomOnly) EXPECT_FALSE(main->Panel()->GetDlgItem(static_cast<int>(id))->IsWindowVisible()) << id;
-    Click(CentreOf(1982));
+    Click(CentreOf(panel_cmd::kRoomButtonMedia));
     driver.Pump();
   }
 }
@@ -268,12 +272,12 @@ TEST_F(HostInputTest, TheTemplateRoomsCreateButtonSaysTheHostHasNoDesigner) {
     SCOPED_TRACE(r.name);
     Click(CentreOf(r.roomButton));
     driver.Pump();
-    CWnd* create = main->Panel()->GetDlgItem(11187);
+    CWnd* create = main->Panel()->GetDlgItem(panel_cmd::kMoreTemplates);
     ASSERT_NE(create, nullptr);
     ASSERT_TRUE(create->IsWindowVisible());
     presenter.Reset();
     presenter.ExpectMessageBox(IDOK);
-    Click(CentreOf(11187));
+    Click(CentreOf(panel_cmd::kMoreTemplates));
     driver.Pump();
     const auto seen = presenter.Seen();
     ASSERT_EQ(seen.size(), 1u) << "the button changed nothing";
@@ -330,7 +334,7 @@ TEST_F(HostInputTest, ImportDialogOpensOnTheFilterOfEveryImportableFile) {
     filters = d.nameFilters();
     d.reject();
   });
-  main->Panel()->SendMessage(WM_COMMAND, MAKEWPARAM(1789, BN_CLICKED), 0);
+  main->Panel()->SendMessage(WM_COMMAND, MAKEWPARAM(panel_cmd::kImportFiles, BN_CLICKED), 0);
   ASSERT_GE(filters.size(), 4);
   EXPECT_NE(shown, filters.front());
   for (const char* pattern : {"*.mp4", "*.jpg", "*.wav"}) EXPECT_TRUE(shown.contains(pattern)) << pattern;
@@ -371,7 +375,7 @@ TEST_F(HostInputTest, ADialogAfterAnImportWhoseDialogsHaveGoneOpensAndAnswers) {
       d.selectFile(QString::fromStdString(clip.string()));
       static_cast<QDialog&>(d).accept();
     });
-    main->Panel()->SendMessage(WM_COMMAND, MAKEWPARAM(1789, BN_CLICKED), 0);
+    main->Panel()->SendMessage(WM_COMMAND, MAKEWPARAM(panel_cmd::kImportFiles, BN_CLICKED), 0);
     loop.RunUntil([&] { return main->Panel()->FindMediaByName(clipName) >= 0; });
   }
   ASSERT_GE(main->Panel()->FindMediaByName(clipName), 0);
@@ -817,9 +821,9 @@ TEST_F(HostWalkTest, RoomsImportDragIntoAFolderAndRestartKeepTheUsersWork) {
   EXPECT_EQ(Panel()->GetItemCount(TRUE, 3), 2);
 
   // The folder manager beside the media room, and a new folder in it.
-  CWnd* mediaRoom = Panel()->GetDlgItem(1451);
+  CWnd* mediaRoom = Panel()->GetDlgItem(CMediaRoom::kRoomId);
   Click(Centre(RectOf(mediaRoom->GetDlgItem(16282))));
-  CWnd* folders = Panel()->GetDlgItem(11531);
+  CWnd* folders = Panel()->GetDlgItem(kFolderMgrId);
   ASSERT_NE(folders, nullptr);
   ASSERT_TRUE(folders->IsWindowVisible());
   // The name edit runs until Enter, which waits in the queue (posted between
@@ -886,7 +890,7 @@ TEST_F(HostWalkTest, AFirstStartShowsTheSamplesAndTheNextStartTheSameOnce) {
   };
   // The media room's first row of cells, each with its picture once the posters are in.
   auto cellsWithPictures = [this](int cells) {
-    const CRect list = RectOf(Panel()->GetDlgItem(1451)->GetDlgItem(1451));
+    const CRect list = RectOf(Panel()->GetDlgItem(CMediaRoom::kRoomId)->GetDlgItem(1451));
     int pictured = 0;
     for (int pass = 0; pass < 2000 && pictured < cells; ++pass) {
       driver.Pump();
@@ -941,7 +945,7 @@ TEST_F(HostWalkTest, ThePanelShowsBeforeTheDspCatalogueAndItsRoomsFillWhenItArri
   // run and the music page has read its catalogue (the host's window is
   // disabled meanwhile).
   loop.RunUntil([&] { return loop.PostedCount() == 0 && main->IsWindowEnabled(); });
-  Click(Centre(RectOf(Panel()->GetDlgItem(1983))));
+  Click(Centre(RectOf(Panel()->GetDlgItem(panel_cmd::kRoomButtonEffects))));
   ASSERT_EQ(Panel()->GetCurrentRoom(), 2);
   EXPECT_GE(Panel()->GetItemCount(TRUE, 2), 1);
 }

@@ -30,6 +30,9 @@
 #include "library_panel/library_contract.h"
 #include "test_support/display/demo_host_fixture.h"
 #include "test_support/files/temp_folder.h"
+#include "library_frame/folder_manager.h"
+#include "rooms/colour_boards/colour_board_room.h"
+#include "rooms/media/media_room.h"
 
 namespace {
 
@@ -167,11 +170,11 @@ TEST_F(HostSessionTest, AFolderAndABoardNameAreOnTheDiskAsSoonAsTheyAreMade) {
 
   // The folder manager beside the media room, and a new folder in it; the
   // name edit ends with Enter, which waits in the queue.
-  CWnd* mediaRoom = Panel()->GetDlgItem(1451);
+  CWnd* mediaRoom = Panel()->GetDlgItem(CMediaRoom::kRoomId);
   ASSERT_NE(mediaRoom, nullptr);
   Click(Centre(RectOf(mediaRoom->GetDlgItem(16282))));
   driver.Pump();
-  CWnd* folders = Panel()->GetDlgItem(11531);
+  CWnd* folders = Panel()->GetDlgItem(kFolderMgrId);
   ASSERT_NE(folders, nullptr);
   const QPointF add = Centre(RectOf(folders->GetDlgItem(11532)));
   Send(QEvent::MouseButtonPress, add);
@@ -186,7 +189,7 @@ TEST_F(HostSessionTest, AFolderAndABoardNameAreOnTheDiskAsSoonAsTheyAreMade) {
   // Rename opens its name, the new name, Enter.
   Panel()->ShowRoom(kRoomColorBoards);
   driver.Pump();
-  CWnd* boardRoom = Panel()->GetDlgItem(1455);
+  CWnd* boardRoom = Panel()->GetDlgItem(CColorBoardRoom::kRoomId);
   ASSERT_NE(boardRoom, nullptr);
   auto* boards = dynamic_cast<CListCtrl*>(boardRoom->GetDlgItem(1455));
   ASSERT_NE(boards, nullptr);

@@ -20,6 +20,7 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/folder_manager.h"
 #include "rooms/media/media_room.h"
+#include "library_panel/command_ids.h"
 
 namespace library_test {
 namespace {
@@ -140,13 +141,13 @@ TEST_F(CommandTest, InsertRequestFlagsHoldOnlyDuringTheEvent) {
     int variant;
   };
   std::vector<Seen> seen;
-  host_.MainWindow().OnNotifyCode(2048, [&](const NMHDR&, LPARAM) -> LRESULT {
+  host_.MainWindow().OnNotifyCode(panel_event::kInsertRequest, [&](const NMHDR&, LPARAM) -> LRESULT {
     seen.push_back({library_->IsInsertRequestActive(), library_->IsInsertRequestVariant()});
     return 0;
   });
-  Command(1830);
-  Command(17301);
-  library_->SendMessage(2048, 0, 0);
+  Command(panel_cmd::kInsert);
+  Command(panel_cmd::kInsertVariant);
+  library_->SendMessage(panel_msg::kInsertRequest, 0, 0);
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].active, 1);
   EXPECT_EQ(seen[0].variant, 0);
@@ -191,31 +192,31 @@ TEST_F(CommandTest, RoomMessagesReachTheHost) {
 TEST_F(CommandTest, SortViewMenuChecksTheRoomsColumnAndView) {
   ShowRoomQuietly(kRoomMedia);
   library_->SortByColumn(2, TRUE, kRoomCurrent);
-  Command(1799);  // report view
+  Command(panel_cmd::kMediaViewReport);  // report view
   presenter_.ExpectMenu(0);
-  Command(1949);
+  Command(panel_cmd::kSortViewMenu);
   EXPECT_EQ(Codes(), std::vector<UINT>{2028});
-  EXPECT_FALSE(Checked(1793));
-  EXPECT_TRUE(Checked(1795));
-  EXPECT_TRUE(Checked(1799));
-  EXPECT_FALSE(Checked(1798));
-  EXPECT_FALSE(Checked(17202));
+  EXPECT_FALSE(Checked(panel_cmd::kMediaSortByName));
+  EXPECT_TRUE(Checked(panel_cmd::kMediaSortBySize));
+  EXPECT_TRUE(Checked(panel_cmd::kMediaViewReport));
+  EXPECT_FALSE(Checked(panel_cmd::kMediaViewIcons));
+  EXPECT_FALSE(Checked(panel_cmd::kMediaViewLargeIcons));
   // An empty media room has nothing to select or delete.
-  EXPECT_TRUE(Grey(1800));
-  EXPECT_TRUE(Grey(1801));
-  EXPECT_FALSE(Grey(1802));
+  EXPECT_TRUE(Grey(panel_cmd::kSelectAll));
+  EXPECT_TRUE(Grey(panel_cmd::kMediaDelete));
+  EXPECT_FALSE(Grey(panel_cmd::kMediaClearOrFileList));
 
-  Command(17202);  // large icons
+  Command(panel_cmd::kMediaViewLargeIcons);  // large icons
   presenter_.ExpectMenu(0);
-  Command(1949);
-  EXPECT_TRUE(Checked(17202));
-  EXPECT_FALSE(Checked(1798));
-  EXPECT_FALSE(Checked(1799));
-  Command(1798);
+  Command(panel_cmd::kSortViewMenu);
+  EXPECT_TRUE(Checked(panel_cmd::kMediaViewLargeIcons));
+  EXPECT_FALSE(Checked(panel_cmd::kMediaViewIcons));
+  EXPECT_FALSE(Checked(panel_cmd::kMediaViewReport));
+  Command(panel_cmd::kMediaViewIcons);
   presenter_.ExpectMenu(0);
-  Command(1949);
-  EXPECT_TRUE(Checked(1798));
-  EXPECT_FALSE(Checked(17202));
+  Command(panel_cmd::kSortViewMenu);
+  EXPECT_TRUE(Checked(panel_cmd::kMediaViewIcons));
+  EXPECT_FALSE(Checked(panel_cmd::kMediaViewLargeIcons));
 }
 
 TEST_F(CommandTest, HostValuesGreyMenuEntries) {
@@ -246,7 +247,7 @@ TEST_F(CommandTest, HostValuesGreyMenuEntries) {
     ShowRoomQuietly(c.room);
     c.set(library_);
     presenter_.ExpectMenu(0);
-    Command(1949);
+    Command(panel_cmd::kSortViewMenu);
     EXPECT_EQ(Codes(), std::vector<UINT>{2028});
     for (const auto& [id, grey] : c.entries) EXPECT_EQ(Grey(id), grey) << id;
     for (const auto& [position, grey] : c.groups) EXPECT_EQ(GroupGrey(position), grey) << position;
@@ -256,28 +257,28 @@ TEST_F(CommandTest, HostValuesGreyMenuEntries) {
 TEST_F(CommandTest, MenuCommandsComeBackToThePanel) {
   ShowRoomQuietly(kRoomMedia);
   presenter_.ExpectMenu(10882);
-  Command(11167);
+  Command(panel_cmd::kMediaAddMenu);
   EXPECT_EQ(Codes(), (std::vector<UINT>{2028, 2056}));
 
   host_.MainWindow().Clear();
   presenter_.ExpectMenu(0);
-  Command(2694);
+  Command(panel_cmd::kRoomMenu);
   EXPECT_EQ(Codes(), std::vector<UINT>{2028});
   // The colour board room has no room menu.
   ShowRoomQuietly(kRoomColorBoards);
-  Command(2694);
+  Command(panel_cmd::kRoomMenu);
   EXPECT_TRUE(Codes().empty());
 }
 
 TEST_F(CommandTest, SortingTwiceByOneColumnTurnsTheDirection) {
   ShowRoomQuietly(kRoomMedia);
-  Command(1794);
+  Command(panel_cmd::kMediaSortByDuration);
   EXPECT_EQ(library_->GetSortColumn(kRoomCurrent), 1);
   EXPECT_EQ(library_->IsSortAscending(kRoomCurrent), 1);
-  Command(1794);
+  Command(panel_cmd::kMediaSortByDuration);
   EXPECT_EQ(library_->GetSortColumn(kRoomCurrent), 1);
   EXPECT_EQ(library_->IsSortAscending(kRoomCurrent), 0);
-  Command(1793);
+  Command(panel_cmd::kMediaSortByName);
   EXPECT_EQ(library_->GetSortColumn(kRoomCurrent), 0);
   EXPECT_EQ(library_->IsSortAscending(kRoomCurrent), 1);
 }
@@ -285,19 +286,19 @@ TEST_F(CommandTest, SortingTwiceByOneColumnTurnsTheDirection) {
 TEST_F(CommandTest, OnlineMenuWhileTheNetworkIsDownOnlyTellsSo) {
   host_sdk::SetNetworkProbe([] { return false; });
   presenter_.ExpectMessageBox(IDOK);
-  Command(10758);
+  Command(panel_cmd::kOnlineMenu);
   ASSERT_EQ(presenter_.Seen().size(), 1u);
   EXPECT_EQ(presenter_.Seen()[0].text, LoadResString(IDS_NETWORK_UNAVAILABLE));
   EXPECT_TRUE(Codes().empty());
 
   host_sdk::SetNetworkProbe([] { return true; });
   presenter_.ExpectMenu(0);
-  Command(10758);
+  Command(panel_cmd::kOnlineMenu);
   EXPECT_EQ(Codes(), std::vector<UINT>{2028});
   // Each download dialog the plug-in has is on the menu, the album dialog too.
-  EXPECT_NE(MenuEntry(16058), nullptr);
-  EXPECT_NE(MenuEntry(10760), nullptr);
-  EXPECT_NE(MenuEntry(10761), nullptr);
+  EXPECT_NE(MenuEntry(panel_cmd::kAlbumDownload), nullptr);
+  EXPECT_NE(MenuEntry(panel_cmd::kPhotoDownload), nullptr);
+  EXPECT_NE(MenuEntry(panel_cmd::kSoundDownload), nullptr);
 }
 
 // A file of the right extension goes on to the unpacker; one that is no
@@ -342,11 +343,11 @@ TEST_F(CommandTest, AddColourBoardTakesTheChosenColour) {
   const COLORREF colour = RGB(12, 34, 56);
   EXPECT_EQ(library_->FindColorBoard(colour, FALSE, kRoomColorBoards), 0);
   presenter_.Expect(ModalRequest::Kind::Dialog, CColorDialog::MakeAnswer(IDOK, colour), L"CColorDialog");
-  Command(1803);
+  Command(panel_cmd::kColourBoardAdd);
   EXPECT_EQ(library_->FindColorBoard(colour, FALSE, kRoomColorBoards), 1);
 
   presenter_.Expect(ModalRequest::Kind::Dialog, CColorDialog::MakeAnswer(IDCANCEL, RGB(1, 1, 1)), L"CColorDialog");
-  Command(1803);
+  Command(panel_cmd::kColourBoardAdd);
   EXPECT_EQ(library_->FindColorBoard(RGB(1, 1, 1), FALSE, kRoomColorBoards), 0);
 }
 
@@ -361,7 +362,7 @@ TEST_F(CommandTest, HDVideoConfirmationKeepsTheAnswerAndSuppressesShadowEditingO
   for (const ConfirmCase& c : cases) {
     SCOPED_TRACE(c.name);
     host_sdk::SetModalDialogHook([&c](CGBaseDlg& dialog) { dialog.EndDialog(c.answer); });
-    library_->SendMessage(2144, 0, 0);
+    library_->SendMessage(panel_msg::kConfirmHDVideo, 0, 0);
     EXPECT_EQ(GetDefaultSetting()->GetHDVideoConfirmResult(), c.kept);
     EXPECT_EQ(ShadowMgr::Inst()->IsShadowEditSuppressed(), c.suppressed);
   }
@@ -478,7 +479,7 @@ TEST_F(CommandTest, FolderManagerTakesDropsWhileTheMediaRoomListsFiles) {
     SCOPED_TRACE(c.name);
     ShowRoomQuietly(c.room);
     manager->SetDropEnabled(c.before);
-    library_->SendMessage(2093, 0, 0);
+    library_->SendMessage(panel_msg::kMediaDropState, 0, 0);
     EXPECT_EQ(manager->IsDropEnabled(), c.after);
     EXPECT_TRUE(Codes().empty());
   }

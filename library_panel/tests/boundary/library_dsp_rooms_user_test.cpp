@@ -23,6 +23,7 @@
 #include "rooms/effects/virtual_dsp_room.h"
 #include "test_support/plugin/dsp_rooms_fixture.h"
 #include "test_support/host/recording_launcher.h"
+#include "rooms/effects/effect_room.h"
 
 namespace library_test {
 namespace {
@@ -194,7 +195,7 @@ TEST_F(DspRoomsUserTest, TheMoreEffectsEntryOpensTheConfiguredSiteOrSaysItIsNotC
     entry->m_nRoomKind = kMoreEffectsEntry;
     // The room picks its first item when shown; the user's click is a change of selection.
     library_->SelectRange(-1, -1, FALSE, kRoomEffects, FALSE);
-    auto* list = dynamic_cast<CListCtrl*>(ListOf(1453));
+    auto* list = dynamic_cast<CListCtrl*>(ListOf(CEffectRoom::kRoomId));
     ASSERT_NE(list, nullptr);
     CRect cell;
     ASSERT_TRUE(list->GetItemRect(0, &cell, LVIR_BOUNDS));

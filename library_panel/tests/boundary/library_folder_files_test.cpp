@@ -13,6 +13,12 @@
 #include "host_sdk/ui/controls_button.h"
 #include "host_sdk/ui/controls_combo.h"
 #include "host_sdk/ui/listview.h"
+#include "library_panel/command_ids.h"
+#include "rooms/colour_boards/colour_board_room.h"
+#include "rooms/effects/effect_room.h"
+#include "rooms/effects/transition_room.h"
+#include "rooms/media/media_room.h"
+#include "rooms/templates/pip_object_room.h"
 
 namespace library_test {
 namespace {
@@ -55,7 +61,7 @@ class FolderFilesTest : public PanelTest {
     for (int i = 0; library_->GetItemInfo(i, &id, name, 260, room); ++i) names.emplace_back(name);
     return names;
   }
-  CGComboBox* FolderCombo() const { return dynamic_cast<CGComboBox*>(library_->GetDlgItem(16226)); }
+  CGComboBox* FolderCombo() const { return dynamic_cast<CGComboBox*>(library_->GetDlgItem(panel_cmd::kFolderCombo)); }
   std::vector<std::wstring> ComboEntries() const {
     std::vector<std::wstring> entries;
     for (int i = 0; i < FolderCombo()->GetCount(); ++i) entries.emplace_back(FolderCombo()->GetLBText(i).GetString());
@@ -88,8 +94,8 @@ TEST_F(FolderFilesTest, ARoomShowsTheFoldersOfItsFileAndKeepsThemAcrossSwitches)
     EXPECT_EQ(std::vector<std::wstring>(entries.begin() + 1, entries.end()), folders);
     // The saved choice opened folder 1 of that list: entry 1 + the one fixed entry.
     EXPECT_EQ(FolderCombo()->GetCurSel(), 2);
-    EXPECT_EQ(Room(1453)->GetCurrentFolder(), CString(folders[1].c_str()));
-    EXPECT_FALSE(Room(1453)->IsShowAll());
+    EXPECT_EQ(Room(CEffectRoom::kRoomId)->GetCurrentFolder(), CString(folders[1].c_str()));
+    EXPECT_FALSE(Room(CEffectRoom::kRoomId)->IsShowAll());
     EXPECT_TRUE(FolderManager()->IsWindowVisible());
 
     // A file of another version gives the room nothing beyond its categories.
@@ -108,22 +114,22 @@ TEST_F(FolderFilesTest, ChoosingAFolderInTheComboOpensIt) {
   library_->ShowRoom(kRoomTransitions);
   EXPECT_FALSE(FolderManager()->IsWindowVisible());
   EXPECT_EQ(FolderCombo()->GetCurSel(), 0);
-  EXPECT_TRUE(Room(1454)->IsShowAll());
+  EXPECT_TRUE(Room(CTransitionRoom::kRoomId)->IsShowAll());
 
   // The user's folders follow the room's category folders.
   const std::vector<std::wstring> entries = ComboEntries();
   const auto trips = std::find(entries.begin(), entries.end(), L"Trips");
   ASSERT_NE(trips, entries.end());
   FolderCombo()->SetCurSel(static_cast<int>(trips - entries.begin()));
-  library_->SendMessage(WM_COMMAND, MAKEWPARAM(16226, CBN_SELCHANGE), 0);
-  EXPECT_EQ(Room(1454)->GetCurrentFolder(), L"Trips");
-  EXPECT_FALSE(Room(1454)->IsShowAll());
+  library_->SendMessage(WM_COMMAND, MAKEWPARAM(panel_cmd::kFolderCombo, CBN_SELCHANGE), 0);
+  EXPECT_EQ(Room(CTransitionRoom::kRoomId)->GetCurrentFolder(), L"Trips");
+  EXPECT_FALSE(Room(CTransitionRoom::kRoomId)->IsShowAll());
 
   // Entry 0 goes back to all items.
   FolderCombo()->SetCurSel(0);
-  library_->SendMessage(WM_COMMAND, MAKEWPARAM(16226, CBN_SELCHANGE), 0);
-  EXPECT_EQ(Room(1454)->GetCurrentFolder(), L"");
-  EXPECT_TRUE(Room(1454)->IsShowAll());
+  library_->SendMessage(WM_COMMAND, MAKEWPARAM(panel_cmd::kFolderCombo, CBN_SELCHANGE), 0);
+  EXPECT_EQ(Room(CTransitionRoom::kRoomId)->GetCurrentFolder(), L"");
+  EXPECT_TRUE(Room(CTransitionRoom::kRoomId)->IsShowAll());
 }
 
 // A template room opens the folder its file names; an index past its folders
@@ -149,7 +155,7 @@ TEST_F(FolderFilesTest, ATemplateRoomOpensItsSavedFolderOrElseShowsAllItems) {
     ASSERT_NE(work, entries.end());
     const int entry = static_cast<int>(work - entries.begin());
     FolderCombo()->SetCurSel(entry);
-    library_->SendMessage(WM_COMMAND, MAKEWPARAM(16226, CBN_SELCHANGE), 0);
+    library_->SendMessage(WM_COMMAND, MAKEWPARAM(panel_cmd::kFolderCombo, CBN_SELCHANGE), 0);
     library_->ShowRoom(kRoomTransitions);
     library_->ShowRoom(c.room);
     EXPECT_FALSE(Room(c.id)->IsShowAll());
@@ -174,8 +180,8 @@ TEST_F(FolderFilesTest, TheMediaRoomComesBackToTheColourBoardsChosenInItsFolders
   EXPECT_EQ(colourBoards->GetCheck(), BST_UNCHECKED);
   library_->ShowRoom(kRoomMedia);
   EXPECT_EQ(library_->GetCurrentRoom(), kRoomColorBoards);
-  EXPECT_TRUE(Room(1455)->IsWindowVisible());
-  EXPECT_FALSE(Room(1451)->IsWindowVisible());
+  EXPECT_TRUE(Room(CColorBoardRoom::kRoomId)->IsWindowVisible());
+  EXPECT_FALSE(Room(CMediaRoom::kRoomId)->IsWindowVisible());
   EXPECT_EQ(colourBoards->GetCheck(), BST_CHECKED);
   EXPECT_EQ(FolderCombo()->GetCurSel(), 1);
 }
@@ -211,7 +217,7 @@ TEST_F(FolderFilesTest, ARestartKeepsBoardsIdListsAndFolders) {
     ASSERT_FALSE(folders.empty());
     folders.emplace_back(L"Soft");
     EXPECT_EQ(ManagerFolders(), folders);
-    EXPECT_EQ(Room(1454)->GetCurrentFolder(), CString(folders.front().c_str()));
+    EXPECT_EQ(Room(CTransitionRoom::kRoomId)->GetCurrentFolder(), CString(folders.front().c_str()));
     Release();
   }
 }
@@ -282,7 +288,7 @@ TEST_F(FolderFilesTest, ATemplateRoomOpensTheFolderOfItsDownloadedTemplates) {
       if (std::wstring(reinterpret_cast<const CFolderData*>(list->GetItemData(i))->m_szKey) == L"2") downloaded = i;
     ASSERT_GE(downloaded, 0);
     EXPECT_EQ(list->GetNextItem(-1, LVNI_SELECTED), downloaded);
-    CVirtualRoom* room = Room(10555);
+    CVirtualRoom* room = Room(CPiPObjectRoom::kRoomId);
     EXPECT_FALSE(room->IsShowAll());
     EXPECT_TRUE(room->IsFolderView());
     EXPECT_EQ(room->GetCategory(), 2);

@@ -23,6 +23,7 @@
 #include "online/photo_services/flickr_dlg.h"
 #include "online/photo_services/freesound_dlg.h"
 #include "online/photo_services/picasa_dlg.h"
+#include "library_panel/command_ids.h"
 
 namespace library_test {
 namespace {
@@ -136,7 +137,7 @@ TEST_F(ImportWorkerTest, ImportFilesRunsTheWorkerWithProgressAndTellsTheHost) {
   ASSERT_GE(codes.size(), 2u);
   EXPECT_EQ(codes[0], 2136u);
   EXPECT_EQ(codes[1], 2118u);
-  EXPECT_EQ(CountOf(2118), 1);
+  EXPECT_EQ(CountOf(panel_event::kImportBegin), 1);
   // One step per file, then the end.
   EXPECT_EQ(recorder_.Positions(), (std::vector<int>{0, 33, 66, 100}));
   EXPECT_FALSE(recorder_.Last().visible);
@@ -171,7 +172,7 @@ TEST_F(ImportWorkerTest, ASecondStartWhileTheWorkerRunsIsRefused) {
   int idleDuringRun = -1;
   int folderResult = -1;
   // Event 2118 comes while the worker waits for the GUI thread: it is running.
-  host_.MainWindow().OnNotifyCode(2118, [&](const NMHDR&, LPARAM) -> LRESULT {
+  host_.MainWindow().OnNotifyCode(panel_event::kImportBegin, [&](const NMHDR&, LPARAM) -> LRESULT {
     idleDuringRun = library_->GetImportCount();
     library_->ImportFiles(second, 0, 1);
     folderResult = library_->ImportFolder(CString(media_.path().wstring().c_str()));
@@ -182,8 +183,8 @@ TEST_F(ImportWorkerTest, ASecondStartWhileTheWorkerRunsIsRefused) {
   RunImportToEnd();
   EXPECT_EQ(idleDuringRun, 0);
   EXPECT_EQ(folderResult, 0);
-  EXPECT_EQ(CountOf(2136), 1);
-  EXPECT_EQ(CountOf(2118), 1);
+  EXPECT_EQ(CountOf(panel_event::kImportFiles), 1);
+  EXPECT_EQ(CountOf(panel_event::kImportBegin), 1);
   EXPECT_EQ(recorder_.Positions(), (std::vector<int>{0, 50, 100}));
 }
 
@@ -196,8 +197,8 @@ TEST_F(ImportWorkerTest, FolderAndHandOverImportTheirFilesWithoutTheFilesEvent) 
   RunImportToEnd();
   // The text file is not a media file.
   EXPECT_EQ(recorder_.Positions(), (std::vector<int>{0, 50, 100}));
-  EXPECT_EQ(CountOf(2136), 0);
-  EXPECT_EQ(CountOf(2118), 1);
+  EXPECT_EQ(CountOf(panel_event::kImportFiles), 0);
+  EXPECT_EQ(CountOf(panel_event::kImportBegin), 1);
 
   host_.MainWindow().Clear();
   recorder_.Forget();
@@ -219,7 +220,7 @@ TEST_F(ImportWorkerTest, ReleaseWhileTheWorkerRunsStopsAndJoinsIt) {
   const HWND panel = library_->m_hWnd;
   Release();
   EXPECT_FALSE(IsWindow(panel));
-  EXPECT_LE(CountOf(2118), 1);
+  EXPECT_LE(CountOf(panel_event::kImportBegin), 1);
 }
 
 TEST_F(ImportWorkerTest, DefaultFolderRunImportsTheFolderWithoutADialog) {
@@ -336,7 +337,7 @@ TEST_F(ImportWorkerTest, DownloadDialogsImportWhatTheyDownloaded) {
     EXPECT_EQ(opened, c.opened);
     if (c.positions.empty()) {
       EXPECT_EQ(library_->GetImportCount(), 1);
-      EXPECT_EQ(CountOf(2118), 0);
+      EXPECT_EQ(CountOf(panel_event::kImportBegin), 0);
       continue;
     }
     EXPECT_EQ(recorder_.Last().message, (media_.path() / L"second.jpg").wstring());
@@ -345,9 +346,9 @@ TEST_F(ImportWorkerTest, DownloadDialogsImportWhatTheyDownloaded) {
     std::vector<int> positions = recorder_.Positions();
     positions.erase(positions.begin(), std::find(positions.begin(), positions.end(), 0));
     EXPECT_EQ(positions, c.positions);
-    EXPECT_EQ(CountOf(2118), 1);
+    EXPECT_EQ(CountOf(panel_event::kImportBegin), 1);
     // Downloads are not files the user chose: no files event.
-    EXPECT_EQ(CountOf(2136), 0);
+    EXPECT_EQ(CountOf(panel_event::kImportFiles), 0);
   }
 }
 
@@ -369,7 +370,7 @@ TEST_F(ImportWorkerTest, DownloadsDuringAnImportAreImportedAfterIt) {
     static_cast<FreeSoundDlg&>(dialog).m_listDownloaded = downloaded;
     dialog.EndDialog(IDOK);
   });
-  library_->SendMessage(WM_COMMAND, MAKEWPARAM(10761, 0), 0);
+  library_->SendMessage(WM_COMMAND, MAKEWPARAM(panel_cmd::kSoundDownload, 0), 0);
   host_sdk::SetModalDialogHook(nullptr);
   RunImportToEnd();
 
@@ -407,7 +408,7 @@ TEST_F(ImportWorkerTest, DownloadedItemsAreSelectedAfterAHostImportWithoutSelect
       static_cast<FreeSoundDlg&>(dialog).m_listDownloaded = downloaded;
       dialog.EndDialog(IDOK);
     });
-    library_->SendMessage(WM_COMMAND, MAKEWPARAM(10761, 0), 0);
+    library_->SendMessage(WM_COMMAND, MAKEWPARAM(panel_cmd::kSoundDownload, 0), 0);
     host_sdk::SetModalDialogHook(nullptr);
     RunImportToEnd();
     host_.Pump();

@@ -16,6 +16,7 @@
 #include "library_frame/library_entity.h"
 #include "rooms/media/media_room.h"
 #include "rooms/media/media_room_item.h"
+#include "library_panel/command_ids.h"
 
 namespace library_test {
 namespace {
@@ -100,19 +101,19 @@ TEST_F(LibraryMediaCommandsTest, DeleteWithFilesAsksPerFileAndNeverDeletesDiscOr
   // Answered No: the item and its file stay.
   Select({ItemsOf(clip)[0]});
   presenter_.ExpectMessageBox(IDNO);
-  Command(1832);
+  Command(panel_cmd::kMediaDeleteWithFiles);
   EXPECT_EQ(library_->GetMediaClipCount(), total);
-  EXPECT_TRUE(EventsOf(2042).empty());
+  EXPECT_TRUE(EventsOf(panel_event::kRoomText).empty());
 
   // One program of the stream, the disc file and the clip: only the clip's
   // file is asked about and handed to the host for deletion (event 2042 and
   // message 6043); the other two leave the library only.
   Select({ItemsOf(ts)[1], ItemsOf(vob)[0], ItemsOf(clip)[0]});
   presenter_.ExpectMessageBox(IDYES);
-  Command(1832);
+  Command(panel_cmd::kMediaDeleteWithFiles);
   ASSERT_FALSE(presenter_.Seen().empty());
   EXPECT_NE(std::wstring(presenter_.Seen().back().text.GetString()).find(L"clip.mp4"), std::wstring::npos);
-  const std::vector<Event> deleted = EventsOf(2042);
+  const std::vector<Event> deleted = EventsOf(panel_event::kRoomText);
   ASSERT_EQ(deleted.size(), 1u);
   EXPECT_EQ(deleted[0].text, clip.wstring());
   EXPECT_EQ(host_.MainWindow().Messages(6043).size(), 1u);
@@ -127,7 +128,7 @@ TEST_F(LibraryMediaCommandsTest, PropertiesShowTheSelectedItemsFacts) {
   ASSERT_EQ(ItemsOf(clip).size(), 1u);
   Select({ItemsOf(clip)[0]});
   presenter_.Expect(ModalRequest::Kind::Dialog, ModalAnswer::Result(IDOK), L"CFilePropertyDlgWrapper");
-  Command(1836);
+  Command(panel_cmd::kFileProperties);
   ASSERT_EQ(presenter_.Seen().size(), 1u);
   const ModalRequest asked = presenter_.Seen().back();
   std::wstring all;
@@ -159,7 +160,7 @@ TEST_F(LibraryMediaCommandsTest, StereoModeCommandAsksOnceAndTellsTheHostPerChan
   ASSERT_EQ(ItemsOf(clip).size(), 1u);
   const int at = ItemsOf(clip)[0];
   bool retry = false;
-  host_.MainWindow().OnNotifyCode(2108, [&](const NMHDR&, LPARAM) -> LRESULT {
+  host_.MainWindow().OnNotifyCode(panel_event::kStereoModeChanging, [&](const NMHDR&, LPARAM) -> LRESULT {
     if (retry) library_->RequestRetry();
     return 0;
   });
@@ -169,7 +170,7 @@ TEST_F(LibraryMediaCommandsTest, StereoModeCommandAsksOnceAndTellsTheHostPerChan
     Select({at});
     presenter_.Reset();
     presenter_.Expect(ModalRequest::Kind::Dialog, ModalAnswer::Result(c.answer), L"CFile3DModeDlgWrapper");
-    Command(17053);
+    Command(panel_cmd::kSourceMode3D);
     ASSERT_EQ(presenter_.Seen().size(), 1u);
     const ModalRequest asked = presenter_.Seen().back();
     ASSERT_GE(asked.values.size(), 4u);
@@ -177,7 +178,7 @@ TEST_F(LibraryMediaCommandsTest, StereoModeCommandAsksOnceAndTellsTheHostPerChan
     EXPECT_EQ(asked.values[1], 1) << "a video";
     EXPECT_EQ(asked.values[3], 0) << "one item selected";
     EXPECT_EQ(Codes(), c.events);
-    for (const Event& e : EventsOf(2072)) {
+    for (const Event& e : EventsOf(panel_event::kStereoModeChanged)) {
       EXPECT_EQ(e.text, clip.wstring());
       EXPECT_EQ(e.param2, c.answer);
     }
@@ -207,7 +208,7 @@ TEST_F(LibraryMediaCommandsTest, ReleasingThePanelWhileAudioIsExtractedStopsTheJ
     releasedWhileWaiting = room->GetExtractJob() != nullptr;
     Release();
   });
-  Command(4998);
+  Command(panel_cmd::kExtractAudio);
   EXPECT_TRUE(releasedWhileWaiting);
   EXPECT_EQ(library_, nullptr);
   // Stopped or done by then, the job left no half-written file behind.
@@ -236,8 +237,8 @@ TEST_F(LibraryMediaCommandsTest, ItemEventNamesTheFileItsProgramAndStereoMode) {
     ASSERT_NE(item, nullptr);
     item->m_nStereoMode = 3;
     host_.MainWindow().Clear();
-    library_->SendMessage(2085, 0, reinterpret_cast<LPARAM>(static_cast<ENTITY*>(item)));
-    const std::vector<Event> events = EventsOf(2058);
+    library_->SendMessage(panel_msg::kForwardMediaItem, 0, reinterpret_cast<LPARAM>(static_cast<ENTITY*>(item)));
+    const std::vector<Event> events = EventsOf(panel_event::kMediaItem);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].text, c.file.wstring());
     EXPECT_EQ(events[0].param0, static_cast<VIDEOENTITY*>(static_cast<MEDIAENTITY*>(item))->m_nProgramIndex);
@@ -330,7 +331,7 @@ TEST_F(LibraryMediaCommandsTest, StereoModeChangeReloadsThePreviewClip) {
   const fs::path clip = Clip("preview.mp4");
   Import({clip});
   ASSERT_EQ(ItemsOf(clip).size(), 1u);
-  auto* room = static_cast<CMediaRoom*>(Room(1451));
+  auto* room = static_cast<CMediaRoom*>(Room(CMediaRoom::kRoomId));
   ASSERT_NE(room, nullptr);
   IMediaObject* preview = room->GetMediaObject();
   ASSERT_NE(preview, nullptr);
@@ -352,8 +353,8 @@ TEST_F(LibraryMediaCommandsTest, StereoModeChangeReloadsThePreviewClip) {
       preview->SetSourceStereoMode(MO_STEREO_TOP_BOTTOM);
     }
     presenter_.Expect(ModalRequest::Kind::Dialog, ModalAnswer::Result(c.mode), L"CFile3DModeDlgWrapper");
-    Command(17053);
-    ASSERT_EQ(EventsOf(2072).size(), 1u);
+    Command(panel_cmd::kSourceMode3D);
+    ASSERT_EQ(EventsOf(panel_event::kStereoModeChanged).size(), 1u);
     if (!c.loaded) {
       EXPECT_TRUE(preview->GetClipName().IsEmpty());
       continue;
@@ -364,7 +365,7 @@ TEST_F(LibraryMediaCommandsTest, StereoModeChangeReloadsThePreviewClip) {
 }
 
 TEST_F(LibraryMediaCommandsTest, HostValuesAAndBReachTheMediaRoomApart) {
-  auto* room = static_cast<CMediaRoom*>(Room(1451));
+  auto* room = static_cast<CMediaRoom*>(Room(CMediaRoom::kRoomId));
   ASSERT_NE(room, nullptr);
   library_->SetMediaRoomValueA(7);
   library_->SetMediaRoomValueB(-3);

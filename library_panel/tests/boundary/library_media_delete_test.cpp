@@ -24,6 +24,7 @@
 #include "host_sdk/ui/list_ctrl.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/library_entity.h"
+#include "library_panel/command_ids.h"
 
 namespace library_test {
 namespace {
@@ -213,10 +214,10 @@ TEST_F(LibraryMediaDeleteTest, ClearingWithFilesHandsOverOnlyTheUsersOwnFiles) {
   Picture(program / "Background" / "4_3" / "narrow.png");
   SetModulePath(CString(program.wstring().c_str()));
   auto folders = [this](int entry) {
-    auto* combo = dynamic_cast<CGComboBox*>(library_->GetDlgItem(16226));
+    auto* combo = dynamic_cast<CGComboBox*>(library_->GetDlgItem(panel_cmd::kFolderCombo));
     ASSERT_NE(combo, nullptr);
     combo->SetCurSel(entry);
-    library_->SendMessage(WM_COMMAND, MAKEWPARAM(16226, CBN_SELCHANGE), 0);
+    library_->SendMessage(WM_COMMAND, MAKEWPARAM(panel_cmd::kFolderCombo, CBN_SELCHANGE), 0);
   };
   folders(2);  // the background pictures join the room on the first opening
   RunImportToEnd();
@@ -309,7 +310,7 @@ TEST_F(LibraryMediaScenesTest, DetectedScenesAreAddedOnceAndShownInTheSceneView)
   const std::vector<SCENCE_CLIP> found = {{L"first", 0, 20}, {L"first again", 0, 20}, {L"second", 20, 30}};
   presenter_.Expect(ModalRequest::Kind::Dialog, CSceneDetectDlgWrapper::MakeAnswer(IDOK, found),
                     L"CSceneDetectDlgWrapper");
-  Command(1834);
+  Command(panel_cmd::kDetectScenesMenu);
   RunImportToEnd();
   const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {{0, 20}, {20, 30}};
   EXPECT_EQ(ListedScenes(), expected) << "one scene per range, in the scene view";
@@ -346,7 +347,7 @@ TEST_F(LibraryMediaScenesTest, MarksBeyondTheClipMakeNoSceneOutsideIt) {
   ImportFilesToEnd({clip});
   GetDefaultSetting()->useHostFileDialog = was;
   SelectOnly(IndexOf(clip));
-  Command(1835);
+  Command(panel_cmd::kMediaShowScenes);
   // 30 to the far mark would leave the clip: refused like any such scene.
   const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {{10, 30}};
   EXPECT_EQ(ListedScenes(), expected);

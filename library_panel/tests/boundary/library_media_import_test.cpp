@@ -15,6 +15,7 @@
 #include "host_sdk/ui/controls_combo.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/media/media_room_item.h"
+#include "library_panel/command_ids.h"
 
 namespace library_test {
 namespace {
@@ -73,10 +74,10 @@ TEST_F(LibraryMediaImportTest, AnImportWhileTheBackgroundsFolderIsOpenStaysAnOrd
     return path;
   };
   auto combo = [this](int entry) {
-    auto* folders = dynamic_cast<CGComboBox*>(library_->GetDlgItem(16226));
+    auto* folders = dynamic_cast<CGComboBox*>(library_->GetDlgItem(panel_cmd::kFolderCombo));
     ASSERT_NE(folders, nullptr);
     folders->SetCurSel(entry);
-    library_->SendMessage(WM_COMMAND, MAKEWPARAM(16226, CBN_SELCHANGE), 0);
+    library_->SendMessage(WM_COMMAND, MAKEWPARAM(panel_cmd::kFolderCombo, CBN_SELCHANGE), 0);
   };
   auto listed = [this](const fs::path& file) {
     const CString wanted(file.wstring().c_str());
@@ -124,10 +125,10 @@ TEST_F(LibraryMediaImportTest, TheBackgroundsFolderListsOnlyItsPicturesFromItsFi
   library_->ShowRoom(kRoomMedia);
   ASSERT_EQ(library_->GetItemCount(TRUE, kRoomMedia), 1);
 
-  auto* folders = dynamic_cast<CGComboBox*>(library_->GetDlgItem(16226));
+  auto* folders = dynamic_cast<CGComboBox*>(library_->GetDlgItem(panel_cmd::kFolderCombo));
   ASSERT_NE(folders, nullptr);
   folders->SetCurSel(2);
-  library_->SendMessage(WM_COMMAND, MAKEWPARAM(16226, CBN_SELCHANGE), 0);
+  library_->SendMessage(WM_COMMAND, MAKEWPARAM(panel_cmd::kFolderCombo, CBN_SELCHANGE), 0);
   EXPECT_EQ(library_->GetItemCount(TRUE, kRoomMedia), 0) << "the photo is no background picture";
   RunImportToEnd();
   EXPECT_EQ(library_->GetItemCount(TRUE, kRoomMedia), 0);

@@ -17,6 +17,7 @@
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/media/media_room_item.h"
+#include "library_panel/command_ids.h"
 
 namespace library_test {
 namespace {
@@ -95,7 +96,7 @@ TEST_F(LibraryMediaLookupTest, RemovingByPathTakesTheListedItem) {
 
 TEST_F(LibraryMediaLookupTest, ShowScenesOpensTheSelectedVideo) {
   library_->SelectRange(1, 1, FALSE, kRoomMedia, FALSE);
-  Command(1835);
+  Command(panel_cmd::kMediaShowScenes);
   // The scene view of the second clip: its two scenes, after the way back.
   ASSERT_EQ(library_->GetItemCount(TRUE, kRoomMedia), 2);
   ENTITY* back = nullptr;

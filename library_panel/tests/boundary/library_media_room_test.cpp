@@ -10,6 +10,7 @@
 #include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/gdi/image_mgr.h"
 #include "rooms/media/media_room_item.h"
+#include "rooms/media/media_room.h"
 
 namespace library_test {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(MediaRecordTest, TheHostGetsBackTheMediaItItHandedOver) {
   handed[0]->pFolderKeys = std::make_unique<wchar_t[][kMediaRoomRecordText]>(1);
   WriteRecordText(handed[0]->pFolderKeys[0], L"Trips");
   EXPECT_EQ(library_->ReloadMediaRoom(&handed), 1);
-  EXPECT_EQ(Room(1451)->GetItemCount(FALSE), 2);
+  EXPECT_EQ(Room(CMediaRoom::kRoomId)->GetItemCount(FALSE), 2);
 
   std::vector<MEDIA_ROOM_ITEM*> collected;
   EXPECT_EQ(library_->CollectMediaEntries(&collected), 1);

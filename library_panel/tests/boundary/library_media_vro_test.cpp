@@ -15,6 +15,7 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/library_entity.h"
 #include "rooms/media/media_room_item.h"
+#include "library_panel/command_ids.h"
 
 namespace library_test {
 namespace {
@@ -139,7 +140,7 @@ TEST_F(LibraryMediaVroTest, StereoModeEventsNameTheSegment) {
   ASSERT_EQ(items.size(), 2u);
   Select(items[1]);
   presenter_.Expect(ModalRequest::Kind::Dialog, ModalAnswer::Result(MO_STEREO_SIDE_BY_SIDE), L"CFile3DModeDlgWrapper");
-  Command(17053);
+  Command(panel_cmd::kSourceMode3D);
   struct Told {
     UINT code;
     int mode;
@@ -165,9 +166,9 @@ TEST_F(LibraryMediaVroTest, DeletingWithFilesLeavesTheRecordingsFile) {
   const std::vector<VIDEOENTITY*> items = ItemsOf(single_);
   ASSERT_EQ(items.size(), 1u);
   Select(items[0]);
-  Command(1832);
+  Command(panel_cmd::kMediaDeleteWithFiles);
   EXPECT_TRUE(ItemsOf(single_).empty()) << "the item leaves the library";
-  EXPECT_TRUE(EventsOf(2042).empty()) << "no file is handed over for deletion";
+  EXPECT_TRUE(EventsOf(panel_event::kRoomText).empty()) << "no file is handed over for deletion";
   EXPECT_TRUE(host_.MainWindow().Messages(6043).empty());
   EXPECT_TRUE(fs::exists(single_));
   setting->allowFileDeletion = was;

@@ -11,6 +11,9 @@
 #include "host_sdk/ui/controls_combo.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/folder_manager.h"
+#include "library_panel/command_ids.h"
+#include "rooms/colour_boards/colour_board_room.h"
+#include "rooms/templates/text_room.h"
 
 namespace library_test {
 namespace {
@@ -34,7 +37,7 @@ class FolderTest : public PanelTest {
   void SetUp() override {
     PanelTest::SetUp();
     ASSERT_NE(CreateInitialized(), nullptr);
-    combo_ = dynamic_cast<CGComboBox*>(library_->GetDlgItem(16226));
+    combo_ = dynamic_cast<CGComboBox*>(library_->GetDlgItem(panel_cmd::kFolderCombo));
     ASSERT_NE(combo_, nullptr);
   }
   LRESULT Send(UINT message, LPARAM lParam = 0) {
@@ -62,7 +65,7 @@ class FolderTest : public PanelTest {
       out << static_cast<std::int64_t>(700 + i);
     }
     CArchive in(out.Bytes());
-    Room(1455)->Serialize(in);
+    Room(CColorBoardRoom::kRoomId)->Serialize(in);
   }
 
   CGComboBox* combo_ = nullptr;
@@ -174,7 +177,7 @@ TEST_F(FolderTest, DeletingTheShownFolderBringsTheRoomBackToAllItems) {
   EXPECT_EQ(combo_->GetCount(), categories + 2);
   EXPECT_EQ(combo_->GetCurSel(), 0);
   // The room lists all its items again: the folder's name filters nothing.
-  EXPECT_EQ(Room(1452)->IsShowAll(), TRUE);
+  EXPECT_EQ(Room(CTextRoom::kRoomId)->IsShowAll(), TRUE);
 }
 
 TEST_F(FolderTest, ColourBoardFolderCountsAreTheMediaRooms) {
@@ -193,7 +196,7 @@ TEST_F(FolderTest, RenameWithTheSameNameChangesNothing) {
   library_->ShowRoom(kRoomTitles);
   FOLDER_RENAME_INFO same{0, L"A", L"A"};
   EXPECT_EQ(Send(WM_FOLDER_RENAMED, reinterpret_cast<LPARAM>(&same)), 0);
-  EXPECT_EQ(Room(1452)->IsModified(), FALSE);
+  EXPECT_EQ(Room(CTextRoom::kRoomId)->IsModified(), FALSE);
 }
 
 }  // namespace

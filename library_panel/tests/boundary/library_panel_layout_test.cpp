@@ -10,6 +10,10 @@
 #include "library_frame/folder_manager.h"
 #include "library_panel/command_ids.h"
 #include "test_support/plugin/library_panel_fixture.h"
+#include "online/community/pv_room.h"
+#include "rooms/colour_boards/colour_board_room.h"
+#include "rooms/media/media_room.h"
+#include "rooms/templates/text_room.h"
 
 namespace library_test {
 namespace {
@@ -65,15 +69,15 @@ TEST_P(PanelSizeTest, RoomsFolderManagerAndButtonBarFollowTheSize) {
   for (const RoomWindow& room : kRooms) EXPECT_EQ(InPanel(room.id), RoomList(c.width, c.height)) << room.id;
   EXPECT_EQ(InPanel(FolderManager()).bottom, c.height);
 
-  EXPECT_EQ(Visible(16135), c.barScrolls);
-  EXPECT_EQ(Visible(16136), c.barScrolls);
+  EXPECT_EQ(Visible(panel_cmd::kBarBack), c.barScrolls);
+  EXPECT_EQ(Visible(panel_cmd::kBarForward), c.barScrolls);
   if (c.barScrolls) {
-    EXPECT_FALSE(Enabled(16135));
-    EXPECT_TRUE(Enabled(16136));
+    EXPECT_FALSE(Enabled(panel_cmd::kBarBack));
+    EXPECT_TRUE(Enabled(panel_cmd::kBarForward));
     // The lowest room button left for the scroll buttons.
-    EXPECT_FALSE(Visible(3766));
+    EXPECT_FALSE(Visible(panel_cmd::kHostRoomButton4));
   } else {
-    EXPECT_TRUE(Visible(3766));
+    EXPECT_TRUE(Visible(panel_cmd::kHostRoomButton4));
   }
 
   // With the folder manager open, the rooms start at its right edge.
@@ -100,23 +104,23 @@ INSTANTIATE_TEST_SUITE_P(Panel, PanelSizeTest,
 TEST_F(LayoutTest, BarScrollButtonsMoveTheRoomButtonsThroughTheSlots) {
   ASSERT_NE(CreateInitialized(), nullptr);
   Resize(640, 300);
-  const CRect firstSlot = InPanel(1982);
-  library_->SendMessage(WM_COMMAND, MAKEWPARAM(16136, BN_CLICKED), 0);
-  EXPECT_EQ(InPanel(1983), firstSlot);
-  EXPECT_FALSE(Visible(1982));
-  EXPECT_TRUE(Enabled(16135));
-  library_->SendMessage(WM_COMMAND, MAKEWPARAM(16135, BN_CLICKED), 0);
-  EXPECT_EQ(InPanel(1982), firstSlot);
-  EXPECT_FALSE(Enabled(16135));
+  const CRect firstSlot = InPanel(panel_cmd::kRoomButtonMedia);
+  library_->SendMessage(WM_COMMAND, MAKEWPARAM(panel_cmd::kBarForward, BN_CLICKED), 0);
+  EXPECT_EQ(InPanel(panel_cmd::kRoomButtonEffects), firstSlot);
+  EXPECT_FALSE(Visible(panel_cmd::kRoomButtonMedia));
+  EXPECT_TRUE(Enabled(panel_cmd::kBarBack));
+  library_->SendMessage(WM_COMMAND, MAKEWPARAM(panel_cmd::kBarBack, BN_CLICKED), 0);
+  EXPECT_EQ(InPanel(panel_cmd::kRoomButtonMedia), firstSlot);
+  EXPECT_FALSE(Enabled(panel_cmd::kBarBack));
   Resize(900, 700);
-  EXPECT_FALSE(Visible(16135));
-  EXPECT_FALSE(Visible(16136));
+  EXPECT_FALSE(Visible(panel_cmd::kBarBack));
+  EXPECT_FALSE(Visible(panel_cmd::kBarForward));
 }
 
 TEST_F(LayoutTest, MoveLibraryPutsTheSevenRoomsAtTheMediaRoomsCorner) {
   ASSERT_NE(CreateInitialized(), nullptr);
   library_->ShowRoom(kRoomCommunityB);
-  CWnd* community = library_->GetDlgItem(16210);
+  CWnd* community = library_->GetDlgItem(CPVRoom::kListId);
   ASSERT_NE(community, nullptr);
   library_->ShowRoom(kRoomMedia);
   // Scatter the rooms and the community page.
@@ -127,7 +131,7 @@ TEST_F(LayoutTest, MoveLibraryPutsTheSevenRoomsAtTheMediaRoomsCorner) {
     shift += 7;
   }
   community->MoveWindow(CRect(3, 4, 50, 60), TRUE);
-  const CRect media = InPanel(1451);
+  const CRect media = InPanel(CMediaRoom::kRoomId);
 
   // The panel keeps its size, so no relayout of a new size moves the pages.
   const CRect moved(0, 0, 800, 600);
@@ -212,7 +216,7 @@ TEST_P(ToolbarTest, ShownButtonsPackFromTheRightAndNeverCoverTheCombos) {
   // The room switch before the resize and after it: both roads end alike.
   Click(c.roomButton);
   Resize(c.width, 600);
-  Click(1985);
+  Click(panel_cmd::kRoomButtonTransitions);
   Click(c.roomButton);
 
   CRect client;
@@ -242,9 +246,9 @@ TEST_P(ToolbarTest, ShownButtonsPackFromTheRightAndNeverCoverTheCombos) {
   }
   // Every room here lists folders; at the default width its combo keeps the skin's place.
   if (c.width == kDefaultWidth) {
-    EXPECT_TRUE(Visible(16226));
-    EXPECT_EQ(InPanel(16226), CRect(164, 6, 314, 30));
-    if (Visible(1981)) EXPECT_EQ(InPanel(1981), CRect(8, 6, 158, 30));
+    EXPECT_TRUE(Visible(panel_cmd::kFolderCombo));
+    EXPECT_EQ(InPanel(panel_cmd::kFolderCombo), CRect(164, 6, 314, 30));
+    if (Visible(panel_cmd::kFilterCombo)) EXPECT_EQ(InPanel(panel_cmd::kFilterCombo), CRect(8, 6, 158, 30));
   }
   EXPECT_GE(combosShown, c.width >= 464 ? 1 : 0);
 }
@@ -264,26 +268,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LayoutTest, ToolbarComboComesBackWhenThePanelWidensAgain) {
   ASSERT_NE(CreateInitialized(), nullptr);
-  Click(10557);
+  Click(panel_cmd::kRoomButtonPiPObjects);
   Resize(400, 600);
-  EXPECT_FALSE(Visible(16226));
+  EXPECT_FALSE(Visible(panel_cmd::kFolderCombo));
   Resize(kDefaultWidth, 600);
-  EXPECT_TRUE(Visible(16226));
-  EXPECT_EQ(InPanel(16226), CRect(164, 6, 314, 30));
+  EXPECT_TRUE(Visible(panel_cmd::kFolderCombo));
+  EXPECT_EQ(InPanel(panel_cmd::kFolderCombo), CRect(164, 6, 314, 30));
   // A room without the filter combo leaves it hidden at any width.
-  EXPECT_FALSE(Visible(1981));
+  EXPECT_FALSE(Visible(panel_cmd::kFilterCombo));
 }
 
 TEST_F(LayoutTest, CommunityPageBackButtonTakesTheFirstSlotBesideItsTitle) {
   ASSERT_NE(CreateInitialized(), nullptr);
   Resize(300, 600);
   library_->ShowRoom(kRoomCommunityA);
-  ASSERT_TRUE(Visible(16256));
-  ASSERT_TRUE(Visible(16730));
-  EXPECT_EQ(InPanel(16256), SkinSlot(300, 0));
+  ASSERT_TRUE(Visible(panel_cmd::kBackButton));
+  ASSERT_TRUE(Visible(panel_cmd::kTitleCtrl));
+  EXPECT_EQ(InPanel(panel_cmd::kBackButton), SkinSlot(300, 0));
   CRect overlap;
-  EXPECT_FALSE(overlap.IntersectRect(InPanel(16730), InPanel(16256)));
-  EXPECT_EQ(InPanel(16730).left, 8);
+  EXPECT_FALSE(overlap.IntersectRect(InPanel(panel_cmd::kTitleCtrl), InPanel(panel_cmd::kBackButton)));
+  EXPECT_EQ(InPanel(panel_cmd::kTitleCtrl).left, 8);
 }
 
 TEST_F(LayoutTest, TemplateRoomsCarryTheirOwnTips) {
@@ -304,12 +308,12 @@ TEST_F(LayoutTest, TemplateRoomsCarryTheirOwnTips) {
 TEST_F(LayoutTest, AllFlagLeavesOnlySortAndFolderCombo) {
   ASSERT_NE(CreateInitialized(), nullptr);
   library_->UpdateButtonBar(TRUE);
-  EXPECT_TRUE(Visible(1949));
-  EXPECT_TRUE(Visible(16226));
+  EXPECT_TRUE(Visible(panel_cmd::kSortViewMenu));
+  EXPECT_TRUE(Visible(panel_cmd::kFolderCombo));
   for (UINT id : {1981u, 11167u, 2694u, 1948u, 10758u, 11173u, 11174u, 11187u, 11188u, 17005u, 16730u})
     EXPECT_FALSE(Visible(id)) << id;
   library_->UpdateButtonBar(FALSE);
-  EXPECT_TRUE(Visible(1981));
+  EXPECT_TRUE(Visible(panel_cmd::kFilterCombo));
 }
 
 TEST_F(LayoutTest, FolderButtonTogglesTheFolderManagerBesideTheRoom) {
@@ -318,12 +322,12 @@ TEST_F(LayoutTest, FolderButtonTogglesTheFolderManagerBesideTheRoom) {
   CWnd* folders = FolderManager();
   ASSERT_TRUE(folders->IsWindowVisible());
   const CRect manager = InPanel(folders);
-  EXPECT_EQ(InPanel(1452).left, manager.right);
+  EXPECT_EQ(InPanel(CTextRoom::kRoomId).left, manager.right);
 
-  library_->SendMessage(WM_ROOM_FOLDER_BUTTON, 1452, 0);
+  library_->SendMessage(WM_ROOM_FOLDER_BUTTON, CTextRoom::kRoomId, 0);
   EXPECT_FALSE(folders->IsWindowVisible());
-  EXPECT_EQ(InPanel(1452).left, manager.left);
-  EXPECT_TRUE(Visible(1452));
+  EXPECT_EQ(InPanel(CTextRoom::kRoomId).left, manager.left);
+  EXPECT_TRUE(Visible(CTextRoom::kRoomId));
 
   // The choice is the room's: it holds across a switch and back.
   library_->ShowRoom(kRoomTransitions);
@@ -331,14 +335,14 @@ TEST_F(LayoutTest, FolderButtonTogglesTheFolderManagerBesideTheRoom) {
   library_->ShowRoom(kRoomTitles);
   EXPECT_FALSE(folders->IsWindowVisible());
 
-  library_->SendMessage(WM_ROOM_FOLDER_BUTTON, 1452, 0);
+  library_->SendMessage(WM_ROOM_FOLDER_BUTTON, CTextRoom::kRoomId, 0);
   EXPECT_TRUE(folders->IsWindowVisible());
-  EXPECT_EQ(InPanel(1452).left, manager.right);
+  EXPECT_EQ(InPanel(CTextRoom::kRoomId).left, manager.right);
 
   // Command 11538 hides it without changing the room's choice.
-  library_->SendMessage(WM_COMMAND, MAKEWPARAM(11538, 0), 0);
+  library_->SendMessage(WM_COMMAND, MAKEWPARAM(panel_cmd::kHideFolderManager, 0), 0);
   EXPECT_FALSE(folders->IsWindowVisible());
-  EXPECT_EQ(InPanel(1452).left, manager.left);
+  EXPECT_EQ(InPanel(CTextRoom::kRoomId).left, manager.left);
   library_->ShowRoom(kRoomTransitions);
   library_->ShowRoom(kRoomTitles);
   EXPECT_TRUE(folders->IsWindowVisible());
@@ -348,11 +352,11 @@ TEST_F(LayoutTest, MediaAndColourBoardsShareTheirFolderChoice) {
   ASSERT_NE(CreateInitialized(), nullptr);
   CWnd* folders = FolderManager();
   EXPECT_FALSE(folders->IsWindowVisible());
-  library_->SendMessage(WM_ROOM_FOLDER_BUTTON, 1451, 0);
+  library_->SendMessage(WM_ROOM_FOLDER_BUTTON, CMediaRoom::kRoomId, 0);
   EXPECT_TRUE(folders->IsWindowVisible());
   library_->ShowRoom(kRoomColorBoards);
   EXPECT_TRUE(folders->IsWindowVisible());
-  EXPECT_EQ(InPanel(1455).left, InPanel(folders).right);
+  EXPECT_EQ(InPanel(CColorBoardRoom::kRoomId).left, InPanel(folders).right);
 }
 
 TEST_F(LayoutTest, CurrentRoomButtonOfTheCommunityPages) {
@@ -364,7 +368,7 @@ TEST_F(LayoutTest, CurrentRoomButtonOfTheCommunityPages) {
   library_->ShowRoom(kRoomCommunityB);
   library_->UncheckRoomButtons();
   library_->CheckCurrentRoomButton();
-  EXPECT_EQ(CheckOf(1984), BST_CHECKED);
+  EXPECT_EQ(CheckOf(panel_cmd::kRoomButtonTitles), BST_CHECKED);
 }
 
 TEST_F(LayoutTest, SceneAndTemplateButtonsFollowTheSelection) {
@@ -378,17 +382,17 @@ TEST_F(LayoutTest, SceneAndTemplateButtonsFollowTheSelection) {
     out << static_cast<std::int64_t>(90 + i);
   }
   CArchive in(out.Bytes());
-  Room(1455)->Serialize(in);
+  Room(CColorBoardRoom::kRoomId)->Serialize(in);
   library_->SelectRange(0, 0, FALSE, kRoomCurrent, TRUE);
-  EXPECT_FALSE(Enabled(1948));
+  EXPECT_FALSE(Enabled(panel_cmd::kDetectScenes));
   library_->ShowRoom(kRoomMedia);
-  EXPECT_FALSE(Enabled(1948));
+  EXPECT_FALSE(Enabled(panel_cmd::kDetectScenes));
 
   // Template buttons: nothing selected in an empty template room.
   library_->ShowRoom(kRoomTitles);
   library_->UpdateCommands();
-  EXPECT_FALSE(Enabled(11188));
-  EXPECT_FALSE(Enabled(11174));
+  EXPECT_FALSE(Enabled(panel_cmd::kTemplateMoreInfo));
+  EXPECT_FALSE(Enabled(panel_cmd::kTemplateUpload));
 }
 
 }  // namespace

@@ -9,11 +9,15 @@
 #include "library_panel/command_ids.h"
 #include "library_panel/library_panel.h"
 #include "test_support/plugin/library_panel_fixture.h"
+#include "online/community/pv_room.h"
+#include "rooms/colour_boards/colour_board_room.h"
+#include "rooms/effects/effect_room.h"
+#include "rooms/media/media_room.h"
 
 namespace library_test {
 namespace {
 
-const std::vector<UINT> kResetEvents = {2117, 2123, 2122, 2115, 2125, 2127};
+const std::vector<UINT> kResetEvents = {panel_event::kRoomButtonsReset, 2123, 2122, 2115, 2125, 2127};
 
 std::vector<UINT> Join(std::vector<UINT> a, const std::vector<UINT>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -65,7 +69,7 @@ TEST_F(PanelTest, CreateInitializeReleaseMakesAndDestroysEveryRoom) {
     EXPECT_EQ(window->IsWindowVisible(), room.index == kRoomMedia) << room.id;
     windows.push_back(window->m_hWnd);
   }
-  EXPECT_EQ(CheckOf(1982), BST_CHECKED);
+  EXPECT_EQ(CheckOf(panel_cmd::kRoomButtonMedia), BST_CHECKED);
   EXPECT_NE(GetWndHelper()->GetRegisteredFlags(library_) & 0x04000000u, 0u);
 
   const HWND panel = library_->m_hWnd;
@@ -79,10 +83,10 @@ TEST_F(PanelTest, WithoutTheEffectRoomItsButtonShowsNothing) {
   host_.BasicSetting().record.bNoEffectRoom = TRUE;
   host_.BasicSetting().record.bHideRoomButton3771 = TRUE;
   ASSERT_NE(CreateInitialized(), nullptr);
-  EXPECT_EQ(library_->GetDlgItem(1453), nullptr);
-  EXPECT_FALSE(library_->GetDlgItem(3771)->IsWindowVisible());
+  EXPECT_EQ(library_->GetDlgItem(CEffectRoom::kRoomId), nullptr);
+  EXPECT_FALSE(library_->GetDlgItem(panel_cmd::kHostRoomButton3)->IsWindowVisible());
 
-  Click(1983);
+  Click(panel_cmd::kRoomButtonEffects);
   EXPECT_EQ(library_->GetCurrentRoom(), kRoomEffects);
   // Every room is hidden; the button stays checked from its own click.
   for (const RoomWindow& room : kRoomWindows) {
@@ -90,8 +94,8 @@ TEST_F(PanelTest, WithoutTheEffectRoomItsButtonShowsNothing) {
       EXPECT_FALSE(window->IsWindowVisible()) << room.id;
     }
   }
-  EXPECT_EQ(CheckOf(1983), BST_CHECKED);
-  EXPECT_EQ(Codes(), Join(kResetEvents, {2025}));
+  EXPECT_EQ(CheckOf(panel_cmd::kRoomButtonEffects), BST_CHECKED);
+  EXPECT_EQ(Codes(), Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}));
 }
 
 struct ButtonCase {
@@ -132,21 +136,21 @@ INSTANTIATE_TEST_SUITE_P(
     Panel, RoomButtonTest,
     testing::Values(
         ButtonCase{"EffectButtonFromMedia", 0, panel_cmd::kRoomButtonEffects, 2,
-                   panel_cmd::kRoomButtonEffects, Join(kResetEvents, {2025})},
+                   panel_cmd::kRoomButtonEffects, Join(kResetEvents, {CLibrary_imp::kEventRoomChanged})},
         // A template room's first visit opens its saved first folder, a category,
         // and that reports the selection (2070).
         ButtonCase{"TitleButton", 0, panel_cmd::kRoomButtonTitles, 3, panel_cmd::kRoomButtonTitles,
-                   Join({2070}, Join(kResetEvents, {2025}))},
+                   Join({CLibrary_imp::kEventSelectionRefreshed}, Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
         // The transition room lists its two audio transitions even without an engine.
         // The room shows with its first transition selected.
         ButtonCase{"TransitionButton", 0, panel_cmd::kRoomButtonTransitions, 4,
-                   panel_cmd::kRoomButtonTransitions, Join({2032, 2026}, Join(kResetEvents, {2025}))},
+                   panel_cmd::kRoomButtonTransitions, Join({CLibrary_imp::kEventItemCountChanged, CLibrary_imp::kEventSelectionChanged}, Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
         ButtonCase{"PiPButton", 0, panel_cmd::kRoomButtonPiPObjects, 5, panel_cmd::kRoomButtonPiPObjects,
-                   Join({2070}, Join(kResetEvents, {2025}))},
+                   Join({CLibrary_imp::kEventSelectionRefreshed}, Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
         ButtonCase{"ParticleButton", 0, panel_cmd::kRoomButtonParticles, 8, panel_cmd::kRoomButtonParticles,
-                   Join({2070}, Join(kResetEvents, {2025}))},
+                   Join({CLibrary_imp::kEventSelectionRefreshed}, Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
         ButtonCase{"MediaButtonFromTitles", 3, panel_cmd::kRoomButtonMedia, 0, panel_cmd::kRoomButtonMedia,
-                   Join(kResetEvents, {2025})},
+                   Join(kResetEvents, {CLibrary_imp::kEventRoomChanged})},
         ButtonCase{"CurrentRoomsButtonDoesNothing",
                    0,
                    panel_cmd::kRoomButtonMedia,
@@ -163,16 +167,16 @@ INSTANTIATE_TEST_SUITE_P(
         // shows the colour boards again, as the media room last said.
         // Shown again: the quiet deselection, then the first board selected anew.
         ButtonCase{"MediaButtonFromColourBoards", 1, panel_cmd::kRoomButtonMedia, 1,
-                   panel_cmd::kRoomButtonMedia, Join({2026}, Join(kResetEvents, {2025}))},
+                   panel_cmd::kRoomButtonMedia, Join({CLibrary_imp::kEventSelectionChanged}, Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
         ButtonCase{"ExtraButton2017", 0, panel_cmd::kHostRoomButton1, 0, panel_cmd::kHostRoomButton1,
-                   Join(kResetEvents, {2114, 2025})},
+                   Join(kResetEvents, {2114, CLibrary_imp::kEventRoomChanged})},
         ButtonCase{"ExtraButton2019", 0, panel_cmd::kHostRoomButton2, 0, panel_cmd::kHostRoomButton2,
-                   Join(kResetEvents, {2116, 2025})},
+                   Join(kResetEvents, {2116, CLibrary_imp::kEventRoomChanged})},
         ButtonCase{"ExtraButton3771", 0, panel_cmd::kHostRoomButton3, 0, panel_cmd::kHostRoomButton3,
-                   Join(Join({2051}, kResetEvents), {2120, 2050, 2025})},
+                   Join(Join({2051}, kResetEvents), {2120, 2050, CLibrary_imp::kEventRoomChanged})},
         ButtonCase{"ExtraButton3766", 0, panel_cmd::kHostRoomButton4, 0, panel_cmd::kHostRoomButton4,
-                   Join(Join({2051}, kResetEvents), {2124, 2050, 2025})},
-        ButtonCase{"ExtraButton3802", 0, panel_cmd::kResetViewButton, 0, 0, Join(kResetEvents, {2121, 2025})},
+                   Join(Join({2051}, kResetEvents), {2124, 2050, CLibrary_imp::kEventRoomChanged})},
+        ButtonCase{"ExtraButton3802", 0, panel_cmd::kResetViewButton, 0, 0, Join(kResetEvents, {CLibrary_imp::kEventResetView, CLibrary_imp::kEventRoomChanged})},
         // Back re-runs the checked template room's button: the room is current, so nothing.
         ButtonCase{"BackFromTitles", 3, panel_cmd::kBackButton, 3, panel_cmd::kRoomButtonTitles, {}},
         ButtonCase{"BackWithNoTemplateRoom", 0, panel_cmd::kBackButton, 0, panel_cmd::kRoomButtonMedia, {}}),
@@ -197,7 +201,7 @@ TEST_F(PanelTest, ShowRoomReturnsThePreviousRoom) {
     EXPECT_EQ(library_->GetCurrentRoom(), step.room);
   }
   // Showing the community pages made them; they go with the panel.
-  EXPECT_NE(library_->GetDlgItem(16210), nullptr);
+  EXPECT_NE(library_->GetDlgItem(CPVRoom::kListId), nullptr);
   // ShowRoom itself tells the host nothing but the selection check of the
   // first folder the particle room opens (its first category) on its first visit.
   EXPECT_EQ(Codes(), std::vector<UINT>{2070});
@@ -206,13 +210,13 @@ TEST_F(PanelTest, ShowRoomReturnsThePreviousRoom) {
 TEST_F(PanelTest, SwitchingBetweenMediaAndColourBoardsTellsTheMediaRoom) {
   ASSERT_NE(CreateInitialized(), nullptr);
   library_->ShowRoom(kRoomColorBoards);
-  Click(1983);
+  Click(panel_cmd::kRoomButtonEffects);
   host_.MainWindow().Clear();
   // The media button shows what the media room was last: the colour boards.
-  Click(1982);
+  Click(panel_cmd::kRoomButtonMedia);
   EXPECT_EQ(library_->GetCurrentRoom(), kRoomColorBoards);
-  EXPECT_TRUE(Room(1455)->IsWindowVisible());
-  EXPECT_FALSE(Room(1451)->IsWindowVisible());
+  EXPECT_TRUE(Room(CColorBoardRoom::kRoomId)->IsWindowVisible());
+  EXPECT_FALSE(Room(CMediaRoom::kRoomId)->IsWindowVisible());
 }
 
 TEST_F(PanelTest, ResetViewSendsItsEventsWithThePanelDisabled) {
@@ -223,7 +227,7 @@ TEST_F(PanelTest, ResetViewSendsItsEventsWithThePanelDisabled) {
     return LRESULT(0);
   });
   library_->ResetView();
-  EXPECT_EQ(Codes(), Join(kResetEvents, {2121}));
+  EXPECT_EQ(Codes(), Join(kResetEvents, {CLibrary_imp::kEventResetView}));
   for (BOOL enabled : enabledDuring) EXPECT_FALSE(enabled);
   EXPECT_TRUE(library_->IsWindowEnabled());
   // Every room button is unchecked.
@@ -236,7 +240,7 @@ TEST_F(PanelTest, EventsReachTheHostReentrantly) {
   // The host looks at the panel while it handles the first reset event,
   // before its own call has returned.
   int roomDuringEvent = -1;
-  host_.MainWindow().OnNotifyCode(2117, [&](const NMHDR&, LPARAM) {
+  host_.MainWindow().OnNotifyCode(panel_event::kRoomButtonsReset, [&](const NMHDR&, LPARAM) {
     if (roomDuringEvent < 0) roomDuringEvent = library_->GetCurrentRoom();
     return LRESULT(0);
   });
@@ -244,7 +248,7 @@ TEST_F(PanelTest, EventsReachTheHostReentrantly) {
   EXPECT_EQ(roomDuringEvent, kRoomTitles);
   EXPECT_EQ(library_->GetCategory(kRoomCurrent), 5);
   // The title room's first visit opens its saved first folder, a category (2070).
-  EXPECT_EQ(Codes(), Join(Join({2070, 2027}, kResetEvents), {2025}));
+  EXPECT_EQ(Codes(), Join(Join({CLibrary_imp::kEventSelectionRefreshed, CLibrary_imp::kEventCategoryChanged}, kResetEvents), {CLibrary_imp::kEventRoomChanged}));
 
   // The same room and category with no host panel open changes nothing.
   host_.MainWindow().Clear();
@@ -265,10 +269,10 @@ TEST_F(PanelTest, EventRecordHoldsItsFieldsInTheHostsOrder) {
 
   ASSERT_NE(CreateInitialized(), nullptr);
   library_->ShowRoom(kRoomColorBoards);
-  LoadColourBoards(Room(1455), 3);
+  LoadColourBoards(Room(CColorBoardRoom::kRoomId), 3);
   library_->SelectRange(0, 1, FALSE, kRoomCurrent, FALSE);
   host_.MainWindow().Clear();
-  Click(1983);
+  Click(panel_cmd::kRoomButtonEffects);
   const std::vector<Event> events = Events();
   ASSERT_FALSE(events.empty());
   for (const Event& event : events) {
@@ -290,7 +294,7 @@ TEST_F(PanelTest, WithoutAHostMainWindowNoEventIsSent) {
   ASSERT_NE(CreateInitialized(), nullptr);
   CWnd* mainWnd = host_.BasicSetting().mainWnd;
   host_.BasicSetting().mainWnd = nullptr;
-  Click(1984);
+  Click(panel_cmd::kRoomButtonTitles);
   library_->ResetView();
   host_.BasicSetting().mainWnd = mainWnd;
   EXPECT_TRUE(Codes().empty());
@@ -305,7 +309,7 @@ class SelectionTest : public PanelTest {
     PanelTest::SetUp();
     ASSERT_NE(CreateInitialized(), nullptr);
     library_->ShowRoom(kRoomColorBoards);
-    boards_ = Room(1455);
+    boards_ = Room(CColorBoardRoom::kRoomId);
     ASSERT_NE(boards_, nullptr);
     // The room came with its first board selected; the steps start from none.
     library_->SelectRange(-1, -1, FALSE, kRoomCurrent, TRUE);
@@ -353,11 +357,11 @@ TEST_F(SelectionTest, RoomSelectionMessageWithTheSameItemsDoesNothing) {
   // The room deselects everything and reselects the same items in the same order.
   boards_->SelectRange(-1, -1, FALSE);
   boards_->SelectRange(0, 1, FALSE);
-  library_->SendMessage(WM_ROOM_SELECTION_CHANGED, 1455, 0);
+  library_->SendMessage(WM_ROOM_SELECTION_CHANGED, CColorBoardRoom::kRoomId, 0);
   EXPECT_TRUE(Codes().empty());
 
   boards_->SelectRange(2, 2, FALSE);
-  library_->SendMessage(WM_ROOM_SELECTION_CHANGED, 1455, 0);
+  library_->SendMessage(WM_ROOM_SELECTION_CHANGED, CColorBoardRoom::kRoomId, 0);
   EXPECT_EQ(Codes(), std::vector<UINT>{2026});
 }
 
@@ -371,7 +375,7 @@ TEST_F(SelectionTest, RoomWithNotificationsOffChangesWithoutEvents) {
   EXPECT_EQ(library_->GetSelectedCount(kRoomCurrent), 3);
   boards_->EnableNotify(TRUE);
   // Message 2082 reaches the panel even so, and runs the check.
-  library_->SendMessage(WM_ROOM_ALWAYS_NOTIFY, 1455, 0);
+  library_->SendMessage(WM_ROOM_ALWAYS_NOTIFY, CColorBoardRoom::kRoomId, 0);
   EXPECT_EQ(Codes(), std::vector<UINT>{2026});
 }
 
@@ -380,7 +384,7 @@ TEST_F(SelectionTest, RefreshFormOnlyForAFolderThatExists) {
   library_->SelectRange(0, 0, FALSE, kRoomCurrent, FALSE);
   host_.MainWindow().Clear();
   // No folder 0 in a room without folders: no refresh, no event.
-  library_->SendMessage(2100, 11531, 0);
+  library_->SendMessage(panel_msg::kFolderClicked, 11531, 0);
   EXPECT_TRUE(Codes().empty());
 }
 
@@ -395,8 +399,8 @@ TEST_F(SelectionTest, MediaPreActionsReachTheHostOnlyFromTheMediaRoom) {
   for (const PreAction& c : cases) {
     library_->ShowRoom(c.room);
     host_.MainWindow().Clear();
-    library_->SendMessage(2040, c.action, 1);  // the panel's pre-action message
-    EXPECT_EQ(host_.MainWindow().CountNotify(2041), c.heard ? 1 : 0) << c.room << "/" << c.action;
+    library_->SendMessage(CLibrary_imp::kMsgPreAction, c.action, 1);  // the panel's pre-action message
+    EXPECT_EQ(host_.MainWindow().CountNotify(CLibrary_imp::kEventPreAction), c.heard ? 1 : 0) << c.room << "/" << c.action;
   }
 }
 

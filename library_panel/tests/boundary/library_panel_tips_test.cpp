@@ -7,6 +7,7 @@
 #include "host_sdk/core/message_loop.h"
 #include "host_sdk/storage/archive.h"
 #include "host_sdk/ui/listview.h"
+#include "rooms/colour_boards/colour_board_room.h"
 
 namespace library_test {
 namespace {
@@ -19,7 +20,7 @@ class TipTest : public PanelTest {
     PanelTest::SetUp();
     ASSERT_NE(CreateInitialized(), nullptr);
     library_->ShowRoom(kRoomColorBoards);
-    boards_ = Room(1455);
+    boards_ = Room(CColorBoardRoom::kRoomId);
     ASSERT_NE(boards_, nullptr);
     CArchive out;
     out << static_cast<DWORD>(3);
@@ -40,7 +41,7 @@ class TipTest : public PanelTest {
 
 TEST_F(TipTest, DeclinedTipShowsNothingAndTheTimerEndsWithTheHover) {
   list_->SetHotItem(1);
-  library_->SendMessage(WM_ROOM_HOVER_DUE, 1455, 0);
+  library_->SendMessage(WM_ROOM_HOVER_DUE, CColorBoardRoom::kRoomId, 0);
   EXPECT_TRUE(TimerRuns());
 
   // While the item stays hot the timer keeps running.
@@ -57,12 +58,12 @@ TEST_F(TipTest, HoverEndAndRoomButtonsStopTheTimer) {
     const char* name;
     std::function<void(CLibrary*)> end;
   } cases[] = {
-      {"HoverCancelled", [](CLibrary* l) { l->SendMessage(WM_ROOM_HOVER_CANCELLED, 1455, 0); }},
+      {"HoverCancelled", [](CLibrary* l) { l->SendMessage(WM_ROOM_HOVER_CANCELLED, CColorBoardRoom::kRoomId, 0); }},
       {"ResetRoomButtons", [](CLibrary* l) { l->ResetRoomButtons(); }},
   };
   for (const auto& c : cases) {
     list_->SetHotItem(0);
-    library_->SendMessage(WM_ROOM_HOVER_DUE, 1455, 0);
+    library_->SendMessage(WM_ROOM_HOVER_DUE, CColorBoardRoom::kRoomId, 0);
     ASSERT_TRUE(TimerRuns()) << c.name;
     c.end(library_);
     EXPECT_FALSE(TimerRuns()) << c.name;
@@ -73,20 +74,20 @@ TEST_F(TipTest, HoverEndAndRoomButtonsStopTheTimer) {
 
 TEST_F(TipTest, MouseLeavingTheListWithoutATipDoesNotKeepTheHover) {
   void* keep = reinterpret_cast<void*>(0x1);
-  library_->SendMessage(WM_ROOM_MOUSE_LEFT, 1455, reinterpret_cast<LPARAM>(&keep));
+  library_->SendMessage(WM_ROOM_MOUSE_LEFT, CColorBoardRoom::kRoomId, reinterpret_cast<LPARAM>(&keep));
   EXPECT_EQ(keep, nullptr);
 }
 
 TEST_F(TipTest, AutomaticTestShowsNoTipAndKeepsNone) {
   host_.BasicSetting().record.bAutoTest = TRUE;
   list_->SetHotItem(1);
-  library_->SendMessage(WM_ROOM_HOVER_DUE, 1455, 0);
+  library_->SendMessage(WM_ROOM_HOVER_DUE, CColorBoardRoom::kRoomId, 0);
   EXPECT_TRUE(TimerRuns());
   list_->SetHotItem(-1);
   // The keep-or-hide check is the host test's to skip; the hot entity is forgotten all the same.
   host_.Advance(100);
   EXPECT_TRUE(TimerRuns());
-  library_->SendMessage(WM_ROOM_HOVER_CANCELLED, 1455, 0);
+  library_->SendMessage(WM_ROOM_HOVER_CANCELLED, CColorBoardRoom::kRoomId, 0);
   EXPECT_FALSE(TimerRuns());
 }
 

@@ -6,6 +6,7 @@
 
 #include "test_support/plugin/library_panel_fixture.h"
 #include "library_frame/folder_manager.h"
+#include "rooms/templates/text_room.h"
 
 namespace library_test {
 namespace {
@@ -39,7 +40,7 @@ TEST_F(RoomAreaTest, RoomWithItsFolderManagerStaysInsideThePanel) {
     // The folder manager opens beside the title room.
     library_->ShowRoom(kRoomTitles);
     CWnd* folders = library_->GetDlgItem(static_cast<int>(kFolderMgrId));
-    CWnd* room = library_->GetDlgItem(1452);
+    CWnd* room = library_->GetDlgItem(CTextRoom::kRoomId);
     ASSERT_TRUE(folders->IsWindowVisible());
     ASSERT_TRUE(room->IsWindowVisible());
     const CRect folderRect = InPanel(folders);

@@ -10,6 +10,8 @@
 #include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/dsp/dsp_engine.h"
 #include "host_sdk/ui/controls_combo.h"
+#include "library_panel/command_ids.h"
+#include "library_panel/library_panel.h"
 
 namespace library_test {
 namespace {
@@ -41,14 +43,14 @@ TEST_F(RoomSwitchTest, AShownRoomSelectsItsFirstItemAndTellsTheHost) {
   // the last event carries the room's selection.
   const std::vector<Event> events = Events();
   ASSERT_FALSE(events.empty());
-  EXPECT_EQ(EventsOf(2032).size(), 1u);
-  ASSERT_EQ(EventsOf(2026).size(), 1u);
-  EXPECT_EQ(EventsOf(2026).front().selCount, 1);
-  EXPECT_EQ(EventsOf(2026).front().room, kRoomTransitions);
+  EXPECT_EQ(EventsOf(CLibrary_imp::kEventItemCountChanged).size(), 1u);
+  ASSERT_EQ(EventsOf(CLibrary_imp::kEventSelectionChanged).size(), 1u);
+  EXPECT_EQ(EventsOf(CLibrary_imp::kEventSelectionChanged).front().selCount, 1);
+  EXPECT_EQ(EventsOf(CLibrary_imp::kEventSelectionChanged).front().room, kRoomTransitions);
 }
 
 TEST_F(RoomSwitchTest, FilterComboFollowsTheCategoryTheHostSets) {
-  auto* combo = dynamic_cast<CGComboBox*>(library_->GetDlgItem(1981));
+  auto* combo = dynamic_cast<CGComboBox*>(library_->GetDlgItem(panel_cmd::kFilterCombo));
   ASSERT_NE(combo, nullptr);
   ASSERT_GT(combo->GetCount(), 1);
   for (int entry = combo->GetCount() - 1; entry >= 0; --entry) {

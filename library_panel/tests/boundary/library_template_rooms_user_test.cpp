@@ -28,6 +28,7 @@
 #include "host_sdk/ui/listview.h"
 #include "test_support/plugin/template_rooms_fixture.h"
 #include "test_support/host/recording_launcher.h"
+#include "rooms/templates/pip_object_room.h"
 
 namespace library_test {
 namespace {
@@ -164,7 +165,7 @@ TEST_F(TemplateRoomsUserTest, DeleteKeyRemovesATemplateWithItsScriptInASubFolder
   }
   ASSERT_GE(at, 0);
   library_->SelectRange(at, at, FALSE, kRoomPiPObjects, FALSE);
-  CWnd* list = ListOf(10555);
+  CWnd* list = ListOf(CPiPObjectRoom::kRoomId);
   ASSERT_NE(list, nullptr);
   list->SetFocus();
   presenter.ExpectMessageBox(IDYES);
@@ -261,7 +262,7 @@ TEST_F(TemplateTipTest, HoveredTemplateTipShowsTheCommunityFactsAndOpensItsPage)
   ASSERT_NE(CreateInitialized(), nullptr);
   library_->StartBackgroundLoading();
   ShowAndLoad(kRoomPiPObjects);
-  auto* list = dynamic_cast<CListCtrl*>(ListOf(10555));
+  auto* list = dynamic_cast<CListCtrl*>(ListOf(CPiPObjectRoom::kRoomId));
   ASSERT_NE(list, nullptr);
   CRect cell;
   ASSERT_TRUE(list->GetItemRect(0, &cell, LVIR_ICON));

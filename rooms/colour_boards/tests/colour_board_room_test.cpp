@@ -16,7 +16,7 @@ namespace {
 
 class ColourBoardRoomTest : public ::testing::Test {
  protected:
-  ColourBoardRoomTest() : room(host.Make<CColorBoardRoom>(1455, 1460, L"ColorBoardRoom")) {}
+  ColourBoardRoomTest() : room(host.Make<CColorBoardRoom>(CColorBoardRoom::kRoomId, 1460, L"ColorBoardRoom")) {}
 
   std::vector<COLORREF> Colours() {
     std::vector<COLORREF> colours;
@@ -91,7 +91,7 @@ TEST_F(ColourBoardRoomTest, StateBlockRoundTripsColoursAndTimesButNotNames) {
   // Count, then colour and 64-bit time per board.
   EXPECT_EQ(out.Bytes().size(), 4u + 2 * 12u);
 
-  auto other = host.Make<CColorBoardRoom>(1455, 1460, L"ColorBoardRoom");
+  auto other = host.Make<CColorBoardRoom>(CColorBoardRoom::kRoomId, 1460, L"ColorBoardRoom");
   other->AddBoard(RGB(7, 7, 7), 0, nullptr, 0);
   host.host.MainWindow().Clear();
   CArchive in(out.Bytes());

@@ -127,11 +127,11 @@ class DspRoomTest : public ::testing::Test {
     return room;
   }
   Open<CEffectRoom>& Effects(IDspEngine* dsp) {
-    effects = Make<CEffectRoom>(1453, 1458, L"EffectRoom", dsp);
+    effects = Make<CEffectRoom>(CEffectRoom::kRoomId, 1458, L"EffectRoom", dsp);
     return *effects;
   }
   Open<CTransitionRoom>& Transitions(IDspEngine* dsp) {
-    transitions = Make<CTransitionRoom>(1454, 1459, L"TransitionRoom", dsp);
+    transitions = Make<CTransitionRoom>(CTransitionRoom::kRoomId, 1459, L"TransitionRoom", dsp);
     return *transitions;
   }
   // The list's hover notification, as the list sends it.

@@ -53,7 +53,7 @@ ClipSpec SoundOnly(const char* container) {
 
 class MediaFormatTextTest : public ::testing::Test {
  protected:
-  MediaFormatTextTest() : room(host.Make<CMediaRoom>(1451, 1456, L"MediaRoom")) {}
+  MediaFormatTextTest() : room(host.Make<CMediaRoom>(CMediaRoom::kRoomId, 1456, L"MediaRoom")) {}
   ~MediaFormatTextTest() override { room->ClearMedia(FALSE); }
 
   void Make(const FormatCase& c, const fs::path& path) {

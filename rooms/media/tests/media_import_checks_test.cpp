@@ -242,7 +242,7 @@ class ThreadNotingPresenter : public ScriptedModalPresenter {
 
 class MediaRoomImportChecksTest : public ::testing::Test {
  protected:
-  MediaRoomImportChecksTest() : room(host.Make<CMediaRoom>(1451, 1456, L"MediaRoom")) {
+  MediaRoomImportChecksTest() : room(host.Make<CMediaRoom>(CMediaRoom::kRoomId, 1456, L"MediaRoom")) {
     savedFolder_ = GetDefaultSetting()->GetDefaultFolder();
     GetDefaultSetting()->SetDefaultFolder(FromPath(temp / "out") + L"/");
     fs::create_directories(temp / "out");

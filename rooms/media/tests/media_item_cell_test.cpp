@@ -44,7 +44,7 @@ bool Same(const QColor& a, const QColor& b) { return (a.rgb() & 0xFFFFFF) == (b.
 
 class MediaItemCellTest : public ::testing::Test {
  protected:
-  MediaItemCellTest() : room(host.Make<CMediaRoom>(1451, 1456, L"MediaRoom")) {
+  MediaItemCellTest() : room(host.Make<CMediaRoom>(CMediaRoom::kRoomId, 1456, L"MediaRoom")) {
     HBITMAP base = Solid(kBase, 8, 8);
     HBITMAP shine = Ring();
     room->SetStripBitmaps(base, shine, nullptr, nullptr, nullptr);

@@ -57,7 +57,7 @@ VIDEOENTITY* VideoOf(const fs::path& file) {
 
 class MediaRoomActionsTest : public ::testing::Test {
  protected:
-  MediaRoomActionsTest() : room(host.Make<CMediaRoom>(1451, 1456, L"MediaRoom")) {
+  MediaRoomActionsTest() : room(host.Make<CMediaRoom>(CMediaRoom::kRoomId, 1456, L"MediaRoom")) {
     SetCurrentFrameRate(25.0);
     host_sdk_media_test::ClipSpec spec;
     spec.frames = 75;  // three seconds

@@ -20,7 +20,7 @@ namespace {
 
 class MediaRoomListTest : public ::testing::Test {
  protected:
-  MediaRoomListTest() : room(host.Make<CMediaRoom>(1451, 1456, L"MediaRoom")) {}
+  MediaRoomListTest() : room(host.Make<CMediaRoom>(CMediaRoom::kRoomId, 1456, L"MediaRoom")) {}
   ~MediaRoomListTest() override { GetDefaultSetting()->project16x9 = TRUE; }
 
   // The shown display names in list order, joined with commas.
@@ -69,7 +69,7 @@ TEST_F(MediaRoomListTest, AFreshRoomStartsWithItsDefaultsAndResetsItsSwitches) {
   EXPECT_TRUE(dump.Load());
   disable = TRUE;
   dump = TRUE;
-  auto again = host.Make<CMediaRoom>(1451, 1456, L"MediaRoom");
+  auto again = host.Make<CMediaRoom>(CMediaRoom::kRoomId, 1456, L"MediaRoom");
   ASSERT_TRUE(disable.Load());
   EXPECT_FALSE(static_cast<BOOL>(disable));
   ASSERT_TRUE(dump.Load());

@@ -31,7 +31,7 @@ namespace {
 
 class MediaRoomTest : public ::testing::Test {
  protected:
-  MediaRoomTest() : room(host.Make<CMediaRoom>(1451, 1456, L"MediaRoom")) {}
+  MediaRoomTest() : room(host.Make<CMediaRoom>(CMediaRoom::kRoomId, 1456, L"MediaRoom")) {}
 
   RoomHost host;
   std::unique_ptr<Open<CMediaRoom>> room;
@@ -48,7 +48,7 @@ TEST(MediaRoomCreateTest, ItemLimitFollowsTheSystemVersion) {
     SCOPED_TRACE(c.name);
     SetOSVersion(c.version);
     RoomHost host;
-    auto room = host.Make<CMediaRoom>(1451, 1456, L"MediaRoom");
+    auto room = host.Make<CMediaRoom>(CMediaRoom::kRoomId, 1456, L"MediaRoom");
     EXPECT_EQ(room->GetItemLimit(), c.limit);
   }
   SetOSVersion(0);

@@ -119,9 +119,9 @@ class TemplateRoomTest : public ::testing::Test {
     SetDefaultSetting(nullptr);
   }
 
-  Made<CTextRoom> Titles() { return Adopt(host.Make<CTextRoom>(1452, 1457, L"TextRoom")); }
-  Made<CPiPObjectRoom> Objects() { return Adopt(host.Make<CPiPObjectRoom>(10555, 10556, L"PiPObjRoom")); }
-  Made<CParticleRoom> Particles() { return Adopt(host.Make<CParticleRoom>(16875, 16876, L"ParticleRoom")); }
+  Made<CTextRoom> Titles() { return Adopt(host.Make<CTextRoom>(CTextRoom::kRoomId, 1457, L"TextRoom")); }
+  Made<CPiPObjectRoom> Objects() { return Adopt(host.Make<CPiPObjectRoom>(CPiPObjectRoom::kRoomId, 10556, L"PiPObjRoom")); }
+  Made<CParticleRoom> Particles() { return Adopt(host.Make<CParticleRoom>(CParticleRoom::kRoomId, 16876, L"ParticleRoom")); }
   // Runs the room's loading thread to its end and lets the loading check take the templates.
   template <class Room>
   void Load(Room& room) {
