@@ -8,6 +8,7 @@
 // finish there.
 
 #include "library_panel/import_controller.h"
+#include "library_panel/command_ids.h"
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
@@ -32,8 +33,6 @@ constexpr UINT kProgressMs = 100;
 
 constexpr UINT kMsgHDVideoConfirm = 2144;
 
-constexpr UINT kEventImportFiles = 2136;
-constexpr UINT kEventImportBegin = 2118;
 constexpr UINT kEventSceneDialogEnd = 2064;
 
 }  // namespace
@@ -110,7 +109,7 @@ void CImportController::ImportFiles(const CStringArray& paths, int value, int op
   m_shadowPending.clear();
   // The host enables its window again itself once it hears the import ended.
   if (CWnd* host = GetIBasicSetting()->GetMainWnd()) host->EnableWindow(FALSE);
-  m_host.ImportNotifyHost(kEventImportFiles);
+  m_host.ImportNotifyHost(panel_event::kImportFiles);
   StartClipImport();
 }
 
@@ -143,7 +142,7 @@ void CImportController::RunClipImport(host_sdk::JobContext& job, const ClipImpor
   CAutoSectionDump dump(L"CLibrary::ThreadImportClip()");
   job.PostToOwner([this] {
     m_host.ImportWindow().EnableWindow(FALSE);
-    m_host.ImportNotifyHost(kEventImportBegin);
+    m_host.ImportNotifyHost(panel_event::kImportBegin);
   });
   const int count = static_cast<int>(plan.paths.size());
   const BOOL shadowFiles = GetIBasicSetting()->GetSettingRecord().bShadowFiles == 1;
@@ -245,7 +244,7 @@ void CImportController::StartSceneImport(const CString& video, const std::vector
 
 void CImportController::BeginSceneImportOnGui(int count) {
   m_host.ImportWindow().EnableWindow(FALSE);
-  m_host.ImportNotifyHost(kEventImportBegin);
+  m_host.ImportNotifyHost(panel_event::kImportBegin);
   CGProgressDlg* progress = m_pProgressDlg.get();
   if (progress) {
     progress->SetRange(0, 100);

@@ -19,6 +19,7 @@
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/library_entity.h"
+#include "library_panel/command_ids.h"
 #include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
 #include "rooms/media/media_room_panel.h"
@@ -33,7 +34,6 @@ struct SceneToAdd {
   CString name;
 };
 
-constexpr UINT kEventImportBegin = 2118;
 constexpr UINT kEventScenesListed = 2030;
 constexpr UINT kEventSceneDialogName = 2063;
 constexpr UINT kEventSceneDialogEnd = 2064;
@@ -86,7 +86,7 @@ LRESULT CLibrary_imp::OnImportMessage(UINT message, WPARAM /*wParam*/, LPARAM lP
   switch (message) {
     case kMsgImportBegin:
       EnableWindow(FALSE);
-      NotifyHost(kEventImportBegin);
+      NotifyHost(panel_event::kImportBegin);
       return 0;
     case kMsgImportCapacity:
       return ImportMediaRoomFull();

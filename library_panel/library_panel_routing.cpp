@@ -40,7 +40,7 @@ constexpr ForwardedCommand kForwardedCommands[] = {
 };
 
 // Room messages that only forward an event (2083 carries the room's text).
-constexpr std::array<std::pair<UINT, UINT>, 3> kForwardedMessages = {{{2078, 2031}, {2079, 2029}, {2083, 2042}}};
+constexpr std::array<std::pair<UINT, UINT>, 3> kForwardedMessages = {{{2078, 2031}, {2079, 2029}, {2083, panel_event::kRoomText}}};
 
 // Room messages that send a pre-action.
 constexpr std::array<std::pair<UINT, int>, 5> kPreActionMessages = {
@@ -56,7 +56,13 @@ struct SortViewMenuRow {
   UINT report;
 };
 constexpr SortViewMenuRow kSortViewMenus[] = {
-    {kRoomMedia, SORT_VIEW_SUBMENU_MEDIA, {1793, 1794, 1795, 1796, 1797}, 1798, 17202, 1799},
+    {kRoomMedia,
+     SORT_VIEW_SUBMENU_MEDIA,
+     {panel_cmd::kMediaSortByName, panel_cmd::kMediaSortByDuration, panel_cmd::kMediaSortBySize,
+      panel_cmd::kMediaSortByDate, panel_cmd::kMediaSortByFormat},
+     panel_cmd::kMediaViewIcons,
+     panel_cmd::kMediaViewLargeIcons,
+     panel_cmd::kMediaViewReport},
     {kRoomColorBoards, SORT_VIEW_SUBMENU_COLOR_BOARDS, {1805, 1806, 1807, 1808, 1809}, 1810, 17502, 1811},
     {kRoomEffects, SORT_VIEW_SUBMENU_EFFECTS, {1819, 1820, 17029, 0, 0}, 1821, 17225, 1822},
     {kRoomTitles, SORT_VIEW_SUBMENU_TITLES, {1824, 1825, 17001, 0, 0}, 1826, 17229, 1827},
@@ -153,10 +159,10 @@ void CLibrary_imp::ForwardMediaItem(ENTITY* entity) {
     int index = -1;
     const CString name = DecryptMediaName(media->m_strFileName, &index);
     if (media->m_nMediaSubtype != 7) index = -1;
-    NotifyHost(2058, name, video->m_nProgramIndex, index, media->m_nStereoMode);
+    NotifyHost(panel_event::kMediaItem, name, video->m_nProgramIndex, index, media->m_nStereoMode);
     return;
   }
-  NotifyHost(2058, media->m_strFileName, 0, -1, media->m_nStereoMode);
+  NotifyHost(panel_event::kMediaItem, media->m_strFileName, 0, -1, media->m_nStereoMode);
 }
 
 void CLibrary_imp::ConfirmHDVideo() {
@@ -169,7 +175,7 @@ void CLibrary_imp::ConfirmHDVideo() {
 void CLibrary_imp::InsertRequest(BOOL variant) {
   m_bInsertRequest = 1;
   if (variant) m_bInsertVariant = 1;
-  NotifyHost(2048);
+  NotifyHost(panel_event::kInsertRequest);
   m_bInsertRequest = 0;
   if (variant) m_bInsertVariant = 0;
 }
