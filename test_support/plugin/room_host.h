@@ -21,6 +21,9 @@ template <class Room>
 class Open : public Room {
  public:
   using Room::Room;
+  // As the panel does: the room's window, and with it its thumbnail work,
+  // goes before any part of the room is destroyed.
+  ~Open() override { this->DestroyWindow(); }
   std::vector<ENTITY*>& Entities() { return this->m_arrEntity; }
   std::vector<ENTITY*>& Shown() { return this->m_arrListEntity; }
   CLibListCtrl* List() const { return this->m_pList.get(); }
