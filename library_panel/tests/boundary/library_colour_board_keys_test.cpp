@@ -6,56 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "host_sdk/ui/controls_input.h"
-#include "host_sdk/ui/listview.h"
-#include "test_support/plugin/library_panel_fixture.h"
+#include "rooms/colour_boards/colour_board_room.h"
+#include "test_support/plugin/panel_keys_fixture.h"
 
 namespace library_test {
 namespace {
 
-constexpr UINT kColourBoardRoom = 1455;
-
-class ColourBoardKeysTest : public PanelTest {
+class ColourBoardKeysTest : public PanelKeysTest {
  protected:
   void SetUp() override {
-    PanelTest::SetUp();
-    host_sdk::ResetInputState();
-    // On the screen, so the pointer finds the room under it.
-    host_.MainWindow().ShowWindow(SW_SHOW);
-    host_sdk::RegisterTopWindow(&host_.MainWindow());
+    PanelKeysTest::SetUp();
     ASSERT_NE(CreateInitialized(), nullptr);
-    library_->ShowRoom(kRoomColorBoards);
-    ASSERT_EQ(library_->GetCurrentRoom(), kRoomColorBoards);
-    CVirtualRoom* room = Room(kColourBoardRoom);
-    ASSERT_NE(room, nullptr);
-    for (CWnd* child = room->GetWindow(GW_CHILD); child && !list_; child = child->GetWindow(GW_HWNDNEXT))
-      list_ = dynamic_cast<CListCtrl*>(child);
-    ASSERT_NE(list_, nullptr);
+    ShowRoomAndItsList(kRoomColorBoards, CColorBoardRoom::kRoomId);
     ASSERT_GE(list_->GetItemCount(), 3);
-  }
-  void TearDown() override {
-    host_sdk::ResetInputState();
-    PanelTest::TearDown();
-  }
-
-  // A left click on the board's cell, where the user sees it.
-  void ClickItem(int index) {
-    CRect cell;
-    ASSERT_TRUE(list_->GetItemRect(index, &cell, LVIR_ICON));
-    list_->ClientToScreen(&cell);
-    const POINT at = cell.CenterPoint();
-    router_.MouseMove(at, 0);
-    router_.MouseButton(WM_LBUTTONDOWN, at, MK_LBUTTON);
-    router_.MouseButton(WM_LBUTTONUP, at, 0);
-    host_.Pump();
-  }
-
-  void Press(UINT key, bool ctrl = false) {
-    if (ctrl) router_.Key(WM_KEYDOWN, VK_CONTROL);
-    router_.Key(WM_KEYDOWN, key);
-    router_.Key(WM_KEYUP, key);
-    if (ctrl) router_.Key(WM_KEYUP, VK_CONTROL);
-    host_.Pump();
   }
 
   CString NameAt(int index) const {
@@ -71,8 +34,6 @@ class ColourBoardKeysTest : public PanelTest {
 
   int Selected() const { return library_->GetSelectedCount(kRoomColorBoards); }
 
-  host_sdk::InputRouter router_;
-  CListCtrl* list_ = nullptr;
 };
 
 TEST_F(ColourBoardKeysTest, F2RenamesTheClickedBoard) {
@@ -96,7 +57,7 @@ TEST_F(ColourBoardKeysTest, CtrlASelectsEveryBoard) {
   ClickItem(0);
   ASSERT_EQ(Selected(), 1);
   host_.MainWindow().Clear();
-  Press('A', true);
+  Press('A', VK_CONTROL);
   EXPECT_EQ(Selected(), list_->GetItemCount());
   EXPECT_FALSE(Codes().empty()) << "the host did not hear of the new selection";
 }

@@ -9,30 +9,24 @@
 #include <vector>
 
 #include "host_sdk/storage/settings.h"
-#include "host_sdk/ui/controls_input.h"
-#include "host_sdk/ui/listview.h"
+#include "rooms/media/media_room.h"
 #include "rooms/media/media_room_item.h"
 #include "test_support/media/media_fixtures.h"
-#include "test_support/plugin/library_panel_fixture.h"
+#include "test_support/plugin/panel_keys_fixture.h"
 
 namespace library_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr UINT kMediaRoom = 1451;
 constexpr UINT kFileDeleted = 6043;
 
-class MediaListKeysTest : public PanelTest {
+class MediaListKeysTest : public PanelKeysTest {
  protected:
   void SetUp() override {
-    PanelTest::SetUp();
-    host_sdk::ResetInputState();
+    PanelKeysTest::SetUp();
     wasAllowed_ = GetDefaultSetting()->allowFileDeletion;
     GetDefaultSetting()->allowFileDeletion = TRUE;
-    // On the screen, so the pointer finds the list under it.
-    host_.MainWindow().ShowWindow(SW_SHOW);
-    host_sdk::RegisterTopWindow(&host_.MainWindow());
     ASSERT_NE(CreateInitialized(), nullptr);
     host_.MainWindow().SetMessageCapture(kFileDeleted, [](WPARAM, LPARAM lParam) {
       return std::any(std::wstring(reinterpret_cast<const CString*>(lParam)->GetString()));
@@ -53,43 +47,15 @@ class MediaListKeysTest : public PanelTest {
     const int reloaded = library_->ReloadMediaRoom(&records);
     for (MEDIA_ROOM_ITEM* record : records) delete record;
     ASSERT_EQ(reloaded, 1);
-    library_->ShowRoom(kRoomMedia);
-    ASSERT_EQ(library_->GetCurrentRoom(), kRoomMedia);
-    CVirtualRoom* room = Room(kMediaRoom);
-    ASSERT_NE(room, nullptr);
-    for (CWnd* child = room->GetWindow(GW_CHILD); child && !list_; child = child->GetWindow(GW_HWNDNEXT))
-      list_ = dynamic_cast<CListCtrl*>(child);
-    ASSERT_NE(list_, nullptr);
+    ShowRoomAndItsList(kRoomMedia, CMediaRoom::kRoomId);
     ASSERT_EQ(list_->GetItemCount(), 3);
   }
 
   void TearDown() override {
     EXPECT_TRUE(presenter_.Failures().empty());
     EXPECT_EQ(presenter_.Pending(), 0u);
-    host_sdk::ResetInputState();
-    PanelTest::TearDown();
+    PanelKeysTest::TearDown();
     GetDefaultSetting()->allowFileDeletion = wasAllowed_;
-  }
-
-  // A left click on the item's cell, where the user sees it.
-  void ClickItem(int index) {
-    CRect cell;
-    ASSERT_TRUE(list_->GetItemRect(index, &cell, LVIR_ICON));
-    list_->ClientToScreen(&cell);
-    const POINT at = cell.CenterPoint();
-    router_.MouseMove(at, 0);
-    router_.MouseButton(WM_LBUTTONDOWN, at, MK_LBUTTON);
-    router_.MouseButton(WM_LBUTTONUP, at, 0);
-    host_.Pump();
-  }
-
-  // The key with the modifier held around it, as the keyboard sends them.
-  void Press(UINT key, UINT modifier = 0) {
-    if (modifier) router_.Key(WM_KEYDOWN, modifier);
-    router_.Key(WM_KEYDOWN, key);
-    router_.Key(WM_KEYUP, key);
-    if (modifier) router_.Key(WM_KEYUP, modifier);
-    host_.Pump();
   }
 
   int Selected() const { return library_->GetSelectedCount(kRoomMedia); }
@@ -111,8 +77,6 @@ class MediaListKeysTest : public PanelTest {
   std::vector<fs::path> clips_;
   ScriptedModalPresenter presenter_;
   ScopedModalPresenter scoped_{&presenter_};
-  host_sdk::InputRouter router_;
-  CListCtrl* list_ = nullptr;
   BOOL wasAllowed_ = FALSE;
 };
 

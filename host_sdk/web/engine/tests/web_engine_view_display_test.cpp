@@ -22,19 +22,26 @@
 namespace web_display_test {
 namespace {
 
+// A page of its own in a fresh folder that talks to the host through our
+// bridge and runs `script`.
+std::filesystem::path WriteBridgePage(const std::string& folderName, const std::string& script) {
+  const auto folder = std::filesystem::temp_directory_path() / (folderName + "_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string bridge = std::string(QV_SYSTEM_DIR) + "/pages/flickr/host_bridge.js";
+  std::ofstream(folder / "page.htm") << "<!DOCTYPE html><html><head><meta charset='utf-8'>"
+                                     << "<script src='qrc:///qtwebchannel/qwebchannel.js'></script>"
+                                     << "<script src='file://" << bridge << "'></script><script>" << script
+                                     << "</script></head><body>page</body></html>";
+  return folder;
+}
+
 TEST(WebEngineViewDisplayTest, ScriptCallsReturnAfterThePagesCommandsArrived) {
   EnsureApplication();
 
-  const auto folder = std::filesystem::temp_directory_path() / ("web_view_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  const std::string bridge = std::string(QV_SYSTEM_DIR) + "/pages/flickr/host_bridge.js";
-  std::ofstream(folder / "page.htm")
-      << "<!DOCTYPE html><html><head><meta charset='utf-8'>"
-      << "<script src='qrc:///qtwebchannel/qwebchannel.js'></script>"
-      << "<script src='file://" << bridge << "'></script><script>"
-      << "function ping(a, b) { for (var i = 0; i < 50; ++i) hostSend('add:' + a + i); hostSend('trace:' + b); }"
-      << "function leave() { location.href = 'https://example.invalid/away'; }"
-      << "</script></head><body>page</body></html>";
+  const auto folder = WriteBridgePage(
+      "web_view",
+      "function ping(a, b) { for (var i = 0; i < 50; ++i) hostSend('add:' + a + i); hostSend('trace:' + b); }"
+      "function leave() { location.href = 'https://example.invalid/away'; }");
 
   RecordingSink sink;
   {
@@ -67,17 +74,10 @@ TEST(WebEngineViewDisplayTest, ScriptCallsReturnAfterThePagesCommandsArrived) {
 // view starts with and being lost.
 TEST(WebEngineViewDisplayTest, AScriptCallMadeWhileThePageLoadsReachesTheLoadedPage) {
   EnsureApplication();
-  const auto folder = std::filesystem::temp_directory_path() / ("web_view_early_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  const std::string bridge = std::string(QV_SYSTEM_DIR) + "/pages/flickr/host_bridge.js";
-  std::ofstream(folder / "page.htm")
-      << "<!DOCTYPE html><html><head><meta charset='utf-8'>"
-      << "<script src='qrc:///qtwebchannel/qwebchannel.js'></script>"
-      << "<script src='file://" << bridge << "'></script><script>"
-      << "var server = '';"
-      << "function setServer(s) { server = s; }"
-      << "function ask() { hostSend('trace:' + server); }"
-      << "</script></head><body>page</body></html>";
+  const auto folder = WriteBridgePage("web_view_early",
+                                      "var server = '';"
+                                      "function setServer(s) { server = s; }"
+                                      "function ask() { hostSend('trace:' + server); }");
 
   RecordingSink sink;
   {
