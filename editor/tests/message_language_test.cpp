@@ -86,6 +86,8 @@ TEST_P(MessageLanguageTest, MessagesFollowTheLanguageMenu) {
   std::ofstream(broken) << "no json";
   const auto out = folder.root() / "out";
   std::filesystem::create_directories(out);
+  const auto fresh = folder.root() / "fresh";
+  std::filesystem::create_directories(fresh);
   // A file where the output folder's parent should be.
   const auto blocker = folder.root() / "blocker";
   std::ofstream(blocker) << "a file";
@@ -158,6 +160,22 @@ TEST_P(MessageLanguageTest, MessagesFollowTheLanguageMenu) {
        QStringLiteral("没有写入任何文件；输出文件夹保持原样。\n%1: 控制器 1（VQ-MOR-C） 有 5 个端口；此型号的文件按 8 "
                       "个端口排列。")
            .arg(FolderOf(out / "show" / "1"))},
+      {"the closing note of a run for a model without SD files",
+       [&] {
+         for (auto& c : main().Document().Controllers) {
+           c->t_name = "VQ-MOR-BX";
+           c->port_n = 8;
+         }
+         prompts.folders.push_back(QString::fromStdString(fresh.string()));
+         return Said([] { Form10->Button1->click(); });
+       },
+       QStringLiteral("No SD files were written.\nVQ-MOR-BX writes no SD files; these folders stay empty: 1, 2 (C1).\n"
+                      "Folders in %1, numbered in the controllers' order:\n1: controller 1, VQ-MOR-BX\n"
+                      "2: controller 2, C1, VQ-MOR-BX")
+           .arg(QString::fromStdString((fresh / "show").string())),
+       QStringLiteral("没有写入任何SD卡文件。\nVQ-MOR-BX 不生成SD卡文件；这些文件夹保持为空： 1, 2 (C1).\n"
+                      "%1 中的文件夹，按控制器顺序编号：\n1: 控制器 1, VQ-MOR-BX\n2: 控制器 2, C1, VQ-MOR-BX")
+           .arg(QString::fromStdString((fresh / "show").string()))},
       {"an output folder that cannot be made",
        [&] {
          prompts.folders.push_back(QString::fromStdString((blocker / "x").string()));
