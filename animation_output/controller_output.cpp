@@ -33,8 +33,14 @@ bool IsPlanar(OutputModel m) {
   return m == OutputModel::VqMorC || m == OutputModel::VqMorE || m == OutputModel::VqMorEW;
 }
 
-std::string ControllerLabel(int index, const OutputController& c) {
-  return "Controller " + std::to_string(index + 1) + " (" + c.t_name + ")";
+UserText ControllerLabel(int index, const OutputController& c) {
+  return {"msg_out_controller", "Controller %1 (%2)",
+          {UserText::Value(std::to_string(index + 1)), UserText::Value(c.t_name)}};
+}
+
+// "%1: %2", for a controller or file and what is wrong with it.
+UserText FaultOf(UserText what, UserText fault) {
+  return {"msg_out_fault_of", "%1: %2", {std::move(what), std::move(fault)}};
 }
 
 // One pixel of the block that a chain's lamp feeds.
@@ -372,8 +378,9 @@ ControllerTask PrepareController(const OutputJob& job, OutputRandom& random, int
   task.index = t;
   task.folder = folder;
   task.staging = StagingFolderFor(folder);
-  auto error = [&](int effect, const fs::path& file, std::string message) {
-    task.errors.push_back({t, effect, file, std::move(message), {}});
+  auto error = [&](int effect, const fs::path& file, UserText text) {
+    std::string message = text.Filled();
+    task.errors.push_back({t, effect, file, std::move(message), std::move(text)});
   };
 
   const OutputModel model = OutputModelFromName(c.t_name);
@@ -387,21 +394,24 @@ ControllerTask PrepareController(const OutputJob& job, OutputRandom& random, int
                          : job.effects.empty() ? "No effect index file"
                                                : nullptr;
     if (notice != nullptr) {
-      if (std::find(report.notices.begin(), report.notices.end(), notice) == report.notices.end())
-        report.notices.emplace_back(notice);
+      // The notice's fixed wording, the same in every language.
+      if (std::none_of(report.notices.begin(), report.notices.end(),
+                       [&](const UserText& n) { return n.Fallback == notice; }))
+        report.notices.push_back(UserText::Value(notice));
       return task;
     }
   }
   if (job.effects.empty()) return task;
 
   if (c.port_n < 0 || c.port_nmax_t < 0) {
-    error(-1, folder, ControllerLabel(t, c) + " has a negative port or row count.");
+    error(-1, folder, {"msg_out_negative_counts", "%1 has a negative port or row count.", {ControllerLabel(t, c)}});
     return task;
   }
   if (IsPlanar(model) && c.port_n != 8) {
     error(-1, folder,
-          ControllerLabel(t, c) + " has " + std::to_string(c.port_n) +
-              " ports; the files of this model are laid out for 8 ports.");
+          {"msg_out_not_8_ports",
+           "%1 has %2 ports; the files of this model are laid out for 8 ports.",
+           {ControllerLabel(t, c), UserText::Value(std::to_string(c.port_n))}});
     return task;
   }
   const auto rows = static_cast<std::uint64_t>(c.port_nmax_t);
@@ -409,7 +419,7 @@ ControllerTask PrepareController(const OutputJob& job, OutputRandom& random, int
   const std::uint64_t pixels = rows * ports;
   const std::uint64_t block_bytes = pixels * 3;
   if (auto fault = CheckHeaderSizes(model, 0, block_bytes, pixels)) {
-    error(-1, folder, ControllerLabel(t, c) + ": " + *fault);
+    error(-1, folder, FaultOf(ControllerLabel(t, c), std::move(*fault)));
     return task;
   }
 
@@ -423,7 +433,7 @@ ControllerTask PrepareController(const OutputJob& job, OutputRandom& random, int
     const fs::path file = folder / (std::to_string(e) + ".bin");
     const std::uint64_t frames = job.effects[e].frames.size();
     if (auto fault = CheckHeaderSizes(model, frames, block_bytes, pixels)) {
-      error(static_cast<int>(e), file, file.string() + ": " + *fault);
+      error(static_cast<int>(e), file, FaultOf(UserText::Value(file.string()), std::move(*fault)));
       continue;
     }
     FileTask f;
@@ -447,7 +457,9 @@ void RunController(const OutputJob& job, ControllerTask& task) {
       block = plan.blank;
     }
   } catch (const std::exception& ex) {
-    task.errors.push_back({task.index, -1, {}, ControllerLabel(task.index, c) + ": " + ex.what(), {}});
+    UserText text = FaultOf(ControllerLabel(task.index, c), UserText::Value(ex.what()));
+    std::string message = text.Filled();
+    task.errors.push_back({task.index, -1, {}, std::move(message), std::move(text)});
     return;
   }
   for (const FileTask& f : task.files) {
@@ -556,13 +568,19 @@ void RemoveAllBut(const fs::path& out_path, const std::vector<ControllerTask>& t
     });
     if (!ours) others.push_back(entry);
   }
+  // %1 the path, %2 the system's cause.
+  auto fault = [&](const fs::path& path, const char* key, const char* text) {
+    UserText t{key, text, {UserText::Value(path.string()), UserText::Value(ec.message())}};
+    std::string message = t.Filled();
+    report.errors.push_back({-1, -1, path, std::move(message), std::move(t)});
+  };
   if (ec) {
-    report.errors.push_back({-1, -1, out_path, out_path.string() + " cannot be read: " + ec.message(), {}});
+    fault(out_path, "msg_out_cannot_read", "%1 cannot be read: %2");
     return;
   }
   for (const fs::path& entry : others) {
     fs::remove_all(entry, ec);
-    if (ec) report.errors.push_back({-1, -1, entry, entry.string() + " cannot be removed: " + ec.message(), {}});
+    if (ec) fault(entry, "msg_out_cannot_remove", "%1 cannot be removed: %2");
   }
 }
 
@@ -612,14 +630,17 @@ bool OutputModelTakesData(OutputModel model, std::int32_t id) {
   return false;
 }
 
-std::optional<std::string> CheckHeaderSizes(OutputModel model, std::uint64_t frames,
-                                            std::uint64_t block_bytes, std::uint64_t pixels) {
+std::optional<UserText> CheckHeaderSizes(OutputModel model, std::uint64_t frames,
+                                         std::uint64_t block_bytes, std::uint64_t pixels) {
   if (frames > 0xFFFFFF)
-    return "the effect has " + std::to_string(frames) + " frames; the header holds at most 16777215.";
+    return UserText{"msg_out_too_many_frames", "the effect has %1 frames; the header holds at most 16777215.",
+                    {UserText::Value(std::to_string(frames))}};
   if (block_bytes > 0xFFFF)
-    return "a frame takes " + std::to_string(block_bytes) + " bytes; the header holds at most 65535.";
+    return UserText{"msg_out_frame_too_large", "a frame takes %1 bytes; the header holds at most 65535.",
+                    {UserText::Value(std::to_string(block_bytes))}};
   if (IsVqmor(model) && pixels > 0xFFFF)
-    return "a frame has " + std::to_string(pixels) + " pixels; the header holds at most 65535.";
+    return UserText{"msg_out_too_many_pixels", "a frame has %1 pixels; the header holds at most 65535.",
+                    {UserText::Value(std::to_string(pixels))}};
   return std::nullopt;
 }
 
@@ -678,8 +699,8 @@ OutputReport WriteControllerFiles(const OutputJob& job) {
     try {
       RemoveLeftover(task.staging);
     } catch (const fs::filesystem_error& e) {
-      report.notices.push_back(task.staging.string() + " cannot be removed: " + e.code().message() +
-                               ". The next run tries again.");
+      report.notices.push_back({"msg_out_leftover_stays", "%1 cannot be removed: %2. The next run tries again.",
+                                {UserText::Value(task.staging.string()), UserText::Value(e.code().message())}});
     }
   }
   return report;

@@ -113,7 +113,7 @@ struct OutputError {
 struct OutputReport {
   std::vector<OutputError> errors;
   // Messages the writers show without failing ("No effect index file").
-  std::vector<std::string> notices;
+  std::vector<UserText> notices;
   // Files now in place; 0 whenever the run failed before the swap.
   std::size_t files_written = 0;
   // Controllers (0-based) whose model writes no SD files: their folders stay
@@ -140,7 +140,7 @@ OutputReport WriteControllerFiles(const OutputJob& job);
 
 // The header limits: a size that does not fit its field is an error, never a
 // truncated header. Returns the message, or nothing when the sizes fit.
-std::optional<std::string> CheckHeaderSizes(OutputModel model, std::uint64_t frames,
-                                            std::uint64_t block_bytes, std::uint64_t pixels);
+std::optional<UserText> CheckHeaderSizes(OutputModel model, std::uint64_t frames,
+                                         std::uint64_t block_bytes, std::uint64_t pixels);
 
 }  // namespace qv

@@ -170,20 +170,25 @@ std::string OutputRunSummary(const OutputJob& job, const OutputReport& report, c
   const auto tr = [&](const char* key, const char* fallback) {
     return lookup ? lookup(key, fallback) : std::string(fallback);
   };
+  // The wording of `key` with %1, %2, ... filled in one pass.
+  const auto say = [&](const char* key, const char* fallback, const std::vector<std::string>& values) {
+    return FillPlaceholders(tr(key, fallback), values);
+  };
   std::string text;
   if (OutputRunComplete(job, report)) {
     text = "OUT OK";
   } else {
     const bool lamps_left_out =
         !report.without_files.empty() || !report.headers_only.empty() || job.lamps_on_no_port > 0;
-    text = report.files_written == 0 ? "No SD files were written."
-           : lamps_left_out          ? "Not every lamp is in the SD files."
+    text = report.files_written == 0 ? tr("msg_out_no_sd_files", "No SD files were written.")
+           : lamps_left_out          ? tr("msg_out_not_every_lamp", "Not every lamp is in the SD files.")
                                      : tr("msg_out_not_ready", "The SD files were written, but the folder is not "
                                                                "ready for the cards.");
     const auto model = [&](int t) { return job.controllers[static_cast<std::size_t>(t)].t_name; };
     GroupLines(
         job, report.without_files, model,
-        [&](int t) { return model(t) + " writes no SD files; these folders stay empty:"; }, text);
+        [&](int t) { return say("msg_out_model_no_sd", "%1 writes no SD files; these folders stay empty:", {model(t)}); },
+        text);
     const auto id = [&](int t) {
       const OutputController& c = job.controllers[static_cast<std::size_t>(t)];
       return std::make_pair(c.t_name, c.controllerID);
@@ -191,15 +196,18 @@ std::string OutputRunSummary(const OutputJob& job, const OutputReport& report, c
     GroupLines(
         job, report.headers_only, id,
         [&](int t) {
-          return model(t) + " with controller id " + std::to_string(id(t).second) +
-                 " takes no frame data; the files in these folders hold headers only:";
+          return say("msg_out_headers_only",
+                     "%1 with controller id %2 takes no frame data; the files in these folders hold headers only:",
+                     {model(t), std::to_string(id(t).second)});
         },
         text);
     if (job.lamps_on_no_port > 0) {
-      text += "\n" + std::to_string(job.lamps_on_no_port) +
-              (job.lamps_on_no_port == 1 ? " lamp lies on no controller's port and is"
-                                         : " lamps lie on no controller's port and are") +
-              " in no file";
+      const std::string count = std::to_string(job.lamps_on_no_port);
+      text += "\n" + (job.lamps_on_no_port == 1
+                          ? say("msg_out_lamp_on_no_port", "%1 lamp lies on no controller's port and is in no file",
+                                {count})
+                          : say("msg_out_lamps_on_no_port", "%1 lamps lie on no controller's port and are in no file",
+                                {count}));
       std::string labels;
       for (const std::string& label : job.labels_on_no_port) {
         if (label.empty()) continue;
@@ -219,14 +227,14 @@ std::string OutputRunSummary(const OutputJob& job, const OutputReport& report, c
                              NameList(report.earlier_folders));
   }
   if (job.controllers.empty()) return text;
-  text += "\nFolders in " + job.out_path.string() + ", numbered in the controllers' order:";
+  text += "\n" + say("msg_out_folders_in", "Folders in %1, numbered in the controllers' order:", {job.out_path.string()});
   for (std::size_t t = 0; t < job.controllers.size(); ++t) {
     if (t == kFolderLines) {
-      text += "\n... (" + std::to_string(job.controllers.size() - t) + " more)";
+      text += "\n" + say("msg_out_more_folders", "... (%1 more)", {std::to_string(job.controllers.size() - t)});
       break;
     }
     const OutputController& c = job.controllers[t];
-    text += "\n" + std::to_string(t + 1) + ": controller " + std::to_string(t + 1);
+    text += "\n" + say("msg_out_folder_line", "%1: controller %1", {std::to_string(t + 1)});
     if (c.number >= 0) text += ", C" + std::to_string(c.number);
     text += ", " + c.t_name;
   }

@@ -68,7 +68,7 @@ std::int32_t FrameRangeDialog::EditValue(const QLineEdit* edit) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (text.empty() || ec != std::errc() || ptr != end) {
-    throw std::invalid_argument("'" + text + "' is not a valid integer value");
+    throw UserError({"msg_not_integer", "'%1' is not a valid integer value", {UserText::Value(text)}});
   }
   return value;
 }

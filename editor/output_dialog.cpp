@@ -328,9 +328,23 @@ void TForm10::Button1Click() {
       // Yes empties the folder only once the new files are complete, so a
       // failed run cannot lose the earlier output.
       FReplaceOutput = Prompts().AskYesNo(this, QStringLiteral("提示"), text);
-      if (FReplaceOutput && !fs::is_directory(status)) RecreateFolder(folder);
+      if (FReplaceOutput && !fs::is_directory(status)) {
+        try {
+          RecreateFolder(folder);
+        } catch (const fs::filesystem_error& e) {
+          Prompts().Message(this, UiText("msg_out_folder_not_replaced", "The folder %1 cannot be replaced: %2")
+                                      .arg(FolderText(folder), Q(e.code().message())));
+          return;
+        }
+      }
     } else {
-      CreateFolder(folder);
+      try {
+        CreateFolder(folder);
+      } catch (const fs::filesystem_error& e) {
+        Prompts().Message(this, UiText("msg_out_folder_not_made", "The folder %1 cannot be made: %2")
+                                    .arg(FolderText(folder), Q(e.code().message())));
+        return;
+      }
     }
   } catch (const std::exception& e) {
     Prompts().Message(this, Q(e.what()));
@@ -366,7 +380,7 @@ void TForm10::out_bin() {
   } catch (const std::exception& e) {
     FLastReport.errors.push_back({-1, -1, {}, e.what(), {}});
   }
-  for (const std::string& notice : FLastReport.notices) Prompts().Message(this, Q(notice));
+  for (const UserText& notice : FLastReport.notices) Prompts().Message(this, UiText(notice));
   if (!FLastReport.ok()) {
     Prompts().Message(this, ErrorList(FLastReport));
     return;

@@ -17,6 +17,7 @@
 
 #include "editor/command_needs.h"
 #include "editor/main_window.h"
+#include "editor/user_prompts.h"
 #include "layout_core/layout_document.h"
 #include "layout_core/matrix_duplicator.h"
 #include "layout_core/quad_tree.h"
@@ -36,7 +37,7 @@ std::int32_t ReadInteger(const QLineEdit* edit) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (text.empty() || ec != std::errc() || ptr != end) {
-    throw std::invalid_argument("'" + text + "' is not a valid integer value");
+    throw UserError({"msg_not_integer", "'%1' is not a valid integer value", {UserText::Value(text)}});
   }
   return value;
 }
@@ -177,7 +178,7 @@ void TForm3::Button2Click() {
     rowSpacing = ReadInteger(Edit2);
     colSpacing = ReadInteger(Edit4);
   } catch (const std::exception& e) {
-    main->ShowMessage(QStringLiteral("Failed to load.: ") + QString::fromStdString(e.what()));
+    main->ShowMessage(QStringLiteral("Failed to load.: ") + ErrorText(e));
     close();
     return;
   }

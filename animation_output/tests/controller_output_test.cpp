@@ -437,10 +437,12 @@ TEST(ControllerOutput, WritersWithoutEffectsReportIt) {
                      SmallController("VQ-MOR-C", 200)};
   OutputReport report = WriteControllerFiles(job);
   EXPECT_TRUE(report.ok());
-  EXPECT_EQ(report.notices, std::vector<std::string>{"No effect index file"});
+  ASSERT_EQ(report.notices.size(), 1u);
+  EXPECT_EQ(report.notices[0].Filled(), "No effect index file");
   job.effects_assigned = false;
   report = WriteControllerFiles(job);
-  EXPECT_EQ(report.notices, std::vector<std::string>{"Not Assigned effect index file"});
+  ASSERT_EQ(report.notices.size(), 1u);
+  EXPECT_EQ(report.notices[0].Filled(), "Not Assigned effect index file");
   EXPECT_EQ(report.files_written, 0u);
 }
 
@@ -651,7 +653,7 @@ TEST(ControllerOutput, ReadOnlyFoldersAndLeftoversOfEarlierRunsDoNotBlockLaterRu
     SCOPED_TRACE(run);
     const OutputReport report = WriteControllerFiles(job);
     ASSERT_TRUE(report.ok()) << report.errors.front().message;
-    EXPECT_TRUE(report.notices.empty()) << report.notices.front();
+    EXPECT_TRUE(report.notices.empty()) << report.notices.front().Filled();
     EXPECT_EQ(report.files_written, 2u);
     EXPECT_EQ(ReadAll(out / "2" / "0.bin").size(), 512u + 2 * 48);
     EXPECT_EQ(HiddenEntries(out), std::vector<std::string>{});

@@ -148,9 +148,9 @@ const RangeCase kRangeCases[] = {
     {"CopyWholeEffect", Dialog::Copy, "ABC", -1, -1, {"1", "3"}, "ABC", "ABC", {}, false},
     {"CopyStart0", Dialog::Copy, "ABCDEF", 0, 1, {"0", "3"}, "ABCDEF", "AB", {"Invalid frame range!"}, true},
     {"CopyPastTheEnd", Dialog::Copy, "ABCDEF", -1, -1, {"1", "7"}, "ABCDEF", "", {"Invalid frame range!"}, true},
-    {"CopyEmptyField", Dialog::Copy, "ABC", -1, -1, {"", "2"}, "ABC", "", {"'' is not a valid integer value"}, true},
+    {"CopyEmptyField", Dialog::Copy, "ABC", -1, -1, {"", "2"}, "ABC", "", {"'' 不是有效的整数值"}, true},
     {"CopyHugeNumber", Dialog::Copy, "ABC", -1, -1, {"1", "99999999999"}, "ABC", "",
-     {"'99999999999' is not a valid integer value"}, true},
+     {"'99999999999' 不是有效的整数值"}, true},
     // Paste: the first pasted frame becomes frame p.
     {"PasteAt1InsertsBeforeTheFirst", Dialog::Paste, "ABCD", 1, 2, {"1"}, "BCABCD", nullptr, {}, false},
     {"PasteAtCountPlus1Appends", Dialog::Paste, "ABCD", 1, 2, {"5"}, "ABCDBC", nullptr, {}, false},
@@ -158,7 +158,7 @@ const RangeCase kRangeCases[] = {
     {"PastePastTheEnd", Dialog::Paste, "ABCD", 1, 2, {"6"}, "ABCD", nullptr, {"Invalid destination index"}, true},
     {"PasteAt0", Dialog::Paste, "ABCD", 1, 2, {"0"}, "ABCD", nullptr, {"Invalid destination index"}, true},
     {"PasteEmptyClipboard", Dialog::Paste, "ABCD", -1, -1, {"1"}, "ABCD", nullptr, {"Clipboard is empty"}, true},
-    {"PasteEmptyField", Dialog::Paste, "ABCD", 0, 0, {""}, "ABCD", nullptr, {"'' is not a valid integer value"}, true},
+    {"PasteEmptyField", Dialog::Paste, "ABCD", 0, 0, {""}, "ABCD", nullptr, {"'' 不是有效的整数值"}, true},
     {"PasteAfterFrame1", Dialog::PasteAfter, "ABCD", 1, 2, {"1"}, "ABCBCD", nullptr, {}, false},
     // Delete: the message names the 0-based bounds; a bad range is reported
     // and the dialog closes all the same.
@@ -170,7 +170,7 @@ const RangeCase kRangeCases[] = {
     {"DeletePastTheEnd", Dialog::Delete, "ABC", -1, -1, {"2", "4"}, "ABC", nullptr, {"Invalid frame range!"}, false},
     {"DeleteStart0", Dialog::Delete, "ABC", -1, -1, {"0", "2"}, "ABC", nullptr, {"Invalid frame range!"}, false},
     {"DeleteEmptyField", Dialog::Delete, "ABC", -1, -1, {"1", ""}, "ABC", nullptr,
-     {"'' is not a valid integer value"}, true},
+     {"'' 不是有效的整数值"}, true},
     // Double: every frame of the range then occurs Multiple + 1 times.
     {"Double2To3Once", Dialog::Double, "ABCD", -1, -1, {"2", "3", "1"}, "ABBCCD", nullptr, {}, false},
     {"DoubleOneFrameTwice", Dialog::Double, "AB", -1, -1, {"2", "2", "2"}, "ABBB", nullptr, {}, false},
@@ -179,7 +179,7 @@ const RangeCase kRangeCases[] = {
     {"DoublePastTheEnd", Dialog::Double, "ABCD", -1, -1, {"1", "5", "1"}, "ABCD", nullptr, {"Invalid frame range"},
      true},
     {"DoubleEmptyMultiple", Dialog::Double, "ABCD", -1, -1, {"1", "2", ""}, "ABCD", nullptr,
-     {"'' is not a valid integer value"}, true},
+     {"'' 不是有效的整数值"}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(FrameDialogs, RangeCases, ::testing::ValuesIn(kRangeCases), PrintCase);

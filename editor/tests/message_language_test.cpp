@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "editor/import_dialog.h"
 #include "editor/language_files.h"
 #include "editor/output_dialog.h"
+#include "editor/product_dialog.h"
 #include "editor/user_prompts.h"
 #include "editor/video_capture_dialog.h"
 #include "editor/visual_style.h"
@@ -82,6 +84,14 @@ TEST_P(MessageLanguageTest, MessagesFollowTheLanguageMenu) {
   const std::string drawing = w.WriteTo(folder.root() / "stray.dxf").string();
   const auto broken = folder.root() / "broken.json";
   std::ofstream(broken) << "no json";
+  const auto out = folder.root() / "out";
+  std::filesystem::create_directories(out);
+  const auto fresh = folder.root() / "fresh";
+  std::filesystem::create_directories(fresh);
+  // A file where the output folder's parent should be.
+  const auto blocker = folder.root() / "blocker";
+  std::ofstream(blocker) << "a file";
+  auto FolderOf = [](const std::filesystem::path& p) { return QString::fromStdU16String(p.generic_u16string()); };
 
   struct Road {
     const char* name;
@@ -134,6 +144,45 @@ TEST_P(MessageLanguageTest, MessagesFollowTheLanguageMenu) {
          });
        },
        QStringLiteral("Invalid JSON data"), QStringLiteral("无效的 JSON 数据")},
+      // The output run's own check, told by the layer below the dialog.
+      {"a VQ-MOR-C controller with other than 8 ports",
+       [&] {
+         main().z_path = "show";
+         // As a hand-edited project holds it.
+         for (auto& c : main().Document().Controllers) c->t_name = "VQ-MOR-C";
+         main().Document().Controllers.at(0)->port_n = 5;
+         prompts.folders.push_back(QString::fromStdString(out.string()));
+         return Said([] { Form10->Button1->click(); });
+       },
+       QStringLiteral("No files were written; the output folder keeps what it held before.\n%1: Controller 1 "
+                      "(VQ-MOR-C) has 5 ports; the files of this model are laid out for 8 ports.")
+           .arg(FolderOf(out / "show" / "1")),
+       QStringLiteral("没有写入任何文件；输出文件夹保持原样。\n%1: 控制器 1（VQ-MOR-C） 有 5 个端口；此型号的文件按 8 "
+                      "个端口排列。")
+           .arg(FolderOf(out / "show" / "1"))},
+      {"the closing note of a run for a model without SD files",
+       [&] {
+         for (auto& c : main().Document().Controllers) {
+           c->t_name = "VQ-MOR-BX";
+           c->port_n = 8;
+         }
+         prompts.folders.push_back(QString::fromStdString(fresh.string()));
+         return Said([] { Form10->Button1->click(); });
+       },
+       QStringLiteral("No SD files were written.\nVQ-MOR-BX writes no SD files; these folders stay empty: 1, 2 (C1).\n"
+                      "Folders in %1, numbered in the controllers' order:\n1: controller 1, VQ-MOR-BX\n"
+                      "2: controller 2, C1, VQ-MOR-BX")
+           .arg(QString::fromStdString((fresh / "show").string())),
+       QStringLiteral("没有写入任何SD卡文件。\nVQ-MOR-BX 不生成SD卡文件；这些文件夹保持为空： 1, 2 (C1).\n"
+                      "%1 中的文件夹，按控制器顺序编号：\n1: 控制器 1, VQ-MOR-BX\n2: 控制器 2, C1, VQ-MOR-BX")
+           .arg(QString::fromStdString((fresh / "show").string()))},
+      {"an output folder that cannot be made",
+       [&] {
+         prompts.folders.push_back(QString::fromStdString((blocker / "x").string()));
+         return Said([] { Form10->Button1->click(); });
+       },
+       QStringLiteral("The folder %1 cannot be made: Not a directory").arg(FolderOf(blocker / "x" / "show")),
+       QStringLiteral("无法创建文件夹 %1：Not a directory").arg(FolderOf(blocker / "x" / "show"))},
       {"playing without an effect",
        [&] {
          main().Document().Effects.clear();
@@ -144,7 +193,7 @@ TEST_P(MessageLanguageTest, MessagesFollowTheLanguageMenu) {
   };
   for (const Road& r : roads) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(r.shown(), en ? r.english : r.chinese);
+    EXPECT_EQ(r.shown().toStdString(), (en ? r.english : r.chinese).toStdString());
   }
 }
 
@@ -227,10 +276,23 @@ TEST_P(DetailLanguageTest, DetailTextsFromBelowFollowTheLanguageMenu) {
          return UiText(error);
        },
        QStringLiteral("Style 'Nope' not found"), QStringLiteral("找不到样式 'Nope'")},
+      {"a product row count left empty",
+       [&] {
+         return Said([&] {
+           main().Flag1->trigger();
+           const auto items = Form3->TreeView1->findItems(QStringLiteral("bar_8.vq"), Qt::MatchExactly);
+           ASSERT_EQ(items.size(), 1);
+           Form3->TreeView1->setCurrentItem(items[0]);
+           Form3->Edit3->clear();
+           Form3->Button2->click();
+         });
+       },
+       QStringLiteral("Failed to load.: '' is not a valid integer value"),
+       QStringLiteral("Failed to load.: '' 不是有效的整数值")},
   };
   for (const Road& r : roads) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(r.shown(), en ? r.english : r.chinese);
+    EXPECT_EQ(r.shown().toStdString(), (en ? r.english : r.chinese).toStdString());
   }
 }
 

@@ -158,7 +158,7 @@ TEST_F(OutputDialogTest, OkWritesEveryEffectIntoNumberedFolders) {
   EXPECT_EQ(prompts.questions[0].toStdString(), "提示|cn文件夹存在是否删除?");
   ASSERT_FALSE(prompts.messages.empty());
   EXPECT_EQ(prompts.messages.back().toStdString(),
-            "OUT OK\nFolders in " + out.string() + ", numbered in the controllers' order:\n1: controller 1, C1, TRX-1")
+            "OUT OK\n" + out.string() + " 中的文件夹，按控制器顺序编号：\n1: 控制器 1, C1, TRX-1")
       << prompts.AllMessages().toStdString();
   EXPECT_FALSE(dialog().isVisible());
   EXPECT_EQ(dialog().out_path.toStdString(), out.generic_string());
@@ -351,7 +351,7 @@ TEST_F(OutputDialogTest, EveryShippedModelImportsAndWritesItsFiles) {
     const Layout layout = layouts.at(model);
     if (layout == Empty) {
       EXPECT_TRUE(closing.startsWith(QString::fromStdString(
-          "No SD files were written.\n" + model + " writes no SD files; these folders stay empty: 1 (C1).\n")))
+          "没有写入任何SD卡文件。\n" + model + " 不生成SD卡文件；这些文件夹保持为空： 1 (C1).\n")))
           << closing.toStdString();
       EXPECT_TRUE(fs::is_empty(controllerFolder));
       continue;
@@ -401,11 +401,11 @@ TEST_F(OutputDialogTest, FoldersFollowTheControllersOrderAndLampsOnNoPortAreName
   const fs::path out = OutRoot() / "cn";
   ASSERT_EQ(prompts.messages.size(), 1u) << prompts.AllMessages().toStdString();
   EXPECT_EQ(prompts.messages[0].toStdString(),
-            "Not every lamp is in the SD files.\n"
-            "4 lamps lie on no controller's port and are in no file: \"C3-P9\".\n"
-            "Folders in " + out.string() + ", numbered in the controllers' order:\n"
-            "1: controller 1, C3, TRX-1\n"
-            "2: controller 2, C7, TRX-1");
+            "并非每个灯具都在SD卡文件中。\n"
+            "4 个灯具不在任何控制器的端口上，不在任何文件中: \"C3-P9\".\n" +
+                out.string() + " 中的文件夹，按控制器顺序编号：\n"
+            "1: 控制器 1, C3, TRX-1\n"
+            "2: 控制器 2, C7, TRX-1");
   EXPECT_TRUE(fs::exists(out / "1" / "0.bin"));
   EXPECT_TRUE(fs::exists(out / "2" / "0.bin"));
   EXPECT_FALSE(fs::exists(out / "3"));

@@ -184,9 +184,9 @@ TEST_F(ProductTest, RefusalsAndFailuresOfOk) {
     const char* numbers[4];
     const char* message;
   } const cases[] = {
-      {"empty field", "bar_8.vq", {"2", "", "2", "0"}, "Failed to load.: '' is not a valid integer value"},
+      {"empty field", "bar_8.vq", {"2", "", "2", "0"}, "Failed to load.: '' 不是有效的整数值"},
       {"number too large", "bar_8.vq", {"2", "0", "99999999999", "0"},
-       "Failed to load.: '99999999999' is not a valid integer value"},
+       "Failed to load.: '99999999999' 不是有效的整数值"},
       {"two lamps with one number", "twins.vq", {"1", "0", "2", "0"},
        "Failed to load.: Chain C1-P1 holds two lamps numbered 1"},
   };
@@ -244,7 +244,7 @@ TEST_F(OwnDrawingTest, RefusedNumbersLeaveTheDrawingAndItsEffects) {
   } const cases[] = {
       {"no rows", "0", "2", "行数和列数必须为正数"},
       {"no columns", "2", "0", "行数和列数必须为正数"},
-      {"empty field", "", "2", "Failed to load.: '' is not a valid integer value"},
+      {"empty field", "", "2", "Failed to load.: '' 不是有效的整数值"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
