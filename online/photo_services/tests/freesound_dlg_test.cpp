@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "host_sdk/core/resource_ids.h"
@@ -146,10 +147,11 @@ TEST_F(FreeSoundTest, TermsFirstThenThePagesAreSetUpAndFiltersAreKept) {
 TEST_F(FreeSoundTest, WorkerRetriesADroppedTransferAndListsOnlyWholeFiles) {
   const std::string body = Wav(std::string(40000, 'r'));
   const std::string tiny = Wav("tiny");
-  std::atomic<int> asked{0};
-  peer.Route("GET", "/sounds/rain.wav", [&](const auto&) {
+  // The peer's thread reads what the route holds; the test's own strings go
+  // without a word to that thread, so the route keeps copies of its own.
+  peer.Route("GET", "/sounds/rain.wav", [body, asked = std::make_shared<std::atomic<int>>(0)](const auto&) {
     PeerReply reply(200, body, "audio/wav");
-    if (asked++ == 0) reply.dropAfter = 1000;  // the first connection breaks off
+    if ((*asked)++ == 0) reply.dropAfter = 1000;  // the first connection breaks off
     return reply;
   });
   peer.Route("GET", "/sounds/*", PeerReply(200, tiny, "audio/wav"));
