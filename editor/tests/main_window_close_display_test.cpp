@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/real_box_answer.h"
 #include "support/unsaved_project_fixture.h"
 
 namespace qv::test {
@@ -28,21 +29,16 @@ class CloseDisplayTest : public UnsavedProjectTest {
   // Closes the window and answers the real question box with the key, after
   // `look` has read it; what close() returned.
   bool CloseAnswering(Qt::Key key, const std::function<void(QMessageBox&)>& look) {
-    QTimer answer;
-    answer.setInterval(0);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;  // not up yet
-      answer.stop();
-      look(*box);
-      SetPrompts(&prompts);  // what follows the answer is scripted again
-      QTest::keyClick(box, key);
-    });
     SetPrompts(nullptr);
-    answer.start();
-    const bool closed = main().close();
+    bool closed = false;
+    {
+      RealBoxAnswer answer(key, [&](QMessageBox& box) {
+        look(box);
+        SetPrompts(&prompts);  // what follows the answer is scripted again
+      });
+      closed = main().close();
+    }
     SetPrompts(&prompts);
-    answer.stop();
     return closed;
   }
 };

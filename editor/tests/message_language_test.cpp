@@ -31,6 +31,7 @@
 #include "editor/visual_style.h"
 #include "layout_core/ini_file_manager.h"
 #include "support/editor_fixture.h"
+#include "support/real_box_answer.h"
 #include "test_support/layout/dxf_writer.h"
 
 namespace qv::test {
@@ -337,20 +338,12 @@ TEST_P(MessageLanguageTest, TheFolderQuestionsButtonsFollowTheLanguageMenu) {
   prompts.folders.push_back(QString::fromStdString(out.string()));
 
   QString buttons;
-  QTimer answer;
-  answer.setInterval(0);
-  QObject::connect(&answer, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;  // not up yet
-    answer.stop();
-    for (QAbstractButton* b : box->buttons()) buttons += b->text() + QStringLiteral("|");
-    QTest::keyClick(box, Qt::Key_Escape);
-  });
   {
     RealYesNoPrompts real(prompts);
-    answer.start();
+    RealBoxAnswer answer(Qt::Key_Escape, [&](QMessageBox& box) {
+      for (QAbstractButton* b : box.buttons()) buttons += b->text() + QStringLiteral("|");
+    });
     Form10->Button1->click();
-    answer.stop();
   }
   EXPECT_EQ(buttons, GetParam().english ? QStringLiteral("Yes|No|") : QStringLiteral("是|否|"));
   EXPECT_TRUE(std::filesystem::exists(out / main().z_path / "kept.txt"));
