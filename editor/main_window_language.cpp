@@ -66,6 +66,7 @@ void TForm1::langselec(const std::string& lang) {
   }
   b_cj_add->setText(QString::fromStdString(ini.ReadString("b_cj_add", lang, "ADD")));
   b_cj_del->setText(QString::fromStdString(ini.ReadString("b_cj_del", lang, "DEL")));
+  TabControl1->setTabText(0, QString::fromStdString(ini.ReadString("tab_tools", lang, "Tools")));
 }
 
 void TForm1::b_languageClick() {

@@ -44,6 +44,7 @@ TEST_F(LanguageTest, MenuSwitchesTheCaptionsAndStoresTheChoice) {
   main().langselec("lg");
   EXPECT_EQ(main().b_save->text(), QStringLiteral("保存"));
   EXPECT_EQ(main().b_cj_add->text(), QStringLiteral("增加"));
+  EXPECT_EQ(main().TabControl1->tabText(0), QStringLiteral("工具"));
 
   main().MenuItem20Click();
   ASSERT_EQ(prompts.messages.size(), 1u) << prompts.AllMessages().toStdString();
@@ -54,6 +55,7 @@ TEST_F(LanguageTest, MenuSwitchesTheCaptionsAndStoresTheChoice) {
   EXPECT_EQ(main().b_save->text(), QStringLiteral("Save"));
   EXPECT_EQ(main().play->text(), QStringLiteral("Play"));
   EXPECT_EQ(main().b_cj_del->text(), QStringLiteral("Delete"));
+  EXPECT_EQ(main().TabControl1->tabText(0), QStringLiteral("Tools"));
   {
     TIniFileManager ini;
     ASSERT_TRUE(ini.LoadFromFile(Config().string()));
