@@ -87,6 +87,28 @@ struct PeerReply {
 
 using PeerHandler = std::function<PeerReply(const ReceivedRequest&)>;
 
+// A value a route reads on the peer's threads while the test changes it
+// between requests. The request and its reply order the two, but through a
+// socket, which the thread checker does not see as ordering.
+template <class T>
+class PeerShared {
+ public:
+  PeerShared(T value = T()) : value_(std::move(value)) {}
+  PeerShared& operator=(T value) {
+    std::lock_guard lock(mutex_);
+    value_ = std::move(value);
+    return *this;
+  }
+  T Get() const {
+    std::lock_guard lock(mutex_);
+    return value_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  T value_;
+};
+
 class LoopbackPeer {
  public:
   static constexpr std::chrono::seconds kWaitLimit{30};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -68,13 +69,13 @@ class PhotoService {
   PhotoService() {
     peer.Route("GET", "/services/oauth/request_token", [this](const ReceivedRequest& r) {
       if (!Verified(r, "")) return PeerReply(401, "oauth_problem=signature_invalid");
-      if (refuseTime) return PeerReply(401, "oauth_problem=timestamp_refused");
+      if (refuseTime.Get()) return PeerReply(401, "oauth_problem=timestamp_refused");
       return PeerReply(200, "oauth_callback_confirmed=true&oauth_token=RT1&oauth_token_secret=RTS1");
     });
     peer.Route("GET", "/services/oauth/access_token", [this](const ReceivedRequest& r) {
       if (r.Param("oauth_token") != "RT1" || r.Param("oauth_verifier") != "V1" || !Verified(r, "RTS1"))
         return PeerReply(401, "oauth_problem=signature_invalid");
-      return PeerReply(accessStatus, accessReply);
+      return PeerReply(accessStatus.Get(), accessReply.Get());
     });
   }
 
@@ -91,12 +92,14 @@ class PhotoService {
     return ok;
   }
 
+  // What the routes use lives longer than the peer, whose threads run them.
+  host_sdk::test::PeerShared<bool> refuseTime{false};
+  host_sdk::test::PeerShared<int> accessStatus{200};
+  host_sdk::test::PeerShared<std::string> accessReply{
+      "fullname=Ann%20Lee&oauth_token=AT1&oauth_token_secret=ATS1&user_nsid=9&username=ann"};
+  std::atomic<int> verified{0};
+  std::atomic<int> refused{0};
   LoopbackPeer peer;
-  bool refuseTime = false;
-  int accessStatus = 200;
-  std::string accessReply = "fullname=Ann%20Lee&oauth_token=AT1&oauth_token_secret=ATS1&user_nsid=9&username=ann";
-  int verified = 0;
-  int refused = 0;
 };
 
 class FlickrLoginTest : public FlickrDialogTest {
@@ -165,7 +168,7 @@ TEST_F(FlickrLoginTest, SignInRunsFromTheLoginButtonToBrowsingWithTheAccessToken
     dialog.GetWindowRect(&before);
     Click(dialog, IDC_FLICKR_LOGIN);
     // The service confirmed the request token; its authorisation page shows, full size.
-    EXPECT_EQ(service.verified, 1);
+    EXPECT_EQ(service.verified.load(), 1);
     EXPECT_EQ(dialog.m_strOAuthToken, L"RT1");
     EXPECT_EQ(page.token, "RT1");
     EXPECT_EQ(page.tokenSecret, "RTS1");
@@ -186,8 +189,8 @@ TEST_F(FlickrLoginTest, SignInRunsFromTheLoginButtonToBrowsingWithTheAccessToken
     EXPECT_EQ(page.verifier, "V1");
 
     // The access token came back signed with the request token's secret.
-    EXPECT_EQ(service.verified, 2);
-    EXPECT_EQ(service.refused, 0);
+    EXPECT_EQ(service.verified.load(), 2);
+    EXPECT_EQ(service.refused.load(), 0);
     EXPECT_TRUE(dialog.m_bLoggedIn);
     EXPECT_EQ(dialog.m_strOAuthToken, L"AT1");
     EXPECT_EQ(dialog.m_strOAuthTokenSecret, L"ATS1");
@@ -271,7 +274,7 @@ TEST_F(FlickrLoginTest, RefusedAnswersOpenNoBrowser) {
     // Nor does a forged signature get past the service.
     page.secret = "wrong";
     pages.First(L"user.htm")->CallScript(L"FlickrLogin", {});
-    EXPECT_EQ(service.refused, 1);
+    EXPECT_EQ(service.refused.load(), 1);
   });
 }
 

@@ -28,8 +28,9 @@ class PicasaLoginTest : public PicasaDialogTest {
     WriteAlbumConfig(peer.Origin());
     peer.Route("POST", "/accounts/ClientLogin",
                [this](const host_sdk::test::ReceivedRequest&) {
-                 if (location.empty()) return PeerReply(status, reply);
-                 return PeerReply(status, reply, "text/plain", {{"Location", location}});
+                 const std::string where = location.Get();
+                 if (where.empty()) return PeerReply(status.Get(), reply.Get());
+                 return PeerReply(status.Get(), reply.Get(), "text/plain", {{"Location", where}});
                });
   }
   ~PicasaLoginTest() override { host_sdk::SetHttpExtraCaFile({}); }
@@ -40,10 +41,11 @@ class PicasaLoginTest : public PicasaDialogTest {
   }
 
   TestAuthority authority;
+  // What the route uses lives longer than the peer, whose threads run it.
+  host_sdk::test::PeerShared<int> status{200};
+  host_sdk::test::PeerShared<std::string> reply;
+  host_sdk::test::PeerShared<std::string> location;
   LoopbackPeer peer;
-  int status = 200;
-  std::string reply;
-  std::string location;
 };
 
 TEST_F(PicasaLoginTest, TheTokenIsTheRestOfTheFirstAuthLine) {
