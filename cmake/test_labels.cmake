@@ -1,46 +1,45 @@
-# The tests that run threads and workers carry the CTest label "threads"; the
+# The tests that start threads carry the CTest label "threads"; the
 # ThreadSanitizer stage builds the target thread_tests (every test program that
-# holds such a test) and runs `ctest -L threads`. A test is one of them when
-# its full name holds one of these words; this list is the only place that
-# says so.
-set(QV_THREAD_TEST_WORDS Thread Worker MessageLoop ShadowMgr TrevalinHelper)
+# holds such a test) and runs `ctest -L threads`. Which tests start threads is
+# measured, not guessed from names: scripts/test runs the plain build's tests
+# with test_support/thread_census preloaded, which writes "<program> <test>"
+# for each test whose process started a thread, and configures the sanitizer
+# build with -DQV_THREAD_CENSUS=<that file>. Without a census no test carries
+# the label.
+set(QV_THREAD_CENSUS "" CACHE FILEPATH "The tests that start threads, as noted by test_support/thread_census")
+
+if(QV_THREAD_CENSUS)
+  if(NOT EXISTS "${QV_THREAD_CENSUS}")
+    message(FATAL_ERROR "QV_THREAD_CENSUS names ${QV_THREAD_CENSUS}, which does not exist")
+  endif()
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${QV_THREAD_CENSUS}")
+  file(STRINGS "${QV_THREAD_CENSUS}" qv_census_lines)
+  list(REMOVE_DUPLICATES qv_census_lines)
+  foreach(line ${qv_census_lines})
+    if(line MATCHES "^([^ ]+) ([^ ]+)$")
+      set_property(GLOBAL APPEND PROPERTY "QV_THREAD_CENSUS_${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+endif()
 
 # qv_discover_tests(<target>) registers a GoogleTest program's tests (run from
-# the build folder, offscreen), those named by QV_THREAD_TEST_WORDS with the
-# label "threads". A program whose sources name such a test joins thread_tests.
+# the build folder, offscreen), those of the census with the label "threads".
+# A program that holds such a test joins thread_tests.
 function(qv_discover_tests target)
-  set(patterns "")
-  foreach(word ${QV_THREAD_TEST_WORDS})
-    list(APPEND patterns "*${word}*")
-  endforeach()
-  list(JOIN patterns ":" filter)
+  get_property(threaded GLOBAL PROPERTY "QV_THREAD_CENSUS_${target}")
+  if(NOT threaded)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    return()
+  endif()
+  list(JOIN threaded ":" filter)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     TEST_FILTER "${filter}"
     PROPERTIES LABELS threads ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     TEST_FILTER "-${filter}"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-
-  # The suite and test names (and instantiation prefixes) the sources declare.
-  list(JOIN QV_THREAD_TEST_WORDS "|" words)
-  get_target_property(sources ${target} SOURCES)
-  get_target_property(source_dir ${target} SOURCE_DIR)
-  foreach(source ${sources})
-    if(NOT IS_ABSOLUTE ${source})
-      set(source ${source_dir}/${source})
-    endif()
-    if(NOT source MATCHES "\\.cpp$" OR NOT EXISTS ${source})
-      continue()
-    endif()
-    file(READ ${source} text)
-    string(REGEX MATCHALL "(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|INSTANTIATE_TEST_SUITE_P|INSTANTIATE_TYPED_TEST_SUITE_P)\\([^,)]*,[^,)]*" names "${text}")
-    foreach(name ${names})
-      if(name MATCHES "${words}")
-        set_property(GLOBAL APPEND PROPERTY QV_THREAD_TEST_PROGRAMS ${target})
-        return()
-      endif()
-    endforeach()
-  endforeach()
+  set_property(GLOBAL APPEND PROPERTY QV_THREAD_TEST_PROGRAMS ${target})
 endfunction()
 
 # After every module: the target that builds the programs of labelled tests.
