@@ -1,5 +1,6 @@
 #include "editor/background_job.h"
 
+#include <QRunnable>
 #include <QThreadPool>
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +17,13 @@ struct BackgroundJob::Run {
   bool done = false;
 };
 
+// A post, or the finish, of a job.
+struct BackgroundJob::Queued {
+  std::shared_ptr<Run> run;
+  std::function<void()> fn;
+  bool finish = false;
+};
+
 namespace {
 
 QThreadPool& Pool() {
@@ -26,6 +34,26 @@ QThreadPool& Pool() {
   if (pool->maxThreadCount() < 4) pool->setMaxThreadCount(4);
   return *pool;
 }
+
+// Qt hands a job to its pool thread with locks of its own, which the thread
+// checker cannot see (Qt is not built with it). Passing this lock on the way
+// in is an ordering it does see, so what the job reads is not a false race.
+std::mutex& HandOff() {
+  static std::mutex lock;
+  return lock;
+}
+
+class Task final : public QRunnable {
+ public:
+  explicit Task(std::function<void()> body) : FBody(std::move(body)) {}
+  void run() override {
+    { std::lock_guard<std::mutex> taken(HandOff()); }
+    FBody();
+  }
+
+ private:
+  std::function<void()> FBody;
+};
 
 }  // namespace
 
@@ -38,33 +66,49 @@ void BackgroundJob::Start(std::function<void()> work, std::function<void()> fini
   auto run = std::make_shared<Run>();
   FRun = run;
   FBusy = true;
-  Pool().start([this, run, work = std::move(work), finish = std::move(finish)]() mutable {
+  auto* task = new Task([this, run, work = std::move(work), finish = std::move(finish)]() mutable {
     work();
     // Queued before the work counts as returned, so that a Stop which finds
     // it returned also finds the finish queued, and drops it.
-    QMetaObject::invokeMethod(
-        this,
-        [this, run, finish = std::move(finish)] {
-          if (run->dropped) return;
-          if (run == FRun) FBusy = false;
-          if (finish) finish();
-        },
-        Qt::QueuedConnection);
+    Queue({run, std::move(finish), true});
     std::lock_guard<std::mutex> hold(run->lock);
     run->done = true;
     run->returned.notify_all();
   });
+  { std::lock_guard<std::mutex> given(HandOff()); }
+  Pool().start(task);
 }
 
 void BackgroundJob::Post(std::function<void()> fn) {
   // FRun changes only in Start, after the work of the job it names returned.
-  std::shared_ptr<Run> run = FRun;
-  QMetaObject::invokeMethod(
-      this,
-      [run, fn = std::move(fn)] {
-        if (!run || !run->dropped) fn();
-      },
-      Qt::QueuedConnection);
+  Queue({FRun, std::move(fn), false});
+}
+
+// Through our own lock rather than a functor in Qt's event, for the same
+// reason as HandOff: the event's hand-over is invisible to the thread checker.
+void BackgroundJob::Queue(Queued entry) {
+  {
+    std::lock_guard<std::mutex> hold(FQueueLock);
+    FQueue.push_back(std::move(entry));
+  }
+  QMetaObject::invokeMethod(this, "RunQueued", Qt::QueuedConnection);
+}
+
+void BackgroundJob::RunQueued() {
+  Queued entry;
+  {
+    std::lock_guard<std::mutex> hold(FQueueLock);
+    if (FQueue.empty()) return;
+    entry = std::move(FQueue.front());
+    FQueue.pop_front();
+  }
+  if (entry.run && entry.run->dropped) return;
+  if (!entry.finish) {
+    entry.fn();
+    return;
+  }
+  if (entry.run == FRun) FBusy = false;
+  if (entry.fn) entry.fn();
 }
 
 void BackgroundJob::Stop() {

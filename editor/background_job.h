@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace qv {
 
@@ -36,9 +38,15 @@ class BackgroundJob : public QObject {
 
  private:
   struct Run;
+  struct Queued;
   void Wait();
+  void Queue(Queued entry);
+  Q_INVOKABLE void RunQueued();
   std::shared_ptr<Run> FRun;
   bool FBusy = false;
+  // What the work sends back, taken in order by RunQueued on this object's thread.
+  std::mutex FQueueLock;
+  std::deque<Queued> FQueue;
 };
 
 }  // namespace qv
