@@ -57,7 +57,7 @@ void CLibrary_imp::JoinWorkers() {
 BOOL CLibrary_imp::DestroyWindow() {
   JoinWorkers();
 
-  SaveFolderManagerState(GetLibraryCurrentRoom());
+  m_folders.SaveFolderManagerState(GetLibraryCurrentRoom());
   wchar_t buffer[kMaxPath] = {};
   if (WAGetApplicationDataPath(buffer, kMaxPath)) {
     CreateDir(CString(buffer) + LIBRARY_FOLDER_DATA_DIR);

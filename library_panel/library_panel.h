@@ -225,20 +225,6 @@ class CLibrary_imp : public CLibrary,
   void RequestRetry() override;
 
  private:
-  // --- the rooms' folders in the folder manager (library_folder_files.cpp)
-  void SaveFolderManagerState(int index);
-  void DropRemovedFolders(int index);
-  int LoadRoomFolders(int index);
-  void ApplyFolderMembership(int index);
-  // Room message 2134 from the room of that id: membership, and the folder
-  // list again when it was built before the room had its categories.
-  void OnRoomLoaded(UINT roomId);
-  void OnFolderChosen(int folder);
-  void OnFolderComboChanged();
-  void ShowBackgroundsFolder();
-  // The first item of the room's own kind selected and shown.
-  void SelectFirstItem(CVirtualRoom* room);
-
   // --- set-up and rooms (library_panel_setup.cpp, library_panel_rooms.cpp)
   void LookUpControls();
   void BuildTitleFont();
@@ -292,7 +278,6 @@ class CLibrary_imp : public CLibrary,
   int MediaViewKind() const;
   int MediaDeleteAllEntities(int flag);
   int MediaRemoveItemAt(int index, int flag);
-  int MediaClearCurrentFolder();
   void MediaShowFileList();
   int MediaRemoveMissingFiles();
   void MediaSetShadowState(const CString& path, BOOL ready, BOOL clear);
@@ -338,22 +323,28 @@ class CLibrary_imp : public CLibrary,
   // pump: let pending window messages be handled between the categories.
   void ReselectFilterCombo(BOOL pump);
 
-  // --- the folder combo, folder counts, folder manager messages (room_folders.cpp)
+  // --- the rooms' folders: the swap, the choice, the combo, the counts and the
+  // folder manager's messages (room_folders.cpp, room_folder_choice.cpp)
   CWnd& FoldersWindow() override { return *this; }
   CLibraryFolderMgr* FolderManager() override { return m_pFolderMgr.get(); }
   CGComboBox* FolderCombo() override { return m_pFolderCombo; }
   CGComboBox* FilterCombo() override { return m_pFilterCombo; }
-  CVirtualRoom* FoldersRoomAt(int index) override { return RoomAt(index); }
   BOOL FoldersCategoryInfo(int index, int* id, wchar_t* text, int capacity) override;
   int FoldersTemplateSelectOption() override { return m_nTemplateSelectOption; }
   void FoldersPreAction(int action) override { PreAction(action); }
   void FoldersNotifyHost(UINT code) override { NotifyHost(code); }
   void FoldersShowRoom(int room) override { ShowRoom(room); }
   void FoldersShowMediaFileList() override { MediaShowFileList(); }
-  void FoldersSelectNone() override;
-  void FoldersSelectFirstItem(CVirtualRoom* room) override { SelectFirstItem(room); }
+  BOOL FoldersPopupVisible() override { return IsPopupVisible(); }
+  void FoldersSelect(int first, int last, BOOL notify) override;
+  void FoldersRefreshSelection() override { CheckSelectionChange(TRUE, TRUE); }
+  void FoldersApplyButtonBar(int type) override { ApplyButtonBar(type); }
+  void FoldersRefillFilterCombo() override { RefillFilterCombo(); }
+  void FoldersAddFolderFiles(const wchar_t* folder) override { AddFolderFiles(folder); }
+  void FoldersStartImport(int value) override { StartImport(value); }
   void FoldersDropGoneEntities() override { DropGoneEntities(); }
-  CRoomFolders m_folders{*this};
+  RoomSlots m_rooms;
+  CRoomFolders m_folders{*this, m_rooms};
 
   // --- the template rooms' operations (template_rooms.cpp)
   CWnd& TemplatesWindow() override { return *this; }
@@ -411,7 +402,6 @@ class CLibrary_imp : public CLibrary,
   CTessellor* m_pLayoutMgr = nullptr;
   std::vector<CString> m_folderKeys;
   std::unique_ptr<CLibraryFolderMgr> m_pFolderMgr;
-  RoomSlots m_rooms;
   std::unique_ptr<LibraryButtonBar> m_pButtonBar;
   CWnd* m_pSceneDlg = nullptr;
   CWnd* m_pImportDlg = nullptr;

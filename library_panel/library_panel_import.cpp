@@ -286,7 +286,7 @@ int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) {
   }
   // The manager is reloaded from the slot below: folders made since the last
   // room switch go into the slot first.
-  if (GetCurrentRoom() == kRoomMedia) SaveFolderManagerState(kRoomMedia);
+  if (GetCurrentRoom() == kRoomMedia) m_folders.SaveFolderManagerState(kRoomMedia);
   std::vector<CFolderData>& folders = m_rooms[kRoomMedia].folders;
   for (const MEDIA_ROOM_ITEM* record : *records) {
     CString name;
@@ -301,7 +301,7 @@ int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) {
     folders.push_back(folder);
   }
   if (GetCurrentRoom() == kRoomMedia) {
-    LoadRoomFolders(kRoomMedia);
+    m_folders.LoadRoomFolders(kRoomMedia);
     m_folders.RecountFolders();
   }
   m_selectionSnapshot.clear();
@@ -315,7 +315,7 @@ int CLibrary_imp::CollectMediaEntries(std::vector<MEDIA_ROOM_ITEM*>* records) {
   std::vector<MEDIA_ROOM_ITEM*> discarded;
   std::vector<MEDIA_ROOM_ITEM*>* target = records ? records : &discarded;
   MediaRoomExportRecords(media, target);
-  SaveFolderManagerState(GetLibraryCurrentRoom());
+  m_folders.SaveFolderManagerState(GetLibraryCurrentRoom());
   for (const CFolderData& folder : m_rooms[kRoomMedia].folders)
     MediaRoomAppendFolderRecord(target, folder.m_szName);
   for (MEDIA_ROOM_ITEM* record : discarded) MediaRoomFreeRecord(record);

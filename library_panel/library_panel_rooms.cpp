@@ -238,10 +238,6 @@ int CLibrary_imp::MediaRemoveItemAt(int index, int flag) {
   return m_pMediaRoom ? As<CMediaRoom>(m_pMediaRoom)->DeleteListItem(index, flag) : 0;
 }
 
-int CLibrary_imp::MediaClearCurrentFolder() {
-  return m_pMediaRoom ? As<CMediaRoom>(m_pMediaRoom)->ClearCurrentFolder() : 0;
-}
-
 void CLibrary_imp::MediaShowFileList() {
   if (m_pMediaRoom) As<CMediaRoom>(m_pMediaRoom)->SwitchView(CMediaRoom::kFileView, nullptr);
 }

@@ -211,7 +211,7 @@ int CLibrary_imp::RunRoomDefault() {
 void CLibrary_imp::ClearMediaSearch() {
   if (!RoomAt(kRoomMedia)) return;
   if (MediaViewKind() != 2) {
-    MediaClearCurrentFolder();
+    m_folders.ClearMediaFolder();
     return;
   }
   MediaShowFileList();
