@@ -96,9 +96,6 @@ class CLibrary_imp : public CLibrary,
   int Initialize() override;
   int CollectMediaEntries(std::vector<MEDIA_ROOM_ITEM*>* records) override;
   int ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) override;
-  // The host's calls that wait for a running import, once it has ended.
-  void RunDeferredHostCalls();
-  void DropDeferredHostCalls();
   void SetMediaRoomCallback(MediaHostCallback callback, int value1, int value2) override;
   int SetDspRoomContext(IDspEngine* engine) override;
   void SetHostContext(CImageMgr* imageMgr) override;
@@ -314,7 +311,6 @@ class CLibrary_imp : public CLibrary,
   CTessellor* CommunityLayout() override { return m_pLayoutMgr; }
   CVirtualRoom* CommunityRoomAt(int index) override { return RoomAt(index); }
   CGProgressDlg* CommunityProgress() override { return m_import.ProgressDialog(); }
-  const std::vector<CString>& CommunityFolderKeys() override { return m_folderKeys; }
   void CommunityTemplateAdded() override { RefillFilterCombo(); }
   CCommunityTemplates m_community{*this};
 
@@ -394,13 +390,11 @@ class CLibrary_imp : public CLibrary,
   int m_nLastItemCount = 0;
   std::vector<ENTITY*> m_selectionSnapshot;
   int m_bInsertRequest = 0;
-  CString m_strDefaultFolder;
   std::array<int, 7> m_hostOptions{};
   int m_nEffectRoomValue = 0;
   int m_nTitleRoomValue = 0;
   CTitleTemplate* m_pTitleTemplate = nullptr;
   CTessellor* m_pLayoutMgr = nullptr;
-  std::vector<CString> m_folderKeys;
   std::unique_ptr<CLibraryFolderMgr> m_pFolderMgr;
   std::unique_ptr<LibraryButtonBar> m_pButtonBar;
   CWnd* m_pSceneDlg = nullptr;
@@ -428,6 +422,8 @@ class CLibrary_imp : public CLibrary,
   void ImportPreAction(int action, int param) override;
   void ImportSelectionChanged() override;
   void ImportEnded(bool scenes) override;
+  void ImportReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) override { ReloadMediaRoom(records); }
+  void ImportThumbnails(bool start) override;
   void OnTimer(UINT_PTR id);
   void OnImportFilesCommand();
   void OnImportFolderCommand();
@@ -467,12 +463,6 @@ class CLibrary_imp : public CLibrary,
   void OnPanelKeyDown(WPARAM key);
   int RoomListsFiles() const;
 
-  // What a host asked while an import ran, done once it has ended: a reload
-  // of the media room from a copy of its records, and the last thumbnail
-  // start (1) or stop (2).
-  std::vector<MEDIA_ROOM_ITEM*> m_deferredRecords;
-  bool m_bReloadDeferred = false;
-  int m_nDeferredThumbnails = 0;
   // Declared after everything it reaches, so it goes first.
   CImportController m_import{*this};
   std::unique_ptr<CFadeWnd> m_pFadeWnd;

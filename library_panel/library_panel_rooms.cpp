@@ -431,12 +431,3 @@ void CLibrary_imp::MarkMediaUsed(const CString& path) { MediaSetShadowState(path
 BOOL CLibrary_imp::GetTransitionCount() {
   return m_pTransitionRoom && As<CTransitionRoom>(m_pTransitionRoom)->HasNoTransitions() ? TRUE : FALSE;
 }
-
-// The host drops the selection at a screen point: the folder there takes it.
-void CLibrary_imp::SetFolderMgrValue(int x, int y) {
-  if (!m_pFolderMgr) return;
-  CFolderData* record = nullptr;
-  if (m_pFolderMgr->GetFolderAtPoint(x, y, nullptr, &record) && record)
-    m_pFolderMgr->NotifyOwner(WM_FOLDER_DRAGOVER, reinterpret_cast<LPARAM>(record));
-  if (GetCurrentRoom() == kRoomMedia && m_pMediaRoom) As<CMediaRoom>(m_pMediaRoom)->ClearSelectedMediaText();
-}

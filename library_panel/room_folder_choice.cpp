@@ -5,6 +5,7 @@
 #include "library_panel/room_folders.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resource_ids.h"
@@ -16,6 +17,7 @@
 #include "library_frame/room_base.h"
 #include "library_panel/room_slots.h"
 #include "rooms/media/media_room.h"
+#include "rooms/media/media_room_panel.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ constexpr int kSelectNone = -1;
 constexpr int kSelectColourBoards = -2;
 constexpr int kSelectBackgrounds = -3;
 constexpr UINT kEventRoomChanged = 2025;
+constexpr int kRecordNameLength = 260;
 
 }  // namespace
 
@@ -274,4 +277,45 @@ void CRoomFolders::ShowBackgroundsFolder() {
 int CRoomFolders::ClearMediaFolder() {
   auto* media = static_cast<CMediaRoom*>(m_slots.At(kRoomMedia));
   return media ? media->ClearCurrentFolder() : 0;
+}
+
+void CRoomFolders::DropSelectionAt(int x, int y) {
+  CLibraryFolderMgr* folders = m_host.FolderManager();
+  if (!folders) return;
+  CFolderData* record = nullptr;
+  if (folders->GetFolderAtPoint(x, y, nullptr, &record) && record)
+    folders->NotifyOwner(WM_FOLDER_DRAGOVER, reinterpret_cast<LPARAM>(record));
+  auto* media = static_cast<CMediaRoom*>(m_slots.At(kRoomMedia));
+  if (RoomSlots::Current() == kRoomMedia && media) media->ClearSelectedMediaText();
+}
+
+// --- the media room's folders in the host's records ---------------------------
+
+void CRoomFolders::AddRecordFolders(const std::vector<MEDIA_ROOM_ITEM*>& records) {
+  // The manager is reloaded from the slot below: folders made since the last
+  // room switch go into the slot first.
+  const bool shown = RoomSlots::Current() == kRoomMedia;
+  if (shown) SaveFolderManagerState(kRoomMedia);
+  std::vector<CFolderData>& folders = m_slots[kRoomMedia].folders;
+  for (const MEDIA_ROOM_ITEM* record : records) {
+    CString name;
+    if (!MediaRoomRecordFolderName(record, &name)) continue;
+    const bool known = std::any_of(folders.begin(), folders.end(), [&name](const CFolderData& folder) {
+      return name.CompareNoCase(folder.m_szName) == 0;
+    });
+    if (known) continue;
+    CFolderData folder;
+    const CString kept = name.Left(kRecordNameLength - 1);
+    std::wmemcpy(folder.m_szName, kept.GetString(), static_cast<std::size_t>(kept.GetLength()));
+    folders.push_back(folder);
+  }
+  if (shown) {
+    LoadRoomFolders(kRoomMedia);
+    RecountFolders();
+  }
+}
+
+void CRoomFolders::AppendFolderRecords(std::vector<MEDIA_ROOM_ITEM*>* records) {
+  SaveFolderManagerState(GetLibraryCurrentRoom());
+  for (const CFolderData& folder : m_slots[kRoomMedia].folders) MediaRoomAppendFolderRecord(records, folder.m_szName);
 }

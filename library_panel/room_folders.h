@@ -5,6 +5,8 @@
 // on a folder, the fixed choices, new, deleted, renamed and moved folders,
 // and the search for the folder that holds the selected item).
 
+#include <vector>
+
 #include "host_sdk/core/types.h"
 #include "host_sdk/core/window.h"
 
@@ -15,6 +17,7 @@ class RoomSlots;
 class ENTITY;
 struct CFolderData;
 struct FOLDER_RENAME_INFO;
+struct MEDIA_ROOM_ITEM;
 
 // What the folders need of the panel.
 class IRoomFoldersHost {
@@ -92,6 +95,14 @@ class CRoomFolders {
   void SelectFirstItem(CVirtualRoom* room);
   // Leaves the media room's current folder.
   int ClearMediaFolder();
+  // The host drops the selection at a screen point: the folder there takes it.
+  void DropSelectionAt(int x, int y);
+
+  // --- the media room's folders in the host's records (room_folder_choice.cpp)
+  // The folders the records name join the media room's (the shown list too).
+  void AddRecordFolders(const std::vector<MEDIA_ROOM_ITEM*>& records);
+  // One folder record per folder of the media room.
+  void AppendFolderRecords(std::vector<MEDIA_ROOM_ITEM*>* records);
 
  private:
   void DropRemovedFolders(int index);
