@@ -441,6 +441,33 @@ void CImportController::ImportFolderAsDefault(const wchar_t* folder) {
   m_strDefaultFolder = remembered;
 }
 
+int CImportController::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) {
+  if (!records) return 0;
+  // The import owns the room until it ends.
+  if (DeferReload(*records)) return 1;
+  if (CVirtualRoom* media = m_host.ImportMediaRoom()) {
+    SetSelectImported(1);
+    const std::vector<CString> shadows = MediaRoomImportRecords(media, records);
+    if (ShadowMgr* manager = ShadowMgr::Inst())
+      for (const CString& name : shadows) manager->AddEntry(name, 0, m_host.ImportShadowObserver());
+    if (m_host.ImportShowsMediaRoom()) {
+      // The name the host set is the one searched for; it is used once.
+      const CString wanted = TakeSelectName();
+      const int count = media->GetItemCount(TRUE);
+      for (int i = 0; i < count && !wanted.IsEmpty(); ++i) {
+        ENTITY* entity = nullptr;
+        if (!media->GetEntity(i, &entity, TRUE) || !entity || wanted != entity->m_szName) continue;
+        if (SelectsImported()) media->SelectRange(i, i, FALSE);
+        break;
+      }
+    }
+    m_host.ImportSelectionChanged();
+  }
+  m_host.ImportRecordsReloaded(*records);
+  ForgetAdded();
+  return 1;
+}
+
 // --- the host's calls that wait for a running import ---------------------------------
 
 BOOL CImportController::DeferReload(const std::vector<MEDIA_ROOM_ITEM*>& records) {
@@ -464,7 +491,7 @@ void CImportController::RunDeferredHostCalls() {
     std::vector<MEDIA_ROOM_ITEM*> records;
     records.swap(m_deferredRecords);
     m_bReloadDeferred = false;
-    m_host.ImportReloadMediaRoom(&records);
+    ReloadMediaRoom(&records);
     for (MEDIA_ROOM_ITEM* record : records) MediaRoomFreeRecord(record);
   }
   const int thumbnails = std::exchange(m_nDeferredThumbnails, 0);

@@ -38,9 +38,11 @@ class IImportHost {
   virtual void ImportSelectionChanged() = 0;
   // An import ended (or a scene import).
   virtual void ImportEnded(bool scenes) = 0;
-  // The host's calls that waited for the import, run at its end.
-  virtual void ImportReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) = 0;
+  // The host's thumbnail start or stop that waited for the import, run at its end.
   virtual void ImportThumbnails(bool start) = 0;
+  // The host's records were taken into the media room: their folders join
+  // the room's, and the selection is compared afresh.
+  virtual void ImportRecordsReloaded(const std::vector<MEDIA_ROOM_ITEM*>& records) = 0;
 
  protected:
   ~IImportHost() = default;
@@ -94,6 +96,9 @@ class CImportController {
   // Imports the folder's media files (not its subfolders') at once, without a
   // dialog, with the folder as the default one meanwhile.
   void ImportFolderAsDefault(const wchar_t* folder);
+  // The host's reload of the media room from its records (it waits while an
+  // import runs); selects the item of the name the host set.
+  int ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records);
 
   // The host's calls that wait for a running import: a reload of the media
   // room from a copy of its records (the host may free its own at once; a

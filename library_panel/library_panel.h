@@ -422,8 +422,8 @@ class CLibrary_imp : public CLibrary,
   void ImportPreAction(int action, int param) override;
   void ImportSelectionChanged() override;
   void ImportEnded(bool scenes) override;
-  void ImportReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) override { ReloadMediaRoom(records); }
   void ImportThumbnails(bool start) override;
+  void ImportRecordsReloaded(const std::vector<MEDIA_ROOM_ITEM*>& records) override;
   void OnTimer(UINT_PTR id);
   void OnImportFilesCommand();
   void OnImportFolderCommand();

@@ -217,32 +217,11 @@ void CLibrary_imp::StartSceneDetection() {
 
 // --- records for the host ------------------------------------------------------------
 
-int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) {
-  if (!records) return 0;
-  // The import owns the room until it ends.
-  if (m_import.DeferReload(*records)) return 1;
-  if (CVirtualRoom* media = RoomAt(kRoomMedia)) {
-    SetImportOption(1);
-    const std::vector<CString> shadows = MediaRoomImportRecords(media, records);
-    if (ShadowMgr* manager = ShadowMgr::Inst())
-      for (const CString& name : shadows) manager->AddEntry(name, 0, this);
-    if (GetCurrentRoom() == kRoomMedia) {
-      // The name the host set is the one searched for; it is used once.
-      const CString wanted = m_import.TakeSelectName();
-      const int count = GetItemCount(TRUE, kRoomMedia);
-      for (int i = 0; i < count && !wanted.IsEmpty(); ++i) {
-        ENTITY* entity = nullptr;
-        if (!GetEntity(i, &entity, kRoomMedia, TRUE) || !entity || wanted != entity->m_szName) continue;
-        if (m_import.SelectsImported()) media->SelectRange(i, i, FALSE);
-        break;
-      }
-    }
-    CheckSelectionChange(TRUE, FALSE);
-  }
-  m_folders.AddRecordFolders(*records);
+int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) { return m_import.ReloadMediaRoom(records); }
+
+void CLibrary_imp::ImportRecordsReloaded(const std::vector<MEDIA_ROOM_ITEM*>& records) {
+  m_folders.AddRecordFolders(records);
   m_selectionSnapshot.clear();
-  m_import.ForgetAdded();
-  return 1;
 }
 
 int CLibrary_imp::CollectMediaEntries(std::vector<MEDIA_ROOM_ITEM*>* records) {

@@ -341,9 +341,7 @@ int CLibrary_imp::StartBackgroundLoading() {
     if (room) static_cast<CVirtualDspRoom*>(room)->StartLoadThread();
   for (CVirtualRoom* room : {m_pPiPObjectRoom.get(), m_pParticleRoom.get()})
     if (room) static_cast<CVirtualTemplateRoom*>(room)->StartLoadThread();
-  if (m_pTitleTemplate) m_pTitleTemplate->InitAllTemplateList();
-  // Timer 3 waits for the title template lists (see OnTimer).
-  return static_cast<int>(SetTimer(3, 100));
+  return m_templates.StartTitleListWait();
 }
 
 void CLibrary_imp::SetTitleTemplate(CTitleTemplate* titleTemplate) {
