@@ -7,7 +7,6 @@
 #include "host_sdk/core/file_ops.h"
 #include "host_sdk/core/window.h"
 #include "host_sdk/storage/settings.h"
-#include "host_sdk/storage/title_template.h"
 #include "host_sdk/ui/skin.h"
 #include "library_panel/library_panel.h"
 #include "online/community/pv_room.h"
@@ -170,11 +169,7 @@ void CLibrary_imp::PrepareRoom(int index, int oldIndex) {
       if (CVirtualRoom* room = RoomAt(index)) room->InitCategories();
       break;
     case kRoomTitles:
-      if (m_pTitleTemplate && !m_pTitleTemplate->IsTemplateListReady()) {
-        m_pTitleTemplate->InitAllTemplateList();
-        while (!m_pTitleTemplate->IsTemplateListReady())
-          GetWndHelper()->PumpMessage(L"CLibrary::Wait InitAllTemplateList");
-      }
+      m_templates.WaitForTitleList();
       if (m_pTextRoom) m_pTextRoom->InitCategories();
       break;
     case kRoomCommunityA:

@@ -102,6 +102,13 @@ int CTemplateRooms::StartTitleListWait() {
   return static_cast<int>(m_host.TemplatesWindow().SetTimer(kTitleListTimerId, kTitleListPollMs));
 }
 
+void CTemplateRooms::WaitForTitleList() {
+  CTitleTemplate* list = m_host.TemplatesTitleTemplate();
+  if (!list || list->IsTemplateListReady()) return;
+  list->InitAllTemplateList();
+  while (!list->IsTemplateListReady()) GetWndHelper()->PumpMessage(L"CLibrary::Wait InitAllTemplateList");
+}
+
 void CTemplateRooms::OnTitleListTimer() {
   // Without the host's title list there is nothing to wait for.
   CTitleTemplate* list = m_host.TemplatesTitleTemplate();

@@ -48,6 +48,8 @@ class CTemplateRooms {
   void RefreshTemplateRooms();
   // The host's title list starts loading; a timer waits for it.
   int StartTitleListWait();
+  // Loads the host's title list if it is not ready, handling messages meanwhile.
+  void WaitForTitleList();
   // The title-list timer: once the host's list is ready, the title room
   // takes its categories and shows its first template.
   void OnTitleListTimer();
