@@ -330,7 +330,6 @@ class CLibrary_imp : public CLibrary,
   void FoldersPreAction(int action) override { PreAction(action); }
   void FoldersNotifyHost(UINT code) override { NotifyHost(code); }
   void FoldersShowRoom(int room) override { ShowRoom(room); }
-  void FoldersShowMediaFileList() override { MediaShowFileList(); }
   BOOL FoldersPopupVisible() override { return IsPopupVisible(); }
   void FoldersSelect(int first, int last, BOOL notify) override;
   void FoldersRefreshSelection() override { CheckSelectionChange(TRUE, TRUE); }

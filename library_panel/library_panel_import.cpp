@@ -217,7 +217,9 @@ void CLibrary_imp::StartSceneDetection() {
 
 // --- records for the host ------------------------------------------------------------
 
-int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) { return m_import.ReloadMediaRoom(records); }
+int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) {
+  return m_import.ReloadMediaRoom(records);
+}
 
 void CLibrary_imp::ImportRecordsReloaded(const std::vector<MEDIA_ROOM_ITEM*>& records) {
   m_folders.AddRecordFolders(records);

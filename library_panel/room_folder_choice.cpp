@@ -56,7 +56,8 @@ int CRoomFolders::LoadRoomFolders(int index) {
   folders->ClearFolders();
   DropRemovedFolders(index);
   AddCategoryFolders(index);
-  if (CVirtualRoom* room = m_slots.At(index)) m_slots[index].foldersBeforeCategories = !room->IsCategoriesReady();
+  if (CVirtualRoom* room = m_slots.At(index))
+    m_slots[index].foldersBeforeCategories = !room->IsCategoriesReady();
   // The colour boards take no drops; they share the media room's folders.
   folders->SetDropEnabled(index == kRoomColorBoards ? 0 : 1);
   if (index == kRoomColorBoards) index = kRoomMedia;
@@ -279,6 +280,11 @@ int CRoomFolders::ClearMediaFolder() {
   return media ? media->ClearCurrentFolder() : 0;
 }
 
+void CRoomFolders::ShowMediaFileList() {
+  if (auto* media = static_cast<CMediaRoom*>(m_slots.At(kRoomMedia)))
+    media->SwitchView(CMediaRoom::kFileView, nullptr);
+}
+
 void CRoomFolders::DropSelectionAt(int x, int y) {
   CLibraryFolderMgr* folders = m_host.FolderManager();
   if (!folders) return;
@@ -317,5 +323,6 @@ void CRoomFolders::AddRecordFolders(const std::vector<MEDIA_ROOM_ITEM*>& records
 
 void CRoomFolders::AppendFolderRecords(std::vector<MEDIA_ROOM_ITEM*>* records) {
   SaveFolderManagerState(GetLibraryCurrentRoom());
-  for (const CFolderData& folder : m_slots[kRoomMedia].folders) MediaRoomAppendFolderRecord(records, folder.m_szName);
+  for (const CFolderData& folder : m_slots[kRoomMedia].folders)
+    MediaRoomAppendFolderRecord(records, folder.m_szName);
 }

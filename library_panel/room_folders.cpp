@@ -169,7 +169,7 @@ LRESULT CRoomFolders::OnFolderAllItems() {
     m_host.FoldersShowRoom(kRoomMedia);
     filter->SetCurSel(0);
     if (CVirtualRoom* media = m_slots.At(kRoomMedia)) media->SetCategory(kMediaAllCategory);
-    m_host.FoldersShowMediaFileList();
+    ShowMediaFileList();
   }
   CVirtualRoom* room = m_slots.At(kRoomCurrent);
   if (room && !room->IsShowAll()) {

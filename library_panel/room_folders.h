@@ -34,7 +34,6 @@ class IRoomFoldersHost {
   virtual void FoldersPreAction(int action) = 0;
   virtual void FoldersNotifyHost(UINT code) = 0;
   virtual void FoldersShowRoom(int room) = 0;
-  virtual void FoldersShowMediaFileList() = 0;
   // Whether one of the host's pages covers the rooms.
   virtual BOOL FoldersPopupVisible() = 0;
   // Selects items of the current room (-1, -1: none); notify tells the host.
@@ -95,6 +94,8 @@ class CRoomFolders {
   void SelectFirstItem(CVirtualRoom* room);
   // Leaves the media room's current folder.
   int ClearMediaFolder();
+  // The media room lists its files (not one video's scenes).
+  void ShowMediaFileList();
   // The host drops the selection at a screen point: the folder there takes it.
   void DropSelectionAt(int x, int y);
 
