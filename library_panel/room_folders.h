@@ -13,8 +13,8 @@
 class CGComboBox;
 class CLibraryFolderMgr;
 class CVirtualRoom;
-class RoomSlots;
 class ENTITY;
+class RoomSlots;
 struct CFolderData;
 struct FOLDER_RENAME_INFO;
 struct MEDIA_ROOM_ITEM;
@@ -70,9 +70,6 @@ class CRoomFolders {
   void AddCategoryFolders(int index);
   // Opens the first category folder whose key reads as the number.
   void SelectFolderOfKey(int key);
-  // The folder combo's entries above the folders (all items, and for the
-  // media room the colour boards and the backgrounds).
-  int FixedEntries() const { return m_nFixedEntries; }
 
   // --- the swap between the slots and the folder manager (room_folder_choice.cpp)
   // Keeps the folder manager's folders and choice in the room's slot.
@@ -121,5 +118,7 @@ class CRoomFolders {
 
   IRoomFoldersHost& m_host;
   RoomSlots& m_slots;
+  // The folder combo's entries above the folders (all items, and for the
+  // media room the colour boards and the backgrounds).
   int m_nFixedEntries = 1;
 };
