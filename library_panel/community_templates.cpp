@@ -38,13 +38,21 @@ BOOL CCommunityTemplates::IsTemplateRoom(int index) {
 ENTITY* CCommunityTemplates::TemplateAddFolder(int index, const CString& folder) {
   auto* room = dynamic_cast<CVirtualTemplateRoom*>(m_host.CommunityRoomAt(index));
   if (!room) return nullptr;
-  if (const std::vector<CString>& keys = m_host.CommunityFolderKeys(); !keys.empty()) {
+  if (!m_folderKeys.empty()) {
     CStringArray tags;
-    for (const CString& key : keys) tags.Add(key);
+    for (const CString& key : m_folderKeys) tags.Add(key);
     room->SetPendingFolderTags(tags);
   }
   room->AddTemplateFolder(folder);
   return room->GetLastAdded();
+}
+
+void CCommunityTemplates::CollectSelectedFolderKeys() {
+  m_folderKeys.clear();
+  CVirtualRoom* room = m_host.CommunityRoomAt(kRoomCurrent);
+  ENTITY* entity = nullptr;
+  if (!room || room->GetNextSelected(-1, &entity) < 0 || !entity) return;
+  m_folderKeys = entity->m_lstFolderKeys;
 }
 
 ENTITY* CCommunityTemplates::TemplateFindByKey(int index, const CString& key) {

@@ -23,12 +23,10 @@ class ICommunityTemplatesHost {
   // The parent of the sign-in page and the layout it is drawn from.
   virtual CWnd& CommunityWindow() = 0;
   virtual CTessellor* CommunityLayout() = 0;
-  // The room of an index (0 to 8); null before it is made.
+  // The room of an index (0 to 8, kRoomCurrent: the one shown); null before it is made.
   virtual CVirtualRoom* CommunityRoomAt(int index) = 0;
   // The panel's progress dialog; its Cancel stops a download or install.
   virtual CGProgressDlg* CommunityProgress() = 0;
-  // The folder keys the host chose for what a template room takes next.
-  virtual const std::vector<CString>& CommunityFolderKeys() = 0;
   // A template room took a template: the filter combo lists it.
   virtual void CommunityTemplateAdded() = 0;
 
@@ -49,6 +47,9 @@ class CCommunityTemplates {
   void InstallTemplatePackageFile(const CString& path, int room);
   // Links the current community page's items to the installed templates.
   LRESULT LinkCommunityItems();
+  // The folders of the current room's first selected item become the
+  // folders of what a template room takes next.
+  void CollectSelectedFolderKeys();
 
   // The template the last download installed; not owned.
   ENTITY* LastDownload() const { return m_pLastDownload; }
@@ -77,5 +78,6 @@ class CCommunityTemplates {
 
   ICommunityTemplatesHost& m_host;
   ENTITY* m_pLastDownload = nullptr;
+  std::vector<CString> m_folderKeys;
   int m_bDownloadComplete = 0;
 };

@@ -10,6 +10,8 @@
 #include "library_panel/import_controller.h"
 #include "library_panel/command_ids.h"
 
+#include <utility>
+
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
 #include "host_sdk/core/resource_ids.h"
@@ -330,6 +332,7 @@ void CImportController::FinishClipImport() {
     m_bImportIdle = 1;
   }
   m_host.ImportEnded(false);
+  RunDeferredHostCalls();
   StartQueuedDownloads();
   if (GetIBasicSetting()->IsAutoTest()) {
     DwordReg result(HKEY_CURRENT_USER, KEY_AUTOTESTINGROOT(), L"ResultDWORD", 0);
@@ -354,6 +357,7 @@ void CImportController::FinishSceneImport() {
     m_bImportIdle = 1;
   }
   m_host.ImportEnded(true);
+  RunDeferredHostCalls();
 }
 
 void CImportController::AfterClipImport() {
@@ -420,6 +424,85 @@ CString CImportController::TakeSelectName() {
 void CImportController::ForgetAdded() {
   m_mediaClips.clear();
   m_sceneClips.clear();
+}
+
+void CImportController::ImportFolderAsDefault(const wchar_t* folder) {
+  // The folder is imported directly: no dialog is shown, so none needs confirming.
+  if (!folder) return;
+  const CString remembered = GetDefaultSetting()->GetDefaultFolder();
+  GetDefaultSetting()->SetDefaultFolder(folder);
+  m_strDefaultFolder = folder;
+  if (!IsImportRunning() && PathFileExists(folder)) {
+    CStringArray chosen;
+    ExpandDirectory(folder, LoadAllMediaFileFilter(), FALSE, chosen);
+    ImportChosen(chosen);
+  }
+  GetDefaultSetting()->SetDefaultFolder(remembered);
+  m_strDefaultFolder = remembered;
+}
+
+int CImportController::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) {
+  if (!records) return 0;
+  // The import owns the room until it ends.
+  if (DeferReload(*records)) return 1;
+  if (CVirtualRoom* media = m_host.ImportMediaRoom()) {
+    SetSelectImported(1);
+    const std::vector<CString> shadows = MediaRoomImportRecords(media, records);
+    if (ShadowMgr* manager = ShadowMgr::Inst())
+      for (const CString& name : shadows) manager->AddEntry(name, 0, m_host.ImportShadowObserver());
+    if (m_host.ImportShowsMediaRoom()) {
+      // The name the host set is the one searched for; it is used once.
+      const CString wanted = TakeSelectName();
+      const int count = media->GetItemCount(TRUE);
+      for (int i = 0; i < count && !wanted.IsEmpty(); ++i) {
+        ENTITY* entity = nullptr;
+        if (!media->GetEntity(i, &entity, TRUE) || !entity || wanted != entity->m_szName) continue;
+        if (SelectsImported()) media->SelectRange(i, i, FALSE);
+        break;
+      }
+    }
+    m_host.ImportSelectionChanged();
+  }
+  m_host.ImportRecordsReloaded(*records);
+  ForgetAdded();
+  return 1;
+}
+
+// --- the host's calls that wait for a running import ---------------------------------
+
+BOOL CImportController::DeferReload(const std::vector<MEDIA_ROOM_ITEM*>& records) {
+  if (!IsImportRunning()) return FALSE;
+  for (MEDIA_ROOM_ITEM* record : m_deferredRecords) MediaRoomFreeRecord(record);
+  m_deferredRecords.clear();
+  for (const MEDIA_ROOM_ITEM* record : records) m_deferredRecords.push_back(MediaRoomCopyRecord(record));
+  m_bReloadDeferred = true;
+  return TRUE;
+}
+
+BOOL CImportController::DeferThumbnails(bool start) {
+  if (!IsImportRunning()) return FALSE;
+  m_nDeferredThumbnails = start ? 1 : 2;
+  return TRUE;
+}
+
+void CImportController::RunDeferredHostCalls() {
+  if (IsImportRunning()) return;
+  if (m_bReloadDeferred) {
+    std::vector<MEDIA_ROOM_ITEM*> records;
+    records.swap(m_deferredRecords);
+    m_bReloadDeferred = false;
+    ReloadMediaRoom(&records);
+    for (MEDIA_ROOM_ITEM* record : records) MediaRoomFreeRecord(record);
+  }
+  const int thumbnails = std::exchange(m_nDeferredThumbnails, 0);
+  if (thumbnails != 0) m_host.ImportThumbnails(thumbnails == 1);
+}
+
+void CImportController::DropDeferredHostCalls() {
+  for (MEDIA_ROOM_ITEM* record : m_deferredRecords) MediaRoomFreeRecord(record);
+  m_deferredRecords.clear();
+  m_bReloadDeferred = false;
+  m_nDeferredThumbnails = 0;
 }
 
 void CImportController::CreateProgressDialog(CTessellor* layout, CWnd* parent) {

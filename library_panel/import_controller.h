@@ -36,8 +36,13 @@ class IImportHost {
   virtual void ImportPreAction(int action, int param) = 0;
   // The import changed the media room's items: check the selection again.
   virtual void ImportSelectionChanged() = 0;
-  // An import ended (or a scene import); the host's waiting calls may run.
+  // An import ended (or a scene import).
   virtual void ImportEnded(bool scenes) = 0;
+  // The host's thumbnail start or stop that waited for the import, run at its end.
+  virtual void ImportThumbnails(bool start) = 0;
+  // The host's records were taken into the media room: their folders join
+  // the room's, and the selection is compared afresh.
+  virtual void ImportRecordsReloaded(const std::vector<MEDIA_ROOM_ITEM*>& records) = 0;
 
  protected:
   ~IImportHost() = default;
@@ -84,6 +89,26 @@ class CImportController {
   int ImportValue() const { return m_nImportValue; }
   // Forgets the clips and scenes the last imports added.
   void ForgetAdded();
+
+  // The folder the import dialogs open in.
+  const CString& DefaultFolder() const { return m_strDefaultFolder; }
+  void SetDefaultFolder(const CString& folder) { m_strDefaultFolder = folder; }
+  // Imports the folder's media files (not its subfolders') at once, without a
+  // dialog, with the folder as the default one meanwhile.
+  void ImportFolderAsDefault(const wchar_t* folder);
+  // The host's reload of the media room from its records (it waits while an
+  // import runs); selects the item of the name the host set.
+  int ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records);
+
+  // The host's calls that wait for a running import: a reload of the media
+  // room from a copy of its records (the host may free its own at once; a
+  // later reload replaces an earlier one), and the last thumbnail start or
+  // stop. TRUE when an import runs and the call waits for its end.
+  BOOL DeferReload(const std::vector<MEDIA_ROOM_ITEM*>& records);
+  BOOL DeferThumbnails(bool start);
+  // Runs the waiting calls once no import runs; release drops them.
+  void RunDeferredHostCalls();
+  void DropDeferredHostCalls();
 
   // Shared with the panel's other long runs (downloads, audio extraction).
   void CreateProgressDialog(CTessellor* layout, CWnd* parent);
@@ -139,4 +164,9 @@ class CImportController {
   std::vector<CString> m_shadowPending;
   std::vector<CString> m_mediaClips;  // names the clip import added
   std::vector<SCENCE_CLIP> m_sceneClips;  // scenes the scene import added
+
+  CString m_strDefaultFolder;
+  std::vector<MEDIA_ROOM_ITEM*> m_deferredRecords;
+  bool m_bReloadDeferred = false;
+  int m_nDeferredThumbnails = 0;  // 1: start, 2: stop
 };

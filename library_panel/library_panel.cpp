@@ -28,7 +28,7 @@ CLibrary_imp::CLibrary_imp(CWnd* parent, CTessellor* layout, const RECT& rect)
     : CLibrary(parent, layout, rect) {
   m_pTips = std::make_unique<CRoomTips>(static_cast<IRoomTipsHost&>(*this), layout, rect);
   m_pLayoutMgr = layout;
-  m_strDefaultFolder = GetDefaultSetting()->GetDefaultFolder();
+  m_import.SetDefaultFolder(GetDefaultSetting()->GetDefaultFolder());
   ResetLibraryCurrentRoom();
 }
 
@@ -46,7 +46,7 @@ void CLibrary_imp::JoinWorkers() {
   // handling what the workers send to this thread, so a worker blocked in a
   // send to the panel or the host can finish.
   m_import.StopImportWorker();
-  DropDeferredHostCalls();
+  m_import.DropDeferredHostCalls();
   for (Worker& worker : m_workers) WaitThreadTerminated(worker.thread, worker.stop, TRUE, FALSE, 10);
   m_workers.clear();
   for (const LibraryRoomSlot& slot : m_rooms)
@@ -57,7 +57,7 @@ void CLibrary_imp::JoinWorkers() {
 BOOL CLibrary_imp::DestroyWindow() {
   JoinWorkers();
 
-  SaveFolderManagerState(GetLibraryCurrentRoom());
+  m_folders.SaveFolderManagerState(GetLibraryCurrentRoom());
   wchar_t buffer[kMaxPath] = {};
   if (WAGetApplicationDataPath(buffer, kMaxPath)) {
     CreateDir(CString(buffer) + LIBRARY_FOLDER_DATA_DIR);

@@ -96,9 +96,6 @@ class CLibrary_imp : public CLibrary,
   int Initialize() override;
   int CollectMediaEntries(std::vector<MEDIA_ROOM_ITEM*>* records) override;
   int ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) override;
-  // The host's calls that wait for a running import, once it has ended.
-  void RunDeferredHostCalls();
-  void DropDeferredHostCalls();
   void SetMediaRoomCallback(MediaHostCallback callback, int value1, int value2) override;
   int SetDspRoomContext(IDspEngine* engine) override;
   void SetHostContext(CImageMgr* imageMgr) override;
@@ -225,20 +222,6 @@ class CLibrary_imp : public CLibrary,
   void RequestRetry() override;
 
  private:
-  // --- the rooms' folders in the folder manager (library_folder_files.cpp)
-  void SaveFolderManagerState(int index);
-  void DropRemovedFolders(int index);
-  int LoadRoomFolders(int index);
-  void ApplyFolderMembership(int index);
-  // Room message 2134 from the room of that id: membership, and the folder
-  // list again when it was built before the room had its categories.
-  void OnRoomLoaded(UINT roomId);
-  void OnFolderChosen(int folder);
-  void OnFolderComboChanged();
-  void ShowBackgroundsFolder();
-  // The first item of the room's own kind selected and shown.
-  void SelectFirstItem(CVirtualRoom* room);
-
   // --- set-up and rooms (library_panel_setup.cpp, library_panel_rooms.cpp)
   void LookUpControls();
   void BuildTitleFont();
@@ -292,7 +275,6 @@ class CLibrary_imp : public CLibrary,
   int MediaViewKind() const;
   int MediaDeleteAllEntities(int flag);
   int MediaRemoveItemAt(int index, int flag);
-  int MediaClearCurrentFolder();
   void MediaShowFileList();
   int MediaRemoveMissingFiles();
   void MediaSetShadowState(const CString& path, BOOL ready, BOOL clear);
@@ -329,7 +311,6 @@ class CLibrary_imp : public CLibrary,
   CTessellor* CommunityLayout() override { return m_pLayoutMgr; }
   CVirtualRoom* CommunityRoomAt(int index) override { return RoomAt(index); }
   CGProgressDlg* CommunityProgress() override { return m_import.ProgressDialog(); }
-  const std::vector<CString>& CommunityFolderKeys() override { return m_folderKeys; }
   void CommunityTemplateAdded() override { RefillFilterCombo(); }
   CCommunityTemplates m_community{*this};
 
@@ -338,22 +319,27 @@ class CLibrary_imp : public CLibrary,
   // pump: let pending window messages be handled between the categories.
   void ReselectFilterCombo(BOOL pump);
 
-  // --- the folder combo, folder counts, folder manager messages (room_folders.cpp)
+  // --- the rooms' folders: the swap, the choice, the combo, the counts and the
+  // folder manager's messages (room_folders.cpp, room_folder_choice.cpp)
   CWnd& FoldersWindow() override { return *this; }
   CLibraryFolderMgr* FolderManager() override { return m_pFolderMgr.get(); }
   CGComboBox* FolderCombo() override { return m_pFolderCombo; }
   CGComboBox* FilterCombo() override { return m_pFilterCombo; }
-  CVirtualRoom* FoldersRoomAt(int index) override { return RoomAt(index); }
   BOOL FoldersCategoryInfo(int index, int* id, wchar_t* text, int capacity) override;
   int FoldersTemplateSelectOption() override { return m_nTemplateSelectOption; }
   void FoldersPreAction(int action) override { PreAction(action); }
   void FoldersNotifyHost(UINT code) override { NotifyHost(code); }
   void FoldersShowRoom(int room) override { ShowRoom(room); }
-  void FoldersShowMediaFileList() override { MediaShowFileList(); }
-  void FoldersSelectNone() override;
-  void FoldersSelectFirstItem(CVirtualRoom* room) override { SelectFirstItem(room); }
+  BOOL FoldersPopupVisible() override { return IsPopupVisible(); }
+  void FoldersSelect(int first, int last, BOOL notify) override;
+  void FoldersRefreshSelection() override { CheckSelectionChange(TRUE, TRUE); }
+  void FoldersApplyButtonBar(int type) override { ApplyButtonBar(type); }
+  void FoldersRefillFilterCombo() override { RefillFilterCombo(); }
+  void FoldersAddFolderFiles(const wchar_t* folder) override { AddFolderFiles(folder); }
+  void FoldersStartImport(int value) override { StartImport(value); }
   void FoldersDropGoneEntities() override { DropGoneEntities(); }
-  CRoomFolders m_folders{*this};
+  RoomSlots m_rooms;
+  CRoomFolders m_folders{*this, m_rooms};
 
   // --- the template rooms' operations (template_rooms.cpp)
   CWnd& TemplatesWindow() override { return *this; }
@@ -403,15 +389,12 @@ class CLibrary_imp : public CLibrary,
   int m_nLastItemCount = 0;
   std::vector<ENTITY*> m_selectionSnapshot;
   int m_bInsertRequest = 0;
-  CString m_strDefaultFolder;
   std::array<int, 7> m_hostOptions{};
   int m_nEffectRoomValue = 0;
   int m_nTitleRoomValue = 0;
   CTitleTemplate* m_pTitleTemplate = nullptr;
   CTessellor* m_pLayoutMgr = nullptr;
-  std::vector<CString> m_folderKeys;
   std::unique_ptr<CLibraryFolderMgr> m_pFolderMgr;
-  RoomSlots m_rooms;
   std::unique_ptr<LibraryButtonBar> m_pButtonBar;
   CWnd* m_pSceneDlg = nullptr;
   CWnd* m_pImportDlg = nullptr;
@@ -438,6 +421,8 @@ class CLibrary_imp : public CLibrary,
   void ImportPreAction(int action, int param) override;
   void ImportSelectionChanged() override;
   void ImportEnded(bool scenes) override;
+  void ImportThumbnails(bool start) override;
+  void ImportRecordsReloaded(const std::vector<MEDIA_ROOM_ITEM*>& records) override;
   void OnTimer(UINT_PTR id);
   void OnImportFilesCommand();
   void OnImportFolderCommand();
@@ -477,12 +462,6 @@ class CLibrary_imp : public CLibrary,
   void OnPanelKeyDown(WPARAM key);
   int RoomListsFiles() const;
 
-  // What a host asked while an import ran, done once it has ended: a reload
-  // of the media room from a copy of its records, and the last thumbnail
-  // start (1) or stop (2).
-  std::vector<MEDIA_ROOM_ITEM*> m_deferredRecords;
-  bool m_bReloadDeferred = false;
-  int m_nDeferredThumbnails = 0;
   // Declared after everything it reaches, so it goes first.
   CImportController m_import{*this};
   std::unique_ptr<CFadeWnd> m_pFadeWnd;

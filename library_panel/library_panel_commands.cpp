@@ -109,7 +109,7 @@ BOOL CLibrary_imp::RunPanelCommand(UINT id) {
     case panel_cmd::kMediaClearOrFileList:
       if (!media) return TRUE;
       if (RoomListsFiles()) {
-        MediaClearCurrentFolder();
+        m_folders.ClearMediaFolder();
         return TRUE;
       }
       PreAction(7);

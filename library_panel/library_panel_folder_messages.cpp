@@ -50,4 +50,6 @@ BOOL CLibrary_imp::FoldersCategoryInfo(int index, int* id, wchar_t* text, int ca
   return GetItemInfo(index, id, text, capacity, kRoomCurrent);
 }
 
-void CLibrary_imp::FoldersSelectNone() { SelectRange(-1, -1, FALSE, kRoomCurrent, TRUE); }
+void CLibrary_imp::FoldersSelect(int first, int last, BOOL notify) {
+  SelectRange(first, last, FALSE, kRoomCurrent, notify);
+}

@@ -3,8 +3,6 @@
 // the operations that hand media records to and from the host.
 
 #include <algorithm>
-#include <cwchar>
-#include <utility>
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
@@ -41,7 +39,6 @@ constexpr UINT kEventSceneDialogShown = 2067;
 constexpr UINT kEventFileDialogOpen = 2068;
 constexpr UINT kEventFileDialogClosed = 2069;
 constexpr UINT kHostFileDialogTemplate = 4154;
-constexpr int kRecordNameLength = 260;
 
 CString FolderOf(const CString& path) {
   const int slash = std::max(path.ReverseFind(L'/'), path.ReverseFind(L'\\'));
@@ -71,7 +68,6 @@ void CLibrary_imp::ImportSelectionChanged() { CheckSelectionChange(TRUE, FALSE);
 
 void CLibrary_imp::ImportEnded(bool scenes) {
   if (scenes) m_bInsertRequest = 0;
-  RunDeferredHostCalls();
 }
 
 void CLibrary_imp::MediaHandOver(CVirtualRoom* room, CStringArray* paths, void* owner) {
@@ -121,7 +117,7 @@ void CLibrary_imp::OnTimer(UINT_PTR id) {
 
 void CLibrary_imp::OnImportFilesCommand() {
   if (!RoomAt(kRoomMedia) || m_import.IsImportRunning()) return;
-  m_strDefaultFolder = GetDefaultSetting()->GetDefaultFolder();
+  m_import.SetDefaultFolder(GetDefaultSetting()->GetDefaultFolder());
   CString filter;
   auto entry = [&filter](UINT caption, const CString& pattern) {
     filter.AppendFormat(L"%s (%s)|%s|", LoadResString(caption), pattern, pattern);
@@ -143,7 +139,7 @@ void CLibrary_imp::OnImportFilesCommand() {
     dialog = std::make_unique<CGFileDialog>(
         TRUE, nullptr, nullptr, OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY, filter,
         this);
-  dialog->SetInitialFolder(m_strDefaultFolder);
+  dialog->SetInitialFolder(m_import.DefaultFolder());
   if (hostDialog) NotifyHost(kEventFileDialogOpen);
   const INT_PTR result = dialog->DoModal();
   if (hostDialog) NotifyHost(kEventFileDialogClosed);
@@ -158,7 +154,7 @@ void CLibrary_imp::OnImportFilesCommand() {
 
 void CLibrary_imp::OnImportFolderCommand() {
   if (m_import.IsImportRunning()) return;
-  CGFolderDialog dialog(this, m_strDefaultFolder);
+  CGFolderDialog dialog(this, m_import.DefaultFolder());
   if (dialog.DoModal() != IDOK) return;
   const CString folder = dialog.GetFolderPath();
   if (PathIsDirectory(folder)) GetDefaultSetting()->SetDefaultFolder(folder);
@@ -168,20 +164,7 @@ void CLibrary_imp::OnImportFolderCommand() {
   m_import.ImportChosen(chosen);
 }
 
-void CLibrary_imp::RunWithDefaultFolder(const wchar_t* folder) {
-  // The folder is imported directly: no dialog is shown, so none needs confirming.
-  if (!folder) return;
-  const CString remembered = GetDefaultSetting()->GetDefaultFolder();
-  GetDefaultSetting()->SetDefaultFolder(folder);
-  m_strDefaultFolder = folder;
-  if (!m_import.IsImportRunning() && PathFileExists(folder)) {
-    CStringArray chosen;
-    ExpandDirectory(folder, LoadAllMediaFileFilter(), FALSE, chosen);
-    m_import.ImportChosen(chosen);
-  }
-  GetDefaultSetting()->SetDefaultFolder(remembered);
-  m_strDefaultFolder = remembered;
-}
+void CLibrary_imp::RunWithDefaultFolder(const wchar_t* folder) { m_import.ImportFolderAsDefault(folder); }
 
 // --- scene detection ---------------------------------------------------------------
 
@@ -234,79 +217,13 @@ void CLibrary_imp::StartSceneDetection() {
 
 // --- records for the host ------------------------------------------------------------
 
-void CLibrary_imp::RunDeferredHostCalls() {
-  if (m_import.IsImportRunning()) return;
-  if (m_bReloadDeferred) {
-    std::vector<MEDIA_ROOM_ITEM*> records;
-    records.swap(m_deferredRecords);
-    m_bReloadDeferred = false;
-    ReloadMediaRoom(&records);
-    for (MEDIA_ROOM_ITEM* record : records) MediaRoomFreeRecord(record);
-  }
-  const int thumbnails = std::exchange(m_nDeferredThumbnails, 0);
-  if (thumbnails == 1) StartMediaThumbnails();
-  if (thumbnails == 2) StopMediaThumbnails();
-}
-
-void CLibrary_imp::DropDeferredHostCalls() {
-  for (MEDIA_ROOM_ITEM* record : m_deferredRecords) MediaRoomFreeRecord(record);
-  m_deferredRecords.clear();
-  m_bReloadDeferred = false;
-  m_nDeferredThumbnails = 0;
-}
-
 int CLibrary_imp::ReloadMediaRoom(std::vector<MEDIA_ROOM_ITEM*>* records) {
-  if (!records) return 0;
-  if (m_import.IsImportRunning()) {
-    // The import owns the room until it ends; the host's records (a copy:
-    // the host may free its own at once) replace an earlier waiting reload.
-    for (MEDIA_ROOM_ITEM* record : m_deferredRecords) MediaRoomFreeRecord(record);
-    m_deferredRecords.clear();
-    for (const MEDIA_ROOM_ITEM* record : *records) m_deferredRecords.push_back(MediaRoomCopyRecord(record));
-    m_bReloadDeferred = true;
-    return 1;
-  }
-  if (CVirtualRoom* media = RoomAt(kRoomMedia)) {
-    SetImportOption(1);
-    const std::vector<CString> shadows = MediaRoomImportRecords(media, records);
-    if (ShadowMgr* manager = ShadowMgr::Inst())
-      for (const CString& name : shadows) manager->AddEntry(name, 0, this);
-    if (GetCurrentRoom() == kRoomMedia) {
-      // The name the host set is the one searched for; it is used once.
-      const CString wanted = m_import.TakeSelectName();
-      const int count = GetItemCount(TRUE, kRoomMedia);
-      for (int i = 0; i < count && !wanted.IsEmpty(); ++i) {
-        ENTITY* entity = nullptr;
-        if (!GetEntity(i, &entity, kRoomMedia, TRUE) || !entity || wanted != entity->m_szName) continue;
-        if (m_import.SelectsImported()) media->SelectRange(i, i, FALSE);
-        break;
-      }
-    }
-    CheckSelectionChange(TRUE, FALSE);
-  }
-  // The manager is reloaded from the slot below: folders made since the last
-  // room switch go into the slot first.
-  if (GetCurrentRoom() == kRoomMedia) SaveFolderManagerState(kRoomMedia);
-  std::vector<CFolderData>& folders = m_rooms[kRoomMedia].folders;
-  for (const MEDIA_ROOM_ITEM* record : *records) {
-    CString name;
-    if (!MediaRoomRecordFolderName(record, &name)) continue;
-    const bool known = std::any_of(folders.begin(), folders.end(), [&name](const CFolderData& folder) {
-      return name.CompareNoCase(folder.m_szName) == 0;
-    });
-    if (known) continue;
-    CFolderData folder;
-    const CString kept = name.Left(kRecordNameLength - 1);
-    std::wmemcpy(folder.m_szName, kept.GetString(), static_cast<std::size_t>(kept.GetLength()));
-    folders.push_back(folder);
-  }
-  if (GetCurrentRoom() == kRoomMedia) {
-    LoadRoomFolders(kRoomMedia);
-    m_folders.RecountFolders();
-  }
+  return m_import.ReloadMediaRoom(records);
+}
+
+void CLibrary_imp::ImportRecordsReloaded(const std::vector<MEDIA_ROOM_ITEM*>& records) {
+  m_folders.AddRecordFolders(records);
   m_selectionSnapshot.clear();
-  m_import.ForgetAdded();
-  return 1;
 }
 
 int CLibrary_imp::CollectMediaEntries(std::vector<MEDIA_ROOM_ITEM*>* records) {
@@ -315,9 +232,7 @@ int CLibrary_imp::CollectMediaEntries(std::vector<MEDIA_ROOM_ITEM*>* records) {
   std::vector<MEDIA_ROOM_ITEM*> discarded;
   std::vector<MEDIA_ROOM_ITEM*>* target = records ? records : &discarded;
   MediaRoomExportRecords(media, target);
-  SaveFolderManagerState(GetLibraryCurrentRoom());
-  for (const CFolderData& folder : m_rooms[kRoomMedia].folders)
-    MediaRoomAppendFolderRecord(target, folder.m_szName);
+  m_folders.AppendFolderRecords(target);
   for (MEDIA_ROOM_ITEM* record : discarded) MediaRoomFreeRecord(record);
   return 1;
 }

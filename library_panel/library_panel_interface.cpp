@@ -36,7 +36,7 @@ void CLibrary_imp::RequestRetry() { m_bRetryRequest = 1; }
 
 void CLibrary_imp::SetHostText(const wchar_t* text) {
   m_strHostText = text ? text : L"";
-  m_strDefaultFolder = m_strHostText;
+  m_import.SetDefaultFolder(m_strHostText);
 }
 
 void CLibrary_imp::EnableMediaButton(BOOL enable) {
@@ -106,19 +106,20 @@ ENTITY* CLibrary_imp::DownloadPVFile(const CString& address, const CString& prog
 
 void CLibrary_imp::StartMediaThumbnails() {
   // The import starts the thumbnails once at its end; the host's wish waits.
-  if (m_import.IsImportRunning()) {
-    m_nDeferredThumbnails = 1;
-    return;
-  }
+  if (m_import.DeferThumbnails(true)) return;
   if (CVirtualRoom* media = RoomAt(kRoomMedia)) media->StartThumbnailThread();
 }
 
 void CLibrary_imp::StopMediaThumbnails() {
-  if (m_import.IsImportRunning()) {
-    m_nDeferredThumbnails = 2;
-    return;
-  }
+  if (m_import.DeferThumbnails(false)) return;
   if (CVirtualRoom* media = RoomAt(kRoomMedia)) media->StopThumbnailThread();
+}
+
+void CLibrary_imp::ImportThumbnails(bool start) {
+  if (start)
+    StartMediaThumbnails();
+  else
+    StopMediaThumbnails();
 }
 
 void CLibrary_imp::SwitchRoomAndCategory(int room, int category) {
@@ -130,6 +131,8 @@ void CLibrary_imp::SwitchRoomAndCategory(int room, int category) {
   ResetRoomButtons();
   NotifyHost(kEventRoomChanged);
 }
+
+void CLibrary_imp::SetFolderMgrValue(int x, int y) { m_folders.DropSelectionAt(x, y); }
 
 void CLibrary_imp::ClearFolderMgr() {
   if (m_pFolderMgr) m_pFolderMgr->ClearFolders();

@@ -7,7 +7,6 @@
 #include "host_sdk/core/file_ops.h"
 #include "host_sdk/core/window.h"
 #include "host_sdk/storage/settings.h"
-#include "host_sdk/storage/title_template.h"
 #include "host_sdk/ui/skin.h"
 #include "library_panel/library_panel.h"
 #include "online/community/pv_room.h"
@@ -170,11 +169,7 @@ void CLibrary_imp::PrepareRoom(int index, int oldIndex) {
       if (CVirtualRoom* room = RoomAt(index)) room->InitCategories();
       break;
     case kRoomTitles:
-      if (m_pTitleTemplate && !m_pTitleTemplate->IsTemplateListReady()) {
-        m_pTitleTemplate->InitAllTemplateList();
-        while (!m_pTitleTemplate->IsTemplateListReady())
-          GetWndHelper()->PumpMessage(L"CLibrary::Wait InitAllTemplateList");
-      }
+      m_templates.WaitForTitleList();
       if (m_pTextRoom) m_pTextRoom->InitCategories();
       break;
     case kRoomCommunityA:
@@ -236,10 +231,6 @@ int CLibrary_imp::MediaDeleteAllEntities(int flag) {
 
 int CLibrary_imp::MediaRemoveItemAt(int index, int flag) {
   return m_pMediaRoom ? As<CMediaRoom>(m_pMediaRoom)->DeleteListItem(index, flag) : 0;
-}
-
-int CLibrary_imp::MediaClearCurrentFolder() {
-  return m_pMediaRoom ? As<CMediaRoom>(m_pMediaRoom)->ClearCurrentFolder() : 0;
 }
 
 void CLibrary_imp::MediaShowFileList() {
@@ -345,9 +336,7 @@ int CLibrary_imp::StartBackgroundLoading() {
     if (room) static_cast<CVirtualDspRoom*>(room)->StartLoadThread();
   for (CVirtualRoom* room : {m_pPiPObjectRoom.get(), m_pParticleRoom.get()})
     if (room) static_cast<CVirtualTemplateRoom*>(room)->StartLoadThread();
-  if (m_pTitleTemplate) m_pTitleTemplate->InitAllTemplateList();
-  // Timer 3 waits for the title template lists (see OnTimer).
-  return static_cast<int>(SetTimer(3, 100));
+  return m_templates.StartTitleListWait();
 }
 
 void CLibrary_imp::SetTitleTemplate(CTitleTemplate* titleTemplate) {
@@ -434,13 +423,4 @@ void CLibrary_imp::MarkMediaUsed(const CString& path) { MediaSetShadowState(path
 
 BOOL CLibrary_imp::GetTransitionCount() {
   return m_pTransitionRoom && As<CTransitionRoom>(m_pTransitionRoom)->HasNoTransitions() ? TRUE : FALSE;
-}
-
-// The host drops the selection at a screen point: the folder there takes it.
-void CLibrary_imp::SetFolderMgrValue(int x, int y) {
-  if (!m_pFolderMgr) return;
-  CFolderData* record = nullptr;
-  if (m_pFolderMgr->GetFolderAtPoint(x, y, nullptr, &record) && record)
-    m_pFolderMgr->NotifyOwner(WM_FOLDER_DRAGOVER, reinterpret_cast<LPARAM>(record));
-  if (GetCurrentRoom() == kRoomMedia && m_pMediaRoom) As<CMediaRoom>(m_pMediaRoom)->ClearSelectedMediaText();
 }

@@ -211,7 +211,7 @@ int CLibrary_imp::RunRoomDefault() {
 void CLibrary_imp::ClearMediaSearch() {
   if (!RoomAt(kRoomMedia)) return;
   if (MediaViewKind() != 2) {
-    MediaClearCurrentFolder();
+    m_folders.ClearMediaFolder();
     return;
   }
   MediaShowFileList();
@@ -225,12 +225,7 @@ int CLibrary_imp::RemoveMissingMedia(int flag) {
   return removed ? 1 : 0;
 }
 
-void CLibrary_imp::CollectSelectedFolderKeys() {
-  m_folderKeys.clear();
-  ENTITY* entity = nullptr;
-  if (GetNextSelected(-1, &entity, kRoomCurrent) < 0 || !entity) return;
-  m_folderKeys = entity->m_lstFolderKeys;
-}
+void CLibrary_imp::CollectSelectedFolderKeys() { m_community.CollectSelectedFolderKeys(); }
 
 BOOL CLibrary_imp::IsEntityInRooms(const ENTITY* entity) {
   if (!entity) return FALSE;

@@ -186,8 +186,8 @@ int CLibrary_imp::ShowRoom(int room) {
   const bool withinMedia = (room == kRoomMedia || room == kRoomColorBoards) &&
                            (oldIndex == kRoomMedia || oldIndex == kRoomColorBoards);
   if (!withinMedia && room != oldIndex) {
-    SaveFolderManagerState(oldIndex);
-    LoadRoomFolders(room);
+    m_folders.SaveFolderManagerState(oldIndex);
+    m_folders.LoadRoomFolders(room);
     // A saved colour-board choice of the media room made index 1 current.
     if (RoomSlots::Current() != room) shown = RoomAt(RoomSlots::Current());
   }
@@ -209,7 +209,7 @@ int CLibrary_imp::ShowRoom(int room) {
   RefillFilterCombo();
   // The first item is picked before the check, so the host hears the
   // selection the room ends with, not the empty one between.
-  SelectFirstItem(shown);
+  m_folders.SelectFirstItem(shown);
   if (oldIndex != kRoomNone) CheckSelectionChange(TRUE, FALSE);
   if (shown) shown->OnRoomShown();
   Invalidate(TRUE);
@@ -411,7 +411,7 @@ BOOL CLibrary_imp::OnCommand(WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   if (id == panel_cmd::kFolderCombo && code == CBN_SELCHANGE) {
-    OnFolderComboChanged();
+    m_folders.OnFolderComboChanged();
     return TRUE;
   }
   if (id == panel_cmd::kFilterCombo && code == CBN_SELCHANGE) {
@@ -459,22 +459,19 @@ LRESULT CLibrary_imp::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCommunityOffline(reinterpret_cast<CWnd*>(lParam));
       return 0;
     case WM_FOLDER_SELECT:
-      OnFolderChosen(static_cast<int>(lParam));
+      m_folders.OnFolderChosen(static_cast<int>(lParam));
       return 0;
     case kMsgReloadFolders:
-      LoadRoomFolders(RoomSlots::Current());
+      m_folders.LoadRoomFolders(RoomSlots::Current());
       return 0;
     case WM_FOLDER_RADIO3:
-      ShowBackgroundsFolder();
+      m_folders.ShowBackgroundsFolder();
       return 0;
     case kMsgRoomListLoaded:
-      OnRoomLoaded(static_cast<UINT>(wParam));
+      m_folders.OnRoomLoaded(static_cast<UINT>(wParam));
       return 0;
     case panel_msg::kFolderClicked:
-      // A click on a folder that was already chosen: the list may show other items now.
-      if (m_pFolderMgr && static_cast<int>(lParam) >= 0 &&
-          static_cast<int>(lParam) < m_pFolderMgr->GetFolderCount())
-        CheckSelectionChange(TRUE, TRUE);
+      m_folders.OnFolderClicked(static_cast<int>(lParam));
       return 0;
     default:
       return RouteOrDefault(message, wParam, lParam);

@@ -65,7 +65,7 @@ void CRoomFolders::FillFolderCombo() {
 int CRoomFolders::CountFolder(const CString& name) {
   int index = GetLibraryCurrentRoom();
   if (index == kRoomColorBoards) index = kRoomMedia;
-  CVirtualRoom* room = m_host.FoldersRoomAt(index);
+  CVirtualRoom* room = m_slots.At(index);
   if (!room) return 0;
   int count = 0;
   const int total = room->GetItemCount(FALSE);
@@ -80,7 +80,7 @@ int CRoomFolders::CountFolder(const CString& name) {
 void CRoomFolders::RecountFolders() {
   CLibraryFolderMgr* folders = m_host.FolderManager();
   if (!folders) return;
-  CVirtualRoom* room = m_host.FoldersRoomAt(kRoomCurrent);
+  CVirtualRoom* room = m_slots.At(kRoomCurrent);
   const int count = folders->GetFolderCount();
   for (int i = 0; i < count; ++i) {
     CFolderData* record = folders->GetFolderText(i);
@@ -94,7 +94,7 @@ void CRoomFolders::RecountFolders() {
 void CRoomFolders::AddCategoryFolders(int index) {
   CLibraryFolderMgr* folders = m_host.FolderManager();
   if (!folders || index == kRoomMedia || index == kRoomColorBoards) return;
-  CVirtualRoom* room = m_host.FoldersRoomAt(index);
+  CVirtualRoom* room = m_slots.At(index);
   if (!room) return;
   // Only these rooms number their categories; the others list names alone.
   const bool keyed = index == kRoomEffects || index == kRoomTitles || index == kRoomTransitions ||
@@ -116,7 +116,7 @@ void CRoomFolders::AddCategoryFolders(int index) {
 void CRoomFolders::SelectFolderOfKey(int key) {
   CLibraryFolderMgr* folders = m_host.FolderManager();
   if (!folders) return;
-  CVirtualRoom* room = m_host.FoldersRoomAt(kRoomCurrent);
+  CVirtualRoom* room = m_slots.At(kRoomCurrent);
   const int count = folders->GetFolderCount();
   for (int i = 0; i < count; ++i) {
     const CFolderData* found = folders->GetFolderText(i);
@@ -137,7 +137,7 @@ void CRoomFolders::SelectFolderOfKey(int key) {
 LRESULT CRoomFolders::OnFolderDrop(CFolderData* folder) {
   CLibraryFolderMgr* folders = m_host.FolderManager();
   if (!folders) return E_FAIL;
-  CVirtualRoom* room = m_host.FoldersRoomAt(kRoomCurrent);
+  CVirtualRoom* room = m_slots.At(kRoomCurrent);
   if (!folder || !room) return 0;
   const int current = GetLibraryCurrentRoom();
   if (folder->m_bProtected && _wtoi(folder->m_szKey) == kFavouritesCategory) {
@@ -162,24 +162,24 @@ LRESULT CRoomFolders::OnFolderAllItems() {
   CLibraryFolderMgr* folders = m_host.FolderManager();
   CGComboBox* combo = m_host.FolderCombo();
   CGComboBox* filter = m_host.FilterCombo();
-  if (!folders || !combo || !filter || !m_host.FoldersRoomAt(kRoomMedia)) return 0;
+  if (!folders || !combo || !filter || !m_slots.At(kRoomMedia)) return 0;
   combo->SetCurSel(0);
   const int current = GetLibraryCurrentRoom();
   if (current == kRoomMedia || current == kRoomColorBoards) {
     m_host.FoldersShowRoom(kRoomMedia);
     filter->SetCurSel(0);
-    if (CVirtualRoom* media = m_host.FoldersRoomAt(kRoomMedia)) media->SetCategory(kMediaAllCategory);
-    m_host.FoldersShowMediaFileList();
+    if (CVirtualRoom* media = m_slots.At(kRoomMedia)) media->SetCategory(kMediaAllCategory);
+    ShowMediaFileList();
   }
-  CVirtualRoom* room = m_host.FoldersRoomAt(kRoomCurrent);
+  CVirtualRoom* room = m_slots.At(kRoomCurrent);
   if (room && !room->IsShowAll()) {
-    m_host.FoldersSelectNone();
+    m_host.FoldersSelect(-1, -1, TRUE);
     room->SetShowAll(TRUE);
     room->SetFolderView(FALSE);
     room->SetCurrentFolder(CString());
     room->RefreshItems();
   }
-  m_host.FoldersSelectFirstItem(room);
+  SelectFirstItem(room);
   folders->SetSelectionState(-1);
   return 0;
 }
@@ -217,7 +217,7 @@ LRESULT CRoomFolders::OnFolderDeleting(int position) {
   CGComboBox* combo = m_host.FolderCombo();
   if (!folders) return E_FAIL;
   const CFolderData* found = folders->GetFolderText(position);
-  CVirtualRoom* room = m_host.FoldersRoomAt(kRoomCurrent);
+  CVirtualRoom* room = m_slots.At(kRoomCurrent);
   if (!found || !combo) return 0;
   const CString name = found->m_szName;
   if (room) room->RemoveFolderKey(name);
@@ -232,7 +232,7 @@ LRESULT CRoomFolders::OnFolderDeleting(int position) {
 }
 
 LRESULT CRoomFolders::OnFolderRenamed(const FOLDER_RENAME_INFO* info) {
-  CVirtualRoom* room = m_host.FoldersRoomAt(kRoomCurrent);
+  CVirtualRoom* room = m_slots.At(kRoomCurrent);
   if (info && room && info->strOldName != info->strNewName)
     room->RenameFolderKey(info->strOldName, info->strNewName);
   return 0;
@@ -265,7 +265,7 @@ LRESULT CRoomFolders::OnFindFolder(BOOL forward) {
   const int from = forward ? chosen + 1 : (chosen < 0 ? count - 1 : chosen - 1);
   const int to = forward ? count - 1 : 0;
   ENTITY* entity = nullptr;
-  if (CVirtualRoom* shown = m_host.FoldersRoomAt(kRoomCurrent)) shown->GetNextSelected(-1, &entity);
+  if (CVirtualRoom* shown = m_slots.At(kRoomCurrent)) shown->GetNextSelected(-1, &entity);
   int found = -1;
   if (entity && from >= 0 && from < count) {
     for (int i = from; forward ? i <= to : i >= to; i += forward ? 1 : -1) {
@@ -282,7 +282,7 @@ LRESULT CRoomFolders::OnFindFolder(BOOL forward) {
     return 0;
   }
   const CFolderData record = *folders->GetFolderText(found);
-  CVirtualRoom* room = m_host.FoldersRoomAt(kRoomCurrent);
+  CVirtualRoom* room = m_slots.At(kRoomCurrent);
   folders->SelectFolder(found, TRUE);
   if (!room) return 0;
   room->SetShowAll(FALSE);

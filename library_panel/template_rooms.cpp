@@ -10,6 +10,9 @@
 
 namespace {
 
+// How often the timer looks at the host's title list.
+constexpr UINT kTitleListPollMs = 100;
+
 bool IsTemplateRoomIndex(int room) { return room == kRoomTitles || room == kRoomPiPObjects || room == kRoomParticles; }
 
 }  // namespace
@@ -92,6 +95,18 @@ void CTemplateRooms::RefreshTemplateRooms() {
   if (first < 0) return;
   m_host.TemplatesSelect(first, kRoomCurrent);
   room->EnsureVisible(first);
+}
+
+int CTemplateRooms::StartTitleListWait() {
+  if (CTitleTemplate* list = m_host.TemplatesTitleTemplate()) list->InitAllTemplateList();
+  return static_cast<int>(m_host.TemplatesWindow().SetTimer(kTitleListTimerId, kTitleListPollMs));
+}
+
+void CTemplateRooms::WaitForTitleList() {
+  CTitleTemplate* list = m_host.TemplatesTitleTemplate();
+  if (!list || list->IsTemplateListReady()) return;
+  list->InitAllTemplateList();
+  while (!list->IsTemplateListReady()) GetWndHelper()->PumpMessage(L"CLibrary::Wait InitAllTemplateList");
 }
 
 void CTemplateRooms::OnTitleListTimer() {

@@ -46,6 +46,10 @@ class CTemplateRooms {
   void OpenSelectedFolder();
   BOOL GetFolderAt(int x, int y, CWnd** list, CFolderData* folder);
   void RefreshTemplateRooms();
+  // The host's title list starts loading; a timer waits for it.
+  int StartTitleListWait();
+  // Loads the host's title list if it is not ready, handling messages meanwhile.
+  void WaitForTitleList();
   // The title-list timer: once the host's list is ready, the title room
   // takes its categories and shows its first template.
   void OnTitleListTimer();
