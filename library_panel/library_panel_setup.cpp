@@ -252,7 +252,10 @@ void CLibrary_imp::CheckButtonD() {
 }
 
 void CLibrary_imp::ResetRoomButtons() {
-  for (UINT code : {panel_event::kRoomButtonsReset, 2123u, 2122u, 2115u, 2125u, 2127u}) NotifyHost(code);
+  for (UINT code :
+       {panel_event::kRoomButtonsReset, panel_event::kRoomButtonsReset2, panel_event::kRoomButtonsReset3,
+        panel_event::kRoomButtonsReset4, panel_event::kRoomButtonsReset5, panel_event::kRoomButtonsReset6})
+    NotifyHost(code);
   m_pTips->Hide();
 }
 
@@ -338,23 +341,23 @@ void CLibrary_imp::OnHostPanelButton(UINT id) {
       ResetRoomButtons();
       SetRoomButtonCheck(id, BST_CHECKED);
       PreAction(id == panel_cmd::kHostRoomButton1 ? 15 : 16);
-      NotifyHost(id == panel_cmd::kHostRoomButton1 ? 2114 : 2116);
+      NotifyHost(id == panel_cmd::kHostRoomButton1 ? panel_event::kHostRoom1 : panel_event::kHostRoom2);
       break;
     case panel_cmd::kHostRoomButton3:
       SetRoomButtonCheck(panel_cmd::kHostRoomButton3, BST_CHECKED);
-      NotifyHost(2051);
+      NotifyHost(panel_event::kHostPageOpening);
       ResetRoomButtons();
       PreAction(17);
-      NotifyHost(2120);
-      NotifyHost(2050);
+      NotifyHost(panel_event::kHostRoom3);
+      NotifyHost(panel_event::kHostPageShown);
       break;
     case panel_cmd::kHostRoomButton4:
-      NotifyHost(2051);
+      NotifyHost(panel_event::kHostPageOpening);
       SetRoomButtonCheck(panel_cmd::kHostRoomButton4, BST_CHECKED);
       ResetRoomButtons();
       PreAction(19);
-      NotifyHost(2124);
-      NotifyHost(2050);
+      NotifyHost(panel_event::kHostRoom4);
+      NotifyHost(panel_event::kHostPageShown);
       break;
     default:  // panel_cmd::kResetViewButton
       ResetRoomButtons();
