@@ -11,11 +11,6 @@
 
 namespace {
 
-constexpr UINT kRadio1Id = 11535;
-constexpr UINT kRadio2Id = 11536;
-constexpr UINT kRadio3Id = 16689;
-constexpr UINT kAddId = 11532;
-constexpr UINT kRemoveId = 11533;
 constexpr UINT kMenuId = 16013;
 constexpr UINT kCmdRename = 16014;
 constexpr UINT kCmdDelete = 16015;
@@ -255,9 +250,9 @@ CLibraryFolderMgr::~CLibraryFolderMgr() {
 void CLibraryFolderMgr::InitControls() {
   CreateFolderList();
   if (m_pList) m_pList->ShowWindow(SW_SHOW);
-  m_pRadio1 = GetCtrl<CGRadioButton>(kRadio1Id);
-  m_pRadio2 = GetCtrl<CGRadioButton>(kRadio2Id);
-  m_pRadio3 = GetCtrl<CGRadioButton>(kRadio3Id);
+  m_pRadio1 = GetCtrl<CGRadioButton>(kFolderRadio1Id);
+  m_pRadio2 = GetCtrl<CGRadioButton>(kFolderRadio2Id);
+  m_pRadio3 = GetCtrl<CGRadioButton>(kFolderRadio3Id);
   const UINT captions[3] = {11589, 743, 16690};
   CGRadioButton* radios[3] = {m_pRadio1, m_pRadio2, m_pRadio3};
   for (int i = 0; i < 3; ++i) {
@@ -265,8 +260,8 @@ void CLibraryFolderMgr::InitControls() {
     radios[i]->SetWindowTextW(LoadResString(captions[i]));
     radios[i]->SetAlignment(DT_LEFT);
   }
-  m_pAddButton = GetCtrl<CGButton>(kAddId);
-  m_pRemoveButton = GetCtrl<CGButton>(kRemoveId);
+  m_pAddButton = GetCtrl<CGButton>(kFolderAddId);
+  m_pRemoveButton = GetCtrl<CGButton>(kFolderRemoveId);
   PlaceButtons();
   SelectFolder(-1, TRUE);
   if (m_pRemoveButton) m_pRemoveButton->EnableWindow(FALSE);
@@ -587,19 +582,19 @@ LRESULT CLibraryFolderMgr::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
 BOOL CLibraryFolderMgr::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) != BN_CLICKED) return CGBaseWnd::OnCommand(wParam, lParam);
   switch (LOWORD(wParam)) {
-    case kRadio1Id:
+    case kFolderRadio1Id:
       NotifyOwner(WM_FOLDER_RADIO1, 0);
       return TRUE;
-    case kRadio2Id:
+    case kFolderRadio2Id:
       NotifyOwner(WM_FOLDER_RADIO2, 0);
       return TRUE;
-    case kRadio3Id:
+    case kFolderRadio3Id:
       NotifyOwner(WM_FOLDER_RADIO3, 0);
       return TRUE;
-    case kAddId:
+    case kFolderAddId:
       NotifyOwner(WM_FOLDER_ADD, 0);
       return TRUE;
-    case kRemoveId:
+    case kFolderRemoveId:
       RemoveFolder();
       return TRUE;
     default:

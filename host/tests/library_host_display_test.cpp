@@ -65,6 +65,7 @@
 #include "library_panel/command_ids.h"
 #include "rooms/media/media_room.h"
 #include "rooms/templates/text_room.h"
+#include "library_frame/room_base.h"
 
 namespace {
 
@@ -822,15 +823,15 @@ TEST_F(HostWalkTest, RoomsImportDragIntoAFolderAndRestartKeepTheUsersWork) {
 
   // The folder manager beside the media room, and a new folder in it.
   CWnd* mediaRoom = Panel()->GetDlgItem(CMediaRoom::kRoomId);
-  Click(Centre(RectOf(mediaRoom->GetDlgItem(16282))));
+  Click(Centre(RectOf(mediaRoom->GetDlgItem(IDC_ROOM_FOLDER_BUTTON))));
   CWnd* folders = Panel()->GetDlgItem(kFolderMgrId);
   ASSERT_NE(folders, nullptr);
   ASSERT_TRUE(folders->IsWindowVisible());
   // The name edit runs until Enter, which waits in the queue (posted between
   // press and release, so the press's own pass does not take it).
-  const QPointF add = Centre(RectOf(folders->GetDlgItem(11532)));
+  const QPointF add = Centre(RectOf(folders->GetDlgItem(kFolderAddId)));
   Send(QEvent::MouseButtonPress, add, Qt::LeftButton, Qt::LeftButton);
-  CWnd* edit = folders->GetDlgItem(12288);
+  CWnd* edit = folders->GetDlgItem(kFolderEditId);
   ASSERT_NE(edit, nullptr);
   edit->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
   Send(QEvent::MouseButtonRelease, add, Qt::LeftButton, Qt::NoButton);
@@ -839,7 +840,7 @@ TEST_F(HostWalkTest, RoomsImportDragIntoAFolderAndRestartKeepTheUsersWork) {
   EXPECT_TRUE(before.keysOfItems.empty());
 
   // Drag the first item onto the folder.
-  const CRect list = RectOf(mediaRoom->GetDlgItem(1451));
+  const CRect list = RectOf(mediaRoom->GetDlgItem(CMediaRoom::kRoomId));
   const QPointF item(list.left + 70, list.top + 50);
   QPointF folderAt;
   const CRect folderList = RectOf(folders);
@@ -890,7 +891,7 @@ TEST_F(HostWalkTest, AFirstStartShowsTheSamplesAndTheNextStartTheSameOnce) {
   };
   // The media room's first row of cells, each with its picture once the posters are in.
   auto cellsWithPictures = [this](int cells) {
-    const CRect list = RectOf(Panel()->GetDlgItem(CMediaRoom::kRoomId)->GetDlgItem(1451));
+    const CRect list = RectOf(Panel()->GetDlgItem(CMediaRoom::kRoomId)->GetDlgItem(CMediaRoom::kRoomId));
     int pictured = 0;
     for (int pass = 0; pass < 2000 && pictured < cells; ++pass) {
       driver.Pump();

@@ -31,6 +31,8 @@
 #include "library_panel/library_contract.h"
 #include "rooms/music/sonavel_page.h"
 #include "test_support/display/demo_host_fixture.h"
+#include "rooms/media/media_room.h"
+#include "rooms/templates/text_room.h"
 
 namespace {
 
@@ -71,7 +73,7 @@ TEST_F(HostWindowLayoutTest, RoomsFillThePanelAndTheMusicPageFitsItsColumn) {
     const CRect panelRect = OnScreen(panel);
     for (int room : {kRoomMedia, kRoomTitles}) {
       panel->ShowRoom(room);
-      CWnd* shown = panel->GetDlgItem(room == kRoomMedia ? 1451 : 1452);
+      CWnd* shown = panel->GetDlgItem(room == kRoomMedia ? CMediaRoom::kRoomId : CTextRoom::kRoomId);
       ASSERT_TRUE(shown && shown->IsWindowVisible()) << room;
       const CRect roomRect = OnScreen(shown);
       EXPECT_EQ(roomRect.right, panelRect.right) << room;

@@ -19,6 +19,7 @@
 #include "rooms/effects/transition_room.h"
 #include "rooms/media/media_room.h"
 #include "rooms/templates/pip_object_room.h"
+#include "library_frame/folder_manager.h"
 
 namespace library_test {
 namespace {
@@ -166,7 +167,7 @@ TEST_F(FolderFilesTest, ATemplateRoomOpensItsSavedFolderOrElseShowsAllItems) {
 
 TEST_F(FolderFilesTest, TheMediaRoomComesBackToTheColourBoardsChosenInItsFolders) {
   ASSERT_NE(CreateInitialized(), nullptr);
-  auto* colourBoards = dynamic_cast<CGButton*>(FolderManager()->GetDlgItem(11536));
+  auto* colourBoards = dynamic_cast<CGButton*>(FolderManager()->GetDlgItem(kFolderRadio2Id));
   ASSERT_NE(colourBoards, nullptr);
   CRect rect;
   colourBoards->GetClientRect(&rect);

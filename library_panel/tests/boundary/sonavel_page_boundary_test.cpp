@@ -21,6 +21,7 @@
 #include "test_support/plugin/music_page_fixture.h"
 #include "library_frame/library_entity.h"
 #include "rooms/music/sonavel_page.h"
+#include "rooms/music/sonavel_page_imp.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ TEST_F(SonavelPageBoundaryTest, TheDurationTheUserLeftIsTheNextPagesDuration) {
   CSonavelPage* page = MakeAndCreate();
   ASSERT_NE(page, nullptr);
   page->ShowPage(1);
-  auto* edit = dynamic_cast<CGSpinTimeEdit*>(page->GetDlgItem(3898));
+  auto* edit = dynamic_cast<CGSpinTimeEdit*>(page->GetDlgItem(CSonavelPage_imp::IDC_DURATION));
   ASSERT_NE(edit, nullptr);
   edit->SetTotalFrameNum(9 * fps);
   page->ShowPage(0);
