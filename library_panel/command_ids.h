@@ -15,6 +15,7 @@ inline constexpr UINT kSortViewMenu = 1949;
 inline constexpr UINT kMediaAddMenu = 11167;
 inline constexpr UINT kRoomMenu = 2694;
 inline constexpr UINT kOnlineMenu = 10758;
+inline constexpr UINT kPiPAction = 17005;  // the picture-in-picture room's own button
 
 // --- the media room's sort and view commands (the sort-view menu)
 inline constexpr UINT kMediaSortByName = 1793;
