@@ -33,6 +33,7 @@
 #include "test_support/display/demo_host_fixture.h"
 #include "rooms/media/media_room.h"
 #include "rooms/templates/text_room.h"
+#include "library_panel/command_ids.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST_F(HostOnScreenTest, WindowFitsTheScreenAndReachesEveryMusicPageControl) {
     if (child->IsWindowVisible()) controls.push_back(child);
   EXPECT_GT(controls.size(), 8u);
   // The toolbar's two combos and its rightmost button.
-  for (int id : {1981, 16226, 1949}) {
+  for (int id : {panel_cmd::kFilterCombo, panel_cmd::kFolderCombo, panel_cmd::kSortViewMenu}) {
     controls.push_back(main->Panel()->GetDlgItem(id));
     ASSERT_NE(controls.back(), nullptr) << id;
   }

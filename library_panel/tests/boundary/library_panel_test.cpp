@@ -13,6 +13,11 @@
 #include "rooms/colour_boards/colour_board_room.h"
 #include "rooms/effects/effect_room.h"
 #include "rooms/media/media_room.h"
+#include "library_frame/folder_manager.h"
+#include "rooms/effects/transition_room.h"
+#include "rooms/templates/particle_room.h"
+#include "rooms/templates/pip_object_room.h"
+#include "rooms/templates/text_room.h"
 
 namespace library_test {
 namespace {
@@ -31,9 +36,10 @@ struct RoomWindow {
 };
 
 constexpr RoomWindow kRoomWindows[] = {
-    {0, 1451, L"MediaRoom"},     {1, 1455, L"ColorBoardRoom"}, {2, 1453, L"EffectRoom"},
-    {3, 1452, L"TextRoom"},      {4, 1454, L"TransitionRoom"}, {5, 10555, L"PiPObjRoom"},
-    {8, 16875, L"ParticleRoom"},
+    {0, CMediaRoom::kRoomId, L"MediaRoom"},           {1, CColorBoardRoom::kRoomId, L"ColorBoardRoom"},
+    {2, CEffectRoom::kRoomId, L"EffectRoom"},         {3, CTextRoom::kRoomId, L"TextRoom"},
+    {4, CTransitionRoom::kRoomId, L"TransitionRoom"}, {5, CPiPObjectRoom::kRoomId, L"PiPObjRoom"},
+    {8, CParticleRoom::kRoomId, L"ParticleRoom"},
 };
 
 // Loads count colour boards into the colour board room through its state
@@ -204,7 +210,7 @@ TEST_F(PanelTest, ShowRoomReturnsThePreviousRoom) {
   EXPECT_NE(library_->GetDlgItem(CPVRoom::kListId), nullptr);
   // ShowRoom itself tells the host nothing but the selection check of the
   // first folder the particle room opens (its first category) on its first visit.
-  EXPECT_EQ(Codes(), std::vector<UINT>{2070});
+  EXPECT_EQ(Codes(), std::vector<UINT>{CLibrary_imp::kEventSelectionRefreshed});
 }
 
 TEST_F(PanelTest, SwitchingBetweenMediaAndColourBoardsTellsTheMediaRoom) {
@@ -231,7 +237,10 @@ TEST_F(PanelTest, ResetViewSendsItsEventsWithThePanelDisabled) {
   for (BOOL enabled : enabledDuring) EXPECT_FALSE(enabled);
   EXPECT_TRUE(library_->IsWindowEnabled());
   // Every room button is unchecked.
-  for (UINT id : {1982u, 1983u, 1984u, 1985u, 10557u, 16262u, 2017u, 2019u, 3771u, 3766u})
+  for (UINT id : {panel_cmd::kRoomButtonMedia, panel_cmd::kRoomButtonEffects, panel_cmd::kRoomButtonTitles,
+                  panel_cmd::kRoomButtonTransitions, panel_cmd::kRoomButtonPiPObjects,
+                  panel_cmd::kRoomButtonParticles, panel_cmd::kHostRoomButton1, panel_cmd::kHostRoomButton2,
+                  panel_cmd::kHostRoomButton3, panel_cmd::kHostRoomButton4})
     EXPECT_EQ(CheckOf(id), BST_UNCHECKED) << id;
 }
 
@@ -285,7 +294,7 @@ TEST_F(PanelTest, EventRecordHoldsItsFieldsInTheHostsOrder) {
     EXPECT_EQ(event.param2, 0);
   }
   // 2025 describes the panel after the switch: the new room, its selection.
-  EXPECT_EQ(events.back().code, 2025u);
+  EXPECT_EQ(events.back().code, CLibrary_imp::kEventRoomChanged);
   EXPECT_EQ(events.back().room, kRoomEffects);
   EXPECT_EQ(events.back().selCount, 0);
 }
@@ -327,9 +336,15 @@ TEST_F(SelectionTest, ItemCountAndSelectionChangesGiveTheirEvents) {
   };
   const Step steps[] = {
       {"NothingChanged", [](CLibrary* l) { l->UpdateCommands(); }, {}, 0},
-      {"BoardsLoaded", [this](CLibrary*) { LoadColourBoards(boards_, 4); }, {2032}, 0},
+      {"BoardsLoaded",
+       [this](CLibrary*) { LoadColourBoards(boards_, 4); },
+       {CLibrary_imp::kEventItemCountChanged},
+       0},
       {"LoadedAgainSameCount", [this](CLibrary*) { LoadColourBoards(boards_, 4); }, {}, 0},
-      {"TwoSelected", [](CLibrary* l) { l->SelectRange(0, 1, FALSE, kRoomCurrent, TRUE); }, {2026}, 2},
+      {"TwoSelected",
+       [](CLibrary* l) { l->SelectRange(0, 1, FALSE, kRoomCurrent, TRUE); },
+       {CLibrary_imp::kEventSelectionChanged},
+       2},
       {"SameTwoAgain", [](CLibrary* l) { l->SelectRange(0, 1, FALSE, kRoomCurrent, TRUE); }, {}, 2},
       // A quiet selection through the panel still takes the snapshot, so
       // the next check finds nothing new.
@@ -337,9 +352,18 @@ TEST_F(SelectionTest, ItemCountAndSelectionChangesGiveTheirEvents) {
       {"CheckAfterQuietSelection", [](CLibrary* l) { l->UpdateCommands(); }, {}, 2},
       // A selection the room made on its own is found by the next check.
       {"RoomSelectsOnItsOwn", [this](CLibrary*) { boards_->SelectRange(0, 0, FALSE); }, {}, 1},
-      {"CheckAfterRoomSelection", [](CLibrary* l) { l->UpdateCommands(); }, {2026}, 1},
-      {"SelectAll", [](CLibrary* l) { l->SelectAll(kRoomCurrent); }, {2026}, 4},
-      {"DeleteSelected", [](CLibrary* l) { l->DeleteSelected(kRoomCurrent, 0); }, {2026, 2032}, 0},
+      {"CheckAfterRoomSelection",
+       [](CLibrary* l) { l->UpdateCommands(); },
+       {CLibrary_imp::kEventSelectionChanged},
+       1},
+      {"SelectAll",
+       [](CLibrary* l) { l->SelectAll(kRoomCurrent); },
+       {CLibrary_imp::kEventSelectionChanged},
+       4},
+      {"DeleteSelected",
+       [](CLibrary* l) { l->DeleteSelected(kRoomCurrent, 0); },
+       {CLibrary_imp::kEventSelectionChanged, CLibrary_imp::kEventItemCountChanged},
+       0},
       {"UnchangedTwice", [](CLibrary* l) { l->UpdateCommands(); }, {}, 0},
   };
   for (const Step& step : steps) {
@@ -362,7 +386,7 @@ TEST_F(SelectionTest, RoomSelectionMessageWithTheSameItemsDoesNothing) {
 
   boards_->SelectRange(2, 2, FALSE);
   library_->SendMessage(WM_ROOM_SELECTION_CHANGED, CColorBoardRoom::kRoomId, 0);
-  EXPECT_EQ(Codes(), std::vector<UINT>{2026});
+  EXPECT_EQ(Codes(), std::vector<UINT>{CLibrary_imp::kEventSelectionChanged});
 }
 
 TEST_F(SelectionTest, RoomWithNotificationsOffChangesWithoutEvents) {
@@ -376,7 +400,7 @@ TEST_F(SelectionTest, RoomWithNotificationsOffChangesWithoutEvents) {
   boards_->EnableNotify(TRUE);
   // Message 2082 reaches the panel even so, and runs the check.
   library_->SendMessage(WM_ROOM_ALWAYS_NOTIFY, CColorBoardRoom::kRoomId, 0);
-  EXPECT_EQ(Codes(), std::vector<UINT>{2026});
+  EXPECT_EQ(Codes(), std::vector<UINT>{CLibrary_imp::kEventSelectionChanged});
 }
 
 TEST_F(SelectionTest, RefreshFormOnlyForAFolderThatExists) {
@@ -384,7 +408,7 @@ TEST_F(SelectionTest, RefreshFormOnlyForAFolderThatExists) {
   library_->SelectRange(0, 0, FALSE, kRoomCurrent, FALSE);
   host_.MainWindow().Clear();
   // No folder 0 in a room without folders: no refresh, no event.
-  library_->SendMessage(panel_msg::kFolderClicked, 11531, 0);
+  library_->SendMessage(panel_msg::kFolderClicked, kFolderMgrId, 0);
   EXPECT_TRUE(Codes().empty());
 }
 
