@@ -223,7 +223,9 @@ void ShownPages(CWnd& wnd, std::vector<CString>& addresses) {
 // page and the panel says so; the room buttons stay drawn and take the user
 // to another room.
 TEST_F(OnlineOnScreenTest, CommunityRoomWithoutItsServiceShowsTheOfflinePageAndTheRoomButtonsWork) {
-  const UINT roomButtons[] = {1982, 1983, 1984, 1985, 10557, 16262};
+  const UINT roomButtons[] = {panel_cmd::kRoomButtonMedia,      panel_cmd::kRoomButtonEffects,
+                              panel_cmd::kRoomButtonTitles,     panel_cmd::kRoomButtonTransitions,
+                              panel_cmd::kRoomButtonPiPObjects, panel_cmd::kRoomButtonParticles};
   const std::string refused = host_sdk::test::RefusedHostPort();
   StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"Scheme") = L"http";
   StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"ServerHost") = CString(Utf8ToWide(refused));
