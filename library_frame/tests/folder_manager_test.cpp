@@ -83,7 +83,7 @@ class FolderMgrTest : public ::testing::Test {
   std::vector<UINT> SentOrder() {
     std::vector<UINT> out;
     for (const auto& m : host_.MainWindow().Received())
-      if (!m.isNotify && m.message >= 2086 && m.message <= 2107) out.push_back(m.message);
+      if (!m.isNotify && m.message >= WM_FOLDER_SELECT && m.message <= WM_FOLDER_MOVED) out.push_back(m.message);
     return out;
   }
   std::pair<int, int> ProtectedRange() const {
