@@ -22,7 +22,9 @@
 namespace library_test {
 namespace {
 
-const std::vector<UINT> kResetEvents = {panel_event::kRoomButtonsReset, 2123, 2122, 2115, 2125, 2127};
+const std::vector<UINT> kResetEvents = {panel_event::kRoomButtonsReset,  panel_event::kRoomButtonsReset2,
+                                        panel_event::kRoomButtonsReset3, panel_event::kRoomButtonsReset4,
+                                        panel_event::kRoomButtonsReset5, panel_event::kRoomButtonsReset6};
 
 std::vector<UINT> Join(std::vector<UINT> a, const std::vector<UINT>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -146,15 +148,20 @@ INSTANTIATE_TEST_SUITE_P(
         // A template room's first visit opens its saved first folder, a category,
         // and that reports the selection (2070).
         ButtonCase{"TitleButton", 0, panel_cmd::kRoomButtonTitles, 3, panel_cmd::kRoomButtonTitles,
-                   Join({CLibrary_imp::kEventSelectionRefreshed}, Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
+                   Join({CLibrary_imp::kEventSelectionRefreshed},
+                        Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
         // The transition room lists its two audio transitions even without an engine.
         // The room shows with its first transition selected.
         ButtonCase{"TransitionButton", 0, panel_cmd::kRoomButtonTransitions, 4,
-                   panel_cmd::kRoomButtonTransitions, Join({CLibrary_imp::kEventItemCountChanged, CLibrary_imp::kEventSelectionChanged}, Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
+                   panel_cmd::kRoomButtonTransitions,
+                   Join({CLibrary_imp::kEventItemCountChanged, CLibrary_imp::kEventSelectionChanged},
+                        Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
         ButtonCase{"PiPButton", 0, panel_cmd::kRoomButtonPiPObjects, 5, panel_cmd::kRoomButtonPiPObjects,
-                   Join({CLibrary_imp::kEventSelectionRefreshed}, Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
+                   Join({CLibrary_imp::kEventSelectionRefreshed},
+                        Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
         ButtonCase{"ParticleButton", 0, panel_cmd::kRoomButtonParticles, 8, panel_cmd::kRoomButtonParticles,
-                   Join({CLibrary_imp::kEventSelectionRefreshed}, Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
+                   Join({CLibrary_imp::kEventSelectionRefreshed},
+                        Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
         ButtonCase{"MediaButtonFromTitles", 3, panel_cmd::kRoomButtonMedia, 0, panel_cmd::kRoomButtonMedia,
                    Join(kResetEvents, {CLibrary_imp::kEventRoomChanged})},
         ButtonCase{"CurrentRoomsButtonDoesNothing",
@@ -173,16 +180,23 @@ INSTANTIATE_TEST_SUITE_P(
         // shows the colour boards again, as the media room last said.
         // Shown again: the quiet deselection, then the first board selected anew.
         ButtonCase{"MediaButtonFromColourBoards", 1, panel_cmd::kRoomButtonMedia, 1,
-                   panel_cmd::kRoomButtonMedia, Join({CLibrary_imp::kEventSelectionChanged}, Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
+                   panel_cmd::kRoomButtonMedia,
+                   Join({CLibrary_imp::kEventSelectionChanged},
+                        Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
         ButtonCase{"ExtraButton2017", 0, panel_cmd::kHostRoomButton1, 0, panel_cmd::kHostRoomButton1,
-                   Join(kResetEvents, {2114, CLibrary_imp::kEventRoomChanged})},
+                   Join(kResetEvents, {panel_event::kHostRoom1, CLibrary_imp::kEventRoomChanged})},
         ButtonCase{"ExtraButton2019", 0, panel_cmd::kHostRoomButton2, 0, panel_cmd::kHostRoomButton2,
-                   Join(kResetEvents, {2116, CLibrary_imp::kEventRoomChanged})},
-        ButtonCase{"ExtraButton3771", 0, panel_cmd::kHostRoomButton3, 0, panel_cmd::kHostRoomButton3,
-                   Join(Join({2051}, kResetEvents), {2120, 2050, CLibrary_imp::kEventRoomChanged})},
-        ButtonCase{"ExtraButton3766", 0, panel_cmd::kHostRoomButton4, 0, panel_cmd::kHostRoomButton4,
-                   Join(Join({2051}, kResetEvents), {2124, 2050, CLibrary_imp::kEventRoomChanged})},
-        ButtonCase{"ExtraButton3802", 0, panel_cmd::kResetViewButton, 0, 0, Join(kResetEvents, {CLibrary_imp::kEventResetView, CLibrary_imp::kEventRoomChanged})},
+                   Join(kResetEvents, {panel_event::kHostRoom2, CLibrary_imp::kEventRoomChanged})},
+        ButtonCase{
+            "ExtraButton3771", 0, panel_cmd::kHostRoomButton3, 0, panel_cmd::kHostRoomButton3,
+            Join(Join({panel_event::kHostPageOpening}, kResetEvents),
+                 {panel_event::kHostRoom3, panel_event::kHostPageShown, CLibrary_imp::kEventRoomChanged})},
+        ButtonCase{
+            "ExtraButton3766", 0, panel_cmd::kHostRoomButton4, 0, panel_cmd::kHostRoomButton4,
+            Join(Join({panel_event::kHostPageOpening}, kResetEvents),
+                 {panel_event::kHostRoom4, panel_event::kHostPageShown, CLibrary_imp::kEventRoomChanged})},
+        ButtonCase{"ExtraButton3802", 0, panel_cmd::kResetViewButton, 0, 0,
+                   Join(kResetEvents, {CLibrary_imp::kEventResetView, CLibrary_imp::kEventRoomChanged})},
         // Back re-runs the checked template room's button: the room is current, so nothing.
         ButtonCase{"BackFromTitles", 3, panel_cmd::kBackButton, 3, panel_cmd::kRoomButtonTitles, {}},
         ButtonCase{"BackWithNoTemplateRoom", 0, panel_cmd::kBackButton, 0, panel_cmd::kRoomButtonMedia, {}}),
