@@ -69,15 +69,15 @@ const wchar_t* EventName(UINT code) {
       {2037, L"command 1841/1843"},
       {2038, L"command 1818/1823"},
       {2041, L"media action"},
-      {2042, L"room text"},
-      {2048, L"insert request"},
-      {2050, L"host page shown"},
-      {2051, L"host page opening"},
+      {panel_event::kRoomText, L"room text"},
+      {panel_event::kInsertRequest, L"insert request"},
+      {panel_event::kHostPageShown, L"host page shown"},
+      {panel_event::kHostPageOpening, L"host page opening"},
       {2052, L"command 5563"},
       {2054, L"command 7032"},
       {2056, L"command 10882"},
       {2057, L"command 10883"},
-      {2058, L"media item"},
+      {panel_event::kMediaItem, L"media item"},
       {2059, L"template command"},
       {2060, L"title template command"},
       {2061, L"command 16140"},
@@ -90,22 +90,22 @@ const wchar_t* EventName(UINT code) {
       {2069, L"file dialog closed"},
       {2070, L"selection refreshed"},
       {2071, L"command 16894"},
-      {2072, L"stereo mode changed"},
+      {panel_event::kStereoModeChanged, L"stereo mode changed"},
       {2073, L"video stereo mode changed"},
-      {2108, L"stereo mode changing"},
-      {2114, L"audio mixing"},
-      {2115, L"room buttons reset"},
-      {2116, L"background music"},
-      {2117, L"room buttons reset"},
-      {2118, L"import started"},
-      {2120, L"chapters"},
+      {panel_event::kStereoModeChanging, L"stereo mode changing"},
+      {panel_event::kHostRoom1, L"audio mixing"},
+      {panel_event::kRoomButtonsReset4, L"room buttons reset"},
+      {panel_event::kHostRoom2, L"background music"},
+      {panel_event::kRoomButtonsReset, L"room buttons reset"},
+      {panel_event::kImportBegin, L"import started"},
+      {panel_event::kHostRoom3, L"chapters"},
       {2121, L"view reset"},
-      {2122, L"room buttons reset"},
-      {2123, L"room buttons reset"},
-      {2124, L"subtitles"},
-      {2125, L"room buttons reset"},
-      {2127, L"room buttons reset"},
-      {2136, L"import files"},
+      {panel_event::kRoomButtonsReset3, L"room buttons reset"},
+      {panel_event::kRoomButtonsReset2, L"room buttons reset"},
+      {panel_event::kHostRoom4, L"subtitles"},
+      {panel_event::kRoomButtonsReset5, L"room buttons reset"},
+      {panel_event::kRoomButtonsReset6, L"room buttons reset"},
+      {panel_event::kImportFiles, L"import files"},
       {11327, L"object command"},
   };
   const auto found = kNames.find(code);
@@ -308,16 +308,16 @@ struct HostRoom {
   const wchar_t* text;
 };
 const HostRoom kHostRooms[] = {
-    {45, 2114, L"Audio mixing",
+    {45, panel_event::kHostRoom1, L"Audio mixing",
      L"This demo host has no audio mixer. In a video editor this page holds the mixer of the project's "
      L"audio tracks: the volume, balance and fades of each track."},
-    {46, 2116, L"Background music",
+    {46, panel_event::kHostRoom2, L"Background music",
      L"This demo host's background music is the music composer at the top right: choose a style and a song, "
      L"set the duration and add a variation to the music track."},
-    {3772, 2120, L"Chapters",
+    {3772, panel_event::kHostRoom3, L"Chapters",
      L"This demo host keeps no chapter list. In a video editor this page lists the chapter marks of the "
      L"production that a disc menu offers."},
-    {4878, 2124, L"Subtitles",
+    {4878, panel_event::kHostRoom4, L"Subtitles",
      L"This demo host keeps no subtitles. In a video editor this page lists the subtitle lines of the "
      L"project with their start and end times."},
 };
@@ -330,7 +330,9 @@ const std::pair<UINT, const wchar_t*> kDesignerEvents[] = {
            L"make a new particle object, which then joins this room."},
 };
 // ResetRoomButtons: the host closes its room pages.
-constexpr UINT kResetEvents[] = {2115, 2117, 2122, 2123, 2125, 2127};
+constexpr UINT kResetEvents[] = {panel_event::kRoomButtonsReset,  panel_event::kRoomButtonsReset2,
+                                 panel_event::kRoomButtonsReset3, panel_event::kRoomButtonsReset4,
+                                 panel_event::kRoomButtonsReset5, panel_event::kRoomButtonsReset6};
 constexpr COLORREF kPageBackground = RGB(0x25, 0x29, 0x30);
 constexpr COLORREF kPageTitle = RGB(0xF0, 0xF2, 0xF5);
 

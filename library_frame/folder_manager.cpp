@@ -8,14 +8,10 @@
 #include "host_sdk/gdi/image_utils.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/storage/settings.h"
+#include "host_sdk/core/resource_ids.h"
 
 namespace {
 
-constexpr UINT kRadio1Id = 11535;
-constexpr UINT kRadio2Id = 11536;
-constexpr UINT kRadio3Id = 16689;
-constexpr UINT kAddId = 11532;
-constexpr UINT kRemoveId = 11533;
 constexpr UINT kMenuId = 16013;
 constexpr UINT kCmdRename = 16014;
 constexpr UINT kCmdDelete = 16015;
@@ -193,7 +189,7 @@ bool CFolderLC::CommitRename() {
     const CFolderData* other = Record(i);
     if (i != m_renameIndex && other && text == CString(other->m_szName)) {
       m_bRenaming = 1;
-      AfxMessageBox(16035, MB_OK);
+      AfxMessageBox(IDS_FOLDER_NAME_EXISTS, MB_OK);
       m_edit->SetWindowTextW(oldName);
       m_edit->SetFocus();
       m_edit->SetSel(0, -1);
@@ -255,18 +251,18 @@ CLibraryFolderMgr::~CLibraryFolderMgr() {
 void CLibraryFolderMgr::InitControls() {
   CreateFolderList();
   if (m_pList) m_pList->ShowWindow(SW_SHOW);
-  m_pRadio1 = GetCtrl<CGRadioButton>(kRadio1Id);
-  m_pRadio2 = GetCtrl<CGRadioButton>(kRadio2Id);
-  m_pRadio3 = GetCtrl<CGRadioButton>(kRadio3Id);
-  const UINT captions[3] = {11589, 743, 16690};
+  m_pRadio1 = GetCtrl<CGRadioButton>(kFolderRadio1Id);
+  m_pRadio2 = GetCtrl<CGRadioButton>(kFolderRadio2Id);
+  m_pRadio3 = GetCtrl<CGRadioButton>(kFolderRadio3Id);
+  const UINT captions[3] = {IDS_FOLDER_ALL_ITEMS, IDS_FOLDER_COLOR_BOARDS, IDS_FOLDER_BACKGROUNDS};
   CGRadioButton* radios[3] = {m_pRadio1, m_pRadio2, m_pRadio3};
   for (int i = 0; i < 3; ++i) {
     if (!radios[i]) continue;
     radios[i]->SetWindowTextW(LoadResString(captions[i]));
     radios[i]->SetAlignment(DT_LEFT);
   }
-  m_pAddButton = GetCtrl<CGButton>(kAddId);
-  m_pRemoveButton = GetCtrl<CGButton>(kRemoveId);
+  m_pAddButton = GetCtrl<CGButton>(kFolderAddId);
+  m_pRemoveButton = GetCtrl<CGButton>(kFolderRemoveId);
   PlaceButtons();
   SelectFolder(-1, TRUE);
   if (m_pRemoveButton) m_pRemoveButton->EnableWindow(FALSE);
@@ -492,7 +488,7 @@ void CLibraryFolderMgr::RemoveFolder() {
     AfxMessageBox(L"Protected", MB_OK);
     return;
   }
-  if (AfxMessageBox(16843, MB_YESNO) != IDYES) return;
+  if (AfxMessageBox(IDS_CONFIRM_DELETE_FOLDER, MB_YESNO) != IDYES) return;
   NotifyOwner(WM_FOLDER_DELETING, index);
   RemoveFolderAt(index);
   SelectFolder(-1, TRUE);
@@ -587,19 +583,19 @@ LRESULT CLibraryFolderMgr::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
 BOOL CLibraryFolderMgr::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) != BN_CLICKED) return CGBaseWnd::OnCommand(wParam, lParam);
   switch (LOWORD(wParam)) {
-    case kRadio1Id:
+    case kFolderRadio1Id:
       NotifyOwner(WM_FOLDER_RADIO1, 0);
       return TRUE;
-    case kRadio2Id:
+    case kFolderRadio2Id:
       NotifyOwner(WM_FOLDER_RADIO2, 0);
       return TRUE;
-    case kRadio3Id:
+    case kFolderRadio3Id:
       NotifyOwner(WM_FOLDER_RADIO3, 0);
       return TRUE;
-    case kAddId:
+    case kFolderAddId:
       NotifyOwner(WM_FOLDER_ADD, 0);
       return TRUE;
-    case kRemoveId:
+    case kFolderRemoveId:
       RemoveFolder();
       return TRUE;
     default:
@@ -650,9 +646,10 @@ BOOL CLibraryFolderMgr::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) 
       const CFolderData* r = GetFolderText(tip->iItem);
       if (r && tip->pszText && tip->cchTextMax > 0) {
         CString text;
-        text.Format(L"%s: %s \n%s: %s\n%s: %d", LoadResString(16399),
-                    CString(r->m_szName), LoadResString(16400), LoadResString(r->m_bProtected ? 16397 : 16398),
-                    LoadResString(16401), r->m_nEntityCount);
+        text.Format(L"%s: %s \n%s: %s\n%s: %d", LoadResString(IDS_FOLDER_TIP_NAME), CString(r->m_szName),
+                    LoadResString(IDS_FOLDER_TIP_KIND),
+                    LoadResString(r->m_bProtected ? IDS_FOLDER_KIND_BUILT_IN : IDS_FOLDER_KIND_USER),
+                    LoadResString(IDS_FOLDER_TIP_ITEMS), r->m_nEntityCount);
         const int n = std::min(text.GetLength(), tip->cchTextMax - 1);
         std::wmemcpy(tip->pszText, text.GetString(), n);
         tip->pszText[n] = L'\0';
@@ -680,11 +677,11 @@ BOOL CLibraryFolderMgr::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) 
       if (!r || !info->item.pszText) return TRUE;
       const CString text(info->item.pszText);
       if (text.CompareNoCase(L"") == 0) {
-        AfxMessageBox(16289, MB_OK);
+        AfxMessageBox(IDS_FOLDER_NAME_EMPTY, MB_OK);
         return TRUE;
       }
       if (HasFolderName(text)) {
-        AfxMessageBox(16035, MB_OK);
+        AfxMessageBox(IDS_FOLDER_NAME_EXISTS, MB_OK);
         return TRUE;
       }
       CopyName(r->m_szName, text);

@@ -30,6 +30,12 @@ struct FOLDER_RENAME_INFO {
 inline constexpr UINT kFolderMgrId = 11531;
 inline constexpr UINT kFolderListId = 4181;
 inline constexpr UINT kFolderEditId = 12288;
+// Its controls in the skin: the three views, add and remove.
+inline constexpr UINT kFolderRadio1Id = 11535;
+inline constexpr UINT kFolderRadio2Id = 11536;
+inline constexpr UINT kFolderRadio3Id = 16689;
+inline constexpr UINT kFolderAddId = 11532;
+inline constexpr UINT kFolderRemoveId = 11533;
 
 // Messages to the owner (wParam kFolderMgrId).
 inline constexpr UINT WM_FOLDER_SELECT = 2086;        // lParam: selection state

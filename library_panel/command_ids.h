@@ -15,6 +15,7 @@ inline constexpr UINT kSortViewMenu = 1949;
 inline constexpr UINT kMediaAddMenu = 11167;
 inline constexpr UINT kRoomMenu = 2694;
 inline constexpr UINT kOnlineMenu = 10758;
+inline constexpr UINT kPiPAction = 17005;  // the picture-in-picture room's own button
 
 // --- the media room's sort and view commands (the sort-view menu)
 inline constexpr UINT kMediaSortByName = 1793;
@@ -132,7 +133,22 @@ inline constexpr UINT kInsertRequest = 2048;
 inline constexpr UINT kMediaItem = 2058;  // the item picked in the media room
 inline constexpr UINT kStereoModeChanged = 2072;
 inline constexpr UINT kStereoModeChanging = 2108;
+// ResetRoomButtons sends all six, in this order: the host closes the pages
+// of its own rooms.
 inline constexpr UINT kRoomButtonsReset = 2117;
+inline constexpr UINT kRoomButtonsReset2 = 2123;
+inline constexpr UINT kRoomButtonsReset3 = 2122;
+inline constexpr UINT kRoomButtonsReset4 = 2115;
+inline constexpr UINT kRoomButtonsReset5 = 2125;
+inline constexpr UINT kRoomButtonsReset6 = 2127;
+// The extra room buttons (panel_cmd::kHostRoomButton1 to 4): each asks the
+// host for its page; 3 and 4 wrap theirs in kHostPageOpening and kHostPageShown.
+inline constexpr UINT kHostRoom1 = 2114;
+inline constexpr UINT kHostRoom2 = 2116;
+inline constexpr UINT kHostRoom3 = 2120;
+inline constexpr UINT kHostRoom4 = 2124;
+inline constexpr UINT kHostPageOpening = 2051;
+inline constexpr UINT kHostPageShown = 2050;
 inline constexpr UINT kImportBegin = 2118;
 inline constexpr UINT kImportFiles = 2136;
 

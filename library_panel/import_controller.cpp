@@ -33,8 +33,6 @@ constexpr UINT_PTR kSceneTimerId = 2;
 // How often the dialog follows a long load's progress.
 constexpr UINT kProgressMs = 100;
 
-constexpr UINT kMsgHDVideoConfirm = 2144;
-
 constexpr UINT kEventSceneDialogEnd = 2064;
 
 }  // namespace
@@ -187,7 +185,8 @@ void CImportController::RunClipImport(host_sdk::JobContext& job, const ClipImpor
         TrevalinHelper::AddTask(name, 1);
       }
     }
-    if (askHD) job.CallOwner([this] { return m_host.ImportWindow().SendMessage(kMsgHDVideoConfirm, 0, 0); });
+    if (askHD)
+      job.CallOwner([this] { return m_host.ImportWindow().SendMessage(panel_msg::kConfirmHDVideo, 0, 0); });
     const bool shadowPending = hdVideo && !ConversionPolicy::IsShadowFileReady(name);
     added += IMediaImportRun::BatchSize(batch.get());
     job.PostToOwner([this, batch, name, imported, shadowPending, probed, hdVideo] {

@@ -7,6 +7,7 @@
 #include "host_sdk/ui/skin.h"
 #include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
+#include "library_panel/command_ids.h"
 
 int CLibrary_imp::ResolveRoom(int room) const { return RoomSlots::Resolve(room); }
 
@@ -40,7 +41,7 @@ void CLibrary_imp::SetHostText(const wchar_t* text) {
 }
 
 void CLibrary_imp::EnableMediaButton(BOOL enable) {
-  if (CGRadioButton* button = RoomButton(2019)) button->EnableWindow(enable);
+  if (CGRadioButton* button = RoomButton(panel_cmd::kHostRoomButton2)) button->EnableWindow(enable);
 }
 
 void CLibrary_imp::IgnoreHostValue(int /*value*/) {}

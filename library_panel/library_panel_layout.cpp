@@ -43,7 +43,11 @@ void Tip(CGButton* button, UINT stringId) {
 }
 
 // The toolbar's command buttons in the skin's order, the first at the right edge.
-constexpr UINT kToolbarButtons[] = {1949, 11167, 1948, 2694, 10758, 11173, 11174, 11187, 11188, 17005, 16256};
+constexpr UINT kToolbarButtons[] = {
+    panel_cmd::kSortViewMenu,   panel_cmd::kMediaAddMenu,  panel_cmd::kDetectScenes,
+    panel_cmd::kRoomMenu,       panel_cmd::kOnlineMenu,    panel_cmd::kOpenCommunityRoom,
+    panel_cmd::kTemplateUpload, panel_cmd::kMoreTemplates, panel_cmd::kTemplateMoreInfo,
+    panel_cmd::kPiPAction,      panel_cmd::kBackButton};
 // A combo narrower than this is no use; it is hidden instead.
 constexpr int kMinComboWidth = 60;
 
@@ -251,7 +255,7 @@ void CLibrary_imp::LayOutButtonBar() {
   m_pButtonBar->FitToHeight(client.bottom);
   // The bar shows every button whose slot fits; the one the host hides stays hidden.
   if (GetIBasicSetting()->GetSettingRecord().bHideRoomButton3771)
-    if (CGRadioButton* button = RoomButton(3771)) button->ShowWindow(SW_HIDE);
+    if (CGRadioButton* button = RoomButton(panel_cmd::kHostRoomButton3)) button->ShowWindow(SW_HIDE);
   UpdateBarScrollButtons();
   PlaceToolbar();
 }

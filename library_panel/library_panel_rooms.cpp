@@ -70,23 +70,27 @@ BOOL CLibrary_imp::CreateRoomWindows(const CRect& roomRect) {
   CMediaRoom* media = As<CMediaRoom>(m_pMediaRoom);
   metrics(media, FALSE);
   media->SetImageManager(m_pHostContext);
-  if (!media->Create(L"", L"MediaRoom", kRoomStyle, roomRect, this, 1451, 1456, m_pLayoutMgr, 0))
+  if (!media->Create(L"", L"MediaRoom", kRoomStyle, roomRect, this, CMediaRoom::kRoomId, 1456, m_pLayoutMgr,
+                     0))
     return FALSE;
 
   CColorBoardRoom* boards = As<CColorBoardRoom>(m_pColorBoardRoom);
   metrics(boards, TRUE);
-  if (!boards->Create(L"", L"ColorBoardRoom", kRoomStyle, roomRect, this, 1455, 1460, m_pLayoutMgr, 0))
+  if (!boards->Create(L"", L"ColorBoardRoom", kRoomStyle, roomRect, this, CColorBoardRoom::kRoomId, 1460,
+                      m_pLayoutMgr, 0))
     return FALSE;
 
   if (CEffectRoom* effects = As<CEffectRoom>(m_pEffectRoom)) {
     metrics(effects, FALSE);
-    if (!effects->Create(L"", L"EffectRoom", kRoomStyle, roomRect, this, 1453, 1458, m_pLayoutMgr, 0))
+    if (!effects->Create(L"", L"EffectRoom", kRoomStyle, roomRect, this, CEffectRoom::kRoomId, 1458,
+                         m_pLayoutMgr, 0))
       return FALSE;
   }
   CTextRoom* titles = As<CTextRoom>(m_pTextRoom);
   metrics(titles, FALSE);
   titles->SetImageManager(m_pHostContext);
-  if (!titles->Create(L"", L"TextRoom", kRoomStyle, roomRect, this, 1452, 1457, m_pLayoutMgr, 0))
+  if (!titles->Create(L"", L"TextRoom", kRoomStyle, roomRect, this, CTextRoom::kRoomId, 1457, m_pLayoutMgr,
+                      0))
     return FALSE;
 
   CTransitionRoom* transitions = As<CTransitionRoom>(m_pTransitionRoom);
@@ -94,14 +98,17 @@ BOOL CLibrary_imp::CreateRoomWindows(const CRect& roomRect) {
   CPiPObjectRoom* pip = As<CPiPObjectRoom>(m_pPiPObjectRoom);
   metrics(pip, FALSE);
   pip->SetImageManager(m_pHostContext);
-  if (!pip->Create(L"", L"PiPObjRoom", kRoomStyle, roomRect, this, 10555, 10556, m_pLayoutMgr, 0))
+  if (!pip->Create(L"", L"PiPObjRoom", kRoomStyle, roomRect, this, CPiPObjectRoom::kRoomId, 10556,
+                   m_pLayoutMgr, 0))
     return FALSE;
   CParticleRoom* particles = As<CParticleRoom>(m_pParticleRoom);
   metrics(particles, FALSE);
   particles->SetImageManager(m_pHostContext);
-  if (!particles->Create(L"", L"ParticleRoom", kRoomStyle, roomRect, this, 16875, 16876, m_pLayoutMgr, 0))
+  if (!particles->Create(L"", L"ParticleRoom", kRoomStyle, roomRect, this, CParticleRoom::kRoomId, 16876,
+                         m_pLayoutMgr, 0))
     return FALSE;
-  return transitions->Create(L"", L"TransitionRoom", kRoomStyle, roomRect, this, 1454, 1459, m_pLayoutMgr, 0);
+  return transitions->Create(L"", L"TransitionRoom", kRoomStyle, roomRect, this, CTransitionRoom::kRoomId,
+                             1459, m_pLayoutMgr, 0);
 }
 
 void CLibrary_imp::LoadStripBitmaps() {

@@ -253,9 +253,9 @@ void CLibrary_imp::ApplySortViewStates(CGMenu& menu, int room) {
     case kRoomMedia: {
       const int items = GetItemCount(TRUE, kRoomMedia);
       const int selected = GetSelectedCount(kRoomMedia);
-      grey(1800, items == 0 || selected >= items);
-      grey(1801, selected == 0);
-      grey(1802, false);
+      grey(panel_cmd::kSelectAll, items == 0 || selected >= items);
+      grey(panel_cmd::kMediaDelete, selected == 0);
+      grey(panel_cmd::kMediaClearOrFileList, false);
       break;
     }
     case kRoomEffects:

@@ -11,6 +11,10 @@
 #include "library_frame/library_entity.h"
 #include "library_panel/library_panel.h"
 #include "library_frame/room_base.h"
+#include "library_panel/command_ids.h"
+#include "rooms/templates/particle_room.h"
+#include "rooms/templates/pip_object_room.h"
+#include "rooms/templates/text_room.h"
 
 namespace {
 
@@ -84,11 +88,11 @@ LRESULT CLibrary_imp::OnRoomSelectionChanged(UINT roomId) {
         const CString language = GetDefaultSetting()->GetLanguage();
         const BOOL wide = GetDefaultSetting()->IsProject16x9();
         CString address;
-        if (roomId == 1452)
+        if (roomId == CTextRoom::kRoomId)
           address = CPVURLMgr::GetTitlePageAddress(wide, language);
-        else if (roomId == 10555)
+        else if (roomId == CPiPObjectRoom::kRoomId)
           address = CPVURLMgr::GetPiPPageAddress(wide, language);
-        else if (roomId == 16875)
+        else if (roomId == CParticleRoom::kRoomId)
           address = CPVURLMgr::GetParticlePageAddress(wide, language);
         OpenAddress(address);
       }
@@ -202,7 +206,8 @@ int CLibrary_imp::RunRoomDefault() {
   // command for the selection.
   const int current = GetCurrentRoom();
   if (current == kRoomEffects || current == kRoomTransitions) {
-    RunItemCommand(current == kRoomEffects ? 1842 : 1846);
+    RunItemCommand(current == kRoomEffects ? panel_cmd::kEffectFavouriteAdd
+                                           : panel_cmd::kTransitionFavouriteAdd);
     return 0;
   }
   return current - 4;

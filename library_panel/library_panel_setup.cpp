@@ -24,13 +24,23 @@ constexpr int kMaxPath = 260;
 constexpr DWORD kWndHelperFlags = 0x04000000;
 
 // Room buttons in the order of m_roomButtons.
-constexpr std::array<UINT, 10> kRoomButtonIds = {1982, 1983, 1984, 1985,  2017,
-                                                 2019, 3771, 3766, 10557, 16262};
+constexpr std::array<UINT, 10> kRoomButtonIds = {
+    panel_cmd::kRoomButtonMedia,       panel_cmd::kRoomButtonEffects, panel_cmd::kRoomButtonTitles,
+    panel_cmd::kRoomButtonTransitions, panel_cmd::kHostRoomButton1,   panel_cmd::kHostRoomButton2,
+    panel_cmd::kHostRoomButton3,       panel_cmd::kHostRoomButton4,   panel_cmd::kRoomButtonPiPObjects,
+    panel_cmd::kRoomButtonParticles};
 // The order in which they join the button bar.
-constexpr std::array<UINT, 10> kButtonBarOrder = {1982, 1983, 10557, 16262, 1984,
-                                                  1985, 2017, 2019,  3771,  3766};
+constexpr std::array<UINT, 10> kButtonBarOrder = {
+    panel_cmd::kRoomButtonMedia,     panel_cmd::kRoomButtonEffects, panel_cmd::kRoomButtonPiPObjects,
+    panel_cmd::kRoomButtonParticles, panel_cmd::kRoomButtonTitles,  panel_cmd::kRoomButtonTransitions,
+    panel_cmd::kHostRoomButton1,     panel_cmd::kHostRoomButton2,   panel_cmd::kHostRoomButton3,
+    panel_cmd::kHostRoomButton4};
 // The order in which UncheckRoomButtons unchecks them.
-constexpr std::array<UINT, 10> kUncheckOrder = {1982, 1984, 1983, 1985, 10557, 2017, 2019, 3771, 3766, 16262};
+constexpr std::array<UINT, 10> kUncheckOrder = {
+    panel_cmd::kRoomButtonMedia,       panel_cmd::kRoomButtonTitles,     panel_cmd::kRoomButtonEffects,
+    panel_cmd::kRoomButtonTransitions, panel_cmd::kRoomButtonPiPObjects, panel_cmd::kHostRoomButton1,
+    panel_cmd::kHostRoomButton2,       panel_cmd::kHostRoomButton3,      panel_cmd::kHostRoomButton4,
+    panel_cmd::kRoomButtonParticles};
 
 constexpr UINT kMsgLinkCommunityItems = 2130;
 constexpr UINT kMsgCommunityOffline = 2132;
@@ -78,23 +88,23 @@ BOOL CLibrary_imp::IsEffectRoomWanted() const {
 }
 
 void CLibrary_imp::LookUpControls() {
-  m_pMediaAddButton = GetCtrl<CGButton>(11167);
-  m_pSortViewButton = GetCtrl<CGButton>(1949);
-  m_pSceneButton = GetCtrl<CGButton>(1948);
-  m_pTemplateButton = GetCtrl<CGButton>(2694);
-  m_pDownloadButton = GetCtrl<CGButton>(10758);
+  m_pMediaAddButton = GetCtrl<CGButton>(panel_cmd::kMediaAddMenu);
+  m_pSortViewButton = GetCtrl<CGButton>(panel_cmd::kSortViewMenu);
+  m_pSceneButton = GetCtrl<CGButton>(panel_cmd::kDetectScenes);
+  m_pTemplateButton = GetCtrl<CGButton>(panel_cmd::kRoomMenu);
+  m_pDownloadButton = GetCtrl<CGButton>(panel_cmd::kOnlineMenu);
   for (std::size_t i = 0; i < kRoomButtonIds.size(); ++i)
     m_roomButtons[i] = GetCtrl<CGRadioButton>(kRoomButtonIds[i]);
   for (UINT id : kButtonBarOrder) m_pButtonBar->AddButton(RoomButton(id), TRUE);
 
   m_pFilterCombo = GetCtrl<CGComboBox>(panel_cmd::kFilterCombo);
   m_pFolderCombo = GetCtrl<CGComboBox>(panel_cmd::kFolderCombo);
-  m_pButton11173 = GetCtrl<CGButton>(11173);
-  m_pButton11174 = GetCtrl<CGButton>(11174);
-  m_pButton11187 = GetCtrl<CGButton>(11187);
-  m_pButton11188 = GetCtrl<CGButton>(11188);
+  m_pButton11173 = GetCtrl<CGButton>(panel_cmd::kOpenCommunityRoom);
+  m_pButton11174 = GetCtrl<CGButton>(panel_cmd::kTemplateUpload);
+  m_pButton11187 = GetCtrl<CGButton>(panel_cmd::kMoreTemplates);
+  m_pButton11188 = GetCtrl<CGButton>(panel_cmd::kTemplateMoreInfo);
   m_pBackButton = GetCtrl<CGButton>(panel_cmd::kBackButton);
-  m_pButton17005 = GetCtrl<CGButton>(17005);
+  m_pButton17005 = GetCtrl<CGButton>(panel_cmd::kPiPAction);
 }
 
 void CLibrary_imp::BuildTitleFont() {
@@ -111,7 +121,7 @@ int CLibrary_imp::Initialize() {
   LookUpControls();
   BuildTitleFont();
   if (GetIBasicSetting()->GetSettingRecord().bHideRoomButton3771)
-    if (CGRadioButton* button = RoomButton(3771)) button->ShowWindow(SW_HIDE);
+    if (CGRadioButton* button = RoomButton(panel_cmd::kHostRoomButton3)) button->ShowWindow(SW_HIDE);
 
   m_import.CreateProgressDialog(m_pLayoutMgr, this);
 
@@ -238,12 +248,12 @@ void CLibrary_imp::CheckButtonA() {
 
 void CLibrary_imp::CheckButtonB() {
   UncheckRoomButtons();
-  SetRoomButtonCheck(2017, BST_CHECKED);
+  SetRoomButtonCheck(panel_cmd::kHostRoomButton1, BST_CHECKED);
 }
 
 void CLibrary_imp::CheckButtonC() {
   UncheckRoomButtons();
-  SetRoomButtonCheck(2019, BST_CHECKED);
+  SetRoomButtonCheck(panel_cmd::kHostRoomButton2, BST_CHECKED);
 }
 
 void CLibrary_imp::CheckButtonD() {
@@ -252,7 +262,10 @@ void CLibrary_imp::CheckButtonD() {
 }
 
 void CLibrary_imp::ResetRoomButtons() {
-  for (UINT code : {panel_event::kRoomButtonsReset, 2123u, 2122u, 2115u, 2125u, 2127u}) NotifyHost(code);
+  for (UINT code :
+       {panel_event::kRoomButtonsReset, panel_event::kRoomButtonsReset2, panel_event::kRoomButtonsReset3,
+        panel_event::kRoomButtonsReset4, panel_event::kRoomButtonsReset5, panel_event::kRoomButtonsReset6})
+    NotifyHost(code);
   m_pTips->Hide();
 }
 
@@ -261,23 +274,23 @@ void CLibrary_imp::CheckCurrentRoomButton() {
   switch (RoomSlots::Current()) {
     case kRoomMedia:
     case kRoomColorBoards:
-      id = 1982;
+      id = panel_cmd::kRoomButtonMedia;
       break;
     case kRoomEffects:
-      if (IsEffectRoomWanted()) id = 1983;
+      if (IsEffectRoomWanted()) id = panel_cmd::kRoomButtonEffects;
       break;
     case kRoomTitles:
     case kRoomCommunityB:
-      id = 1984;
+      id = panel_cmd::kRoomButtonTitles;
       break;
     case kRoomTransitions:
-      id = 1985;
+      id = panel_cmd::kRoomButtonTransitions;
       break;
     case kRoomPiPObjects:
-      id = 10557;
+      id = panel_cmd::kRoomButtonPiPObjects;
       break;
     case kRoomParticles:
-      id = 16262;
+      id = panel_cmd::kRoomButtonParticles;
       break;
     default:
       break;
@@ -338,28 +351,28 @@ void CLibrary_imp::OnHostPanelButton(UINT id) {
       ResetRoomButtons();
       SetRoomButtonCheck(id, BST_CHECKED);
       PreAction(id == panel_cmd::kHostRoomButton1 ? 15 : 16);
-      NotifyHost(id == panel_cmd::kHostRoomButton1 ? 2114 : 2116);
+      NotifyHost(id == panel_cmd::kHostRoomButton1 ? panel_event::kHostRoom1 : panel_event::kHostRoom2);
       break;
     case panel_cmd::kHostRoomButton3:
       SetRoomButtonCheck(panel_cmd::kHostRoomButton3, BST_CHECKED);
-      NotifyHost(2051);
+      NotifyHost(panel_event::kHostPageOpening);
       ResetRoomButtons();
       PreAction(17);
-      NotifyHost(2120);
-      NotifyHost(2050);
+      NotifyHost(panel_event::kHostRoom3);
+      NotifyHost(panel_event::kHostPageShown);
       break;
     case panel_cmd::kHostRoomButton4:
-      NotifyHost(2051);
+      NotifyHost(panel_event::kHostPageOpening);
       SetRoomButtonCheck(panel_cmd::kHostRoomButton4, BST_CHECKED);
       ResetRoomButtons();
       PreAction(19);
-      NotifyHost(2124);
-      NotifyHost(2050);
+      NotifyHost(panel_event::kHostRoom4);
+      NotifyHost(panel_event::kHostPageShown);
       break;
     default:  // panel_cmd::kResetViewButton
       ResetRoomButtons();
       PreAction(17);
-      NotifyHost(2121);
+      NotifyHost(kEventResetView);
       break;
   }
   EnableWindow(TRUE);
@@ -367,7 +380,8 @@ void CLibrary_imp::OnHostPanelButton(UINT id) {
 }
 
 void CLibrary_imp::OnBackButton() {
-  for (UINT id : {1984u, 10557u, 16262u}) {
+  for (UINT id :
+       {panel_cmd::kRoomButtonTitles, panel_cmd::kRoomButtonPiPObjects, panel_cmd::kRoomButtonParticles}) {
     CGRadioButton* button = RoomButton(id);
     if (button && button->GetCheck() == BST_CHECKED) {
       OnLibraryRoomButton(id);

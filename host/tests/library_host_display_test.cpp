@@ -65,6 +65,11 @@
 #include "library_panel/command_ids.h"
 #include "rooms/media/media_room.h"
 #include "rooms/templates/text_room.h"
+#include "library_frame/room_base.h"
+#include "rooms/effects/effect_room.h"
+#include "rooms/effects/transition_room.h"
+#include "rooms/templates/particle_room.h"
+#include "rooms/templates/pip_object_room.h"
 
 namespace {
 
@@ -214,7 +219,10 @@ TEST_F(HostInputTest, HostRoomButtonsOpenAPageThatSaysWhatTheRoomHolds) {
   const struct {
     UINT button;
     UINT page;
-  } rooms[] = {{2017, 45}, {2019, 46}, {3771, 3772}, {3766, 4878}};
+  } rooms[] = {{panel_cmd::kHostRoomButton1, 45},
+               {panel_cmd::kHostRoomButton2, 46},
+               {panel_cmd::kHostRoomButton3, 3772},
+               {panel_cmd::kHostRoomButton4, 4878}};
   for (const auto& r : rooms) {
     SCOPED_TRACE(r.button);
     Click(CentreOf(r.button));
@@ -247,8 +255,9 @@ TEST_F(HostInputTest, HostRoomButtonsOpenAPageThatSaysWhatTheRoomHolds) {
 // the room's button brings them back.
 TEST_F(HostInputTest, AHostPageHidesThePreviousRoomsFilterAndButtons) {
   // The media room's filter, folder combo, sort menu and buttons.
-  const UINT roomOnly[] = {1981, 16226, 1949, 11167, 1948};
-  for (UINT page : {2017u, 2019u}) {
+  const UINT roomOnly[] = {panel_cmd::kFilterCombo, panel_cmd::kFolderCombo, panel_cmd::kSortViewMenu,
+                           panel_cmd::kMediaAddMenu, panel_cmd::kDetectScenes};
+  for (UINT page : {panel_cmd::kHostRoomButton1, panel_cmd::kHostRoomButton2}) {
     SCOPED_TRACE(page);
     for (UINT id : roomOnly) ASSERT_TRUE(main->Panel()->GetDlgItem(static_cast<int>(id))->IsWindowVisible()) << id;
     Click(CentreOf(page));
@@ -267,7 +276,8 @@ TEST_F(HostInputTest, TheTemplateRoomsCreateButtonSaysTheHostHasNoDesigner) {
     const char* name;
     UINT roomButton;
     const wchar_t* kind;
-  } rooms[] = {{"picture-in-picture", 10557, L"picture-in-picture"}, {"particles", 16262, L"particle"}};
+  } rooms[] = {{"picture-in-picture", panel_cmd::kRoomButtonPiPObjects, L"picture-in-picture"},
+               {"particles", panel_cmd::kRoomButtonParticles, L"particle"}};
   for (const auto& r : rooms) {
     SCOPED_TRACE(r.name);
     Click(CentreOf(r.roomButton));
@@ -801,8 +811,12 @@ TEST_F(HostWalkTest, RoomsImportDragIntoAFolderAndRestartKeepTheUsersWork) {
     int room;
     UINT roomId;
     int atLeast;
-  } rooms[] = {{1983, 2, 1453, 1}, {1984, 3, 1452, 2}, {1985, 4, 1454, 1},
-               {10557, 5, 10555, 1}, {16262, 8, 16875, 1}, {1982, 0, 1451, files}};
+  } rooms[] = {{panel_cmd::kRoomButtonEffects, 2, CEffectRoom::kRoomId, 1},
+               {panel_cmd::kRoomButtonTitles, 3, CTextRoom::kRoomId, 2},
+               {panel_cmd::kRoomButtonTransitions, 4, CTransitionRoom::kRoomId, 1},
+               {panel_cmd::kRoomButtonPiPObjects, 5, CPiPObjectRoom::kRoomId, 1},
+               {panel_cmd::kRoomButtonParticles, 8, CParticleRoom::kRoomId, 1},
+               {panel_cmd::kRoomButtonMedia, 0, CMediaRoom::kRoomId, files}};
   for (const auto& r : rooms) {
     SCOPED_TRACE(r.button);
     Click(Centre(RectOf(Panel()->GetDlgItem(static_cast<int>(r.button)))));
@@ -822,15 +836,15 @@ TEST_F(HostWalkTest, RoomsImportDragIntoAFolderAndRestartKeepTheUsersWork) {
 
   // The folder manager beside the media room, and a new folder in it.
   CWnd* mediaRoom = Panel()->GetDlgItem(CMediaRoom::kRoomId);
-  Click(Centre(RectOf(mediaRoom->GetDlgItem(16282))));
+  Click(Centre(RectOf(mediaRoom->GetDlgItem(IDC_ROOM_FOLDER_BUTTON))));
   CWnd* folders = Panel()->GetDlgItem(kFolderMgrId);
   ASSERT_NE(folders, nullptr);
   ASSERT_TRUE(folders->IsWindowVisible());
   // The name edit runs until Enter, which waits in the queue (posted between
   // press and release, so the press's own pass does not take it).
-  const QPointF add = Centre(RectOf(folders->GetDlgItem(11532)));
+  const QPointF add = Centre(RectOf(folders->GetDlgItem(kFolderAddId)));
   Send(QEvent::MouseButtonPress, add, Qt::LeftButton, Qt::LeftButton);
-  CWnd* edit = folders->GetDlgItem(12288);
+  CWnd* edit = folders->GetDlgItem(kFolderEditId);
   ASSERT_NE(edit, nullptr);
   edit->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
   Send(QEvent::MouseButtonRelease, add, Qt::LeftButton, Qt::NoButton);
@@ -839,7 +853,7 @@ TEST_F(HostWalkTest, RoomsImportDragIntoAFolderAndRestartKeepTheUsersWork) {
   EXPECT_TRUE(before.keysOfItems.empty());
 
   // Drag the first item onto the folder.
-  const CRect list = RectOf(mediaRoom->GetDlgItem(1451));
+  const CRect list = RectOf(mediaRoom->GetDlgItem(CMediaRoom::kRoomId));
   const QPointF item(list.left + 70, list.top + 50);
   QPointF folderAt;
   const CRect folderList = RectOf(folders);
@@ -890,7 +904,7 @@ TEST_F(HostWalkTest, AFirstStartShowsTheSamplesAndTheNextStartTheSameOnce) {
   };
   // The media room's first row of cells, each with its picture once the posters are in.
   auto cellsWithPictures = [this](int cells) {
-    const CRect list = RectOf(Panel()->GetDlgItem(CMediaRoom::kRoomId)->GetDlgItem(1451));
+    const CRect list = RectOf(Panel()->GetDlgItem(CMediaRoom::kRoomId)->GetDlgItem(CMediaRoom::kRoomId));
     int pictured = 0;
     for (int pass = 0; pass < 2000 && pictured < cells; ++pass) {
       driver.Pump();

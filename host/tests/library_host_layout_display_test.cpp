@@ -31,6 +31,9 @@
 #include "library_panel/library_contract.h"
 #include "rooms/music/sonavel_page.h"
 #include "test_support/display/demo_host_fixture.h"
+#include "rooms/media/media_room.h"
+#include "rooms/templates/text_room.h"
+#include "library_panel/command_ids.h"
 
 namespace {
 
@@ -71,7 +74,7 @@ TEST_F(HostWindowLayoutTest, RoomsFillThePanelAndTheMusicPageFitsItsColumn) {
     const CRect panelRect = OnScreen(panel);
     for (int room : {kRoomMedia, kRoomTitles}) {
       panel->ShowRoom(room);
-      CWnd* shown = panel->GetDlgItem(room == kRoomMedia ? 1451 : 1452);
+      CWnd* shown = panel->GetDlgItem(room == kRoomMedia ? CMediaRoom::kRoomId : CTextRoom::kRoomId);
       ASSERT_TRUE(shown && shown->IsWindowVisible()) << room;
       const CRect roomRect = OnScreen(shown);
       EXPECT_EQ(roomRect.right, panelRect.right) << room;
@@ -145,7 +148,7 @@ TEST_F(HostOnScreenTest, WindowFitsTheScreenAndReachesEveryMusicPageControl) {
     if (child->IsWindowVisible()) controls.push_back(child);
   EXPECT_GT(controls.size(), 8u);
   // The toolbar's two combos and its rightmost button.
-  for (int id : {1981, 16226, 1949}) {
+  for (int id : {panel_cmd::kFilterCombo, panel_cmd::kFolderCombo, panel_cmd::kSortViewMenu}) {
     controls.push_back(main->Panel()->GetDlgItem(id));
     ASSERT_NE(controls.back(), nullptr) << id;
   }

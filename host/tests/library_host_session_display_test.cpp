@@ -33,6 +33,7 @@
 #include "library_frame/folder_manager.h"
 #include "rooms/colour_boards/colour_board_room.h"
 #include "rooms/media/media_room.h"
+#include "library_frame/room_base.h"
 
 namespace {
 
@@ -172,13 +173,13 @@ TEST_F(HostSessionTest, AFolderAndABoardNameAreOnTheDiskAsSoonAsTheyAreMade) {
   // name edit ends with Enter, which waits in the queue.
   CWnd* mediaRoom = Panel()->GetDlgItem(CMediaRoom::kRoomId);
   ASSERT_NE(mediaRoom, nullptr);
-  Click(Centre(RectOf(mediaRoom->GetDlgItem(16282))));
+  Click(Centre(RectOf(mediaRoom->GetDlgItem(IDC_ROOM_FOLDER_BUTTON))));
   driver.Pump();
   CWnd* folders = Panel()->GetDlgItem(kFolderMgrId);
   ASSERT_NE(folders, nullptr);
-  const QPointF add = Centre(RectOf(folders->GetDlgItem(11532)));
+  const QPointF add = Centre(RectOf(folders->GetDlgItem(kFolderAddId)));
   Send(QEvent::MouseButtonPress, add);
-  CWnd* edit = folders->GetDlgItem(12288);
+  CWnd* edit = folders->GetDlgItem(kFolderEditId);
   ASSERT_NE(edit, nullptr);
   edit->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
   Send(QEvent::MouseButtonRelease, add);
@@ -191,7 +192,7 @@ TEST_F(HostSessionTest, AFolderAndABoardNameAreOnTheDiskAsSoonAsTheyAreMade) {
   driver.Pump();
   CWnd* boardRoom = Panel()->GetDlgItem(CColorBoardRoom::kRoomId);
   ASSERT_NE(boardRoom, nullptr);
-  auto* boards = dynamic_cast<CListCtrl*>(boardRoom->GetDlgItem(1455));
+  auto* boards = dynamic_cast<CListCtrl*>(boardRoom->GetDlgItem(CColorBoardRoom::kRoomId));
   ASSERT_NE(boards, nullptr);
   CRect first;
   ASSERT_TRUE(boards->GetItemRect(0, &first, LVIR_BOUNDS));

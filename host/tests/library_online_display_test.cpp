@@ -50,12 +50,11 @@
 #include "test_support/display/pixels.h"
 #include "test_support/display/view_input.h"
 #include "test_support/net/socket_peers.h"
+#include "library_panel/command_ids.h"
 
 namespace {
 
 // The binary's one QApplication comes from its environment in library_host_display_test.cpp.
-
-constexpr UINT kOnlineButton = 10758;
 
 // What one step of a dialog shows: the ids of its shown controls and the
 // picture of the dialog.
@@ -224,15 +223,15 @@ void ShownPages(CWnd& wnd, std::vector<CString>& addresses) {
 // page and the panel says so; the room buttons stay drawn and take the user
 // to another room.
 TEST_F(OnlineOnScreenTest, CommunityRoomWithoutItsServiceShowsTheOfflinePageAndTheRoomButtonsWork) {
-  constexpr UINT kTitlesButton = 1984;
-  constexpr UINT kCommunityButton = 11173;  // the title room's "more from the community"
-  const UINT roomButtons[] = {1982, 1983, 1984, 1985, 10557, 16262};
+  const UINT roomButtons[] = {panel_cmd::kRoomButtonMedia,      panel_cmd::kRoomButtonEffects,
+                              panel_cmd::kRoomButtonTitles,     panel_cmd::kRoomButtonTransitions,
+                              panel_cmd::kRoomButtonPiPObjects, panel_cmd::kRoomButtonParticles};
   const std::string refused = host_sdk::test::RefusedHostPort();
   StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"Scheme") = L"http";
   StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"ServerHost") = CString(Utf8ToWide(refused));
   UseBrowserViews(view);
 
-  Click(*main.Panel(), kTitlesButton);
+  Click(*main.Panel(), panel_cmd::kRoomButtonTitles);
   ASSERT_EQ(main.Panel()->GetCurrentRoom(), kRoomTitles);
   bool looked = false;
   presenter.ExpectMessageBox(IDOK);
@@ -257,7 +256,7 @@ TEST_F(OnlineOnScreenTest, CommunityRoomWithoutItsServiceShowsTheOfflinePageAndT
           << "room button " << id << " is not drawn";
     }
   };
-  Click(*main.Panel(), kCommunityButton);
+  Click(*main.Panel(), panel_cmd::kOpenCommunityRoom);
   ASSERT_EQ(main.Panel()->GetCurrentRoom(), kRoomCommunityB);
   // The room polls its page on the panel's clock; the browser loads on its own.
   for (int step = 0; step < 3000 && !looked; ++step) {
@@ -269,9 +268,9 @@ TEST_F(OnlineOnScreenTest, CommunityRoomWithoutItsServiceShowsTheOfflinePageAndT
   presenter.onPresent = nullptr;
   // The way back: the room the user came from, and the room buttons still switch rooms.
   EXPECT_EQ(main.Panel()->GetCurrentRoom(), kRoomTitles);
-  Click(*main.Panel(), 1982);
+  Click(*main.Panel(), panel_cmd::kRoomButtonMedia);
   EXPECT_EQ(main.Panel()->GetCurrentRoom(), kRoomMedia);
-  Click(*main.Panel(), 1985);
+  Click(*main.Panel(), panel_cmd::kRoomButtonTransitions);
   EXPECT_EQ(main.Panel()->GetCurrentRoom(), kRoomTransitions);
   host_sdk::SetPageViewFactory({});
 }
@@ -283,9 +282,6 @@ TEST_F(OnlineOnScreenTest, CommunityRoomWithoutItsServiceShowsTheOfflinePageAndT
 // another room) no browser view is left over the panel; none lies over a
 // dialog opened meanwhile either.
 TEST_F(OnlineOnScreenTest, CommunityRoomThatGetsNoPageShowsItsOfflinePageAndLeavesNoBrowserBehind) {
-  constexpr UINT kTitlesButton = 1984;
-  constexpr UINT kCommunityButton = 11173;
-  constexpr UINT kMediaButton = 1982;
   struct Case {
     const char* name;
     const wchar_t* host;  // the service host setting; null: none
@@ -318,7 +314,7 @@ TEST_F(OnlineOnScreenTest, CommunityRoomThatGetsNoPageShowsItsOfflinePageAndLeav
     SCOPED_TRACE(c.name);
     StringReg(HKEY_LOCAL_MACHINE, QNV_PLAVENTA_PATH(), L"ServerHost") = c.host ? CString(c.host) : CString();
     host_sdk::SetNetworkProbe([network = c.network] { return network; });
-    Click(*main.Panel(), kTitlesButton);
+    Click(*main.Panel(), panel_cmd::kRoomButtonTitles);
     ASSERT_EQ(main.Panel()->GetCurrentRoom(), kRoomTitles);
     bool told = false;
     if (c.told) {
@@ -331,7 +327,7 @@ TEST_F(OnlineOnScreenTest, CommunityRoomThatGetsNoPageShowsItsOfflinePageAndLeav
         offlineAlone("while the panel tells the user");
       };
     }
-    Click(*main.Panel(), kCommunityButton);
+    Click(*main.Panel(), panel_cmd::kOpenCommunityRoom);
     ASSERT_EQ(main.Panel()->GetCurrentRoom(), kRoomCommunityB);
     // The browser fails on its own; the room polls on the panel's clock.
     for (int step = 0; step < 3000 && c.told && !told; ++step) {
@@ -347,7 +343,7 @@ TEST_F(OnlineOnScreenTest, CommunityRoomThatGetsNoPageShowsItsOfflinePageAndLeav
       composed();
       offlineAlone("offline");
       // Another room.
-      Click(*main.Panel(), kMediaButton);
+      Click(*main.Panel(), panel_cmd::kRoomButtonMedia);
       EXPECT_EQ(main.Panel()->GetCurrentRoom(), kRoomMedia);
     }
     composed().save(QStringLiteral("community_left_%1.png").arg(QString::fromUtf8(c.name).replace(' ', '_')));
@@ -355,7 +351,7 @@ TEST_F(OnlineOnScreenTest, CommunityRoomThatGetsNoPageShowsItsOfflinePageAndLeav
       ADD_FAILURE() << "a browser view outlived the community room: " << left->url().toString().toStdString();
     // A dialog opened now (from the media room, where the online button is):
     // no page lies over it but its own.
-    Click(*main.Panel(), kMediaButton);
+    Click(*main.Panel(), panel_cmd::kRoomButtonMedia);
     host_sdk::SetNetworkProbe([] { return true; });  // the dialog's menu needs the network
     bool looked = false;
     host_sdk::SetModalDialogHook([&](CGBaseDlg& dialog) {
@@ -371,7 +367,7 @@ TEST_F(OnlineOnScreenTest, CommunityRoomThatGetsNoPageShowsItsOfflinePageAndLeav
       });
     });
     presenter.ExpectMenu(kOnlinePhotoDownloadCommand);
-    Click(*main.Panel(), kOnlineButton);
+    Click(*main.Panel(), panel_cmd::kOnlineMenu);
     driver.Pump();
     host_sdk::SetModalDialogHook(nullptr);
     EXPECT_TRUE(looked) << "the photo dialog did not open";

@@ -27,6 +27,12 @@
 #include "library_panel/library_panel.h"
 #include "test_support/display/demo_host_fixture.h"
 #include "test_support/display/pixels.h"
+#include "library_panel/command_ids.h"
+#include "rooms/effects/effect_room.h"
+#include "rooms/effects/transition_room.h"
+#include "rooms/templates/particle_room.h"
+#include "rooms/templates/pip_object_room.h"
+#include "rooms/templates/text_room.h"
 
 namespace {
 
@@ -70,11 +76,12 @@ TEST_F(RoomsOnScreenTest, EachRoomShowsPicturesAndCaptionsInItsFirstCells) {
     int room;
     UINT id;  // the room window and its list
   };
-  const RoomCase cases[] = {{"effects", 1983, kRoomEffects, 1453},
-                            {"titles", 1984, kRoomTitles, 1452},
-                            {"transitions", 1985, kRoomTransitions, 1454},
-                            {"picture-in-picture", 10557, kRoomPiPObjects, 10555},
-                            {"particles", 16262, kRoomParticles, 16875}};
+  const RoomCase cases[] = {
+      {"effects", panel_cmd::kRoomButtonEffects, kRoomEffects, CEffectRoom::kRoomId},
+      {"titles", panel_cmd::kRoomButtonTitles, kRoomTitles, CTextRoom::kRoomId},
+      {"transitions", panel_cmd::kRoomButtonTransitions, kRoomTransitions, CTransitionRoom::kRoomId},
+      {"picture-in-picture", panel_cmd::kRoomButtonPiPObjects, kRoomPiPObjects, CPiPObjectRoom::kRoomId},
+      {"particles", panel_cmd::kRoomButtonParticles, kRoomParticles, CParticleRoom::kRoomId}};
   for (const RoomCase& c : cases) {
     SCOPED_TRACE(c.name);
     ClickButton(c.button);

@@ -83,7 +83,7 @@ class FolderMgrTest : public ::testing::Test {
   std::vector<UINT> SentOrder() {
     std::vector<UINT> out;
     for (const auto& m : host_.MainWindow().Received())
-      if (!m.isNotify && m.message >= 2086 && m.message <= 2107) out.push_back(m.message);
+      if (!m.isNotify && m.message >= WM_FOLDER_SELECT && m.message <= WM_FOLDER_MOVED) out.push_back(m.message);
     return out;
   }
   std::pair<int, int> ProtectedRange() const {
@@ -103,10 +103,10 @@ class FolderMgrTest : public ::testing::Test {
 TEST_F(FolderMgrTest, ConstructionChoosesAllItemsAndTellsTheOwner) {
   EXPECT_EQ(Sent(WM_FOLDER_SELECT), std::vector<LPARAM>{-1});
   EXPECT_EQ(mgr_->GetSelectionState(), -1);
-  EXPECT_TRUE(mgr_->GetCtrl(11532)->IsWindowEnabled());
-  EXPECT_FALSE(mgr_->GetCtrl(11533)->IsWindowEnabled());
+  EXPECT_TRUE(mgr_->GetCtrl(kFolderAddId)->IsWindowEnabled());
+  EXPECT_FALSE(mgr_->GetCtrl(kFolderRemoveId)->IsWindowEnabled());
   CString caption;
-  mgr_->GetCtrl(11536)->GetWindowTextW(caption);
+  mgr_->GetCtrl(kFolderRadio2Id)->GetWindowTextW(caption);
   EXPECT_EQ(caption, L"Colour Boards");
   ASSERT_NE(mgr_->GetList(), nullptr);
   EXPECT_EQ(mgr_->GetList()->GetDlgCtrlID(), static_cast<int>(kFolderListId));
@@ -170,8 +170,8 @@ TEST_F(FolderMgrTest, SelectionStatesDriveTheButtonsAndDrops) {
     SCOPED_TRACE(c.state);
     mgr_->SetSelectionState(c.state);
     EXPECT_EQ(mgr_->GetSelectionState(), c.state);
-    EXPECT_EQ(mgr_->GetCtrl(11532)->IsWindowEnabled() != FALSE, c.add);
-    EXPECT_EQ(mgr_->GetCtrl(11533)->IsWindowEnabled() != FALSE, c.remove);
+    EXPECT_EQ(mgr_->GetCtrl(kFolderAddId)->IsWindowEnabled() != FALSE, c.add);
+    EXPECT_EQ(mgr_->GetCtrl(kFolderRemoveId)->IsWindowEnabled() != FALSE, c.remove);
     EXPECT_EQ(mgr_->IsDropEnabled() != 0, c.drop);
     EXPECT_EQ(mgr_->GetList()->GetSelectedCount(), c.state >= 0 ? 1u : 0u);
   }
@@ -198,8 +198,10 @@ TEST_F(FolderMgrTest, SelectionStatesDriveTheButtonsAndDrops) {
 
 TEST_F(FolderMgrTest, RadioAndAddButtonsTellTheOwner) {
   Fill();
-  for (auto [id, message] : {std::pair<UINT, UINT>{11535, WM_FOLDER_RADIO1}, {11536, WM_FOLDER_RADIO2},
-                             {16689, WM_FOLDER_RADIO3}, {11532, WM_FOLDER_ADD}}) {
+  for (auto [id, message] : {std::pair<UINT, UINT>{kFolderRadio1Id, WM_FOLDER_RADIO1},
+                             {kFolderRadio2Id, WM_FOLDER_RADIO2},
+                             {kFolderRadio3Id, WM_FOLDER_RADIO3},
+                             {kFolderAddId, WM_FOLDER_ADD}}) {
     host_.MainWindow().Clear();
     mgr_->SetSelectionState(-1);
     mgr_->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
@@ -320,7 +322,7 @@ TEST_F(FolderMgrTest, RemovingAsksAndRefusesProtectedFolders) {
   Fill();
   mgr_->SetSelectionState(1);
   presenter_.ExpectMessageBox(IDOK);
-  mgr_->SendMessage(WM_COMMAND, MAKEWPARAM(11533, BN_CLICKED), 0);
+  mgr_->SendMessage(WM_COMMAND, MAKEWPARAM(kFolderRemoveId, BN_CLICKED), 0);
   ASSERT_EQ(presenter_.Seen().size(), 1u);
   EXPECT_EQ(presenter_.Seen()[0].text, L"Protected");
   EXPECT_EQ(mgr_->GetFolderCount(), 5);
@@ -338,7 +340,7 @@ TEST_F(FolderMgrTest, RemovingAsksAndRefusesProtectedFolders) {
   EXPECT_EQ(SentOrder(), (std::vector<UINT>{WM_FOLDER_DELETING, WM_FOLDER_SELECT}));
   EXPECT_EQ(Sent(WM_FOLDER_DELETING), std::vector<LPARAM>{3});
   EXPECT_EQ(Sent(WM_FOLDER_SELECT), std::vector<LPARAM>{-1});
-  EXPECT_FALSE(mgr_->GetCtrl(11533)->IsWindowEnabled());
+  EXPECT_FALSE(mgr_->GetCtrl(kFolderRemoveId)->IsWindowEnabled());
 }
 
 TEST_F(FolderMgrTest, DraggingMovesOnlyBetweenUserFolders) {
@@ -389,7 +391,7 @@ TEST_F(FolderMgrTest, ClicksChooseAndTheContextMenuRenamesOrDeletes) {
   notify(NM_CLICK);
   EXPECT_EQ(Sent(WM_FOLDER_SELECT), std::vector<LPARAM>{3});
   EXPECT_EQ(mgr_->GetSelectionState(), 3);
-  EXPECT_TRUE(mgr_->GetCtrl(11533)->IsWindowEnabled());
+  EXPECT_TRUE(mgr_->GetCtrl(kFolderRemoveId)->IsWindowEnabled());
 
   // A built-in folder's menu has both commands greyed.
   host_.MainWindow().Clear();

@@ -87,11 +87,11 @@ BOOL CColorBoardRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style,
     UINT text;
     int format;
     int width;
-  } kColumns[] = {{754, LVCFMT_LEFT, 155},
-                  {755, LVCFMT_CENTER, 95},
-                  {756, LVCFMT_CENTER, 95},
-                  {757, LVCFMT_CENTER, 95},
-                  {759, LVCFMT_CENTER, 95}};
+  } kColumns[] = {{IDS_BOARD_COL_NAME, LVCFMT_LEFT, 155},
+                  {IDS_BOARD_COL_RED, LVCFMT_CENTER, 95},
+                  {IDS_BOARD_COL_GREEN, LVCFMT_CENTER, 95},
+                  {IDS_BOARD_COL_BLUE, LVCFMT_CENTER, 95},
+                  {IDS_BOARD_COL_DATE, LVCFMT_CENTER, 95}};
   m_pList->SetDrawItemCallback(&CVirtualRoom::ItemBitmapCallback, this);
   int column = 0;
   for (const auto& c : kColumns)

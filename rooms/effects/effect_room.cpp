@@ -11,6 +11,7 @@
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_input.h"
 #include "host_sdk/ui/menus_dialogs.h"
+#include "host_sdk/core/resource_ids.h"
 
 CEffectRoom* g_pEffectRoom = nullptr;
 
@@ -59,9 +60,9 @@ BOOL CEffectRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, con
   BoolReg multiSelect(HKEY_CURRENT_USER, QNV_REG_PATH(), L"EnableEffectMultSelect", FALSE);
   if (!multiSelect.Load() || static_cast<BOOL>(multiSelect) != 1) m_pList->ModifyStyle(0, LVS_SINGLESEL);
   m_pList->SetDrawItemCallback(&CVirtualRoom::ItemBitmapCallback, this);
-  m_pList->InsertColumn(0, LoadResString(832).GetString(), LVCFMT_LEFT, 350);
-  m_pList->InsertColumn(1, LoadResString(833).GetString(), LVCFMT_CENTER, 185);
-  m_pList->InsertColumn(2, LoadResString(17058).GetString(), LVCFMT_CENTER, 185);
+  m_pList->InsertColumn(0, LoadResString(IDS_EFFECT_COL_NAME).GetString(), LVCFMT_LEFT, 350);
+  m_pList->InsertColumn(1, LoadResString(IDS_EFFECT_COL_CATEGORY).GetString(), LVCFMT_CENTER, 185);
+  m_pList->InsertColumn(2, LoadResString(IDS_EFFECT_COL_VERSION).GetString(), LVCFMT_CENTER, 185);
   RECT area = rect;
   ResizeRoom(&area);
   if (!m_arrEntity.empty()) {
@@ -303,7 +304,8 @@ CString CEffectRoom::DisplayText(int subItem, const EFFECTENTITY* effect) {
       return CategoryNameOf(effect);
     case 2: {
       CString text;
-      text.Format(L"%s %d", LoadResString(17058), ShownPlugInVersion(effect->m_strId.GetString()));
+      text.Format(L"%s %d", LoadResString(IDS_EFFECT_COL_VERSION),
+                  ShownPlugInVersion(effect->m_strId.GetString()));
       return text;
     }
     default:
@@ -336,17 +338,17 @@ LRESULT CEffectRoom::OnGetInfoTip(NMLVGETINFOTIPW* tip) {
     return 0;
   }
   CString text;
-  text.Format(L"%s: %s\n", LoadResString(832), CString(effect->m_szName));
+  text.Format(L"%s: %s\n", LoadResString(IDS_EFFECT_COL_NAME), CString(effect->m_szName));
   CString line;
-  line.Format(L"%s: %s", LoadResString(833), CategoryNameOf(effect));
+  line.Format(L"%s: %s", LoadResString(IDS_EFFECT_COL_CATEGORY), CategoryNameOf(effect));
   text += line;
   if (effect->m_nEngineFlag) {
-    line.Format(L"\n%s: %s", LoadResString(17365), LoadResString(17366));
+    line.Format(L"\n%s: %s", LoadResString(IDS_EFFECT_TIP_KIND), LoadResString(IDS_EFFECT_TIP_3D));
     text += line;
   }
-  const UINT accelerator = effect->m_nAccelClass == 1   ? 16143
-                           : effect->m_nAccelClass == 2 ? 11741
-                           : effect->m_nAccelClass == 8 ? 16895
+  const UINT accelerator = effect->m_nAccelClass == 1   ? IDS_EFFECT_ACCELERATED_GPU
+                           : effect->m_nAccelClass == 2 ? IDS_EFFECT_ACCELERATED_HARDWARE
+                           : effect->m_nAccelClass == 8 ? IDS_EFFECT_ACCELERATED_3D
                                                         : 0;
   CString acceleratorText;
   if (accelerator && LoadResString(accelerator, acceleratorText)) {

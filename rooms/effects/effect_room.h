@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "rooms/effects/virtual_dsp_room.h"
+#include "host_sdk/core/resource_ids.h"
 
 class IDspDescriptor;
 
@@ -55,7 +56,7 @@ class CEffectRoom : public CVirtualDspRoom {
   LRESULT OnGetDispInfo(NMLVDISPINFOW* info) override;
   LRESULT OnGetInfoTip(NMLVGETINFOTIPW* tip) override;
   LRESULT OnContextMenu() override;
-  UINT CustomListNameId() const override { return 945; }
+  UINT CustomListNameId() const override { return IDS_EFFECT_FAVORITES; }
   void DrawAcceleratorSubIcon(CDC& dc, ENTITY* entity) override;
 
   // The picture a thumbnail or preview frame is rendered from.

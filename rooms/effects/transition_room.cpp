@@ -12,6 +12,7 @@
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_input.h"
 #include "host_sdk/ui/menus_dialogs.h"
+#include "host_sdk/core/resource_ids.h"
 
 CTransitionRoom* g_pTransitionRoom = nullptr;
 
@@ -58,8 +59,8 @@ BOOL CTransitionRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style,
   m_pList->EnableFadeIn(FALSE);
   m_pList->ModifyStyle(0, LVS_SINGLESEL);
   m_pList->SetDrawItemCallback(&CVirtualRoom::ItemBitmapCallback, this);
-  m_pList->InsertColumn(0, LoadResString(830).GetString(), LVCFMT_LEFT, 350);
-  m_pList->InsertColumn(1, LoadResString(831).GetString(), LVCFMT_CENTER, 185);
+  m_pList->InsertColumn(0, LoadResString(IDS_TRANSITION_COL_NAME).GetString(), LVCFMT_LEFT, 350);
+  m_pList->InsertColumn(1, LoadResString(IDS_TRANSITION_COL_CATEGORY).GetString(), LVCFMT_CENTER, 185);
   PrepareSamples();
   CreatePictureDibs();
   RECT area = rect;
@@ -108,8 +109,9 @@ void CTransitionRoom::StartLoadThread() { StartLoader([this] { EnumerateTransiti
 void CTransitionRoom::EnumerateTransitions() {
   if (m_pDspEngine) m_pDspEngine->Enumerate(&CTransitionRoom::EnumTransitionCallback);
   if (LoadingRoom() == this || g_pTransitionRoom) {
-    AddAudioTransition(LoadResString(17351).GetString(), kAudioTransitionLinear);
-    AddAudioTransition(LoadResString(17352).GetString(), kAudioTransitionExponential);
+    AddAudioTransition(LoadResString(IDS_AUDIO_TRANSITION_LINEAR).GetString(), kAudioTransitionLinear);
+    AddAudioTransition(LoadResString(IDS_AUDIO_TRANSITION_EXPONENTIAL).GetString(),
+                       kAudioTransitionExponential);
   }
 }
 
@@ -333,9 +335,9 @@ LRESULT CTransitionRoom::OnGetInfoTip(NMLVGETINFOTIPW* tip) {
     return 0;
   }
   CString text;
-  text.Format(L"%s: %s\n", LoadResString(830), CString(transition->m_szName));
+  text.Format(L"%s: %s\n", LoadResString(IDS_TRANSITION_COL_NAME), CString(transition->m_szName));
   CString line;
-  line.Format(L"%s: %s\n", LoadResString(831), CategoryNameOf(transition));
+  line.Format(L"%s: %s\n", LoadResString(IDS_TRANSITION_COL_CATEGORY), CategoryNameOf(transition));
   text += line;
   CopyText(text, tip->pszText, tip->cchTextMax);
   return 0;

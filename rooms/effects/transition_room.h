@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "rooms/effects/virtual_dsp_room.h"
+#include "host_sdk/core/resource_ids.h"
 
 class IDspDescriptor;
 
@@ -52,7 +53,7 @@ class CTransitionRoom : public CVirtualDspRoom {
   LRESULT OnGetDispInfo(NMLVDISPINFOW* info) override;
   LRESULT OnGetInfoTip(NMLVGETINFOTIPW* tip) override;
   LRESULT OnContextMenu() override;
-  UINT CustomListNameId() const override { return 957; }
+  UINT CustomListNameId() const override { return IDS_TRANSITION_FAVORITES; }
 
   void PrepareSamples();
   // The poster-sized frame of the audio animation strip into the preview DIB.

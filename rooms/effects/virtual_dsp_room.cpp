@@ -15,6 +15,7 @@
 #include "host_sdk/storage/archive.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_input.h"
+#include "host_sdk/core/resource_ids.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ void CVirtualDspRoom::RegisterCategory(int code) {
 }
 
 void CVirtualDspRoom::Add3DCategory() {
-  m_mapCategory[k3DCategory] = _CESSUBCLASS{k3DCategory, LoadResString(17354)};
+  m_mapCategory[k3DCategory] = _CESSUBCLASS{k3DCategory, LoadResString(IDS_CATEGORY_3D)};
 }
 
 void CVirtualDspRoom::AddCustomListCategory() {
@@ -212,8 +213,11 @@ void CVirtualDspRoom::ClearEntities() {
 BOOL CVirtualDspRoom::LoadCategoryName(int code, CString& name) {
   UINT id = 0;
   static constexpr std::pair<int, UINT> kSingles[] = {
-      {0, 2618},  {1, 2620},  {2, 2622},  {4, 4683},  {5, 10606}, {50, 2623}, {51, 2627}, {52, 2625},
-      {53, 2629}, {54, 2631}, {55, 2633}, {56, 2634}, {57, 2635}, {58, 4684}, {300, 17296}};
+      {0, IDS_CATEGORY_BASIC},      {1, IDS_CATEGORY_COLOR},           {2, IDS_CATEGORY_ARTISTIC},
+      {4, IDS_CATEGORY_DISTORTION}, {5, IDS_CATEGORY_LIGHTING},        {50, IDS_CATEGORY_FADE},
+      {51, IDS_CATEGORY_WIPE},      {52, IDS_CATEGORY_SLIDE},          {53, IDS_CATEGORY_PUSH},
+      {54, IDS_CATEGORY_ZOOM},      {55, IDS_CATEGORY_ROTATE},         {56, IDS_CATEGORY_SHAPE},
+      {57, IDS_CATEGORY_PAGE_TURN}, {58, IDS_CATEGORY_3D_TRANSITIONS}, {300, IDS_CATEGORY_AUDIO_TRANSITIONS}};
   for (const auto& [c, s] : kSingles)
     if (c == code) id = s;
   if (code >= 20 && code <= 29) id = static_cast<UINT>(code + 17365);

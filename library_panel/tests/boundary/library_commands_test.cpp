@@ -21,6 +21,7 @@
 #include "library_frame/folder_manager.h"
 #include "rooms/media/media_room.h"
 #include "library_panel/command_ids.h"
+#include "library_panel/library_panel.h"
 
 namespace library_test {
 namespace {
@@ -103,29 +104,29 @@ TEST_F(CommandTest, CommandsSendTheirEvents) {
       {"audio track last", kRoomTransitions, 17535, {2150}},
       {"create pip object", kRoomPiPObjects, 16140, {2061}},
       {"create 3D title", kRoomTitles, 16894, {2071}},
-      {"panel button 17005", kRoomMedia, 17005, {11327}},
-      {"template button in pip room", kRoomPiPObjects, 11187, {2061}},
-      {"template button in particle room", kRoomParticles, 11187, {2066}},
-      {"template button in media room", kRoomMedia, 11187, {}},
-      {"edit button in title room", kRoomTitles, 11188, {2060}},
-      {"edit button in pip room", kRoomPiPObjects, 11188, {2059}},
-      {"insert request", kRoomMedia, 1830, {2048}},
-      {"insert request variant", kRoomTitles, 17301, {2048}},
+      {"panel button 17005", kRoomMedia, panel_cmd::kPiPAction, {11327}},
+      {"template button in pip room", kRoomPiPObjects, panel_cmd::kMoreTemplates, {2061}},
+      {"template button in particle room", kRoomParticles, panel_cmd::kMoreTemplates, {2066}},
+      {"template button in media room", kRoomMedia, panel_cmd::kMoreTemplates, {}},
+      {"edit button in title room", kRoomTitles, panel_cmd::kTemplateMoreInfo, {2060}},
+      {"edit button in pip room", kRoomPiPObjects, panel_cmd::kTemplateMoreInfo, {2059}},
+      {"insert request", kRoomMedia, panel_cmd::kInsert, {panel_event::kInsertRequest}},
+      {"insert request variant", kRoomTitles, panel_cmd::kInsertVariant, {panel_event::kInsertRequest}},
       // Without a selection these open nothing and tell nothing.
-      {"properties without selection", kRoomMedia, 1836, {}},
-      {"search without selection", kRoomMedia, 11590, {}},
-      {"show in folder without selection", kRoomMedia, 16852, {}},
-      {"extract audio without selection", kRoomMedia, 4998, {}},
-      {"3D mode without selection", kRoomMedia, 17053, {}},
-      {"scene detection without selection", kRoomMedia, 1948, {}},
-      {"media add menu outside the media room", kRoomTitles, 11167, {}},
-      {"sort and view menu of community titles", kRoomCommunityB, 1949, {}},
+      {"properties without selection", kRoomMedia, panel_cmd::kFileProperties, {}},
+      {"search without selection", kRoomMedia, panel_cmd::kSearchMedia, {}},
+      {"show in folder without selection", kRoomMedia, panel_cmd::kShowInFolder, {}},
+      {"extract audio without selection", kRoomMedia, panel_cmd::kExtractAudio, {}},
+      {"3D mode without selection", kRoomMedia, panel_cmd::kSourceMode3D, {}},
+      {"scene detection without selection", kRoomMedia, panel_cmd::kDetectScenes, {}},
+      {"media add menu outside the media room", kRoomTitles, panel_cmd::kMediaAddMenu, {}},
+      {"sort and view menu of community titles", kRoomCommunityB, panel_cmd::kSortViewMenu, {}},
       // The media room's list commands tell the host before they act.
-      {"remove all media", kRoomMedia, 11168, {2041}},
-      {"delete without selection", kRoomMedia, 1801, {}},
-      {"delete with files without selection", kRoomMedia, 1832, {}},
-      {"show scenes without selection", kRoomMedia, 1835, {}},
-      {"show all media", kRoomMedia, 1802, {}},
+      {"remove all media", kRoomMedia, panel_cmd::kMediaDeleteAll, {CLibrary_imp::kEventPreAction}},
+      {"delete without selection", kRoomMedia, panel_cmd::kMediaDelete, {}},
+      {"delete with files without selection", kRoomMedia, panel_cmd::kMediaDeleteWithFiles, {}},
+      {"show scenes without selection", kRoomMedia, panel_cmd::kMediaShowScenes, {}},
+      {"show all media", kRoomMedia, panel_cmd::kMediaClearOrFileList, {}},
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,15 +168,25 @@ TEST_F(CommandTest, RoomMessagesReachTheHost) {
     std::vector<UINT> events;
   };
   const MessageCase cases[] = {
-      {"pre-action 9 in the media room", kRoomMedia, 2040, 9, nullptr, {2041}},
-      {"pre-action 9 in the title room", kRoomTitles, 2040, 9, nullptr, {}},
-      {"pre-action 3 in the media room", kRoomMedia, 2040, 3, nullptr, {}},
+      {"pre-action 9 in the media room",
+       kRoomMedia,
+       CLibrary_imp::kMsgPreAction,
+       9,
+       nullptr,
+       {CLibrary_imp::kEventPreAction}},
+      {"pre-action 9 in the title room", kRoomTitles, CLibrary_imp::kMsgPreAction, 9, nullptr, {}},
+      {"pre-action 3 in the media room", kRoomMedia, CLibrary_imp::kMsgPreAction, 3, nullptr, {}},
       {"room asks for the play head", kRoomMedia, 2078, 0, nullptr, {2031}},
       {"room asks for the preview", kRoomTitles, 2079, 0, nullptr, {2029}},
-      {"room text", kRoomMedia, 2083, 0, L"status text", {2042}},
-      {"drag of a column", kRoomMedia, 2076, 0, nullptr, {2041}},
-      {"delete key in the media room", kRoomMedia, 2074, 0, nullptr, {2041}},
-      {"delete key in the colour boards", kRoomColorBoards, 2074, 0, nullptr, {}},
+      {"room text", kRoomMedia, 2083, 0, L"status text", {panel_event::kRoomText}},
+      {"drag of a column", kRoomMedia, 2076, 0, nullptr, {CLibrary_imp::kEventPreAction}},
+      {"delete key in the media room",
+       kRoomMedia,
+       panel_msg::kBeforeDelete,
+       0,
+       nullptr,
+       {CLibrary_imp::kEventPreAction}},
+      {"delete key in the colour boards", kRoomColorBoards, panel_msg::kBeforeDelete, 0, nullptr, {}},
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -312,11 +323,11 @@ TEST_F(CommandTest, InstallingACommunityFileChecksItsExtension) {
     bool refused;
   };
   const InstallCase cases[] = {
-      {"template file", 11082, L"title.pvt", false},
-      {"template file in capitals", 11082, L"TITLE.PVT", false},
-      {"pack file", 11081, L"pack.pvp", false},
-      {"pack given for a template", 11082, L"pack.pvp", true},
-      {"no extension", 11081, L"pack", true},
+      {"template file", panel_cmd::kInstallTemplatePackage, L"title.pvt", false},
+      {"template file in capitals", panel_cmd::kInstallTemplatePackage, L"TITLE.PVT", false},
+      {"pack file", panel_cmd::kInstallObjectPackage, L"pack.pvp", false},
+      {"pack given for a template", panel_cmd::kInstallTemplatePackage, L"pack.pvp", true},
+      {"no extension", panel_cmd::kInstallObjectPackage, L"pack", true},
   };
   for (const InstallCase& c : cases) {
     SCOPED_TRACE(c.name);

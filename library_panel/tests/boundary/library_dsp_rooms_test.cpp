@@ -10,6 +10,9 @@
 #include "host_sdk/dsp/dsp_engine.h"
 #include "library_frame/library_entity.h"
 #include "test_support/plugin/dsp_rooms_fixture.h"
+#include "library_panel/command_ids.h"
+#include "rooms/effects/effect_room.h"
+#include "rooms/effects/transition_room.h"
 
 namespace library_test {
 namespace {
@@ -69,8 +72,10 @@ TEST_F(LibraryDspRoomsTest, FavouriteCommandsFromTheRoomMenuAddAndRemoveTheSelec
     const char* id;
   };
   const Case cases[] = {
-      {"effect room", kRoomEffects, 1453, 1842, 2474, "FX"},
-      {"transition room", kRoomTransitions, 1454, 1846, 2477, "TR"},
+      {"effect room", kRoomEffects, CEffectRoom::kRoomId, panel_cmd::kEffectFavouriteAdd,
+       panel_cmd::kEffectFavouriteRemove, "FX"},
+      {"transition room", kRoomTransitions, CTransitionRoom::kRoomId, panel_cmd::kTransitionFavouriteAdd,
+       panel_cmd::kTransitionFavouriteRemove, "TR"},
   };
   ScriptedModalPresenter presenter;
   ScopedModalPresenter scoped(&presenter);

@@ -24,6 +24,8 @@
 #include "test_support/plugin/dsp_rooms_fixture.h"
 #include "test_support/host/recording_launcher.h"
 #include "rooms/effects/effect_room.h"
+#include "library_panel/command_ids.h"
+#include "rooms/effects/transition_room.h"
 
 namespace library_test {
 namespace {
@@ -69,8 +71,10 @@ TEST_F(DspRoomsUserTest, DeleteInTheFocusedListRemovesTheFavourite) {
     UINT remove;
     const char* dsp;
   };
-  const Case cases[] = {{"effects", kRoomEffects, 1453, 1842, 2474, "FX"},
-                        {"transitions", kRoomTransitions, 1454, 1846, 2477, "TR"}};
+  const Case cases[] = {{"effects", kRoomEffects, CEffectRoom::kRoomId, panel_cmd::kEffectFavouriteAdd,
+                         panel_cmd::kEffectFavouriteRemove, "FX"},
+                        {"transitions", kRoomTransitions, CTransitionRoom::kRoomId,
+                         panel_cmd::kTransitionFavouriteAdd, panel_cmd::kTransitionFavouriteRemove, "TR"}};
   ScriptedModalPresenter presenter;
   ScopedModalPresenter scoped(&presenter);
   ASSERT_NE(Loaded(engine_.get()), nullptr);
@@ -115,7 +119,8 @@ TEST_F(DspRoomsUserTest, OneRestOfThePointerStartsTheHoverPreview) {
     int room;
     UINT id;
   };
-  for (const Case& c : {Case{"effects", kRoomEffects, 1453}, Case{"transitions", kRoomTransitions, 1454}}) {
+  for (const Case& c : {Case{"effects", kRoomEffects, CEffectRoom::kRoomId},
+                        Case{"transitions", kRoomTransitions, CTransitionRoom::kRoomId}}) {
     SCOPED_TRACE(c.name);
     library_->ShowRoom(c.room);
     host_.Pump();

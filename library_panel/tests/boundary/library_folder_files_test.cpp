@@ -19,6 +19,9 @@
 #include "rooms/effects/transition_room.h"
 #include "rooms/media/media_room.h"
 #include "rooms/templates/pip_object_room.h"
+#include "library_frame/folder_manager.h"
+#include "rooms/templates/particle_room.h"
+#include "rooms/templates/text_room.h"
 
 namespace library_test {
 namespace {
@@ -136,8 +139,8 @@ TEST_F(FolderFilesTest, ChoosingAFolderInTheComboOpensIt) {
 // opens none, and the room lists all its templates instead of none.
 TEST_F(FolderFilesTest, ATemplateRoomOpensItsSavedFolderOrElseShowsAllItems) {
   const RoomCase cases[] = {
-      {"picture-in-picture objects", kRoomPiPObjects, 10555, "PinPFolder.xml"},
-      {"particles", kRoomParticles, 16875, "ParticleFolder.xml"},
+      {"picture-in-picture objects", kRoomPiPObjects, CPiPObjectRoom::kRoomId, "PinPFolder.xml"},
+      {"particles", kRoomParticles, CParticleRoom::kRoomId, "ParticleFolder.xml"},
   };
   for (const RoomCase& c : cases)
     Write(c.file, R"(<FOLDERS VERSION="1.0" OPEN="1" SELECTIDX="40"><FOLDER NAME="Trips"/><FOLDER NAME="Work"/></FOLDERS>)");
@@ -166,7 +169,7 @@ TEST_F(FolderFilesTest, ATemplateRoomOpensItsSavedFolderOrElseShowsAllItems) {
 
 TEST_F(FolderFilesTest, TheMediaRoomComesBackToTheColourBoardsChosenInItsFolders) {
   ASSERT_NE(CreateInitialized(), nullptr);
-  auto* colourBoards = dynamic_cast<CGButton*>(FolderManager()->GetDlgItem(11536));
+  auto* colourBoards = dynamic_cast<CGButton*>(FolderManager()->GetDlgItem(kFolderRadio2Id));
   ASSERT_NE(colourBoards, nullptr);
   CRect rect;
   colourBoards->GetClientRect(&rect);
@@ -226,10 +229,10 @@ TEST_F(FolderFilesTest, ARestartKeepsBoardsIdListsAndFolders) {
 // visit: a category folder kept in the file is not brought back.
 TEST_F(FolderFilesTest, ARoomsCategoriesHeadItsFoldersAheadOfTheUsersOwn) {
   const RoomCase cases[] = {
-      {"effects", kRoomEffects, 1453, "EffectFolder.xml"},
-      {"titles", kRoomTitles, 1452, "TextFolder.xml"},
-      {"picture-in-picture objects", kRoomPiPObjects, 10555, "PinPFolder.xml"},
-      {"particles", kRoomParticles, 16875, "ParticleFolder.xml"},
+      {"effects", kRoomEffects, CEffectRoom::kRoomId, "EffectFolder.xml"},
+      {"titles", kRoomTitles, CTextRoom::kRoomId, "TextFolder.xml"},
+      {"picture-in-picture objects", kRoomPiPObjects, CPiPObjectRoom::kRoomId, "PinPFolder.xml"},
+      {"particles", kRoomParticles, CParticleRoom::kRoomId, "ParticleFolder.xml"},
   };
   for (const RoomCase& c : cases)
     Write(c.file, R"(<FOLDERS VERSION="1.0" OPEN="1" SELECTIDX="-1"><FOLDER NAME="Stale" KEY="77"/>)"

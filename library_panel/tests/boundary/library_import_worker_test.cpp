@@ -124,7 +124,7 @@ TEST_F(ImportWorkerTest, ImportFilesRunsTheWorkerWithProgressAndTellsTheHost) {
   library_->ImportFiles(paths, 0, 1);
   // Before the GUI thread runs again: the host heard of the import, its window
   // is disabled and the dialog shows the first file with a cancel button.
-  EXPECT_EQ(Codes(), std::vector<UINT>{2136});
+  EXPECT_EQ(Codes(), std::vector<UINT>{panel_event::kImportFiles});
   EXPECT_EQ(library_->GetImportCount(), 0);
   EXPECT_FALSE(host_.MainWindow().IsWindowEnabled());
   const ProgressRecorder::State shown = recorder_.Last();
@@ -135,8 +135,8 @@ TEST_F(ImportWorkerTest, ImportFilesRunsTheWorkerWithProgressAndTellsTheHost) {
   RunImportToEnd();
   const std::vector<UINT> codes = Codes();
   ASSERT_GE(codes.size(), 2u);
-  EXPECT_EQ(codes[0], 2136u);
-  EXPECT_EQ(codes[1], 2118u);
+  EXPECT_EQ(codes[0], panel_event::kImportFiles);
+  EXPECT_EQ(codes[1], panel_event::kImportBegin);
   EXPECT_EQ(CountOf(panel_event::kImportBegin), 1);
   // One step per file, then the end.
   EXPECT_EQ(recorder_.Positions(), (std::vector<int>{0, 33, 66, 100}));
@@ -207,7 +207,7 @@ TEST_F(ImportWorkerTest, FolderAndHandOverImportTheirFilesWithoutTheFilesEvent) 
   library_->CallMediaRoomHandler(MakeFiles({L"handed.mp4"}));
   EXPECT_EQ(library_->GetImportCount(), 0);
   RunImportToEnd();
-  EXPECT_EQ(Codes().front(), 2118u);
+  EXPECT_EQ(Codes().front(), panel_event::kImportBegin);
 }
 
 TEST_F(ImportWorkerTest, ReleaseWhileTheWorkerRunsStopsAndJoinsIt) {
@@ -256,16 +256,51 @@ TEST_F(ImportWorkerTest, ImportCommandsTakeTheChosenFilesOrFolder) {
   ModalAnswer recursiveFolder = ModalAnswer::Files({folder});
   recursiveFolder.option = TRUE;
   const Case cases[] = {
-      {"plain file dialog", 1789, FALSE, ModalRequest::Kind::OpenFile, L"CGFileDialog",
-       ModalAnswer::Files({files[0], files[1]}), {}, {0, 50, 100}, folder + L"/"},
-      {"host file dialog", 1789, TRUE, ModalRequest::Kind::OpenFile, L"CRVFileDialogWrapper",
-       ModalAnswer::Files({files[2]}), {2068, 2069}, {0, 100}, folder + L"/sub/"},
-      {"cancelled file dialog", 1789, FALSE, ModalRequest::Kind::OpenFile, L"CGFileDialog",
-       ModalAnswer::Result(IDCANCEL), {}, {}, CString(L"/start/")},
-      {"folder with sub-folders", 1790, FALSE, ModalRequest::Kind::Folder, nullptr, recursiveFolder, {},
-       {0, 33, 66, 100}, folder},
-      {"folder alone", 1790, FALSE, ModalRequest::Kind::Folder, nullptr, ModalAnswer::Files({folder}), {},
-       {0, 50, 100}, folder},
+      {"plain file dialog",
+       panel_cmd::kImportFiles,
+       FALSE,
+       ModalRequest::Kind::OpenFile,
+       L"CGFileDialog",
+       ModalAnswer::Files({files[0], files[1]}),
+       {},
+       {0, 50, 100},
+       folder + L"/"},
+      {"host file dialog",
+       panel_cmd::kImportFiles,
+       TRUE,
+       ModalRequest::Kind::OpenFile,
+       L"CRVFileDialogWrapper",
+       ModalAnswer::Files({files[2]}),
+       {2068, 2069},
+       {0, 100},
+       folder + L"/sub/"},
+      {"cancelled file dialog",
+       panel_cmd::kImportFiles,
+       FALSE,
+       ModalRequest::Kind::OpenFile,
+       L"CGFileDialog",
+       ModalAnswer::Result(IDCANCEL),
+       {},
+       {},
+       CString(L"/start/")},
+      {"folder with sub-folders",
+       panel_cmd::kImportFolder,
+       FALSE,
+       ModalRequest::Kind::Folder,
+       nullptr,
+       recursiveFolder,
+       {},
+       {0, 33, 66, 100},
+       folder},
+      {"folder alone",
+       panel_cmd::kImportFolder,
+       FALSE,
+       ModalRequest::Kind::Folder,
+       nullptr,
+       ModalAnswer::Files({folder}),
+       {},
+       {0, 50, 100},
+       folder},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,12 +344,12 @@ TEST_F(ImportWorkerTest, DownloadDialogsImportWhatTheyDownloaded) {
     std::vector<int> positions;  // empty: no import
   };
   const DownloadCase cases[] = {
-      {"photos downloaded", 10760, IDOK, true, {IDD_FLICKR}, {0, 50, 100}},
-      {"photo dialog cancelled", 10760, IDCANCEL, true, {IDD_FLICKR}, {}},
-      {"nothing downloaded", 10760, IDOK, false, {IDD_FLICKR}, {}},
-      {"album service", 16058, IDOK, true, {IDD_PICASA}, {0, 50, 100}},
-      {"sound service", 10761, IDOK, true, {IDD_FREESOUND}, {0, 50, 100}},
-      {"sound dialog cancelled", 10761, IDCANCEL, true, {IDD_FREESOUND}, {}},
+      {"photos downloaded", panel_cmd::kPhotoDownload, IDOK, true, {IDD_FLICKR}, {0, 50, 100}},
+      {"photo dialog cancelled", panel_cmd::kPhotoDownload, IDCANCEL, true, {IDD_FLICKR}, {}},
+      {"nothing downloaded", panel_cmd::kPhotoDownload, IDOK, false, {IDD_FLICKR}, {}},
+      {"album service", panel_cmd::kAlbumDownload, IDOK, true, {IDD_PICASA}, {0, 50, 100}},
+      {"sound service", panel_cmd::kSoundDownload, IDOK, true, {IDD_FREESOUND}, {0, 50, 100}},
+      {"sound dialog cancelled", panel_cmd::kSoundDownload, IDCANCEL, true, {IDD_FREESOUND}, {}},
   };
   for (const DownloadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -326,9 +361,12 @@ TEST_F(ImportWorkerTest, DownloadDialogsImportWhatTheyDownloaded) {
       if (c.downloads) {
         const std::vector<CString> downloaded = {files[1], files[0]};
         // The three dialogs share one template id: the command tells which opened.
-        if (c.command == 10760) static_cast<FlickrDlg&>(dialog).m_listDownloaded = downloaded;
-        if (c.command == 16058) static_cast<PicasaDlg&>(dialog).m_listDownloaded = downloaded;
-        if (c.command == 10761) static_cast<FreeSoundDlg&>(dialog).m_listDownloaded = downloaded;
+        if (c.command == panel_cmd::kPhotoDownload)
+          static_cast<FlickrDlg&>(dialog).m_listDownloaded = downloaded;
+        if (c.command == panel_cmd::kAlbumDownload)
+          static_cast<PicasaDlg&>(dialog).m_listDownloaded = downloaded;
+        if (c.command == panel_cmd::kSoundDownload)
+          static_cast<FreeSoundDlg&>(dialog).m_listDownloaded = downloaded;
       }
       dialog.EndDialog(c.answer);
     });

@@ -9,11 +9,10 @@
 #include "test_support/plugin/library_panel_fixture.h"
 #include "host_sdk/ui/controls_combo.h"
 #include "rooms/media/media_room_item.h"
+#include "library_frame/folder_manager.h"
 
 namespace library_test {
 namespace {
-
-constexpr UINT kFolderAllItemsRadio = 11535;
 
 class MediaBackgroundsToolbarTest : public PanelTest {
  protected:
@@ -74,7 +73,7 @@ TEST_F(MediaBackgroundsToolbarTest, LeavingTheBackgroundsForAllItemsShowsTheFilt
     std::function<void()> back;
   } roads[] = {
       {"folder combo", [this] { ChooseFolderEntry(0); }},
-      {"folder manager", [this] { ClickFolderManager(kFolderAllItemsRadio); }},
+      {"folder manager", [this] { ClickFolderManager(kFolderRadio1Id); }},
       // The user's own folder, the first after the three fixed entries.
       {"own folder in the folder combo", [this] { ChooseFolderEntry(3); }},
   };

@@ -12,13 +12,13 @@
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/ui/list_ctrl.h"
+#include "rooms/media/media_room.h"
 
 namespace library_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr UINT kMediaRoom = 1451;
 // The skin's colours: the strip under every cell, the shine frame's band,
 // and the ink of the report icons.
 constexpr QRgb kStripBase = 0x1D2025;
@@ -50,7 +50,7 @@ class MediaCellTest : public PanelTest {
     ASSERT_TRUE(picture.save(QString::fromStdString(photo.string())));
     ImportFilesToEnd({photo});
     library_->ShowRoom(0);
-    room_ = Room(kMediaRoom);
+    room_ = Room(CMediaRoom::kRoomId);
     ASSERT_NE(room_, nullptr);
     for (CWnd* child = room_->GetWindow(GW_CHILD); child && !list_; child = child->GetWindow(GW_HWNDNEXT))
       list_ = dynamic_cast<CListCtrl*>(child);

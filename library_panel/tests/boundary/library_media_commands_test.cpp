@@ -116,7 +116,7 @@ TEST_F(LibraryMediaCommandsTest, DeleteWithFilesAsksPerFileAndNeverDeletesDiscOr
   const std::vector<Event> deleted = EventsOf(panel_event::kRoomText);
   ASSERT_EQ(deleted.size(), 1u);
   EXPECT_EQ(deleted[0].text, clip.wstring());
-  EXPECT_EQ(host_.MainWindow().Messages(6043).size(), 1u);
+  EXPECT_EQ(host_.MainWindow().Messages(CMediaRoom::kFileDeletedMessage).size(), 1u);
   EXPECT_EQ(library_->GetMediaClipCount(), total - 3);
   EXPECT_EQ(ItemsOf(ts).size(), 2u);
   EXPECT_TRUE(ItemsOf(vob).empty());
@@ -148,12 +148,22 @@ TEST_F(LibraryMediaCommandsTest, StereoModeCommandAsksOnceAndTellsTheHostPerChan
   };
   const Case cases[] = {
       {"dismissed", 0, 1, false, {}, 1},
-      {"side by side", 2, 1, false, {2108, 2072, 2073}, 2},
+      {"side by side",
+       2,
+       1,
+       false,
+       {panel_event::kStereoModeChanging, panel_event::kStereoModeChanged, 2073},
+       2},
       {"the same mode again", 2, 2, false, {}, 2},
-      {"back to plain", 1, 2, false, {2072, 2073}, 1},
-      {"the host holds the item back", 2, 1, true, {2108}, 1},
+      {"back to plain", 1, 2, false, {panel_event::kStereoModeChanged, 2073}, 1},
+      {"the host holds the item back", 2, 1, true, {panel_event::kStereoModeChanging}, 1},
       // The retry request was used up by the item it held back.
-      {"side by side after that", 2, 1, false, {2108, 2072, 2073}, 2},
+      {"side by side after that",
+       2,
+       1,
+       false,
+       {panel_event::kStereoModeChanging, panel_event::kStereoModeChanged, 2073},
+       2},
   };
   const fs::path clip = Clip("stereo.mp4");
   Import({clip});

@@ -25,6 +25,7 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/library_entity.h"
 #include "library_panel/command_ids.h"
+#include "rooms/media/media_room.h"
 
 namespace library_test {
 namespace {
@@ -32,10 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using host_sdk_media_test::ClipSpec;
 using host_sdk_media_test::WriteClip;
-
-constexpr UINT kMediaRoom = 1451;
-constexpr UINT kFileDeleted = 6043;
-constexpr UINT kDeleteWithFiles = 1832;
 
 class LibraryMediaDeleteTest : public PanelTest {
  protected:
@@ -45,7 +42,7 @@ class LibraryMediaDeleteTest : public PanelTest {
     GetDefaultSetting()->allowFileDeletion = TRUE;
     ASSERT_NE(CreateInitialized(), nullptr);
     library_->ShowRoom(kRoomMedia);
-    host_.MainWindow().SetMessageCapture(kFileDeleted, [](WPARAM, LPARAM lParam) {
+    host_.MainWindow().SetMessageCapture(CMediaRoom::kFileDeletedMessage, [](WPARAM, LPARAM lParam) {
       return std::any(std::wstring(reinterpret_cast<const CString*>(lParam)->GetString()));
     });
   }
@@ -94,7 +91,7 @@ class LibraryMediaDeleteTest : public PanelTest {
 
   // Shift+Delete in the room's list, as the list reports the key.
   void ShiftDelete() {
-    CVirtualRoom* room = Room(kMediaRoom);
+    CVirtualRoom* room = Room(CMediaRoom::kRoomId);
     ASSERT_NE(room, nullptr);
     CListCtrl* list = nullptr;
     for (CWnd* child = room->GetWindow(GW_CHILD); child && !list; child = child->GetWindow(GW_HWNDNEXT))
@@ -119,14 +116,14 @@ class LibraryMediaDeleteTest : public PanelTest {
     }
     SelectOnly(at);
     if (road == Road::kShiftDelete) ShiftDelete();
-    if (road == Road::kCommand) Command(kDeleteWithFiles);
+    if (road == Road::kCommand) Command(panel_cmd::kMediaDeleteWithFiles);
     if (road == Road::kHostDeleteSelected) library_->DeleteSelected(kRoomMedia, 1);
   }
 
   // The files handed to the host for deletion, in order.
   std::vector<std::wstring> HandedOver() {
     std::vector<std::wstring> files;
-    for (const test_host::HostMessage& m : host_.MainWindow().Messages(kFileDeleted))
+    for (const test_host::HostMessage& m : host_.MainWindow().Messages(CMediaRoom::kFileDeletedMessage))
       files.push_back(std::any_cast<std::wstring>(m.captured));
     return files;
   }
@@ -267,7 +264,7 @@ TEST_F(LibraryMediaDeleteTest, TheQuestionSaysInUseOnlyWhenSomeoneElseHoldsTheFi
     presenter_.Reset();
     presenter_.ExpectMessageBox(IDNO);
     SelectOnly(IndexOf(clip));
-    Command(kDeleteWithFiles);
+    Command(panel_cmd::kMediaDeleteWithFiles);
     if (fd >= 0) ::close(fd);
     EXPECT_EQ(BoxTexts(), std::vector<std::wstring>{Asked(c.question, clip)});
     EXPECT_GE(IndexOf(clip), 0) << "answered No: the item stays";

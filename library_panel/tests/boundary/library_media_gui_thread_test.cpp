@@ -15,6 +15,7 @@
 #include "host_sdk/media/media_obj_wrapper.h"
 #include "test_support/media/media_fixtures.h"
 #include "host_sdk/ui/menus_dialogs.h"
+#include "rooms/media/media_room.h"
 
 namespace library_test {
 namespace {
@@ -23,8 +24,6 @@ namespace fs = std::filesystem;
 using host_sdk_media_test::ClipSpec;
 using host_sdk_media_test::ClipStream;
 using host_sdk_media_test::WriteClip;
-
-constexpr UINT kMediaRoomId = 1451;
 
 // Holds the engine's frame search of one file until the test lets it go.
 // The hold gives up on its own only to end a test that would otherwise never
@@ -81,7 +80,7 @@ class MediaGuiThreadWorkerTest : public PanelTest {
   }
 
   CListCtrl* List() {
-    CVirtualRoom* room = Room(kMediaRoomId);
+    CVirtualRoom* room = Room(CMediaRoom::kRoomId);
     if (!room) return nullptr;
     for (CWnd* child = room->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
       if (auto* list = dynamic_cast<CListCtrl*>(child)) return list;
@@ -98,11 +97,11 @@ class MediaGuiThreadWorkerTest : public PanelTest {
     click.hdr.code = LVN_COLUMNCLICK;
     click.iItem = -1;
     click.iSubItem = column;
-    Room(kMediaRoomId)->SendMessage(WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+    Room(CMediaRoom::kRoomId)->SendMessage(WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
   }
 
   void WaitForThumbnails() {
-    const void* room = Room(kMediaRoomId);
+    const void* room = Room(CMediaRoom::kRoomId);
     host_sdk::MessageLoop::Current()->RunUntil([room] { return !host_sdk::BackgroundWork::Shared().Busy(room); });
   }
 
@@ -133,7 +132,7 @@ TEST_F(MediaGuiThreadWorkerTest, AColumnClickWhileAPosterIsMadeDoesNotWaitForIt)
   // The poster made meanwhile still reaches its item: both items show a
   // picture once the worker is done.
   EXPECT_EQ(List()->GetItemCount(), 2);
-  EXPECT_EQ(Room(kMediaRoomId)->GetSortColumn(), 0);
+  EXPECT_EQ(Room(CMediaRoom::kRoomId)->GetSortColumn(), 0);
 }
 
 TEST_F(MediaGuiThreadWorkerTest, DeletingAndClosingNeverProbeTheImportedFilesAgain) {

@@ -16,6 +16,8 @@
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/media/media_room_item.h"
+#include "library_panel/command_ids.h"
+#include "rooms/media/media_room.h"
 
 namespace library_test {
 namespace {
@@ -23,9 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using host_sdk_media_test::ClipSpec;
 using host_sdk_media_test::WriteClip;
-
-constexpr UINT kImportFilesCommand = 1789;
-constexpr UINT kMediaRoomId = 1451;
 
 class MediaImportHostCallsWorkerTest : public PanelTest {
  protected:
@@ -46,7 +45,7 @@ class MediaImportHostCallsWorkerTest : public PanelTest {
     std::vector<CString> names;
     for (const fs::path& file : files) names.push_back(CString(file.wstring().c_str()));
     presenter_.Expect(ModalRequest::Kind::OpenFile, ModalAnswer::Files(names));
-    library_->SendMessage(WM_COMMAND, MAKEWPARAM(kImportFilesCommand, 0), 0);
+    library_->SendMessage(WM_COMMAND, MAKEWPARAM(panel_cmd::kImportFiles, 0), 0);
   }
 
   // The host's records naming the files.
@@ -63,7 +62,7 @@ class MediaImportHostCallsWorkerTest : public PanelTest {
   }
 
   void WaitForThumbnails() {
-    const void* room = Room(kMediaRoomId);
+    const void* room = Room(CMediaRoom::kRoomId);
     ASSERT_NE(room, nullptr);
     host_sdk::MessageLoop::Current()->RunUntil([room] { return !host_sdk::BackgroundWork::Shared().Busy(room); });
   }

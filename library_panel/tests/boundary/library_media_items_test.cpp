@@ -13,6 +13,8 @@
 #include "host_sdk/ui/list_ctrl.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/media/media_room_item.h"
+#include "library_panel/command_ids.h"
+#include "rooms/media/media_room.h"
 
 namespace library_test {
 namespace {
@@ -21,7 +23,6 @@ namespace fs = std::filesystem;
 using host_sdk_media_test::ClipSpec;
 using host_sdk_media_test::WriteClip;
 
-constexpr UINT kMediaRoom = 1451;
 constexpr const wchar_t* kNoDuration = L"--:--:--:--";
 
 class MediaItemsTest : public PanelTest {
@@ -40,7 +41,7 @@ class MediaItemsTest : public PanelTest {
     ASSERT_TRUE(picture.save(QString::fromStdString(photo.string())));
     ImportFilesToEnd({clip, photo});
     library_->ShowRoom(0);
-    room_ = Room(kMediaRoom);
+    room_ = Room(CMediaRoom::kRoomId);
     ASSERT_NE(room_, nullptr);
     for (CWnd* child = room_->GetWindow(GW_CHILD); child && !list_; child = child->GetWindow(GW_HWNDNEXT))
       list_ = dynamic_cast<CListCtrl*>(child);
@@ -137,10 +138,6 @@ TEST_F(MediaItemsTest, ShowsNameDurationSizeAndFormatOfEachKind) {
 }
 
 TEST_F(MediaItemsTest, ContextMenuFollowsTheSelection) {
-  constexpr UINT kRename = 1833;
-  constexpr UINT kDetectScenes = 1834;
-  constexpr UINT kProperties = 1836;
-  constexpr UINT kRotateRight = 5492;
   enum State { kAbsent, kGrey, kEnabled };
   struct Case {
     const char* name;
@@ -148,9 +145,22 @@ TEST_F(MediaItemsTest, ContextMenuFollowsTheSelection) {
     std::vector<std::pair<UINT, State>> entries;
   };
   const Case cases[] = {
-      {"one photo", {L"photo"}, {{kRename, kEnabled}, {kRotateRight, kEnabled}, {kDetectScenes, kGrey}, {kProperties, kEnabled}}},
-      {"one video", {L"clip"}, {{kRename, kEnabled}, {kRotateRight, kAbsent}, {kDetectScenes, kEnabled}}},
-      {"both", {L"clip", L"photo"}, {{kRename, kGrey}, {kRotateRight, kAbsent}, {kProperties, kGrey}}},
+      {"one photo",
+       {L"photo"},
+       {{panel_cmd::kMediaRename, kEnabled},
+        {panel_cmd::kPhotoRotateClockwise, kEnabled},
+        {panel_cmd::kDetectScenesMenu, kGrey},
+        {panel_cmd::kFileProperties, kEnabled}}},
+      {"one video",
+       {L"clip"},
+       {{panel_cmd::kMediaRename, kEnabled},
+        {panel_cmd::kPhotoRotateClockwise, kAbsent},
+        {panel_cmd::kDetectScenesMenu, kEnabled}}},
+      {"both",
+       {L"clip", L"photo"},
+       {{panel_cmd::kMediaRename, kGrey},
+        {panel_cmd::kPhotoRotateClockwise, kAbsent},
+        {panel_cmd::kFileProperties, kGrey}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,8 +217,7 @@ TEST_F(MediaItemsTest, RenameInPlaceReachesTheHostAndResorts) {
 // The room leaves the file to the host: it tells the main window which file
 // the user chose to delete.
 TEST_F(MediaItemsTest, DeleteKeyHandsTheFileToTheHostOnlyWithShiftWhereAllowed) {
-  constexpr UINT kFileDeleted = 6043;
-  host_.MainWindow().SetMessageCapture(kFileDeleted, [](WPARAM, LPARAM lParam) {
+  host_.MainWindow().SetMessageCapture(CMediaRoom::kFileDeletedMessage, [](WPARAM, LPARAM lParam) {
     return std::any(std::wstring(reinterpret_cast<const CString*>(lParam)->GetString()));
   });
   struct Case {
@@ -237,7 +246,8 @@ TEST_F(MediaItemsTest, DeleteKeyHandsTheFileToTheHostOnlyWithShiftWhereAllowed) 
     EXPECT_TRUE(presenter_.Failures().empty());
     EXPECT_EQ(presenter_.Pending(), 0u) << "asked before the file goes";
     EXPECT_EQ(list_->GetItemCount(), 1) << "the item goes";
-    const std::vector<test_host::HostMessage> told = host_.MainWindow().Messages(kFileDeleted);
+    const std::vector<test_host::HostMessage> told =
+        host_.MainWindow().Messages(CMediaRoom::kFileDeletedMessage);
     ASSERT_EQ(told.size(), c.fileGone ? 1u : 0u);
     if (c.fileGone) EXPECT_EQ(std::any_cast<std::wstring>(told.front().captured), photo_.wstring());
   }

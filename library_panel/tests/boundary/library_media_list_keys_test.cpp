@@ -19,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr UINT kFileDeleted = 6043;
-
 class MediaListKeysTest : public PanelKeysTest {
  protected:
   void SetUp() override {
@@ -28,7 +26,7 @@ class MediaListKeysTest : public PanelKeysTest {
     wasAllowed_ = GetDefaultSetting()->allowFileDeletion;
     GetDefaultSetting()->allowFileDeletion = TRUE;
     ASSERT_NE(CreateInitialized(), nullptr);
-    host_.MainWindow().SetMessageCapture(kFileDeleted, [](WPARAM, LPARAM lParam) {
+    host_.MainWindow().SetMessageCapture(CMediaRoom::kFileDeletedMessage, [](WPARAM, LPARAM lParam) {
       return std::any(std::wstring(reinterpret_cast<const CString*>(lParam)->GetString()));
     });
     for (const char* name : {"first.mp4", "second.mp4", "third.mp4"}) {
@@ -62,7 +60,7 @@ class MediaListKeysTest : public PanelKeysTest {
 
   std::vector<std::wstring> HandedOver() {
     std::vector<std::wstring> files;
-    for (const test_host::HostMessage& m : host_.MainWindow().Messages(kFileDeleted))
+    for (const test_host::HostMessage& m : host_.MainWindow().Messages(CMediaRoom::kFileDeletedMessage))
       files.push_back(std::any_cast<std::wstring>(m.captured));
     return files;
   }

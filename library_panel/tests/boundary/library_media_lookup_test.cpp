@@ -18,14 +18,12 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "rooms/media/media_room_item.h"
 #include "library_panel/command_ids.h"
+#include "rooms/media/media_room.h"
 
 namespace library_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kVideosOnly = 2;
-constexpr int kEveryKind = 119;
 
 class LibraryMediaLookupTest : public PanelTest {
  protected:
@@ -53,7 +51,7 @@ class LibraryMediaLookupTest : public PanelTest {
     ImportFilesToEnd({first_});
     ImportFilesToEnd({second_});
     ASSERT_EQ(library_->GetMediaClipCount(), 3);
-    library_->SetCategory(kVideosOnly, kRoomMedia);
+    library_->SetCategory(CMediaRoom::kCategoryVideo, kRoomMedia);
     ASSERT_EQ(library_->GetItemCount(TRUE, kRoomMedia), 2);
     ASSERT_EQ(ListPositionOf(second_), 1);
   }
@@ -127,7 +125,7 @@ TEST_F(LibraryMediaLookupTest, ImportsSeeEveryItemNotOnlyTheListedOnes) {
   }
   EXPECT_EQ(library_->ReloadMediaRoom(&records), 1);
   EXPECT_EQ(library_->GetMediaClipCount(), 1) << "the same record twice is one item";
-  library_->SetCategory(kEveryKind, kRoomMedia);
+  library_->SetCategory(CMediaRoom::kAllCategories, kRoomMedia);
   EXPECT_EQ(ListPositionOf(photo_), 0);
   for (MEDIA_ROOM_ITEM* record : records) delete record;
 }

@@ -24,8 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr UINT kRotateRight = 5492;
-
 // A GIF of width x height in four colours (Qt reads GIF but does not write
 // it). Each LZW code is preceded by a clear code every two pixels, so every
 // code stays three bits wide.
@@ -179,7 +177,7 @@ TEST_F(LibraryMediaRotationTest, EverySelectedPhotoIsTurnedAndImported) {
 
   Select({first, second});
   presenter_.ExpectMessageBox(IDOK);
-  Command(kRotateRight);
+  Command(panel_cmd::kPhotoRotateClockwise);
 
   EXPECT_EQ(Written(), (std::vector<std::string>{"first(1).png", "second(1).jpg"}));
   EXPECT_EQ(library_->GetMediaClipCount(), 5);
@@ -206,7 +204,7 @@ TEST_F(LibraryMediaRotationTest, ATurnedGifIsAPngNamedSo) {
 
   Select({gif});
   presenter_.ExpectMessageBox(IDOK);
-  Command(kRotateRight);
+  Command(panel_cmd::kPhotoRotateClockwise);
 
   ASSERT_EQ(Written(), std::vector<std::string>{"anim(1).png"});
   const fs::path turned = out_ / "anim(1).png";

@@ -14,13 +14,13 @@
 #include "host_sdk/ui/listview.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "test_support/plugin/library_panel_fixture.h"
+#include "rooms/media/media_room.h"
 
 namespace library_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr UINT kMediaRoom = 1451;
 constexpr int kPhotos = 40;  // more than a page: the wheel has somewhere to go
 
 class MediaTipTest : public PanelTest {
@@ -41,9 +41,9 @@ class MediaTipTest : public PanelTest {
     library_->ImportFiles(paths, 0, 1);
     RunImportToEnd();
     library_->ShowRoom(kRoomMedia);
-    CVirtualRoom* room = Room(kMediaRoom);
+    CVirtualRoom* room = Room(CMediaRoom::kRoomId);
     ASSERT_NE(room, nullptr);
-    list_ = dynamic_cast<CListCtrl*>(room->GetDlgItem(kMediaRoom));
+    list_ = dynamic_cast<CListCtrl*>(room->GetDlgItem(CMediaRoom::kRoomId));
     ASSERT_NE(list_, nullptr);
     ASSERT_EQ(list_->GetItemCount(), kPhotos);
   }

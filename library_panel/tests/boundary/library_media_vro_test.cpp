@@ -16,6 +16,7 @@
 #include "library_frame/library_entity.h"
 #include "rooms/media/media_room_item.h"
 #include "library_panel/command_ids.h"
+#include "rooms/media/media_room.h"
 
 namespace library_test {
 namespace {
@@ -145,7 +146,8 @@ TEST_F(LibraryMediaVroTest, StereoModeEventsNameTheSegment) {
     UINT code;
     int mode;
   };
-  for (const Told& told : {Told{2108, 0}, Told{2072, MO_STEREO_SIDE_BY_SIDE}}) {
+  for (const Told& told : {Told{panel_event::kStereoModeChanging, 0},
+                           Told{panel_event::kStereoModeChanged, MO_STEREO_SIDE_BY_SIDE}}) {
     SCOPED_TRACE(told.code);
     const std::vector<Event> events = EventsOf(told.code);
     ASSERT_EQ(events.size(), 1u);
@@ -169,7 +171,7 @@ TEST_F(LibraryMediaVroTest, DeletingWithFilesLeavesTheRecordingsFile) {
   Command(panel_cmd::kMediaDeleteWithFiles);
   EXPECT_TRUE(ItemsOf(single_).empty()) << "the item leaves the library";
   EXPECT_TRUE(EventsOf(panel_event::kRoomText).empty()) << "no file is handed over for deletion";
-  EXPECT_TRUE(host_.MainWindow().Messages(6043).empty());
+  EXPECT_TRUE(host_.MainWindow().Messages(CMediaRoom::kFileDeletedMessage).empty());
   EXPECT_TRUE(fs::exists(single_));
   setting->allowFileDeletion = was;
 }

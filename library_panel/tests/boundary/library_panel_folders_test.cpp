@@ -14,6 +14,7 @@
 #include "library_panel/command_ids.h"
 #include "rooms/colour_boards/colour_board_room.h"
 #include "rooms/templates/text_room.h"
+#include "library_panel/library_panel.h"
 
 namespace library_test {
 namespace {
@@ -84,7 +85,8 @@ TEST_F(FolderTest, NewFoldersTakeTheNextFreeNameAndJoinTheCombo) {
   const std::wstring base = Res(IDS_NEW_FOLDER_NAME);
   expected.insert(expected.end(), {base, base + L"_0", base + L"_1"});
   EXPECT_EQ(ComboTexts(), expected);
-  EXPECT_EQ(Codes(), (std::vector<UINT>{2041, 2041, 2041}));
+  EXPECT_EQ(Codes(), (std::vector<UINT>{CLibrary_imp::kEventPreAction, CLibrary_imp::kEventPreAction,
+                                        CLibrary_imp::kEventPreAction}));
 }
 
 TEST_F(FolderTest, FolderComboHoldsEachRoomsFixedEntriesAheadOfItsFolders) {
@@ -129,8 +131,23 @@ TEST_F(FolderTest, FolderManagerMessagesAndWhatTheyDo) {
   const Case cases[] = {
       // The room switch runs the selection check: the item count changes.
       // The colour boards show with their first board selected.
-      {"ColourBoardsChoice", kRoomMedia, WM_FOLDER_RADIO2, 0, kRoomColorBoards, 1, {2026, 2032, 2025}, {}},
-      {"AllItemsFromColourBoards", kRoomColorBoards, WM_FOLDER_RADIO1, 0, kRoomMedia, 0, {2032}, {}},
+      {"ColourBoardsChoice",
+       kRoomMedia,
+       WM_FOLDER_RADIO2,
+       0,
+       kRoomColorBoards,
+       1,
+       {CLibrary_imp::kEventSelectionChanged, CLibrary_imp::kEventItemCountChanged,
+        CLibrary_imp::kEventRoomChanged},
+       {}},
+      {"AllItemsFromColourBoards",
+       kRoomColorBoards,
+       WM_FOLDER_RADIO1,
+       0,
+       kRoomMedia,
+       0,
+       {CLibrary_imp::kEventItemCountChanged},
+       {}},
       {"AllItemsInTitles", kRoomTitles, WM_FOLDER_RADIO1, 0, kRoomTitles, 0, {}, {}},
       {"SelectSecondFolder", kRoomTitles, WM_FOLDER_MOVED, 1, kRoomTitles, 2, {}, {}},
       {"SelectNoFolder", kRoomTitles, WM_FOLDER_MOVED, -1, kRoomTitles, 0, {}, {}},

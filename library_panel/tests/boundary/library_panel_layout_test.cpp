@@ -14,6 +14,10 @@
 #include "rooms/colour_boards/colour_board_room.h"
 #include "rooms/media/media_room.h"
 #include "rooms/templates/text_room.h"
+#include "rooms/effects/effect_room.h"
+#include "rooms/effects/transition_room.h"
+#include "rooms/templates/particle_room.h"
+#include "rooms/templates/pip_object_room.h"
 
 namespace library_test {
 namespace {
@@ -23,8 +27,10 @@ struct RoomWindow {
   UINT id;
 };
 // The seven rooms the panel creates with itself.
-constexpr RoomWindow kRooms[] = {{0, 1451}, {1, 1455},  {2, 1453}, {3, 1452},
-                                 {4, 1454}, {5, 10555}, {8, 16875}};
+constexpr RoomWindow kRooms[] = {{0, CMediaRoom::kRoomId},      {1, CColorBoardRoom::kRoomId},
+                                 {2, CEffectRoom::kRoomId},     {3, CTextRoom::kRoomId},
+                                 {4, CTransitionRoom::kRoomId}, {5, CPiPObjectRoom::kRoomId},
+                                 {8, CParticleRoom::kRoomId}};
 
 // The rooms' area of the panel skin: left 50, top 36, to the far edges.
 CRect RoomList(int width, int height) { return CRect(50, 36, width, height); }
@@ -181,17 +187,44 @@ TEST_P(ButtonBarTest, RoomShowsItsButtons) {
 
 INSTANTIATE_TEST_SUITE_P(
     Panel, ButtonBarTest,
-    testing::Values(
-        BarCase{"Media",
-                0,
-                {1949, 16226, 1981, 11167, 2694, 1948, 10758},
-                {11173, 11174, 11187, 11188, 17005, 16730, 16256}},
-        BarCase{"Effects", 2, {1949, 16226}, {1981, 11167, 2694, 1948, 10758, 11173, 11187, 16256}},
-        BarCase{
-            "Titles", 3, {1949, 16226, 11173, 11174, 2694, 11187, 11188}, {1981, 11167, 1948, 10758, 17005}},
-        BarCase{"PiPObjects", 5, {11173, 11174, 2694, 11187, 11188, 17005}, {1981, 11167, 1948, 10758}},
-        BarCase{"Particles", 8, {11173, 11174, 2694, 11187, 11188}, {17005, 1981, 11167, 1948}},
-        BarCase{"CommunityTitles", 7, {16730, 16256}, {16226, 1949, 1981, 11173, 11187}}),
+    testing::Values(BarCase{"Media",
+                            0,
+                            {panel_cmd::kSortViewMenu, panel_cmd::kFolderCombo, panel_cmd::kFilterCombo,
+                             panel_cmd::kMediaAddMenu, panel_cmd::kRoomMenu, panel_cmd::kDetectScenes,
+                             panel_cmd::kOnlineMenu},
+                            {panel_cmd::kOpenCommunityRoom, panel_cmd::kTemplateUpload,
+                             panel_cmd::kMoreTemplates, panel_cmd::kTemplateMoreInfo, panel_cmd::kPiPAction,
+                             panel_cmd::kTitleCtrl, panel_cmd::kBackButton}},
+                    BarCase{"Effects",
+                            2,
+                            {panel_cmd::kSortViewMenu, panel_cmd::kFolderCombo},
+                            {panel_cmd::kFilterCombo, panel_cmd::kMediaAddMenu, panel_cmd::kRoomMenu,
+                             panel_cmd::kDetectScenes, panel_cmd::kOnlineMenu, panel_cmd::kOpenCommunityRoom,
+                             panel_cmd::kMoreTemplates, panel_cmd::kBackButton}},
+                    BarCase{"Titles",
+                            3,
+                            {panel_cmd::kSortViewMenu, panel_cmd::kFolderCombo, panel_cmd::kOpenCommunityRoom,
+                             panel_cmd::kTemplateUpload, panel_cmd::kRoomMenu, panel_cmd::kMoreTemplates,
+                             panel_cmd::kTemplateMoreInfo},
+                            {panel_cmd::kFilterCombo, panel_cmd::kMediaAddMenu, panel_cmd::kDetectScenes,
+                             panel_cmd::kOnlineMenu, panel_cmd::kPiPAction}},
+                    BarCase{"PiPObjects",
+                            5,
+                            {panel_cmd::kOpenCommunityRoom, panel_cmd::kTemplateUpload, panel_cmd::kRoomMenu,
+                             panel_cmd::kMoreTemplates, panel_cmd::kTemplateMoreInfo, panel_cmd::kPiPAction},
+                            {panel_cmd::kFilterCombo, panel_cmd::kMediaAddMenu, panel_cmd::kDetectScenes,
+                             panel_cmd::kOnlineMenu}},
+                    BarCase{"Particles",
+                            8,
+                            {panel_cmd::kOpenCommunityRoom, panel_cmd::kTemplateUpload, panel_cmd::kRoomMenu,
+                             panel_cmd::kMoreTemplates, panel_cmd::kTemplateMoreInfo},
+                            {panel_cmd::kPiPAction, panel_cmd::kFilterCombo, panel_cmd::kMediaAddMenu,
+                             panel_cmd::kDetectScenes}},
+                    BarCase{"CommunityTitles",
+                            7,
+                            {panel_cmd::kTitleCtrl, panel_cmd::kBackButton},
+                            {panel_cmd::kFolderCombo, panel_cmd::kSortViewMenu, panel_cmd::kFilterCombo,
+                             panel_cmd::kOpenCommunityRoom, panel_cmd::kMoreTemplates}}),
     [](const testing::TestParamInfo<BarCase>& info) { return std::string(info.param.name); });
 
 // The toolbar at a panel width, in a room reached by its room button.
@@ -202,8 +235,12 @@ struct ToolbarCase {
 };
 
 // The toolbar's command buttons in the skin's order, from the right edge.
-constexpr UINT kToolbarButtons[] = {1949, 11167, 1948, 2694, 10758, 11173, 11174, 11187, 11188, 17005, 16256};
-constexpr UINT kToolbarCombos[] = {1981, 16226};
+constexpr UINT kToolbarButtons[] = {
+    panel_cmd::kSortViewMenu,   panel_cmd::kMediaAddMenu,  panel_cmd::kDetectScenes,
+    panel_cmd::kRoomMenu,       panel_cmd::kOnlineMenu,    panel_cmd::kOpenCommunityRoom,
+    panel_cmd::kTemplateUpload, panel_cmd::kMoreTemplates, panel_cmd::kTemplateMoreInfo,
+    panel_cmd::kPiPAction,      panel_cmd::kBackButton};
+constexpr UINT kToolbarCombos[] = {panel_cmd::kFilterCombo, panel_cmd::kFolderCombo};
 constexpr int kDefaultWidth = 800;
 // The skin's toolbar: buttons 28 wide every 32 from R-34, combos 150 wide at 8 and 164.
 CRect SkinSlot(int width, int slot) { return CRect(width - 34 - 32 * slot, 6, width - 6 - 32 * slot, 30); }
@@ -296,13 +333,13 @@ TEST_F(LayoutTest, TemplateRoomsCarryTheirOwnTips) {
     return std::wstring(dynamic_cast<CGButton*>(library_->GetDlgItem(static_cast<int>(id)))->GetTooltip());
   };
   library_->ShowRoom(kRoomTitles);
-  const std::wstring titleMenu = tip(11187);
-  const std::wstring titleCommunity = tip(11173);
+  const std::wstring titleMenu = tip(panel_cmd::kMoreTemplates);
+  const std::wstring titleCommunity = tip(panel_cmd::kOpenCommunityRoom);
   EXPECT_FALSE(titleMenu.empty());
   library_->ShowRoom(kRoomParticles);
-  EXPECT_NE(tip(11187), titleMenu);
-  EXPECT_NE(tip(11173), titleCommunity);
-  EXPECT_FALSE(tip(11173).empty());
+  EXPECT_NE(tip(panel_cmd::kMoreTemplates), titleMenu);
+  EXPECT_NE(tip(panel_cmd::kOpenCommunityRoom), titleCommunity);
+  EXPECT_FALSE(tip(panel_cmd::kOpenCommunityRoom).empty());
 }
 
 TEST_F(LayoutTest, AllFlagLeavesOnlySortAndFolderCombo) {
@@ -310,7 +347,10 @@ TEST_F(LayoutTest, AllFlagLeavesOnlySortAndFolderCombo) {
   library_->UpdateButtonBar(TRUE);
   EXPECT_TRUE(Visible(panel_cmd::kSortViewMenu));
   EXPECT_TRUE(Visible(panel_cmd::kFolderCombo));
-  for (UINT id : {1981u, 11167u, 2694u, 1948u, 10758u, 11173u, 11174u, 11187u, 11188u, 17005u, 16730u})
+  for (UINT id : {panel_cmd::kFilterCombo, panel_cmd::kMediaAddMenu, panel_cmd::kRoomMenu,
+                  panel_cmd::kDetectScenes, panel_cmd::kOnlineMenu, panel_cmd::kOpenCommunityRoom,
+                  panel_cmd::kTemplateUpload, panel_cmd::kMoreTemplates, panel_cmd::kTemplateMoreInfo,
+                  panel_cmd::kPiPAction, panel_cmd::kTitleCtrl})
     EXPECT_FALSE(Visible(id)) << id;
   library_->UpdateButtonBar(FALSE);
   EXPECT_TRUE(Visible(panel_cmd::kFilterCombo));
@@ -364,7 +404,10 @@ TEST_F(LayoutTest, CurrentRoomButtonOfTheCommunityPages) {
   library_->ShowRoom(kRoomCommunityA);
   library_->UncheckRoomButtons();
   library_->CheckCurrentRoomButton();
-  for (UINT id : {1982u, 1983u, 1984u, 1985u, 10557u, 16262u}) EXPECT_EQ(CheckOf(id), BST_UNCHECKED) << id;
+  for (UINT id :
+       {panel_cmd::kRoomButtonMedia, panel_cmd::kRoomButtonEffects, panel_cmd::kRoomButtonTitles,
+        panel_cmd::kRoomButtonTransitions, panel_cmd::kRoomButtonPiPObjects, panel_cmd::kRoomButtonParticles})
+    EXPECT_EQ(CheckOf(id), BST_UNCHECKED) << id;
   library_->ShowRoom(kRoomCommunityB);
   library_->UncheckRoomButtons();
   library_->CheckCurrentRoomButton();

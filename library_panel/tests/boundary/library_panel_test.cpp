@@ -13,11 +13,18 @@
 #include "rooms/colour_boards/colour_board_room.h"
 #include "rooms/effects/effect_room.h"
 #include "rooms/media/media_room.h"
+#include "library_frame/folder_manager.h"
+#include "rooms/effects/transition_room.h"
+#include "rooms/templates/particle_room.h"
+#include "rooms/templates/pip_object_room.h"
+#include "rooms/templates/text_room.h"
 
 namespace library_test {
 namespace {
 
-const std::vector<UINT> kResetEvents = {panel_event::kRoomButtonsReset, 2123, 2122, 2115, 2125, 2127};
+const std::vector<UINT> kResetEvents = {panel_event::kRoomButtonsReset,  panel_event::kRoomButtonsReset2,
+                                        panel_event::kRoomButtonsReset3, panel_event::kRoomButtonsReset4,
+                                        panel_event::kRoomButtonsReset5, panel_event::kRoomButtonsReset6};
 
 std::vector<UINT> Join(std::vector<UINT> a, const std::vector<UINT>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -31,9 +38,10 @@ struct RoomWindow {
 };
 
 constexpr RoomWindow kRoomWindows[] = {
-    {0, 1451, L"MediaRoom"},     {1, 1455, L"ColorBoardRoom"}, {2, 1453, L"EffectRoom"},
-    {3, 1452, L"TextRoom"},      {4, 1454, L"TransitionRoom"}, {5, 10555, L"PiPObjRoom"},
-    {8, 16875, L"ParticleRoom"},
+    {0, CMediaRoom::kRoomId, L"MediaRoom"},           {1, CColorBoardRoom::kRoomId, L"ColorBoardRoom"},
+    {2, CEffectRoom::kRoomId, L"EffectRoom"},         {3, CTextRoom::kRoomId, L"TextRoom"},
+    {4, CTransitionRoom::kRoomId, L"TransitionRoom"}, {5, CPiPObjectRoom::kRoomId, L"PiPObjRoom"},
+    {8, CParticleRoom::kRoomId, L"ParticleRoom"},
 };
 
 // Loads count colour boards into the colour board room through its state
@@ -140,15 +148,20 @@ INSTANTIATE_TEST_SUITE_P(
         // A template room's first visit opens its saved first folder, a category,
         // and that reports the selection (2070).
         ButtonCase{"TitleButton", 0, panel_cmd::kRoomButtonTitles, 3, panel_cmd::kRoomButtonTitles,
-                   Join({CLibrary_imp::kEventSelectionRefreshed}, Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
+                   Join({CLibrary_imp::kEventSelectionRefreshed},
+                        Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
         // The transition room lists its two audio transitions even without an engine.
         // The room shows with its first transition selected.
         ButtonCase{"TransitionButton", 0, panel_cmd::kRoomButtonTransitions, 4,
-                   panel_cmd::kRoomButtonTransitions, Join({CLibrary_imp::kEventItemCountChanged, CLibrary_imp::kEventSelectionChanged}, Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
+                   panel_cmd::kRoomButtonTransitions,
+                   Join({CLibrary_imp::kEventItemCountChanged, CLibrary_imp::kEventSelectionChanged},
+                        Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
         ButtonCase{"PiPButton", 0, panel_cmd::kRoomButtonPiPObjects, 5, panel_cmd::kRoomButtonPiPObjects,
-                   Join({CLibrary_imp::kEventSelectionRefreshed}, Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
+                   Join({CLibrary_imp::kEventSelectionRefreshed},
+                        Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
         ButtonCase{"ParticleButton", 0, panel_cmd::kRoomButtonParticles, 8, panel_cmd::kRoomButtonParticles,
-                   Join({CLibrary_imp::kEventSelectionRefreshed}, Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
+                   Join({CLibrary_imp::kEventSelectionRefreshed},
+                        Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
         ButtonCase{"MediaButtonFromTitles", 3, panel_cmd::kRoomButtonMedia, 0, panel_cmd::kRoomButtonMedia,
                    Join(kResetEvents, {CLibrary_imp::kEventRoomChanged})},
         ButtonCase{"CurrentRoomsButtonDoesNothing",
@@ -167,16 +180,23 @@ INSTANTIATE_TEST_SUITE_P(
         // shows the colour boards again, as the media room last said.
         // Shown again: the quiet deselection, then the first board selected anew.
         ButtonCase{"MediaButtonFromColourBoards", 1, panel_cmd::kRoomButtonMedia, 1,
-                   panel_cmd::kRoomButtonMedia, Join({CLibrary_imp::kEventSelectionChanged}, Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
+                   panel_cmd::kRoomButtonMedia,
+                   Join({CLibrary_imp::kEventSelectionChanged},
+                        Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
         ButtonCase{"ExtraButton2017", 0, panel_cmd::kHostRoomButton1, 0, panel_cmd::kHostRoomButton1,
-                   Join(kResetEvents, {2114, CLibrary_imp::kEventRoomChanged})},
+                   Join(kResetEvents, {panel_event::kHostRoom1, CLibrary_imp::kEventRoomChanged})},
         ButtonCase{"ExtraButton2019", 0, panel_cmd::kHostRoomButton2, 0, panel_cmd::kHostRoomButton2,
-                   Join(kResetEvents, {2116, CLibrary_imp::kEventRoomChanged})},
-        ButtonCase{"ExtraButton3771", 0, panel_cmd::kHostRoomButton3, 0, panel_cmd::kHostRoomButton3,
-                   Join(Join({2051}, kResetEvents), {2120, 2050, CLibrary_imp::kEventRoomChanged})},
-        ButtonCase{"ExtraButton3766", 0, panel_cmd::kHostRoomButton4, 0, panel_cmd::kHostRoomButton4,
-                   Join(Join({2051}, kResetEvents), {2124, 2050, CLibrary_imp::kEventRoomChanged})},
-        ButtonCase{"ExtraButton3802", 0, panel_cmd::kResetViewButton, 0, 0, Join(kResetEvents, {CLibrary_imp::kEventResetView, CLibrary_imp::kEventRoomChanged})},
+                   Join(kResetEvents, {panel_event::kHostRoom2, CLibrary_imp::kEventRoomChanged})},
+        ButtonCase{
+            "ExtraButton3771", 0, panel_cmd::kHostRoomButton3, 0, panel_cmd::kHostRoomButton3,
+            Join(Join({panel_event::kHostPageOpening}, kResetEvents),
+                 {panel_event::kHostRoom3, panel_event::kHostPageShown, CLibrary_imp::kEventRoomChanged})},
+        ButtonCase{
+            "ExtraButton3766", 0, panel_cmd::kHostRoomButton4, 0, panel_cmd::kHostRoomButton4,
+            Join(Join({panel_event::kHostPageOpening}, kResetEvents),
+                 {panel_event::kHostRoom4, panel_event::kHostPageShown, CLibrary_imp::kEventRoomChanged})},
+        ButtonCase{"ExtraButton3802", 0, panel_cmd::kResetViewButton, 0, 0,
+                   Join(kResetEvents, {CLibrary_imp::kEventResetView, CLibrary_imp::kEventRoomChanged})},
         // Back re-runs the checked template room's button: the room is current, so nothing.
         ButtonCase{"BackFromTitles", 3, panel_cmd::kBackButton, 3, panel_cmd::kRoomButtonTitles, {}},
         ButtonCase{"BackWithNoTemplateRoom", 0, panel_cmd::kBackButton, 0, panel_cmd::kRoomButtonMedia, {}}),
@@ -204,7 +224,7 @@ TEST_F(PanelTest, ShowRoomReturnsThePreviousRoom) {
   EXPECT_NE(library_->GetDlgItem(CPVRoom::kListId), nullptr);
   // ShowRoom itself tells the host nothing but the selection check of the
   // first folder the particle room opens (its first category) on its first visit.
-  EXPECT_EQ(Codes(), std::vector<UINT>{2070});
+  EXPECT_EQ(Codes(), std::vector<UINT>{CLibrary_imp::kEventSelectionRefreshed});
 }
 
 TEST_F(PanelTest, SwitchingBetweenMediaAndColourBoardsTellsTheMediaRoom) {
@@ -231,7 +251,10 @@ TEST_F(PanelTest, ResetViewSendsItsEventsWithThePanelDisabled) {
   for (BOOL enabled : enabledDuring) EXPECT_FALSE(enabled);
   EXPECT_TRUE(library_->IsWindowEnabled());
   // Every room button is unchecked.
-  for (UINT id : {1982u, 1983u, 1984u, 1985u, 10557u, 16262u, 2017u, 2019u, 3771u, 3766u})
+  for (UINT id : {panel_cmd::kRoomButtonMedia, panel_cmd::kRoomButtonEffects, panel_cmd::kRoomButtonTitles,
+                  panel_cmd::kRoomButtonTransitions, panel_cmd::kRoomButtonPiPObjects,
+                  panel_cmd::kRoomButtonParticles, panel_cmd::kHostRoomButton1, panel_cmd::kHostRoomButton2,
+                  panel_cmd::kHostRoomButton3, panel_cmd::kHostRoomButton4})
     EXPECT_EQ(CheckOf(id), BST_UNCHECKED) << id;
 }
 
@@ -285,7 +308,7 @@ TEST_F(PanelTest, EventRecordHoldsItsFieldsInTheHostsOrder) {
     EXPECT_EQ(event.param2, 0);
   }
   // 2025 describes the panel after the switch: the new room, its selection.
-  EXPECT_EQ(events.back().code, 2025u);
+  EXPECT_EQ(events.back().code, CLibrary_imp::kEventRoomChanged);
   EXPECT_EQ(events.back().room, kRoomEffects);
   EXPECT_EQ(events.back().selCount, 0);
 }
@@ -327,9 +350,15 @@ TEST_F(SelectionTest, ItemCountAndSelectionChangesGiveTheirEvents) {
   };
   const Step steps[] = {
       {"NothingChanged", [](CLibrary* l) { l->UpdateCommands(); }, {}, 0},
-      {"BoardsLoaded", [this](CLibrary*) { LoadColourBoards(boards_, 4); }, {2032}, 0},
+      {"BoardsLoaded",
+       [this](CLibrary*) { LoadColourBoards(boards_, 4); },
+       {CLibrary_imp::kEventItemCountChanged},
+       0},
       {"LoadedAgainSameCount", [this](CLibrary*) { LoadColourBoards(boards_, 4); }, {}, 0},
-      {"TwoSelected", [](CLibrary* l) { l->SelectRange(0, 1, FALSE, kRoomCurrent, TRUE); }, {2026}, 2},
+      {"TwoSelected",
+       [](CLibrary* l) { l->SelectRange(0, 1, FALSE, kRoomCurrent, TRUE); },
+       {CLibrary_imp::kEventSelectionChanged},
+       2},
       {"SameTwoAgain", [](CLibrary* l) { l->SelectRange(0, 1, FALSE, kRoomCurrent, TRUE); }, {}, 2},
       // A quiet selection through the panel still takes the snapshot, so
       // the next check finds nothing new.
@@ -337,9 +366,18 @@ TEST_F(SelectionTest, ItemCountAndSelectionChangesGiveTheirEvents) {
       {"CheckAfterQuietSelection", [](CLibrary* l) { l->UpdateCommands(); }, {}, 2},
       // A selection the room made on its own is found by the next check.
       {"RoomSelectsOnItsOwn", [this](CLibrary*) { boards_->SelectRange(0, 0, FALSE); }, {}, 1},
-      {"CheckAfterRoomSelection", [](CLibrary* l) { l->UpdateCommands(); }, {2026}, 1},
-      {"SelectAll", [](CLibrary* l) { l->SelectAll(kRoomCurrent); }, {2026}, 4},
-      {"DeleteSelected", [](CLibrary* l) { l->DeleteSelected(kRoomCurrent, 0); }, {2026, 2032}, 0},
+      {"CheckAfterRoomSelection",
+       [](CLibrary* l) { l->UpdateCommands(); },
+       {CLibrary_imp::kEventSelectionChanged},
+       1},
+      {"SelectAll",
+       [](CLibrary* l) { l->SelectAll(kRoomCurrent); },
+       {CLibrary_imp::kEventSelectionChanged},
+       4},
+      {"DeleteSelected",
+       [](CLibrary* l) { l->DeleteSelected(kRoomCurrent, 0); },
+       {CLibrary_imp::kEventSelectionChanged, CLibrary_imp::kEventItemCountChanged},
+       0},
       {"UnchangedTwice", [](CLibrary* l) { l->UpdateCommands(); }, {}, 0},
   };
   for (const Step& step : steps) {
@@ -362,7 +400,7 @@ TEST_F(SelectionTest, RoomSelectionMessageWithTheSameItemsDoesNothing) {
 
   boards_->SelectRange(2, 2, FALSE);
   library_->SendMessage(WM_ROOM_SELECTION_CHANGED, CColorBoardRoom::kRoomId, 0);
-  EXPECT_EQ(Codes(), std::vector<UINT>{2026});
+  EXPECT_EQ(Codes(), std::vector<UINT>{CLibrary_imp::kEventSelectionChanged});
 }
 
 TEST_F(SelectionTest, RoomWithNotificationsOffChangesWithoutEvents) {
@@ -376,7 +414,7 @@ TEST_F(SelectionTest, RoomWithNotificationsOffChangesWithoutEvents) {
   boards_->EnableNotify(TRUE);
   // Message 2082 reaches the panel even so, and runs the check.
   library_->SendMessage(WM_ROOM_ALWAYS_NOTIFY, CColorBoardRoom::kRoomId, 0);
-  EXPECT_EQ(Codes(), std::vector<UINT>{2026});
+  EXPECT_EQ(Codes(), std::vector<UINT>{CLibrary_imp::kEventSelectionChanged});
 }
 
 TEST_F(SelectionTest, RefreshFormOnlyForAFolderThatExists) {
@@ -384,7 +422,7 @@ TEST_F(SelectionTest, RefreshFormOnlyForAFolderThatExists) {
   library_->SelectRange(0, 0, FALSE, kRoomCurrent, FALSE);
   host_.MainWindow().Clear();
   // No folder 0 in a room without folders: no refresh, no event.
-  library_->SendMessage(panel_msg::kFolderClicked, 11531, 0);
+  library_->SendMessage(panel_msg::kFolderClicked, kFolderMgrId, 0);
   EXPECT_TRUE(Codes().empty());
 }
 

@@ -30,7 +30,7 @@ class TipTest : public PanelTest {
     }
     CArchive in(out.Bytes());
     boards_->Serialize(in);
-    list_ = dynamic_cast<CListCtrl*>(boards_->GetDlgItem(1455));
+    list_ = dynamic_cast<CListCtrl*>(boards_->GetDlgItem(CColorBoardRoom::kRoomId));
     ASSERT_NE(list_, nullptr);
   }
   bool TimerRuns() const { return host_sdk::MessageLoop::Current()->HasTimer(library_->m_hWnd, kTipTimer); }

@@ -64,7 +64,7 @@ TEST_F(RoomSwitchTest, FilterComboFollowsTheCategoryTheHostSets) {
 
 TEST_F(RoomSwitchTest, ColourBoardAndBackgroundViewsHideTheMediaControls) {
   // The media controls: import, filter combo, scene detection.
-  const UINT mediaControls[] = {11167, 1981, 1948};
+  const UINT mediaControls[] = {panel_cmd::kMediaAddMenu, panel_cmd::kFilterCombo, panel_cmd::kDetectScenes};
   for (UINT id : mediaControls) EXPECT_TRUE(Shown(id)) << id;
 
   // The backgrounds folder (the folder manager's third choice).

@@ -29,6 +29,9 @@
 #include "test_support/plugin/template_rooms_fixture.h"
 #include "test_support/host/recording_launcher.h"
 #include "rooms/templates/pip_object_room.h"
+#include "library_frame/lib_tool_tip.h"
+#include "rooms/templates/particle_room.h"
+#include "rooms/templates/text_room.h"
 
 namespace library_test {
 namespace {
@@ -90,8 +93,8 @@ TEST_F(TemplateRoomsUserTest, TheFirstShowingListsTheRoomsOwnCategoryFolders) {
     UINT id;
     UINT button;
     const wchar_t* category;  // one of the shipped templates' categories
-  } cases[] = {{"picture-in-picture", 10555, panel_cmd::kRoomButtonPiPObjects, L"Frames"},
-               {"particles", 16875, panel_cmd::kRoomButtonParticles, L"Weather"}};
+  } cases[] = {{"picture-in-picture", CPiPObjectRoom::kRoomId, panel_cmd::kRoomButtonPiPObjects, L"Frames"},
+               {"particles", CParticleRoom::kRoomId, panel_cmd::kRoomButtonParticles, L"Weather"}};
   ASSERT_NE(CreateInitialized(), nullptr);
   library_->StartBackgroundLoading();
   for (const RoomCase& c : cases) WaitForLoader(c.id);
@@ -122,8 +125,9 @@ TEST_F(TemplateRoomsUserTest, TemplateRoomsPaintThePictureAndNameOfTheirItemsInB
     int room;
     UINT id;
   };
-  const RoomCase cases[] = {{"titles", kRoomTitles, 1452}, {"picture-in-picture", kRoomPiPObjects, 10555},
-                            {"particles", kRoomParticles, 16875}};
+  const RoomCase cases[] = {{"titles", kRoomTitles, CTextRoom::kRoomId},
+                            {"picture-in-picture", kRoomPiPObjects, CPiPObjectRoom::kRoomId},
+                            {"particles", kRoomParticles, CParticleRoom::kRoomId}};
   for (const RoomCase& c : cases) {
     SCOPED_TRACE(c.name);
     ShowAndLoad(c.room);
@@ -209,10 +213,6 @@ TEST_F(TemplateRoomsUserTest, ATemplateAddedBeforeTheFirstLoadKeepsItsCategory) 
 // host's settings, answering every template key with the same facts.
 class TemplateTipTest : public TemplateRoomsUserTest {
  protected:
-  static constexpr UINT kDownloads = 16267;
-  static constexpr UINT kFirstStar = 16271;
-  static constexpr UINT kOpen = 16215;
-
   void SetUp() override {
     TemplateRoomsUserTest::SetUp();
     host_sdk::UseSettingsFolder(settings_.path());
@@ -242,7 +242,7 @@ class TemplateTipTest : public TemplateRoomsUserTest {
   // The shown tip: the visible window the panel owns.
   CWnd* ShownTip() const {
     CWnd* tip = library_->GetWindow(GW_ENABLEDPOPUP);
-    return tip && tip->GetDlgItem(static_cast<int>(kDownloads)) ? tip : nullptr;
+    return tip && tip->GetDlgItem(static_cast<int>(CLibToolTipWnd::kDownloadsId)) ? tip : nullptr;
   }
   static CString TextOf(CWnd* tip, UINT id) {
     CString text;
@@ -273,7 +273,7 @@ TEST_F(TemplateTipTest, HoveredTemplateTipShowsTheCommunityFactsAndOpensItsPage)
 
   // The facts come from the service in the background; the tip takes them in.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (TextOf(ShownTip(), kDownloads) != L"4711") {
+  while (TextOf(ShownTip(), CLibToolTipWnd::kDownloadsId) != L"4711") {
     ASSERT_LT(std::chrono::steady_clock::now(), giveUp)
         << "the tip never got the community facts; requests seen: " << peer_.Requests().size();
     std::this_thread::yield();
@@ -288,7 +288,7 @@ TEST_F(TemplateTipTest, HoveredTemplateTipShowsTheCommunityFactsAndOpensItsPage)
   // Rated 3 of 5: three stars alike, the last two another picture.
   HBITMAP stars[5] = {};
   for (int i = 0; i < 5; ++i) {
-    auto* star = dynamic_cast<CGStatic*>(tip->GetDlgItem(static_cast<int>(kFirstStar) + i));
+    auto* star = dynamic_cast<CGStatic*>(tip->GetDlgItem(static_cast<int>(CLibToolTipWnd::kFirstStarId) + i));
     ASSERT_NE(star, nullptr) << i;
     EXPECT_TRUE(star->IsWindowVisible()) << "star " << i + 1 << " hidden";
     stars[i] = star->GetBkImage();
@@ -297,7 +297,7 @@ TEST_F(TemplateTipTest, HoveredTemplateTipShowsTheCommunityFactsAndOpensItsPage)
   EXPECT_EQ(stars[3], stars[4]);
   EXPECT_NE(stars[2], stars[3]);
 
-  auto* open = dynamic_cast<CGButton*>(tip->GetDlgItem(static_cast<int>(kOpen)));
+  auto* open = dynamic_cast<CGButton*>(tip->GetDlgItem(static_cast<int>(CLibToolTipWnd::kOpenId)));
   ASSERT_NE(open, nullptr);
   ASSERT_TRUE(open->IsWindowEnabled());
   CRect button;

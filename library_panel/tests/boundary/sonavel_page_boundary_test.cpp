@@ -21,12 +21,11 @@
 #include "test_support/plugin/music_page_fixture.h"
 #include "library_frame/library_entity.h"
 #include "rooms/music/sonavel_page.h"
+#include "rooms/music/sonavel_page_imp.h"
+#include "rooms/music/harmovel_room.h"
+#include "rooms/music/harmovel_title_list.h"
 
 namespace {
-
-constexpr UINT kSongListId = 3797;
-constexpr UINT kRoomId = 1451;
-constexpr UINT kRoomListId = 1000;
 
 class SonavelPageBoundaryTest : public library_test::MusicPageFixture {
  protected:
@@ -86,12 +85,12 @@ TEST_F(SonavelPageBoundaryTest, ThePageIsAChildOfTheHostWithItsListsAndVariation
   EXPECT_TRUE(page->IsWindowVisible());
   page->MoveToRect(CRect(0, 0, 900, 640));
   CRect songs, variations, songTag, variationTag;
-  ASSERT_NE(page->GetDlgItem(kSongListId), nullptr);
-  ASSERT_NE(page->GetDlgItem(kRoomId), nullptr);
+  ASSERT_NE(page->GetDlgItem(IDC_HARMOVEL_SONG_LIST), nullptr);
+  ASSERT_NE(page->GetDlgItem(CHarmovel::kRoomId), nullptr);
   page->GetLayout()->GetRectTag(L"LISTCTRL_SONG", songTag);
   page->GetLayout()->GetRectTag(L"LISTCTRL_VARIATION", variationTag);
-  page->GetDlgItem(kSongListId)->GetWindowRect(&songs);
-  page->GetDlgItem(kRoomId)->GetWindowRect(&variations);
+  page->GetDlgItem(IDC_HARMOVEL_SONG_LIST)->GetWindowRect(&songs);
+  page->GetDlgItem(CHarmovel::kRoomId)->GetWindowRect(&variations);
   page->ScreenToClient(&songs);
   page->ScreenToClient(&variations);
   EXPECT_EQ(songs, songTag);
@@ -122,9 +121,9 @@ TEST_F(SonavelPageBoundaryTest, ADragOfAVariationReachesTheHostAsANotification) 
   EXPECT_NE(entity, nullptr);
   EXPECT_EQ(page->GetSelectedCount(), 1);
 
-  CWnd* room = page->GetDlgItem(kRoomId);
+  CWnd* room = page->GetDlgItem(CHarmovel::kRoomId);
   ASSERT_NE(room, nullptr);
-  CWnd* list = room->GetDlgItem(kRoomListId);
+  CWnd* list = room->GetDlgItem(CHarmovel::kListId);
   ASSERT_NE(list, nullptr);
   HWND from = nullptr;
   host_.MainWindow().SetNotifyCapture([&](const NMHDR& header, LPARAM) {
@@ -133,9 +132,9 @@ TEST_F(SonavelPageBoundaryTest, ADragOfAVariationReachesTheHostAsANotification) 
   });
   NMHDR header;
   header.hwndFrom = list->m_hWnd;
-  header.idFrom = kRoomListId;
+  header.idFrom = CHarmovel::kListId;
   header.code = LVN_BEGINDRAG;
-  room->SendMessage(WM_NOTIFY, kRoomListId, reinterpret_cast<LPARAM>(&header));
+  room->SendMessage(WM_NOTIFY, CHarmovel::kListId, reinterpret_cast<LPARAM>(&header));
   EXPECT_EQ(host_.MainWindow().NotifyCodes(), std::vector<UINT>{SONAVEL_NOTIFY_DRAG_PLACEABLE});
   EXPECT_EQ(from, page->m_hWnd);
 
@@ -151,7 +150,7 @@ TEST_F(SonavelPageBoundaryTest, TheDurationTheUserLeftIsTheNextPagesDuration) {
   CSonavelPage* page = MakeAndCreate();
   ASSERT_NE(page, nullptr);
   page->ShowPage(1);
-  auto* edit = dynamic_cast<CGSpinTimeEdit*>(page->GetDlgItem(3898));
+  auto* edit = dynamic_cast<CGSpinTimeEdit*>(page->GetDlgItem(CSonavelPage_imp::IDC_DURATION));
   ASSERT_NE(edit, nullptr);
   edit->SetTotalFrameNum(9 * fps);
   page->ShowPage(0);

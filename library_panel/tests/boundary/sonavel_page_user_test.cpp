@@ -32,16 +32,12 @@
 #include "rooms/music/sonavel_page.h"
 #include "test_support/files/temp_folder.h"
 #include "test_support/plugin/music_page_fixture.h"
+#include "rooms/music/harmovel_room.h"
+#include "rooms/music/sonavel_page_imp.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-constexpr UINT kRoomId = 1451;
-constexpr UINT kRoomListId = 1000;
-constexpr UINT kDurationId = 3898;
-constexpr UINT kAddToTrack = 2701;
-constexpr UINT kStyleId = 3903;
-constexpr UINT kCatalogueId = 3953;
 
 // Answers from a script and notes, when each modal shows, what the test
 // asks to see at that moment.
@@ -58,10 +54,12 @@ class WatchingPresenter : public IModalPresenter {
 
 class SonavelPageUserTest : public library_test::MusicPageFixture {
  protected:
-  CGSpinTimeEdit* DurationEdit() { return dynamic_cast<CGSpinTimeEdit*>(page_->GetDlgItem(kDurationId)); }
+  CGSpinTimeEdit* DurationEdit() {
+    return dynamic_cast<CGSpinTimeEdit*>(page_->GetDlgItem(CSonavelPage_imp::IDC_DURATION));
+  }
   CListCtrl* RoomList() {
-    CWnd* room = page_->GetDlgItem(kRoomId);
-    return room ? dynamic_cast<CListCtrl*>(room->GetDlgItem(kRoomListId)) : nullptr;
+    CWnd* room = page_->GetDlgItem(CHarmovel::kRoomId);
+    return room ? dynamic_cast<CListCtrl*>(room->GetDlgItem(CHarmovel::kListId)) : nullptr;
   }
   CPoint ItemCentre(int index) {
     CRect icon;
@@ -191,7 +189,7 @@ TEST_F(SonavelPageUserTest, AddToMusicTrackNotifiesTheHostAndTellsTheUser) {
   ScopedModalPresenter scope(&presenter);
   ASSERT_NE(Open(), nullptr);
   const COMPOSERENTITY* clicked = Items().at(0);
-  presenter.ExpectMenu(kAddToTrack);
+  presenter.ExpectMenu(ID_HARMOVEL_ADD_TO_TRACK);
   presenter.ExpectMessageBox(IDOK);
   RightClickItem(0);
   host_.Pump();
@@ -227,7 +225,7 @@ TEST_F(SonavelPageUserTest, TheShippedCatalogueHasNoTwoNamesThatDifferOnlyInCase
     return found;
   };
 
-  auto* styles = dynamic_cast<CGComboBox*>(page_->GetDlgItem(kStyleId));
+  auto* styles = dynamic_cast<CGComboBox*>(page_->GetDlgItem(CSonavelPage_imp::IDC_STYLE));
   ASSERT_NE(styles, nullptr);
   std::vector<std::wstring> styleNames;
   for (int i = 0; i < styles->GetCount(); ++i) styleNames.push_back(styles->GetLBText(i).Str());
@@ -235,7 +233,7 @@ TEST_F(SonavelPageUserTest, TheShippedCatalogueHasNoTwoNamesThatDifferOnlyInCase
   EXPECT_EQ(twins(styleNames), std::vector<std::string>{});
 
   presenter.Expect(ModalRequest::Kind::Dialog, ModalAnswer::Result(IDCANCEL), MelodrithHelper::kDialogName);
-  CWnd* button = page_->GetDlgItem(kCatalogueId);
+  CWnd* button = page_->GetDlgItem(CSonavelPage_imp::IDC_CATALOGUE);
   ASSERT_NE(button, nullptr);
   CRect rect;
   button->GetClientRect(&rect);
@@ -300,7 +298,7 @@ TEST_F(SonavelPageUserTest, ARenderHandedToTheHostSurvivesThePruneOfTheNextDurat
     if (road.drag) {
       DragItem(1);
     } else {
-      presenter.ExpectMenu(kAddToTrack);
+      presenter.ExpectMenu(ID_HARMOVEL_ADD_TO_TRACK);
       presenter.ExpectMessageBox(IDOK);
       RightClickItem(1);
     }

@@ -388,9 +388,9 @@ TEST_F(PVRoomQueryWorkerTest, ChoosingACategoryQueriesItAndOnlyTheLastChoiceFill
 
   // Clicking the face of the checked chooser asks nothing; of another, its selection.
   const std::size_t before = community.CountRequests("/servlet/queryPIP");
-  up->SendMessage(WM_COMMAND, MAKEWPARAM(CPVPageUp::kChooserIds[1], 1025), 0);
+  up->SendMessage(WM_COMMAND, MAKEWPARAM(CPVPageUp::kChooserIds[1], CBN_FACECLICKED), 0);
   EXPECT_EQ(room->GetCurrentCategory(), 4);
-  up->SendMessage(WM_COMMAND, MAKEWPARAM(CPVPageUp::kChooserIds[0], 1025), 0);
+  up->SendMessage(WM_COMMAND, MAKEWPARAM(CPVPageUp::kChooserIds[0], CBN_FACECLICKED), 0);
   EXPECT_EQ(room->GetCurrentCategory(), 0);
   // Quickly another: the reply to the first no longer counts.
   room->SendMessage(WM_PV_QUERY_CATEGORY, CPVPageUp::kPageId, 1);

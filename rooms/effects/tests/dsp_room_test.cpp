@@ -911,7 +911,7 @@ TEST_F(DspRoomTest, AcceleratedEffectsCarryTheirClassIntoTheTipAndCategory21IsAn
     tip.iItem = room.FindById(c.id, TRUE);
     tip.pszText = text;
     tip.cchTextMax = 512;
-    room.SendMessage(WM_NOTIFY, 1453, reinterpret_cast<LPARAM>(&tip));
+    room.SendMessage(WM_NOTIFY, CEffectRoom::kRoomId, reinterpret_cast<LPARAM>(&tip));
     const std::wstring shown(text);
     const std::wstring line = L"\n" + std::wstring(LoadResString(11741).GetString());
     EXPECT_EQ(shown.size() >= line.size() && shown.compare(shown.size() - line.size(), line.size(), line) == 0,
@@ -957,7 +957,7 @@ TEST_F(DspRoomTest, TextsOfTheListAndItsTips) {
   info.item.iSubItem = 2;
   info.item.pszText = text;
   info.item.cchTextMax = 256;
-  room.SendMessage(WM_NOTIFY, 1453, reinterpret_cast<LPARAM>(&info));
+  room.SendMessage(WM_NOTIFY, CEffectRoom::kRoomId, reinterpret_cast<LPARAM>(&info));
   CString expected;
   expected.Format(L"%s %d", LoadResString(17058), 6);
   EXPECT_EQ(CString(text), expected);
@@ -968,7 +968,7 @@ TEST_F(DspRoomTest, TextsOfTheListAndItsTips) {
   tip.iItem = negative;
   tip.pszText = text;
   tip.cchTextMax = 256;
-  room.SendMessage(WM_NOTIFY, 1453, reinterpret_cast<LPARAM>(&tip));
+  room.SendMessage(WM_NOTIFY, CEffectRoom::kRoomId, reinterpret_cast<LPARAM>(&tip));
   CString name;
   CVirtualDspRoom::LoadCategoryName(0, name);
   expected.Format(L"%s: %s\n%s: %s", LoadResString(832), CString(L"Negative"), LoadResString(833), name);
