@@ -128,6 +128,13 @@ inline constexpr UINT kFolderClicked = 2100;  // from the folder manager
 namespace panel_event {
 
 // Event codes the panel sends the host (NotifyHost).
+inline constexpr UINT kRoomChanged = 2025;
+inline constexpr UINT kSelectionChanged = 2026;
+inline constexpr UINT kCategoryChanged = 2027;
+inline constexpr UINT kItemCountChanged = 2032;
+inline constexpr UINT kPreAction = 2041;
+inline constexpr UINT kSelectionRefreshed = 2070;
+inline constexpr UINT kResetView = 2121;
 inline constexpr UINT kRoomText = 2042;  // a room's text, forwarded
 inline constexpr UINT kInsertRequest = 2048;
 inline constexpr UINT kMediaItem = 2058;  // the item picked in the media room

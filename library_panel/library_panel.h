@@ -53,14 +53,6 @@ class CLibrary_imp : public CLibrary,
  public:
   // Panel pre-action message: wParam the action code (see PreAction).
   static constexpr UINT kMsgPreAction = 2040;
-  // Host events (WM_NOTIFY codes) the panel core sends.
-  static constexpr UINT kEventRoomChanged = 2025;
-  static constexpr UINT kEventSelectionChanged = 2026;
-  static constexpr UINT kEventCategoryChanged = 2027;
-  static constexpr UINT kEventItemCountChanged = 2032;
-  static constexpr UINT kEventPreAction = 2041;
-  static constexpr UINT kEventSelectionRefreshed = 2070;
-  static constexpr UINT kEventResetView = 2121;
   // What the import workers ask of the GUI thread (sent, so they wait):
   // disable the panel and tell the host; whether the media room is full
   // (after its message); add a scene (lParam: the request), 1 when added.

@@ -130,7 +130,7 @@ void CLibrary_imp::SwitchRoomAndCategory(int room, int category) {
   SetCategory(category, room);
   CheckCurrentRoomButton();
   ResetRoomButtons();
-  NotifyHost(kEventRoomChanged);
+  NotifyHost(panel_event::kRoomChanged);
 }
 
 void CLibrary_imp::SetFolderMgrValue(int x, int y) { m_folders.DropSelectionAt(x, y); }

@@ -1,6 +1,7 @@
 // What the panel tells its host: WM_NOTIFY events and the pre-action message.
 
 #include "host_sdk/storage/settings.h"
+#include "library_panel/command_ids.h"
 #include "library_panel/library_panel.h"
 
 namespace {
@@ -34,6 +35,6 @@ void CLibrary_imp::PreAction(int action) {
 }
 
 LRESULT CLibrary_imp::OnPreAction(WPARAM action, LPARAM /*lParam*/) {
-  if (GetCurrentRoom() == kRoomMedia && IsHostPreAction(action)) NotifyHost(kEventPreAction);
+  if (GetCurrentRoom() == kRoomMedia && IsHostPreAction(action)) NotifyHost(panel_event::kPreAction);
   return 0;
 }

@@ -49,10 +49,10 @@ int CLibrary_imp::CheckSelectionChange(BOOL notify, BOOL variant) {
   ApplyCommandRules();
   if (notify) {
     if (variant) {
-      NotifyHost(kEventSelectionRefreshed);
+      NotifyHost(panel_event::kSelectionRefreshed);
     } else {
-      if (selectionChanged) NotifyHost(kEventSelectionChanged);
-      if (countChanged) NotifyHost(kEventItemCountChanged);
+      if (selectionChanged) NotifyHost(panel_event::kSelectionChanged);
+      if (countChanged) NotifyHost(panel_event::kItemCountChanged);
     }
   }
   return 1;
@@ -117,7 +117,7 @@ void CLibrary_imp::OnFilterComboChanged() {
   const int category = static_cast<int>(m_pFilterCombo->GetItemData(selected));
   if (category == GetCategory(kRoomCurrent)) return;
   SetCategory(category, GetCurrentRoom());
-  NotifyHost(kEventCategoryChanged);
+  NotifyHost(panel_event::kCategoryChanged);
   CheckSelectionChange(TRUE, FALSE);
 }
 
@@ -196,7 +196,7 @@ int CLibrary_imp::SetCategory(int category, int room) {
     ReselectFilterCombo(FALSE);
   else
     RefillFilterCombo();
-  NotifyHost(kEventCategoryChanged);
+  NotifyHost(panel_event::kCategoryChanged);
   CheckSelectionChange(TRUE, FALSE);
   return previous;
 }

@@ -233,7 +233,7 @@ int CLibrary_imp::ResetView() {
   UncheckRoomButtons();
   ResetRoomButtons();
   PreAction(18);
-  NotifyHost(kEventResetView);
+  NotifyHost(panel_event::kResetView);
   return EnableWindow(TRUE);
 }
 
@@ -324,7 +324,7 @@ void CLibrary_imp::OnLibraryRoomButton(UINT id) {
   ShowRoom(index);
   CheckCurrentRoomButton();
   ResetRoomButtons();
-  NotifyHost(kEventRoomChanged);
+  NotifyHost(panel_event::kRoomChanged);
 }
 
 void CLibrary_imp::OnHostPanelButton(UINT id) {
@@ -372,11 +372,11 @@ void CLibrary_imp::OnHostPanelButton(UINT id) {
     default:  // panel_cmd::kResetViewButton
       ResetRoomButtons();
       PreAction(17);
-      NotifyHost(kEventResetView);
+      NotifyHost(panel_event::kResetView);
       break;
   }
   EnableWindow(TRUE);
-  NotifyHost(kEventRoomChanged);
+  NotifyHost(panel_event::kRoomChanged);
 }
 
 void CLibrary_imp::OnBackButton() {

@@ -15,6 +15,7 @@
 #include "library_frame/folder_manager.h"
 #include "library_frame/library_strings.h"
 #include "library_frame/room_base.h"
+#include "library_panel/command_ids.h"
 #include "library_panel/room_slots.h"
 #include "rooms/media/media_room.h"
 #include "rooms/media/media_room_panel.h"
@@ -25,7 +26,6 @@ constexpr int kMediaFolderCategory = 119;
 constexpr int kSelectNone = -1;
 constexpr int kSelectColourBoards = -2;
 constexpr int kSelectBackgrounds = -3;
-constexpr UINT kEventRoomChanged = 2025;
 constexpr int kRecordNameLength = 260;
 
 }  // namespace
@@ -186,7 +186,7 @@ void CRoomFolders::OnFolderComboChanged() {
     m_host.FoldersShowRoom(kRoomColorBoards);
     combo->SetCurSel(1);
     folders->SetSelectionState(kSelectColourBoards);
-    m_host.FoldersNotifyHost(kEventRoomChanged);
+    m_host.FoldersNotifyHost(panel_event::kRoomChanged);
     return;
   }
   if (entry == 0) {

@@ -11,6 +11,7 @@
 #include "library_frame/folder_manager.h"
 #include "library_frame/library_entity.h"
 #include "library_frame/room_base.h"
+#include "library_panel/command_ids.h"
 #include "library_panel/room_slots.h"
 
 namespace {
@@ -18,10 +19,6 @@ namespace {
 constexpr int kFavouritesCategory = 99;
 constexpr int kMediaAllCategory = 119;
 constexpr int kMaxName = 260;
-constexpr UINT kAddEffectFavourite = 1842;
-constexpr UINT kAddTransitionFavourite = 1846;
-constexpr UINT kEventRoomChanged = 2025;
-constexpr UINT kEventPreAction = 2041;
 
 // Whether an entity of the room counts in a folder: template rooms count only
 // their own templates of the host's aspect.
@@ -141,8 +138,10 @@ LRESULT CRoomFolders::OnFolderDrop(CFolderData* folder) {
   if (!folder || !room) return 0;
   const int current = GetLibraryCurrentRoom();
   if (folder->m_bProtected && _wtoi(folder->m_szKey) == kFavouritesCategory) {
-    if (current == kRoomEffects) m_host.FoldersWindow().SendMessage(WM_COMMAND, kAddEffectFavourite, 0);
-    if (current == kRoomTransitions) m_host.FoldersWindow().SendMessage(WM_COMMAND, kAddTransitionFavourite, 0);
+    if (current == kRoomEffects)
+      m_host.FoldersWindow().SendMessage(WM_COMMAND, panel_cmd::kEffectFavouriteAdd, 0);
+    if (current == kRoomTransitions)
+      m_host.FoldersWindow().SendMessage(WM_COMMAND, panel_cmd::kTransitionFavouriteAdd, 0);
   } else if (folder->m_bProtected) {
     if (room->IsUserCategory(folder->m_szKey)) {
       m_host.FoldersPreAction(22);
@@ -191,7 +190,7 @@ LRESULT CRoomFolders::OnFolderColourBoards() {
   m_host.FoldersShowRoom(kRoomColorBoards);
   if (combo) combo->SetCurSel(1);
   folders->SetSelectionState(-2);
-  m_host.FoldersNotifyHost(kEventRoomChanged);
+  m_host.FoldersNotifyHost(panel_event::kRoomChanged);
   return 0;
 }
 
@@ -208,7 +207,7 @@ LRESULT CRoomFolders::OnNewFolder() {
   const int at = combo->AddString(name);
   combo->SetItemData(at, 0);
   folders->StartRename(folders->GetFolderCount() - 1);
-  m_host.FoldersNotifyHost(kEventPreAction);
+  m_host.FoldersNotifyHost(panel_event::kPreAction);
   return 0;
 }
 

@@ -828,8 +828,9 @@ TEST_F(HostWalkTest, RoomsImportDragIntoAFolderAndRestartKeepTheUsersWork) {
     const CRect firstCell(list.left, list.top, list.left + 140, list.top + 120);
     view.Frame().save(QStringLiteral("library_host_walk_room%1.png").arg(r.room));
     // The template rooms' cells are checked by the rooms' own display test.
-    if (r.room == 0 || r.room == 2 || r.room == 4)
+    if (r.room == 0 || r.room == 2 || r.room == 4) {
       EXPECT_GT(ColoursIn(firstCell), 12) << "the first cell shows no picture";
+    }
   }
   // The shipped titles, from the host's title list.
   EXPECT_EQ(Panel()->GetItemCount(TRUE, 3), 2);

@@ -98,7 +98,9 @@ TEST(DspCatalogueCategories, ThreeDimensionalDspsKeepToTheirOwnCategory) {
     for (int code : deep) EXPECT_EQ(flat.count(code), 0u) << "code " << code << " mixes 3D and flat DSPs";
   }
   for (const DspSpec& dsp : Shipped())
-    if (dsp.kind == kTransition && dsp.is3D) EXPECT_EQ(dsp.category, 58) << dsp.id;
+    if (dsp.kind == kTransition && dsp.is3D) {
+      EXPECT_EQ(dsp.category, 58) << dsp.id;
+    }
 }
 
 }  // namespace

@@ -105,10 +105,14 @@ TEST_F(LibraryDspRoomsTest, FavouriteCommandsFromTheRoomMenuAddAndRemoveTheSelec
       return grey;
     };
     EXPECT_EQ(rightClick(c.add), std::make_pair(false, true)) << "not yet a favourite";
-    if (c.room == kRoomTransitions) EXPECT_TRUE(library->FindTransitionById(c.id));
+    if (c.room == kRoomTransitions) {
+      EXPECT_TRUE(library->FindTransitionById(c.id));
+    }
     EXPECT_EQ(rightClick(c.remove), std::make_pair(true, false)) << "a favourite";
     EXPECT_EQ(rightClick(0), std::make_pair(false, true)) << "removed again";
-    if (c.room == kRoomTransitions) EXPECT_FALSE(library->FindTransitionById(c.id));
+    if (c.room == kRoomTransitions) {
+      EXPECT_FALSE(library->FindTransitionById(c.id));
+    }
   }
   EXPECT_EQ(transitionIds->GetSize(), 0);
   Release();

@@ -249,7 +249,9 @@ TEST_F(MediaItemsTest, DeleteKeyHandsTheFileToTheHostOnlyWithShiftWhereAllowed) 
     const std::vector<test_host::HostMessage> told =
         host_.MainWindow().Messages(CMediaRoom::kFileDeletedMessage);
     ASSERT_EQ(told.size(), c.fileGone ? 1u : 0u);
-    if (c.fileGone) EXPECT_EQ(std::any_cast<std::wstring>(told.front().captured), photo_.wstring());
+    if (c.fileGone) {
+      EXPECT_EQ(std::any_cast<std::wstring>(told.front().captured), photo_.wstring());
+    }
   }
   setting->allowFileDeletion = was;
 }

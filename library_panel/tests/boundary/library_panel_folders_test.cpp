@@ -19,9 +19,6 @@
 namespace library_test {
 namespace {
 
-constexpr UINT kMsgNextFolder = 5103;
-constexpr UINT kMsgPreviousFolder = 5104;
-
 // Message boxes answered with OK, their texts kept.
 struct BoxRecorder : IModalPresenter {
   ModalAnswer Present(const ModalRequest& request) override {
@@ -85,8 +82,8 @@ TEST_F(FolderTest, NewFoldersTakeTheNextFreeNameAndJoinTheCombo) {
   const std::wstring base = Res(IDS_NEW_FOLDER_NAME);
   expected.insert(expected.end(), {base, base + L"_0", base + L"_1"});
   EXPECT_EQ(ComboTexts(), expected);
-  EXPECT_EQ(Codes(), (std::vector<UINT>{CLibrary_imp::kEventPreAction, CLibrary_imp::kEventPreAction,
-                                        CLibrary_imp::kEventPreAction}));
+  EXPECT_EQ(Codes(),
+            (std::vector<UINT>{panel_event::kPreAction, panel_event::kPreAction, panel_event::kPreAction}));
 }
 
 TEST_F(FolderTest, FolderComboHoldsEachRoomsFixedEntriesAheadOfItsFolders) {
@@ -137,8 +134,7 @@ TEST_F(FolderTest, FolderManagerMessagesAndWhatTheyDo) {
        0,
        kRoomColorBoards,
        1,
-       {CLibrary_imp::kEventSelectionChanged, CLibrary_imp::kEventItemCountChanged,
-        CLibrary_imp::kEventRoomChanged},
+       {panel_event::kSelectionChanged, panel_event::kItemCountChanged, panel_event::kRoomChanged},
        {}},
       {"AllItemsFromColourBoards",
        kRoomColorBoards,
@@ -146,14 +142,14 @@ TEST_F(FolderTest, FolderManagerMessagesAndWhatTheyDo) {
        0,
        kRoomMedia,
        0,
-       {CLibrary_imp::kEventItemCountChanged},
+       {panel_event::kItemCountChanged},
        {}},
       {"AllItemsInTitles", kRoomTitles, WM_FOLDER_RADIO1, 0, kRoomTitles, 0, {}, {}},
       {"SelectSecondFolder", kRoomTitles, WM_FOLDER_MOVED, 1, kRoomTitles, 2, {}, {}},
       {"SelectNoFolder", kRoomTitles, WM_FOLDER_MOVED, -1, kRoomTitles, 0, {}, {}},
       {"NextWithoutSelection",
        kRoomTitles,
-       kMsgNextFolder,
+       CRoomFolders::kMsgFindNextFolder,
        0,
        kRoomTitles,
        -2,
@@ -161,7 +157,7 @@ TEST_F(FolderTest, FolderManagerMessagesAndWhatTheyDo) {
        {Res(IDS_NO_LATER_FOLDER)}},
       {"PreviousWithoutSelection",
        kRoomTitles,
-       kMsgPreviousFolder,
+       CRoomFolders::kMsgFindPreviousFolder,
        0,
        kRoomTitles,
        -2,
@@ -176,7 +172,9 @@ TEST_F(FolderTest, FolderManagerMessagesAndWhatTheyDo) {
     boxes_.texts.clear();
     EXPECT_EQ(Send(c.message, c.lParam), 0) << c.name;
     EXPECT_EQ(library_->GetCurrentRoom(), c.currentAfter) << c.name;
-    if (c.comboAfter != -2) EXPECT_EQ(combo_->GetCurSel(), c.comboAfter) << c.name;
+    if (c.comboAfter != -2) {
+      EXPECT_EQ(combo_->GetCurSel(), c.comboAfter) << c.name;
+    }
     EXPECT_EQ(Codes(), c.events) << c.name;
     EXPECT_EQ(boxes_.texts, c.boxes) << c.name;
   }

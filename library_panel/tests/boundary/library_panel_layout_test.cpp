@@ -285,7 +285,9 @@ TEST_P(ToolbarTest, ShownButtonsPackFromTheRightAndNeverCoverTheCombos) {
   if (c.width == kDefaultWidth) {
     EXPECT_TRUE(Visible(panel_cmd::kFolderCombo));
     EXPECT_EQ(InPanel(panel_cmd::kFolderCombo), CRect(164, 6, 314, 30));
-    if (Visible(panel_cmd::kFilterCombo)) EXPECT_EQ(InPanel(panel_cmd::kFilterCombo), CRect(8, 6, 158, 30));
+    if (Visible(panel_cmd::kFilterCombo)) {
+      EXPECT_EQ(InPanel(panel_cmd::kFilterCombo), CRect(8, 6, 158, 30));
+    }
   }
   EXPECT_GE(combosShown, c.width >= 464 ? 1 : 0);
 }

@@ -103,7 +103,7 @@ TEST_F(PanelTest, WithoutTheEffectRoomItsButtonShowsNothing) {
     }
   }
   EXPECT_EQ(CheckOf(panel_cmd::kRoomButtonEffects), BST_CHECKED);
-  EXPECT_EQ(Codes(), Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}));
+  EXPECT_EQ(Codes(), Join(kResetEvents, {panel_event::kRoomChanged}));
 }
 
 struct ButtonCase {
@@ -131,7 +131,7 @@ TEST_P(RoomButtonTest, SwitchesAndTellsTheHost) {
   }
   // Event 2025 carries the room that is current when it is sent.
   for (const Event& event : Events()) {
-    if (event.code == CLibrary_imp::kEventRoomChanged) {
+    if (event.code == panel_event::kRoomChanged) {
       EXPECT_EQ(event.room, c.room);
     }
   }
@@ -144,26 +144,23 @@ INSTANTIATE_TEST_SUITE_P(
     Panel, RoomButtonTest,
     testing::Values(
         ButtonCase{"EffectButtonFromMedia", 0, panel_cmd::kRoomButtonEffects, 2,
-                   panel_cmd::kRoomButtonEffects, Join(kResetEvents, {CLibrary_imp::kEventRoomChanged})},
+                   panel_cmd::kRoomButtonEffects, Join(kResetEvents, {panel_event::kRoomChanged})},
         // A template room's first visit opens its saved first folder, a category,
         // and that reports the selection (2070).
         ButtonCase{"TitleButton", 0, panel_cmd::kRoomButtonTitles, 3, panel_cmd::kRoomButtonTitles,
-                   Join({CLibrary_imp::kEventSelectionRefreshed},
-                        Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
+                   Join({panel_event::kSelectionRefreshed}, Join(kResetEvents, {panel_event::kRoomChanged}))},
         // The transition room lists its two audio transitions even without an engine.
         // The room shows with its first transition selected.
         ButtonCase{"TransitionButton", 0, panel_cmd::kRoomButtonTransitions, 4,
                    panel_cmd::kRoomButtonTransitions,
-                   Join({CLibrary_imp::kEventItemCountChanged, CLibrary_imp::kEventSelectionChanged},
-                        Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
+                   Join({panel_event::kItemCountChanged, panel_event::kSelectionChanged},
+                        Join(kResetEvents, {panel_event::kRoomChanged}))},
         ButtonCase{"PiPButton", 0, panel_cmd::kRoomButtonPiPObjects, 5, panel_cmd::kRoomButtonPiPObjects,
-                   Join({CLibrary_imp::kEventSelectionRefreshed},
-                        Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
+                   Join({panel_event::kSelectionRefreshed}, Join(kResetEvents, {panel_event::kRoomChanged}))},
         ButtonCase{"ParticleButton", 0, panel_cmd::kRoomButtonParticles, 8, panel_cmd::kRoomButtonParticles,
-                   Join({CLibrary_imp::kEventSelectionRefreshed},
-                        Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
+                   Join({panel_event::kSelectionRefreshed}, Join(kResetEvents, {panel_event::kRoomChanged}))},
         ButtonCase{"MediaButtonFromTitles", 3, panel_cmd::kRoomButtonMedia, 0, panel_cmd::kRoomButtonMedia,
-                   Join(kResetEvents, {CLibrary_imp::kEventRoomChanged})},
+                   Join(kResetEvents, {panel_event::kRoomChanged})},
         ButtonCase{"CurrentRoomsButtonDoesNothing",
                    0,
                    panel_cmd::kRoomButtonMedia,
@@ -181,22 +178,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Shown again: the quiet deselection, then the first board selected anew.
         ButtonCase{"MediaButtonFromColourBoards", 1, panel_cmd::kRoomButtonMedia, 1,
                    panel_cmd::kRoomButtonMedia,
-                   Join({CLibrary_imp::kEventSelectionChanged},
-                        Join(kResetEvents, {CLibrary_imp::kEventRoomChanged}))},
+                   Join({panel_event::kSelectionChanged}, Join(kResetEvents, {panel_event::kRoomChanged}))},
         ButtonCase{"ExtraButton2017", 0, panel_cmd::kHostRoomButton1, 0, panel_cmd::kHostRoomButton1,
-                   Join(kResetEvents, {panel_event::kHostRoom1, CLibrary_imp::kEventRoomChanged})},
+                   Join(kResetEvents, {panel_event::kHostRoom1, panel_event::kRoomChanged})},
         ButtonCase{"ExtraButton2019", 0, panel_cmd::kHostRoomButton2, 0, panel_cmd::kHostRoomButton2,
-                   Join(kResetEvents, {panel_event::kHostRoom2, CLibrary_imp::kEventRoomChanged})},
-        ButtonCase{
-            "ExtraButton3771", 0, panel_cmd::kHostRoomButton3, 0, panel_cmd::kHostRoomButton3,
-            Join(Join({panel_event::kHostPageOpening}, kResetEvents),
-                 {panel_event::kHostRoom3, panel_event::kHostPageShown, CLibrary_imp::kEventRoomChanged})},
-        ButtonCase{
-            "ExtraButton3766", 0, panel_cmd::kHostRoomButton4, 0, panel_cmd::kHostRoomButton4,
-            Join(Join({panel_event::kHostPageOpening}, kResetEvents),
-                 {panel_event::kHostRoom4, panel_event::kHostPageShown, CLibrary_imp::kEventRoomChanged})},
+                   Join(kResetEvents, {panel_event::kHostRoom2, panel_event::kRoomChanged})},
+        ButtonCase{"ExtraButton3771", 0, panel_cmd::kHostRoomButton3, 0, panel_cmd::kHostRoomButton3,
+                   Join(Join({panel_event::kHostPageOpening}, kResetEvents),
+                        {panel_event::kHostRoom3, panel_event::kHostPageShown, panel_event::kRoomChanged})},
+        ButtonCase{"ExtraButton3766", 0, panel_cmd::kHostRoomButton4, 0, panel_cmd::kHostRoomButton4,
+                   Join(Join({panel_event::kHostPageOpening}, kResetEvents),
+                        {panel_event::kHostRoom4, panel_event::kHostPageShown, panel_event::kRoomChanged})},
         ButtonCase{"ExtraButton3802", 0, panel_cmd::kResetViewButton, 0, 0,
-                   Join(kResetEvents, {CLibrary_imp::kEventResetView, CLibrary_imp::kEventRoomChanged})},
+                   Join(kResetEvents, {panel_event::kResetView, panel_event::kRoomChanged})},
         // Back re-runs the checked template room's button: the room is current, so nothing.
         ButtonCase{"BackFromTitles", 3, panel_cmd::kBackButton, 3, panel_cmd::kRoomButtonTitles, {}},
         ButtonCase{"BackWithNoTemplateRoom", 0, panel_cmd::kBackButton, 0, panel_cmd::kRoomButtonMedia, {}}),
@@ -224,7 +218,7 @@ TEST_F(PanelTest, ShowRoomReturnsThePreviousRoom) {
   EXPECT_NE(library_->GetDlgItem(CPVRoom::kListId), nullptr);
   // ShowRoom itself tells the host nothing but the selection check of the
   // first folder the particle room opens (its first category) on its first visit.
-  EXPECT_EQ(Codes(), std::vector<UINT>{CLibrary_imp::kEventSelectionRefreshed});
+  EXPECT_EQ(Codes(), std::vector<UINT>{panel_event::kSelectionRefreshed});
 }
 
 TEST_F(PanelTest, SwitchingBetweenMediaAndColourBoardsTellsTheMediaRoom) {
@@ -247,7 +241,7 @@ TEST_F(PanelTest, ResetViewSendsItsEventsWithThePanelDisabled) {
     return LRESULT(0);
   });
   library_->ResetView();
-  EXPECT_EQ(Codes(), Join(kResetEvents, {CLibrary_imp::kEventResetView}));
+  EXPECT_EQ(Codes(), Join(kResetEvents, {panel_event::kResetView}));
   for (BOOL enabled : enabledDuring) EXPECT_FALSE(enabled);
   EXPECT_TRUE(library_->IsWindowEnabled());
   // Every room button is unchecked.
@@ -271,7 +265,9 @@ TEST_F(PanelTest, EventsReachTheHostReentrantly) {
   EXPECT_EQ(roomDuringEvent, kRoomTitles);
   EXPECT_EQ(library_->GetCategory(kRoomCurrent), 5);
   // The title room's first visit opens its saved first folder, a category (2070).
-  EXPECT_EQ(Codes(), Join(Join({CLibrary_imp::kEventSelectionRefreshed, CLibrary_imp::kEventCategoryChanged}, kResetEvents), {CLibrary_imp::kEventRoomChanged}));
+  EXPECT_EQ(Codes(),
+            Join(Join({panel_event::kSelectionRefreshed, panel_event::kCategoryChanged}, kResetEvents),
+                 {panel_event::kRoomChanged}));
 
   // The same room and category with no host panel open changes nothing.
   host_.MainWindow().Clear();
@@ -308,7 +304,7 @@ TEST_F(PanelTest, EventRecordHoldsItsFieldsInTheHostsOrder) {
     EXPECT_EQ(event.param2, 0);
   }
   // 2025 describes the panel after the switch: the new room, its selection.
-  EXPECT_EQ(events.back().code, CLibrary_imp::kEventRoomChanged);
+  EXPECT_EQ(events.back().code, panel_event::kRoomChanged);
   EXPECT_EQ(events.back().room, kRoomEffects);
   EXPECT_EQ(events.back().selCount, 0);
 }
@@ -352,12 +348,12 @@ TEST_F(SelectionTest, ItemCountAndSelectionChangesGiveTheirEvents) {
       {"NothingChanged", [](CLibrary* l) { l->UpdateCommands(); }, {}, 0},
       {"BoardsLoaded",
        [this](CLibrary*) { LoadColourBoards(boards_, 4); },
-       {CLibrary_imp::kEventItemCountChanged},
+       {panel_event::kItemCountChanged},
        0},
       {"LoadedAgainSameCount", [this](CLibrary*) { LoadColourBoards(boards_, 4); }, {}, 0},
       {"TwoSelected",
        [](CLibrary* l) { l->SelectRange(0, 1, FALSE, kRoomCurrent, TRUE); },
-       {CLibrary_imp::kEventSelectionChanged},
+       {panel_event::kSelectionChanged},
        2},
       {"SameTwoAgain", [](CLibrary* l) { l->SelectRange(0, 1, FALSE, kRoomCurrent, TRUE); }, {}, 2},
       // A quiet selection through the panel still takes the snapshot, so
@@ -368,15 +364,12 @@ TEST_F(SelectionTest, ItemCountAndSelectionChangesGiveTheirEvents) {
       {"RoomSelectsOnItsOwn", [this](CLibrary*) { boards_->SelectRange(0, 0, FALSE); }, {}, 1},
       {"CheckAfterRoomSelection",
        [](CLibrary* l) { l->UpdateCommands(); },
-       {CLibrary_imp::kEventSelectionChanged},
+       {panel_event::kSelectionChanged},
        1},
-      {"SelectAll",
-       [](CLibrary* l) { l->SelectAll(kRoomCurrent); },
-       {CLibrary_imp::kEventSelectionChanged},
-       4},
+      {"SelectAll", [](CLibrary* l) { l->SelectAll(kRoomCurrent); }, {panel_event::kSelectionChanged}, 4},
       {"DeleteSelected",
        [](CLibrary* l) { l->DeleteSelected(kRoomCurrent, 0); },
-       {CLibrary_imp::kEventSelectionChanged, CLibrary_imp::kEventItemCountChanged},
+       {panel_event::kSelectionChanged, panel_event::kItemCountChanged},
        0},
       {"UnchangedTwice", [](CLibrary* l) { l->UpdateCommands(); }, {}, 0},
   };
@@ -400,7 +393,7 @@ TEST_F(SelectionTest, RoomSelectionMessageWithTheSameItemsDoesNothing) {
 
   boards_->SelectRange(2, 2, FALSE);
   library_->SendMessage(WM_ROOM_SELECTION_CHANGED, CColorBoardRoom::kRoomId, 0);
-  EXPECT_EQ(Codes(), std::vector<UINT>{CLibrary_imp::kEventSelectionChanged});
+  EXPECT_EQ(Codes(), std::vector<UINT>{panel_event::kSelectionChanged});
 }
 
 TEST_F(SelectionTest, RoomWithNotificationsOffChangesWithoutEvents) {
@@ -414,7 +407,7 @@ TEST_F(SelectionTest, RoomWithNotificationsOffChangesWithoutEvents) {
   boards_->EnableNotify(TRUE);
   // Message 2082 reaches the panel even so, and runs the check.
   library_->SendMessage(WM_ROOM_ALWAYS_NOTIFY, CColorBoardRoom::kRoomId, 0);
-  EXPECT_EQ(Codes(), std::vector<UINT>{CLibrary_imp::kEventSelectionChanged});
+  EXPECT_EQ(Codes(), std::vector<UINT>{panel_event::kSelectionChanged});
 }
 
 TEST_F(SelectionTest, RefreshFormOnlyForAFolderThatExists) {
@@ -438,7 +431,8 @@ TEST_F(SelectionTest, MediaPreActionsReachTheHostOnlyFromTheMediaRoom) {
     library_->ShowRoom(c.room);
     host_.MainWindow().Clear();
     library_->SendMessage(CLibrary_imp::kMsgPreAction, c.action, 1);  // the panel's pre-action message
-    EXPECT_EQ(host_.MainWindow().CountNotify(CLibrary_imp::kEventPreAction), c.heard ? 1 : 0) << c.room << "/" << c.action;
+    EXPECT_EQ(host_.MainWindow().CountNotify(panel_event::kPreAction), c.heard ? 1 : 0)
+        << c.room << "/" << c.action;
   }
 }
 

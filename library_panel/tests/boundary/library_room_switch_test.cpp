@@ -43,10 +43,10 @@ TEST_F(RoomSwitchTest, AShownRoomSelectsItsFirstItemAndTellsTheHost) {
   // the last event carries the room's selection.
   const std::vector<Event> events = Events();
   ASSERT_FALSE(events.empty());
-  EXPECT_EQ(EventsOf(CLibrary_imp::kEventItemCountChanged).size(), 1u);
-  ASSERT_EQ(EventsOf(CLibrary_imp::kEventSelectionChanged).size(), 1u);
-  EXPECT_EQ(EventsOf(CLibrary_imp::kEventSelectionChanged).front().selCount, 1);
-  EXPECT_EQ(EventsOf(CLibrary_imp::kEventSelectionChanged).front().room, kRoomTransitions);
+  EXPECT_EQ(EventsOf(panel_event::kItemCountChanged).size(), 1u);
+  ASSERT_EQ(EventsOf(panel_event::kSelectionChanged).size(), 1u);
+  EXPECT_EQ(EventsOf(panel_event::kSelectionChanged).front().selCount, 1);
+  EXPECT_EQ(EventsOf(panel_event::kSelectionChanged).front().room, kRoomTransitions);
 }
 
 TEST_F(RoomSwitchTest, FilterComboFollowsTheCategoryTheHostSets) {

@@ -30,7 +30,9 @@ TEST(LibraryTexts, ColourIsSpelledOneWay) {
   ASSERT_TRUE(SpellsColorTheOtherWay(L"Add Color Board"));
   for (UINT id = 0; id < 0x10000; ++id) {
     CString text;
-    if (LoadResString(id, text)) EXPECT_FALSE(SpellsColorTheOtherWay(std::wstring(text.GetString()))) << id;
+    if (LoadResString(id, text)) {
+      EXPECT_FALSE(SpellsColorTheOtherWay(std::wstring(text.GetString()))) << id;
+    }
     MenuTemplate menu;
     if (!LoadMenuResource(id, menu)) continue;
     std::vector<std::wstring> texts;

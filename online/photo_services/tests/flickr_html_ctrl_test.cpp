@@ -95,7 +95,9 @@ TEST_F(FlickrHtmlCtrlTest, NavigationsThatAreNoCommandProceedOrLeaveForTheBrowse
     EXPECT_EQ(page->Go(c.address), c.proceeds);
     EXPECT_TRUE(parent.received.empty());
     ASSERT_EQ(launcher.launched.size(), c.opened ? 1u : 0u);
-    if (c.opened) EXPECT_EQ(launcher.launched[0].back(), WideToUtf8(c.address.View()));
+    if (c.opened) {
+      EXPECT_EQ(launcher.launched[0].back(), WideToUtf8(c.address.View()));
+    }
   }
   // A command as a navigation of our own page is taken, and never shown.
   view->Navigate(PageFolder() + L"search.htm");

@@ -308,7 +308,9 @@ TEST_F(ColourBoardRoomTest, TheContextMenuOffersRenameForOneBoardOnly) {
     // The chosen command goes to the panel.
     const auto commands = host.Sent(WM_COMMAND);
     ASSERT_EQ(commands.size(), c.chosen ? 1u : 0u);
-    if (c.chosen) EXPECT_EQ(LOWORD(commands[0].wParam), c.chosen);
+    if (c.chosen) {
+      EXPECT_EQ(LOWORD(commands[0].wParam), c.chosen);
+    }
     EXPECT_TRUE(presenter.Failures().empty());
   }
   // No menu without a selection.

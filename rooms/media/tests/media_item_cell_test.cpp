@@ -177,8 +177,9 @@ TEST_F(MediaItemCellTest, TheReportViewShowsTheTypeIconOfEachKind) {
     const QImage drawn = Take(room->GetItemBitmap(item));
     ASSERT_EQ(drawn.size(), QSize(24, 22));
     // The scene box covers the icon where the skin puts it.
-    if (!c.sceneDetail)
+    if (!c.sceneDetail) {
       for (const wchar_t* tag : allTags) EXPECT_EQ(shows(drawn, tag), tag == CString(c.tag)) << WideToUtf8(tag);
+    }
     for (const QPoint at : {QPoint(detail.left, detail.top), QPoint(detail.right - 1, detail.bottom - 1)})
       EXPECT_EQ(Same(drawn.pixelColor(at), QColor(255, 235, 133)), c.sceneDetail);
   }

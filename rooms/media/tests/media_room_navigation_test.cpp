@@ -168,7 +168,9 @@ TEST_F(MediaRoomListTest, TheUpOneLevelItemLeadsTheSceneViewAndIsNeverSelected) 
     EXPECT_EQ(room->GetSelectedCount(), c.count);
     ENTITY* entity = nullptr;
     EXPECT_EQ(room->GetNextSelected(-1, &entity), c.first);
-    if (c.first >= 0) EXPECT_EQ(entity, room->Shown()[static_cast<std::size_t>(c.first)]);
+    if (c.first >= 0) {
+      EXPECT_EQ(entity, room->Shown()[static_cast<std::size_t>(c.first)]);
+    }
   }
 
   // Neither deletion nor clearing frees it.

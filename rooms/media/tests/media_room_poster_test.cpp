@@ -175,7 +175,9 @@ TEST_F(MediaRoomThumbnailWorkerTest, PostersAreFittedToTheirPictureOffTheGuiThre
     const QImage poster = Poster(media);
     EXPECT_EQ(poster.width(), c.width);
     EXPECT_EQ(poster.height(), c.height);
-    if (auto* photo = dynamic_cast<IMAGEENTITY*>(media)) EXPECT_EQ(photo->m_nAspectClass, c.aspectClass);
+    if (auto* photo = dynamic_cast<IMAGEENTITY*>(media)) {
+      EXPECT_EQ(photo->m_nAspectClass, c.aspectClass);
+    }
   }
   auto* stereo = static_cast<VIDEOENTITY*>(Find(files["stereo.mkv"]));
   EXPECT_EQ(stereo->m_nStereoMode, MO_STEREO_SIDE_BY_SIDE);
