@@ -103,8 +103,8 @@ DownloadOutcome FetchDownloadItem(const DownloadItem& item, const std::atomic<bo
     ddumpf(L"DownloadQueue: an address that is not http or https was skipped");
     return outcome;
   }
-  if (cancel) return {DownloadEnd::Cancelled};
-  if (!IsNetworkAlive()) return {DownloadEnd::NetworkLost};
+  if (cancel) return {DownloadEnd::Cancelled, {}, DownloadFailure::None, {}};
+  if (!IsNetworkAlive()) return {DownloadEnd::NetworkLost, {}, DownloadFailure::None, {}};
 
   // One flag stops the transfer, for a cancel as for a lost network.
   std::atomic<bool> stop{false};

@@ -15,12 +15,6 @@ CString Payload(const std::string& key, const std::string& message) {
   return CString(text);
 }
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
-}
-
 struct SignCase {
   const char* name;
   std::string key;
