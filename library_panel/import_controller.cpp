@@ -22,6 +22,7 @@
 #include "host_sdk/media/shadow_mgr.h"
 #include "host_sdk/media/trevalin_helper.h"
 #include "host_sdk/storage/settings.h"
+#include "host_sdk/ui/controls_base.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/library_entity.h"
 #include "library_frame/room_base.h"
@@ -152,7 +153,7 @@ void CImportController::RunClipImport(host_sdk::JobContext& job, const ClipImpor
     if (job.Cancelled()) break;
     if (plan.limit >= 0 && plan.existing + added >= plan.limit) {
       job.PostToOwner([this] {
-        if (!m_bImportCancelled) m_host.ImportMediaRoomFull();
+        if (!m_bImportCancelled) MediaRoomFull();
       });
       break;
     }
@@ -330,7 +331,6 @@ void CImportController::FinishClipImport() {
     CAutoLock lock(m_csImport);
     m_bImportIdle = 1;
   }
-  m_host.ImportEnded(false);
   RunDeferredHostCalls();
   StartQueuedDownloads();
   if (GetIBasicSetting()->IsAutoTest()) {
@@ -355,7 +355,7 @@ void CImportController::FinishSceneImport() {
     CAutoLock lock(m_csImport);
     m_bImportIdle = 1;
   }
-  m_host.ImportEnded(true);
+  m_host.ImportSetInsertRequest(false);
   RunDeferredHostCalls();
 }
 
@@ -505,6 +505,7 @@ void CImportController::DropDeferredHostCalls() {
 }
 
 void CImportController::CreateProgressDialog(CTessellor* layout, CWnd* parent) {
+  m_pLayout = layout;
   m_pProgressDlg = std::make_unique<CGProgressDlg>(layout, L"skin_ProgressDlgEx_edit.xml", parent, CString());
   m_pProgressDlg->SetNeedPeekMessage(FALSE);
   m_pProgressDlg->ShowWindow(SW_HIDE);

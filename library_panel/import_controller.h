@@ -1,8 +1,10 @@
 #pragma once
 // The panel's media import: the clip and scene imports as jobs of the
 // background pool, their timers and progress dialog, the files waiting to be
-// imported, and the start sequence. The panel owns one and forwards its host
-// operations here; the controller reaches the panel only through IImportHost.
+// imported, the start sequence, and the commands that start an import (the
+// file and folder dialogs, scene detection; import_commands.cpp). The panel
+// owns one and forwards its host operations and commands here; the controller
+// reaches the panel only through IImportHost.
 
 #include <memory>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "host_sdk/ui/dialog_wrappers.h"
 #include "rooms/media/media_room_panel.h"
 
+class CFadeWnd;
 class CGProgressDlg;
 class CTessellor;
 class CVirtualRoom;
@@ -30,14 +33,16 @@ class IImportHost {
   virtual CVirtualRoom* ImportMediaRoom() = 0;
   virtual int ImportMediaClipCount() = 0;
   virtual BOOL ImportShowsMediaRoom() = 0;
-  virtual void ImportNotifyHost(UINT code) = 0;
-  // TRUE (after telling the user) when the media room holds no more items.
-  virtual BOOL ImportMediaRoomFull() = 0;
+  virtual void ImportNotifyHost(UINT code, const wchar_t* text = nullptr) = 0;
   virtual void ImportPreAction(int action, int param) = 0;
   // The import changed the media room's items: check the selection again.
   virtual void ImportSelectionChanged() = 0;
-  // An import ended (or a scene import).
-  virtual void ImportEnded(bool scenes) = 0;
+  // The media room's list was refreshed without an import: the panel compares
+  // the selection with the one it saw last.
+  virtual void ImportCompareSelection() = 0;
+  // The scene dialog and the scene import it starts are the host's insert
+  // request while they last.
+  virtual void ImportSetInsertRequest(bool active) = 0;
   // The host's thumbnail start or stop that waited for the import, run at its end.
   virtual void ImportThumbnails(bool start) = 0;
   // The host's records were taken into the media room: their folders join
@@ -68,6 +73,17 @@ class CImportController {
   BOOL ImportChosen(const CStringArray& paths);
   // Adds the scenes of that video to the media room.
   void StartSceneImport(const CString& video, const std::vector<SCENCE_CLIP>& scenes);
+  // The commands: the file dialog and the folder dialog import what the user
+  // chose; scene detection shows the scene dialog for the media room's one
+  // selected video and imports the scenes it answers.
+  void ImportFilesCommand();
+  void ImportFolderCommand();
+  void DetectScenes();
+  // TRUE (after telling the user) when the media room holds no more items.
+  BOOL MediaRoomFull();
+  // Registers the shadow files the media room's HD videos still lack and
+  // marks the ready ones.
+  void CreateShadowFiles();
   // Runs the loop until a running import has finished, then hides the dialog.
   int FinishImportThread();
   // Release: cancels the import job and waits for it.
@@ -111,6 +127,7 @@ class CImportController {
   void DropDeferredHostCalls();
 
   // Shared with the panel's other long runs (downloads, audio extraction).
+  // The layout makes the scene dialog too.
   void CreateProgressDialog(CTessellor* layout, CWnd* parent);
   void DestroyProgressDialog() { m_pProgressDlg.reset(); }
   CGProgressDlg* ProgressDialog() const { return m_pProgressDlg.get(); }
@@ -138,7 +155,9 @@ class CImportController {
   void AfterClipImport();
 
   IImportHost& m_host;
+  CTessellor* m_pLayout = nullptr;
   std::unique_ptr<CGProgressDlg> m_pProgressDlg;
+  std::unique_ptr<CFadeWnd> m_pFadeWnd;  // over the host while the scene dialog shows
 
   // What the next import takes, and how it selects what it added.
   CStringArray m_pendingPaths;

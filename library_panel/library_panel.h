@@ -400,25 +400,21 @@ class CLibrary_imp : public CLibrary,
   int m_nTemplateSelectOption = 1;
   CString m_strHostText;
 
-  // --- the import (import_controller.cpp runs it; library_panel_import.cpp
-  // holds the forwarders, the commands and the host's record operations)
+  // --- the import (import_controller.cpp and import_commands.cpp run it;
+  // library_panel_import.cpp holds the forwarders and the host's record operations)
   CWnd& ImportWindow() override { return *this; }
   IShadowObserver* ImportShadowObserver() override { return this; }
   CVirtualRoom* ImportMediaRoom() override;
   int ImportMediaClipCount() override;
   BOOL ImportShowsMediaRoom() override;
-  void ImportNotifyHost(UINT code) override;
-  // The capacity check: TRUE (after the message) when the media room is full.
-  BOOL ImportMediaRoomFull() override;
+  void ImportNotifyHost(UINT code, const wchar_t* text) override;
   void ImportPreAction(int action, int param) override;
   void ImportSelectionChanged() override;
-  void ImportEnded(bool scenes) override;
+  void ImportCompareSelection() override;
+  void ImportSetInsertRequest(bool active) override;
   void ImportThumbnails(bool start) override;
   void ImportRecordsReloaded(const std::vector<MEDIA_ROOM_ITEM*>& records) override;
   void OnTimer(UINT_PTR id);
-  void OnImportFilesCommand();
-  void OnImportFolderCommand();
-  void StartSceneDetection();
   LRESULT OnImportMessage(UINT message, WPARAM wParam, LPARAM lParam);
   static void MediaHandOver(CVirtualRoom* room, CStringArray* paths, void* owner);
 
@@ -456,7 +452,6 @@ class CLibrary_imp : public CLibrary,
 
   // Declared after everything it reaches, so it goes first.
   CImportController m_import{*this};
-  std::unique_ptr<CFadeWnd> m_pFadeWnd;
 
   // Workers to cancel and join before the rooms go (see AdoptWorker).
   struct Worker {

@@ -187,13 +187,13 @@ BOOL CLibrary_imp::RouteCommand(UINT id, UINT code) {
   switch (id) {
     case panel_cmd::kDetectScenes:
     case panel_cmd::kDetectScenesMenu:
-      StartSceneDetection();
+      m_import.DetectScenes();
       return TRUE;
     case panel_cmd::kImportFiles:
-      OnImportFilesCommand();
+      m_import.ImportFilesCommand();
       return TRUE;
     case panel_cmd::kImportFolder:
-      OnImportFolderCommand();
+      m_import.ImportFolderCommand();
       return TRUE;
     case panel_cmd::kSortViewMenu:
       ShowSortViewMenu();

@@ -69,6 +69,15 @@ BOOL MediaRoomGetProgramCount(CVirtualRoom* room, const CString& path, int* coun
   return media && count && media->GetProgramCount(path, count) ? TRUE : FALSE;
 }
 
+void MediaRoomCollectEntities(CVirtualRoom* room, std::vector<ENTITY*>* entities, BOOL* bothKinds) {
+  CMediaRoom* media = Media(room);
+  if (media && entities) media->CollectMediaEntities(entities, bothKinds);
+}
+
+void MediaRoomSetShadowState(CVirtualRoom* room, const CString& mediaName, BOOL ready, BOOL clear) {
+  if (CMediaRoom* media = Media(room)) media->SetShadowStateByFile(mediaName, ready, clear);
+}
+
 std::vector<CString> MediaRoomImportRecords(CVirtualRoom* room, std::vector<MEDIA_ROOM_ITEM*>* records) {
   CMediaRoom* media = Media(room);
   return media ? media->ImportEntityRecords(records) : std::vector<CString>();

@@ -12,6 +12,7 @@
 
 class CGProgressDlg;
 class CVirtualRoom;
+class ENTITY;
 class IMediaProbe;
 class VIDEOENTITY;
 struct MEDIA_ROOM_ITEM;
@@ -57,6 +58,10 @@ IMediaProbe* MediaRoomGetProbe(CVirtualRoom* room);
 // GUI thread); null for a null room.
 std::unique_ptr<IMediaProbe> MediaRoomMakeProbe(CVirtualRoom* room);
 BOOL MediaRoomGetProgramCount(CVirtualRoom* room, const CString& path, int* count);
+// The room's videos and photos (not the marker folder's); bothKinds is set
+// when both kinds are among them.
+void MediaRoomCollectEntities(CVirtualRoom* room, std::vector<ENTITY*>* entities, BOOL* bothKinds);
+void MediaRoomSetShadowState(CVirtualRoom* room, const CString& mediaName, BOOL ready, BOOL clear);
 // The media names that want a shadow file, for the panel to register.
 std::vector<CString> MediaRoomImportRecords(CVirtualRoom* room, std::vector<MEDIA_ROOM_ITEM*>* records);
 void MediaRoomExportRecords(CVirtualRoom* room, std::vector<MEDIA_ROOM_ITEM*>* records);
