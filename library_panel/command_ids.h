@@ -158,5 +158,15 @@ inline constexpr UINT kHostPageOpening = 2051;
 inline constexpr UINT kHostPageShown = 2050;
 inline constexpr UINT kImportBegin = 2118;
 inline constexpr UINT kImportFiles = 2136;
+// Scene detection: the video's scenes were collected, the dialog is about to
+// open (with the video's name) and is open; the end comes when the dialog
+// closed without scenes or the scene import finished.
+inline constexpr UINT kScenesListed = 2030;
+inline constexpr UINT kSceneDialogOpening = 2063;
+inline constexpr UINT kSceneDialogShown = 2067;
+inline constexpr UINT kSceneDetectionEnded = 2064;
+// Around the host's own file dialog of the file import.
+inline constexpr UINT kFileDialogOpening = 2068;
+inline constexpr UINT kFileDialogClosed = 2069;
 
 }  // namespace panel_event

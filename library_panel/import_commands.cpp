@@ -18,15 +18,10 @@
 #include "host_sdk/ui/menus_dialogs.h"
 #include "library_frame/library_entity.h"
 #include "library_frame/room_base.h"
+#include "library_panel/command_ids.h"
 
 namespace {
 
-constexpr UINT kEventScenesListed = 2030;
-constexpr UINT kEventSceneDialogName = 2063;
-constexpr UINT kEventSceneDialogEnd = 2064;
-constexpr UINT kEventSceneDialogShown = 2067;
-constexpr UINT kEventFileDialogOpen = 2068;
-constexpr UINT kEventFileDialogClosed = 2069;
 constexpr UINT kHostFileDialogTemplate = 4154;
 
 CString FolderOf(const CString& path) {
@@ -64,9 +59,9 @@ void CImportController::ImportFilesCommand() {
         TRUE, nullptr, nullptr, OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY, filter,
         parent);
   dialog->SetInitialFolder(DefaultFolder());
-  if (hostDialog) m_host.ImportNotifyHost(kEventFileDialogOpen);
+  if (hostDialog) m_host.ImportNotifyHost(panel_event::kFileDialogOpening);
   const INT_PTR result = dialog->DoModal();
-  if (hostDialog) m_host.ImportNotifyHost(kEventFileDialogClosed);
+  if (hostDialog) m_host.ImportNotifyHost(panel_event::kFileDialogClosed);
   if (result != IDOK) return;
 
   CStringArray chosen;
@@ -101,13 +96,13 @@ void CImportController::DetectScenes() {
   std::vector<SCENCE_CLIP> scenes;
   for (const VIDEOENTITY* scene : video->m_arrScenes)
     scenes.push_back(SCENCE_CLIP{scene->m_szName, scene->m_llInPoint, scene->m_llOutPoint});
-  m_host.ImportNotifyHost(kEventScenesListed);
+  m_host.ImportNotifyHost(panel_event::kScenesListed);
 
   CWnd* host = GetIBasicSetting()->GetMainWnd();
   if (GetDefaultSetting()->EnableFadeOverlay() && GetOSVersion() < 10 && host)
     m_pFadeWnd = std::make_unique<CFadeWnd>(host, RGB(0x7F, 0x7F, 0x7F));
   const CString name = DecryptMediaName(video->m_strFileName);
-  m_host.ImportNotifyHost(kEventSceneDialogName, name);
+  m_host.ImportNotifyHost(panel_event::kSceneDialogOpening, name);
 
   CSceneDetectDlgWrapper dialog(name, video->m_llInPoint, video->m_llOutPoint, video->m_nWidth, video->m_nHeight,
                                 video->m_nProgramIndex, video->m_nStereoMode, scenes, m_pLayout,
@@ -115,7 +110,7 @@ void CImportController::DetectScenes() {
                                 L"skin_SceneDetection.xml");
   // The dialog and the scene import it starts count as the host's insert request.
   m_host.ImportSetInsertRequest(true);
-  m_host.ImportNotifyHost(kEventSceneDialogShown);
+  m_host.ImportNotifyHost(panel_event::kSceneDialogShown);
   const INT_PTR result = dialog.DoModal();
   if (result == IDOK) {
     media = m_host.ImportMediaRoom();
@@ -124,13 +119,13 @@ void CImportController::DetectScenes() {
       SetSelectImported(1);
       StartSceneImport(video->m_strFileName, scenes);
     } else {
-      m_host.ImportNotifyHost(kEventSceneDialogEnd);
+      m_host.ImportNotifyHost(panel_event::kSceneDetectionEnded);
       m_host.ImportSetInsertRequest(false);
       if (media) media->RefreshItems();
       m_host.ImportCompareSelection();
     }
   } else {
-    m_host.ImportNotifyHost(kEventSceneDialogEnd);
+    m_host.ImportNotifyHost(panel_event::kSceneDetectionEnded);
     m_host.ImportSetInsertRequest(false);
   }
   if (m_pFadeWnd) {

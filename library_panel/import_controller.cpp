@@ -34,8 +34,6 @@ constexpr UINT_PTR kSceneTimerId = 2;
 // How often the dialog follows a long load's progress.
 constexpr UINT kProgressMs = 100;
 
-constexpr UINT kEventSceneDialogEnd = 2064;
-
 }  // namespace
 
 CImportController::CImportController(IImportHost& host) : m_host(host) {}
@@ -350,7 +348,7 @@ void CImportController::FinishSceneImport() {
     m_host.ImportWindow().EnableWindow(TRUE);
   }
   if (!m_sceneClips.empty()) m_host.ImportSelectionChanged();
-  m_host.ImportNotifyHost(kEventSceneDialogEnd);
+  m_host.ImportNotifyHost(panel_event::kSceneDetectionEnded);
   {
     CAutoLock lock(m_csImport);
     m_bImportIdle = 1;

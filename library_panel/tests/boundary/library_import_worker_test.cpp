@@ -271,7 +271,7 @@ TEST_F(ImportWorkerTest, ImportCommandsTakeTheChosenFilesOrFolder) {
        ModalRequest::Kind::OpenFile,
        L"CRVFileDialogWrapper",
        ModalAnswer::Files({files[2]}),
-       {2068, 2069},
+       {panel_event::kFileDialogOpening, panel_event::kFileDialogClosed},
        {0, 100},
        folder + L"/sub/"},
       {"cancelled file dialog",
