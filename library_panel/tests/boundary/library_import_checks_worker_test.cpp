@@ -197,6 +197,53 @@ TEST_F(ImportChecksWorkerTest, OnlyHDVideosOfAMixedImportAreAskedAboutAndShadowe
   for (const fs::path& other : {small, photo, sound, ready}) EXPECT_FALSE(ShadowQueued(other)) << other;
 }
 
+// The host's request for shadow files looks at the discs as they are now:
+// an HD video whose shadow is missing is queued and marked as waiting, one
+// whose shadow is there is marked ready, and any other item is left alone.
+TEST_F(ImportChecksWorkerTest, TheHostsShadowRequestFollowsTheShadowsOnDisc) {
+  host_.BasicSetting().record.bShadowFiles = FALSE;
+  const fs::path gains = Video("gains.mp4", 1280, 720);
+  const fs::path small = Video("small.mp4", 320, 240);
+  const fs::path loses = Video("loses.mp4", 1920, 1080);
+  auto shadowOf = [](const fs::path& file) {
+    const CString shadow = ConversionPolicy::GetShadowFilePath(Name(file));
+    EXPECT_FALSE(shadow.IsEmpty());
+    return ToPath(shadow);
+  };
+  fs::create_directories(shadowOf(loses).parent_path());
+  std::ofstream(shadowOf(loses)).put('s');
+  Import({gains, small, loses});
+  ASSERT_EQ(library_->GetMediaClipCount(), 3);
+  ShadowQueued(gains);  // what the import queued is forgotten
+  ASSERT_EQ(shadows_->GetEntryCount(), 0);
+  // Since the import, one shadow was made and the other one deleted.
+  fs::create_directories(shadowOf(gains).parent_path());
+  std::ofstream(shadowOf(gains)).put('s');
+  fs::remove(shadowOf(loses));
+
+  library_->CreateShadowFiles();
+  EXPECT_EQ(shadows_->GetEntryCount(), 1);
+  EXPECT_TRUE(ShadowQueued(loses));
+  struct Expected {
+    fs::path file;
+    int state;  // 0 none needed, 1 waiting, 2 ready
+  };
+  for (const Expected& e : {Expected{gains, 2}, Expected{small, 0}, Expected{loses, 1}}) {
+    SCOPED_TRACE(e.file.filename().string());
+    // The room's items are the plug-in's: their kinds tell a video.
+    VIDEOENTITY* video = nullptr;
+    ENTITY* entity = nullptr;
+    for (int i = 0; !video && library_->GetEntity(i, &entity, kRoomMedia, TRUE) && entity; ++i) {
+      if (entity->m_nRoomKind != ROOM_KIND_MEDIA) continue;
+      auto* item = static_cast<MEDIAENTITY*>(entity);
+      if (item->m_nMediaKind == 1 && DecryptMediaName(item->m_strFileName) == CString(e.file.wstring().c_str()))
+        video = static_cast<VIDEOENTITY*>(item);
+    }
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->m_nShadowState, e.state);
+  }
+}
+
 // A transport stream gets its index built in the background; other videos
 // and a stream whose index exists already do not.
 TEST_F(ImportChecksWorkerTest, ATransportStreamGetsItsIndexTask) {

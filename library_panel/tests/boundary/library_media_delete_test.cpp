@@ -9,6 +9,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -317,6 +318,65 @@ TEST_F(LibraryMediaScenesTest, DetectedScenesAreAddedOnceAndShownInTheSceneView)
     EXPECT_FALSE(item && item->m_nMediaKind == 1 && static_cast<VIDEOENTITY*>(item)->m_nSceneState == 1)
         << "the scene view lists scenes, not the file";
   }
+}
+
+// Reads the host's insert request each time a modal shows, then lets the
+// script answer.
+class InsertRequestProbe : public IModalPresenter {
+ public:
+  InsertRequestProbe(IModalPresenter& script, CLibrary& library) : script_(script), library_(library) {}
+  ModalAnswer Present(const ModalRequest& request) override {
+    seen.push_back(library_.IsInsertRequestActive());
+    return script_.Present(request);
+  }
+  std::vector<int> seen;
+
+ private:
+  IModalPresenter& script_;
+  CLibrary& library_;
+};
+
+// The host hears the scene dialog open with the video's name and sees the
+// insert request while the dialog (and the scene import it starts) lasts;
+// both end whatever the dialog answered.
+TEST_F(LibraryMediaScenesTest, TheSceneDialogHoldsTheInsertRequestUntilItsWorkEnds) {
+  ClipSpec spec;
+  spec.frames = 50;
+  const fs::path clip = Clip(media_.path() / "clip.mp4", spec);
+  ImportFilesToEnd({clip});
+  struct Case {
+    const char* name;
+    INT_PTR result;
+    std::vector<SCENCE_CLIP> found;
+  };
+  const Case cases[] = {
+      {"cancelled", IDCANCEL, {}},
+      {"no scenes found", IDOK, {}},
+      {"scenes found", IDOK, {{L"first", 0, 20}, {L"second", 20, 30}}},
+  };
+  const std::vector<UINT> sceneCodes = {panel_event::kScenesListed, panel_event::kSceneDialogOpening,
+                                        panel_event::kSceneDialogShown, panel_event::kSceneDetectionEnded};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SelectOnly(IndexOf(clip));
+    host_.MainWindow().Clear();
+    InsertRequestProbe probe(presenter_, *library_);
+    ScopedModalPresenter scoped(&probe);
+    presenter_.Expect(ModalRequest::Kind::Dialog, CSceneDetectDlgWrapper::MakeAnswer(c.result, c.found),
+                      L"CSceneDetectDlgWrapper");
+    Command(panel_cmd::kDetectScenesMenu);
+    if (!c.found.empty()) RunImportToEnd();
+    EXPECT_EQ(probe.seen, std::vector<int>{1});
+    EXPECT_EQ(library_->IsInsertRequestActive(), 0);
+    std::vector<UINT> codes;
+    for (UINT code : Codes())
+      if (std::find(sceneCodes.begin(), sceneCodes.end(), code) != sceneCodes.end()) codes.push_back(code);
+    EXPECT_EQ(codes, sceneCodes);
+    const std::vector<Event> opening = EventsOf(panel_event::kSceneDialogOpening);
+    ASSERT_EQ(opening.size(), 1u);
+    EXPECT_EQ(opening[0].text, clip.wstring());
+  }
+  EXPECT_EQ(ListedScenes().size(), 2u);
 }
 
 // Marks the clip does not reach make no scene beyond its end.
