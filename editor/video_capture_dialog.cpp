@@ -443,9 +443,7 @@ void Tffplayer_control::ffplayer_b5Click() {
   FJob.firstOffset = effectExists ? CaptureStartOffset(*effects[FEffect]) : 0;
   FJob.count = effectExists ? std::max<std::int64_t>(0, end_time - start_time + 1) : 0;
 
-  FHandoff = std::make_unique<TGuiHandoff>([this](std::function<void()> work) {
-    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
-  });
+  FHandoff = std::make_unique<TGuiHandoff>([this](std::function<void()> work) { FCapture.Post(std::move(work)); });
   FCaptureActive = true;
   SetCaptureControls(true);
   FCapture.Start([this] { CaptureAndSaveFramesBinary(); }, [this] { CaptureFinished(); });
