@@ -132,6 +132,17 @@ void CRoomFolders::OnRoomLoaded(UINT roomId) {
 
 // --- choosing a folder --------------------------------------------------------
 
+void CRoomFolders::ShowAllItems(CVirtualRoom* room) {
+  if (room && !room->IsShowAll()) {
+    m_host.FoldersSelect(-1, -1, TRUE);
+    room->SetShowAll(TRUE);
+    room->SetFolderView(FALSE);
+    room->SetCurrentFolder(CString());
+    room->RefreshItems();
+  }
+  SelectFirstItem(room);
+}
+
 void CRoomFolders::SelectFirstItem(CVirtualRoom* room) {
   if (!room || m_host.FoldersPopupVisible()) return;
   const int first = room->FindFirstItemOfRoomType();
@@ -196,15 +207,7 @@ void CRoomFolders::OnFolderComboChanged() {
       filter->SetCurSel(0);
       if (CVirtualRoom* media = m_slots.At(kRoomMedia)) media->SetCategory(kMediaFolderCategory);
     }
-    CVirtualRoom* room = m_slots.At(GetLibraryCurrentRoom());
-    if (room && !room->IsShowAll()) {
-      m_host.FoldersSelect(-1, -1, TRUE);
-      room->SetShowAll(TRUE);
-      room->SetFolderView(FALSE);
-      room->SetCurrentFolder(CString());
-      room->RefreshItems();
-    }
-    SelectFirstItem(room);
+    ShowAllItems(m_slots.At(GetLibraryCurrentRoom()));
     folders->SetSelectionState(kSelectNone);
     // Coming from the backgrounds, the media room's tools are hidden.
     if (GetLibraryCurrentRoom() == kRoomMedia) m_host.FoldersApplyButtonBar(kRoomMedia);

@@ -170,15 +170,7 @@ LRESULT CRoomFolders::OnFolderAllItems() {
     if (CVirtualRoom* media = m_slots.At(kRoomMedia)) media->SetCategory(kMediaAllCategory);
     ShowMediaFileList();
   }
-  CVirtualRoom* room = m_slots.At(kRoomCurrent);
-  if (room && !room->IsShowAll()) {
-    m_host.FoldersSelect(-1, -1, TRUE);
-    room->SetShowAll(TRUE);
-    room->SetFolderView(FALSE);
-    room->SetCurrentFolder(CString());
-    room->RefreshItems();
-  }
-  SelectFirstItem(room);
+  ShowAllItems(m_slots.At(kRoomCurrent));
   folders->SetSelectionState(-1);
   return 0;
 }

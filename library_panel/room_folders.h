@@ -89,6 +89,8 @@ class CRoomFolders {
   void ShowBackgroundsFolder();
   // The first item of the room's own kind selected and shown.
   void SelectFirstItem(CVirtualRoom* room);
+  // Leaves any folder of the room for all its items, the first selected.
+  void ShowAllItems(CVirtualRoom* room);
   // Leaves the media room's current folder.
   int ClearMediaFolder();
   // The media room lists its files (not one video's scenes).
