@@ -33,7 +33,6 @@ constexpr COLORREF kBackground = RGB(0x20, 0x23, 0x29);
 constexpr COLORREF kLogBackground = RGB(0x16, 0x18, 0x1C);
 constexpr COLORREF kLogText = RGB(0xC8, 0xD0, 0xDA);
 constexpr int kLineHeight = 16;
-constexpr UINT kEventDragBegun = 2031;
 constexpr UINT_PTR kSaveSoonTimer = 1;
 constexpr UINT_PTR kSaveCheckTimer = 2;
 
@@ -58,16 +57,16 @@ const wchar_t* EventName(UINT code) {
       {panel_event::kRoomChanged, L"room changed"},
       {panel_event::kSelectionChanged, L"selection changed"},
       {panel_event::kCategoryChanged, L"category changed"},
-      {2028, L"button menu opening"},
-      {2029, L"room request"},
-      {2030, L"scenes collected"},
-      {2031, L"drag begun"},
+      {panel_event::kButtonMenuOpening, L"button menu opening"},
+      {panel_event::kRoomContextMenu, L"room request"},
+      {panel_event::kScenesListed, L"scenes collected"},
+      {panel_event::kDragBegun, L"drag begun"},
       {panel_event::kItemCountChanged, L"item count changed"},
       {2033, L"add to timeline"},
       {2035, L"command 2617"},
       {2036, L"command 2619"},
       {2037, L"command 1841/1843"},
-      {2038, L"command 1818/1823"},
+      {panel_event::kMoreEffects, L"command 1818/1823"},
       {panel_event::kPreAction, L"media action"},
       {panel_event::kRoomText, L"room text"},
       {panel_event::kInsertRequest, L"insert request"},
@@ -75,23 +74,23 @@ const wchar_t* EventName(UINT code) {
       {panel_event::kHostPageOpening, L"host page opening"},
       {2052, L"command 5563"},
       {2054, L"command 7032"},
-      {2056, L"command 10882"},
+      {panel_event::kCaptureVideo, L"command 10882"},
       {2057, L"command 10883"},
       {panel_event::kMediaItem, L"media item"},
-      {2059, L"template command"},
-      {2060, L"title template command"},
-      {2061, L"command 16140"},
+      {panel_event::kEditTemplate, L"template command"},
+      {panel_event::kEditTitleTemplate, L"title template command"},
+      {panel_event::kNewPiPObject, L"command 16140"},
       {2062, L"command 16893"},
-      {2063, L"scene dialog opening"},
-      {2064, L"scene detection ended"},
-      {2066, L"command 16141"},
-      {2067, L"scene dialog open"},
-      {2068, L"file dialog opening"},
-      {2069, L"file dialog closed"},
+      {panel_event::kSceneDialogOpening, L"scene dialog opening"},
+      {panel_event::kSceneDetectionEnded, L"scene detection ended"},
+      {panel_event::kNewParticleObject, L"command 16141"},
+      {panel_event::kSceneDialogShown, L"scene dialog open"},
+      {panel_event::kFileDialogOpening, L"file dialog opening"},
+      {panel_event::kFileDialogClosed, L"file dialog closed"},
       {panel_event::kSelectionRefreshed, L"selection refreshed"},
       {2071, L"command 16894"},
       {panel_event::kStereoModeChanged, L"stereo mode changed"},
-      {2073, L"video stereo mode changed"},
+      {panel_event::kVideoStereoModeChanged, L"video stereo mode changed"},
       {panel_event::kStereoModeChanging, L"stereo mode changing"},
       {panel_event::kHostRoom1, L"audio mixing"},
       {panel_event::kRoomButtonsReset4, L"room buttons reset"},
@@ -324,10 +323,12 @@ const HostRoom kHostRooms[] = {
 // The template rooms' create buttons ask the host's designers for a new
 // object; this host has none, and says so instead of doing nothing.
 const std::pair<UINT, const wchar_t*> kDesignerEvents[] = {
-    {2061, L"This demo host has no designer for picture-in-picture objects. In a video editor this button "
-           L"opens it to make a new object, which then joins this room."},
-    {2066, L"This demo host has no designer for particle objects. In a video editor this button opens it to "
-           L"make a new particle object, which then joins this room."},
+    {panel_event::kNewPiPObject,
+     L"This demo host has no designer for picture-in-picture objects. In a video editor this button "
+     L"opens it to make a new object, which then joins this room."},
+    {panel_event::kNewParticleObject,
+     L"This demo host has no designer for particle objects. In a video editor this button opens it to "
+     L"make a new particle object, which then joins this room."},
 };
 // ResetRoomButtons: the host closes its room pages.
 constexpr UINT kResetEvents[] = {panel_event::kRoomButtonsReset,  panel_event::kRoomButtonsReset2,
@@ -521,7 +522,7 @@ LRESULT HostMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         // Once the change the event announces has been made (a rename tells before it renames).
         SetTimer(kSaveSoonTimer, kSaveSoonMs);
         // The panel began dragging items: the host follows the mouse to the drop.
-        if (header->code == kEventDragBegun) {
+        if (header->code == panel_event::kDragBegun) {
           draggingItems_ = true;
           SetCapture(m_hWnd);
         }

@@ -145,7 +145,7 @@ class HostMainWnd : public CWnd {
   // Writes the project and the names where they differ from what was last
   // written (or read at the start).
   void SaveProject();
-  // The drop that ends a drag the panel started (event 2031): the folder
+  // The drop that ends a drag the panel started (panel_event::kDragBegun): the folder
   // under the pointer takes the dragged items.
   void EndItemDrag(CPoint client);
   // The host's room pages: shown on the panel's event for their button,

@@ -168,5 +168,19 @@ inline constexpr UINT kSceneDetectionEnded = 2064;
 // Around the host's own file dialog of the file import.
 inline constexpr UINT kFileDialogOpening = 2068;
 inline constexpr UINT kFileDialogClosed = 2069;
+// A panel button's drop-down menu is about to open.
+inline constexpr UINT kButtonMenuOpening = 2028;
+// A room's context menu and drag, passed on from the room's messages.
+inline constexpr UINT kRoomContextMenu = 2029;
+inline constexpr UINT kDragBegun = 2031;
+inline constexpr UINT kMoreEffects = 2038;
+inline constexpr UINT kCaptureVideo = 2056;
+// The template rooms' edit and create buttons: the host's designers do the work.
+inline constexpr UINT kEditTemplate = 2059;
+inline constexpr UINT kEditTitleTemplate = 2060;
+inline constexpr UINT kNewPiPObject = 2061;
+inline constexpr UINT kNewParticleObject = 2066;
+// After kStereoModeChanged, for a video (text: its path).
+inline constexpr UINT kVideoStereoModeChanged = 2073;
 
 }  // namespace panel_event

@@ -173,10 +173,10 @@ BOOL CLibrary_imp::RunPanelCommand(UINT id) {
           ShowTemplateMenu();
           break;
         case kRoomPiPObjects:
-          NotifyHost(2061);
+          NotifyHost(panel_event::kNewPiPObject);
           break;
         case kRoomParticles:
-          NotifyHost(2066);
+          NotifyHost(panel_event::kNewParticleObject);
           break;
         default:
           break;
@@ -249,7 +249,7 @@ void CLibrary_imp::SetSourceMode3D() {
     if (video) MediaRoomRefreshSceneThumbnails(media, video);
     NotifyHost(panel_event::kStereoModeChanged, name, program, segment, mode);
     MediaRoomReloadPreview(media);
-    if (video && item->m_nMediaKind == 1) NotifyHost(2073, name, program, -1, 0);
+    if (video && item->m_nMediaKind == 1) NotifyHost(panel_event::kVideoStereoModeChanged, name, program, -1, 0);
   }
 }
 
@@ -390,9 +390,9 @@ BOOL CLibrary_imp::RunItemCommand(UINT id) {
       return TRUE;
     case panel_cmd::kTemplateMoreInfo:
       if (current == kRoomTitles)
-        NotifyHost(2060);
+        NotifyHost(panel_event::kEditTitleTemplate);
       else if (current == kRoomPiPObjects || current == kRoomParticles)
-        NotifyHost(2059);
+        NotifyHost(panel_event::kEditTemplate);
       return TRUE;
     case panel_cmd::kFileProperties:
       ShowFileProperties();

@@ -24,23 +24,49 @@
 
 namespace {
 
-constexpr UINT kEventMenuShown = 2028;
-
 // Commands that only forward an event to the host.
 struct ForwardedCommand {
   UINT command;
   UINT event;
 };
 constexpr ForwardedCommand kForwardedCommands[] = {
-    {1829, 2033},  {1838, 2033},  {10711, 2033}, {1818, 2038},  {1823, 2038},  {1841, 2037},  {1843, 2037},
-    {2617, 2035},  {2619, 2036},  {5563, 2052},  {7032, 2054},  {10882, 2056}, {10883, 2057}, {16834, 2138},
-    {16835, 2139}, {16836, 2140}, {16838, 2141}, {16839, 2142}, {16840, 2143}, {16837, 2146}, {16841, 2145},
-    {17532, 2147}, {17533, 2148}, {17534, 2149}, {17535, 2150}, {11175, 2059}, {11178, 2060}, {16140, 2061},
-    {16141, 2066}, {16893, 2062}, {16894, 2071}, {17005, 11327},
+    {1829, 2033},
+    {1838, 2033},
+    {10711, 2033},
+    {1818, panel_event::kMoreEffects},
+    {1823, panel_event::kMoreEffects},
+    {1841, 2037},
+    {1843, 2037},
+    {2617, 2035},
+    {2619, 2036},
+    {5563, 2052},
+    {7032, 2054},
+    {10882, panel_event::kCaptureVideo},
+    {10883, 2057},
+    {16834, 2138},
+    {16835, 2139},
+    {16836, 2140},
+    {16838, 2141},
+    {16839, 2142},
+    {16840, 2143},
+    {16837, 2146},
+    {16841, 2145},
+    {17532, 2147},
+    {17533, 2148},
+    {17534, 2149},
+    {17535, 2150},
+    {11175, panel_event::kEditTemplate},
+    {11178, panel_event::kEditTitleTemplate},
+    {16140, panel_event::kNewPiPObject},
+    {16141, panel_event::kNewParticleObject},
+    {16893, 2062},
+    {16894, 2071},
+    {17005, 11327},
 };
 
 // Room messages that only forward an event (2083 carries the room's text).
-constexpr std::array<std::pair<UINT, UINT>, 3> kForwardedMessages = {{{2078, 2031}, {2079, 2029}, {2083, panel_event::kRoomText}}};
+constexpr std::array<std::pair<UINT, UINT>, 3> kForwardedMessages = {
+    {{2078, panel_event::kDragBegun}, {2079, panel_event::kRoomContextMenu}, {2083, panel_event::kRoomText}}};
 
 // Room messages that send a pre-action.
 constexpr std::array<std::pair<UINT, int>, 5> kPreActionMessages = {
@@ -297,7 +323,7 @@ void CLibrary_imp::ShowSortViewMenu() {
   if (!row) return;
   CGMenu menu;
   if (!menu.LoadSubMenu(IDR_MENU_LIBRARY_SORT_VIEW, row->subMenu)) return;
-  NotifyHost(kEventMenuShown);
+  NotifyHost(panel_event::kButtonMenuOpening);
   ApplySortViewStates(menu, room);
   TrackButtonMenu(menu, panel_cmd::kSortViewMenu);
 }
@@ -306,7 +332,7 @@ void CLibrary_imp::ShowMediaAddMenu() {
   if (GetCurrentRoom() != kRoomMedia) return;
   CGMenu menu;
   if (!menu.LoadSubMenu(IDR_MENU_LIBRARY_SORT_VIEW, SORT_VIEW_SUBMENU_MEDIA_ADD)) return;
-  NotifyHost(kEventMenuShown);
+  NotifyHost(panel_event::kButtonMenuOpening);
   TrackButtonMenu(menu, panel_cmd::kMediaAddMenu);
 }
 
@@ -316,7 +342,7 @@ void CLibrary_imp::ShowRoomMenu() {
   if (room != kRoomMedia && room != kRoomTitles && room != kRoomPiPObjects && room != kRoomParticles) return;
   CGMenu menu;
   if (!menu.LoadSubMenu(IDR_MENU_LIBRARY_ROOM, room)) return;
-  NotifyHost(kEventMenuShown);
+  NotifyHost(panel_event::kButtonMenuOpening);
   TrackButtonMenu(menu, panel_cmd::kRoomMenu);
 }
 
@@ -331,7 +357,7 @@ void CLibrary_imp::ShowOnlineMenu() {
   if (!menu.LoadSubMenu(IDR_MENU_ONLINE_DOWNLOAD, 0)) return;
   for (UINT id : {kOnlinePhotoDownloadCommand, kOnlineAlbumDownloadCommand, kOnlineSoundDownloadCommand})
     if (!OnlineDownloadEntryShown(id)) menu.RemoveMenu(id, MF_BYCOMMAND);
-  NotifyHost(kEventMenuShown);
+  NotifyHost(panel_event::kButtonMenuOpening);
   TrackButtonMenu(menu, panel_cmd::kOnlineMenu);
 }
 

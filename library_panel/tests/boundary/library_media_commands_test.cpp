@@ -152,17 +152,17 @@ TEST_F(LibraryMediaCommandsTest, StereoModeCommandAsksOnceAndTellsTheHostPerChan
        2,
        1,
        false,
-       {panel_event::kStereoModeChanging, panel_event::kStereoModeChanged, 2073},
+       {panel_event::kStereoModeChanging, panel_event::kStereoModeChanged, panel_event::kVideoStereoModeChanged},
        2},
       {"the same mode again", 2, 2, false, {}, 2},
-      {"back to plain", 1, 2, false, {panel_event::kStereoModeChanged, 2073}, 1},
+      {"back to plain", 1, 2, false, {panel_event::kStereoModeChanged, panel_event::kVideoStereoModeChanged}, 1},
       {"the host holds the item back", 2, 1, true, {panel_event::kStereoModeChanging}, 1},
       // The retry request was used up by the item it held back.
       {"side by side after that",
        2,
        1,
        false,
-       {panel_event::kStereoModeChanging, panel_event::kStereoModeChanged, 2073},
+       {panel_event::kStereoModeChanging, panel_event::kStereoModeChanged, panel_event::kVideoStereoModeChanged},
        2},
   };
   const fs::path clip = Clip("stereo.mp4");
