@@ -60,13 +60,19 @@ struct ThumbnailResult {
 };
 
 // Messages a room sends its panel (wParam: the room's control id).
+inline constexpr UINT WM_ROOM_DELETING = 2074;  // before the selected items leave the room
 inline constexpr UINT WM_ROOM_COLUMN_CLICKED = 2075;
+inline constexpr UINT WM_ROOM_RENAMED = 2076;
+inline constexpr UINT WM_ROOM_DRAG_BEGUN = 2078;
+inline constexpr UINT WM_ROOM_CONTEXT_MENU = 2079;  // before the room's context menu opens
+inline constexpr UINT WM_ROOM_FILE_DELETED = 2083;  // lParam: the file's path
 inline constexpr UINT WM_ROOM_SELECTION_CHANGED = 2080;
 inline constexpr UINT WM_ROOM_ALWAYS_NOTIFY = 2082;  // sent even while notifications are off
 inline constexpr UINT WM_ROOM_ITEMS_CHANGED = 2092;
 inline constexpr UINT WM_ROOM_HOVER_DUE = 2097;
 inline constexpr UINT WM_ROOM_HOVER_CANCELLED = 2098;
 inline constexpr UINT WM_ROOM_FOLDER_BUTTON = 2099;
+inline constexpr UINT WM_ROOM_LEAVING_FOLDER = 2102;  // before the selected items leave the open folder
 // lParam: address of a pointer-sized variable, null on entry; the panel keeps
 // its tool tip by writing a non-null value there.
 inline constexpr UINT WM_ROOM_MOUSE_LEFT = 2103;

@@ -113,7 +113,6 @@ namespace panel_msg {
 
 // Window messages the rooms and the host send the panel.
 inline constexpr UINT kInsertRequest = 2048;
-inline constexpr UINT kBeforeDelete = 2074;
 inline constexpr UINT kMediaDropState = 2093;
 inline constexpr UINT kForwardMediaItem = 2085;  // lParam: the entity
 inline constexpr UINT kShowMessage = 2105;       // lParam: the text

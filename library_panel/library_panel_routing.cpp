@@ -64,13 +64,15 @@ constexpr ForwardedCommand kForwardedCommands[] = {
     {17005, 11327},
 };
 
-// Room messages that only forward an event (2083 carries the room's text).
+// Room messages that only forward an event (the deleted file's path goes on as text).
 constexpr std::array<std::pair<UINT, UINT>, 3> kForwardedMessages = {
-    {{2078, panel_event::kDragBegun}, {2079, panel_event::kRoomContextMenu}, {2083, panel_event::kRoomText}}};
+    {{WM_ROOM_DRAG_BEGUN, panel_event::kDragBegun},
+     {WM_ROOM_CONTEXT_MENU, panel_event::kRoomContextMenu},
+     {WM_ROOM_FILE_DELETED, panel_event::kRoomText}}};
 
 // Room messages that send a pre-action.
 constexpr std::array<std::pair<UINT, int>, 5> kPreActionMessages = {
-    {{2075, 3}, {2076, 6}, {2077, 7}, {2081, 8}, {2102, 21}}};
+    {{WM_ROOM_COLUMN_CLICKED, 3}, {WM_ROOM_RENAMED, 6}, {2077, 7}, {2081, 8}, {WM_ROOM_LEAVING_FOLDER, 21}}};
 
 // Sort and view menu: sub-menu, sort entries by column, view entries.
 struct SortViewMenuRow {
@@ -124,7 +126,7 @@ BOOL CLibrary_imp::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
     case panel_msg::kInsertRequest:
       InsertRequest(FALSE);
       return TRUE;
-    case panel_msg::kBeforeDelete:
+    case WM_ROOM_DELETING:
       if (GetCurrentRoom() == kRoomMedia)
         PreAction(RoomListsFiles() ? 10 : 11);
       else if (GetCurrentRoom() == kRoomColorBoards)
@@ -162,7 +164,7 @@ BOOL CLibrary_imp::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
   }
   for (const auto& [roomMessage, event] : kForwardedMessages) {
     if (roomMessage != message) continue;
-    NotifyHost(event, message == 2083 ? reinterpret_cast<const wchar_t*>(lParam) : nullptr);
+    NotifyHost(event, message == WM_ROOM_FILE_DELETED ? reinterpret_cast<const wchar_t*>(lParam) : nullptr);
     return TRUE;
   }
   return FALSE;

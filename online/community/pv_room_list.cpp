@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr UINT kMsgDragBegin = 2078;
-constexpr UINT kMsgContextMenu = 2079;
 constexpr int kNameChars = 80;
 constexpr int kThumbWidth = 80;
 constexpr int kThumbHeight = 60;
@@ -200,7 +198,7 @@ void CPVRoom::FillReportRow(int, ENTITY*) {}
 
 LRESULT CPVRoom::OnListRightClick() {
   FlushSelectionNotify();
-  if (m_bNotify) NotifyParent(kMsgContextMenu, 0);
+  if (m_bNotify) NotifyParent(WM_ROOM_CONTEXT_MENU, 0);
   if (GetSelectedCount() > 0 && GetNextSelected(-1, nullptr) >= 0) {
     CGMenu menu;
     if (menu.LoadSubMenu(IDR_MENU_TEMPLATE_ROOM, 0)) {
@@ -235,7 +233,7 @@ LRESULT CPVRoom::OnBeginDrag(const NMLISTVIEW* info) {
   DeselectForDrag();
   if (GetSelectedCount() > 0) {
     if (m_pList) m_pList->KillAniTimer();
-    NotifyParent(kMsgDragBegin, 0);
+    NotifyParent(WM_ROOM_DRAG_BEGUN, 0);
   }
   return 0;
 }

@@ -23,11 +23,6 @@ constexpr UINT kColumnTexts[kColumnCount] = {IDS_BOARD_COL_NAME, IDS_BOARD_COL_R
 constexpr int kCaptionHeight = 19;
 constexpr int kShineMargin = 6;
 
-// What the room tells the panel (wParam: the room's id).
-constexpr UINT kMsgDeleting = 2074;
-constexpr UINT kMsgRenamed = 2076;
-constexpr UINT kMsgDragStarted = 2078;
-constexpr UINT kMsgContextMenu = 2079;
 // Context menu commands, carried out by the panel.
 constexpr UINT kCmdAddToTimeline = 1838;
 constexpr UINT kCmdRename = 1840;
@@ -385,7 +380,7 @@ LRESULT CColorBoardRoom::OnBeginDrag(const NMLISTVIEW* drag) {
   GetCursorPos(&m_ptDrag);
   if (GetSelectedCount() > 0) {
     if (m_pList) m_pList->KillAniTimer();
-    NotifyParent(kMsgDragStarted, 0);
+    NotifyParent(WM_ROOM_DRAG_BEGUN, 0);
   }
   return 0;
 }
@@ -398,7 +393,7 @@ LRESULT CColorBoardRoom::OnRightClick() {
   if (!menu.LoadSubMenu(IDR_MENU_COLOR_BOARD_ROOM, 0)) return 0;
   menu.EnableMenuItem(kCmdRename, MF_BYCOMMAND | (selected == 1 ? MF_ENABLED : MF_GRAYED));
   menu.EnableMenuItem(kCmdAddToTimeline, MF_BYCOMMAND | MF_GRAYED);
-  NotifyParent(kMsgContextMenu, 0);
+  NotifyParent(WM_ROOM_CONTEXT_MENU, 0);
   POINT at{};
   GetCursorPos(&at);
   menu.TrackPopupMenu(0, at.x, at.y, m_pNotifyWnd);
@@ -421,7 +416,7 @@ LRESULT CColorBoardRoom::OnEndLabelEdit(const NMLVDISPINFO* info) {
   if (!info || !info->item.pszText) return 0;
   ENTITY* entity = nullptr;
   if (!GetEntity(info->item.iItem, &entity, TRUE) || !Board(entity)) return 0;
-  NotifyParent(kMsgRenamed, 0);
+  NotifyParent(WM_ROOM_RENAMED, 0);
   CopyEditObjectName(entity->m_szName, CString(info->item.pszText).Left(kMaxBoardName).GetString());
   SortByColumn(GetSortColumn(), IsSortAscending());
   return 0;
@@ -478,7 +473,7 @@ void CColorBoardRoom::OnKeyDown(UINT key) {
     NotifyParent(WM_ROOM_SELECTION_CHANGED, 0);
     m_bSelChangePending = FALSE;
   } else if (key == VK_DELETE && selected > 0) {
-    NotifyParent(kMsgDeleting, 0);
+    NotifyParent(WM_ROOM_DELETING, 0);
     DeleteSelected(0);
     NotifyParent(WM_ROOM_ALWAYS_NOTIFY, 0);
   }

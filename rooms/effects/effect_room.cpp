@@ -380,7 +380,7 @@ void CEffectRoom::InitSortCallbacks() {
 
 LRESULT CEffectRoom::OnContextMenu() {
   FlushSelectionNotify();
-  if (m_pNotifyWnd) NotifyParent(WM_DSP_ROOM_MENU_OPENING, 0);
+  if (m_pNotifyWnd) NotifyParent(WM_ROOM_CONTEXT_MENU, 0);
   ENTITY* entity = nullptr;
   const int first = GetNextSelected(-1, &entity);
   if (first < 0 || !AsDspEntity(entity)) return 0;

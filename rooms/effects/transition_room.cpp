@@ -368,7 +368,7 @@ LRESULT CTransitionRoom::OnContextMenu() {
   menu.EnableMenuItem(kMenuAddCustom, MF_BYCOMMAND | (inList ? MF_GRAYED : MF_ENABLED));
   menu.EnableMenuItem(kMenuRemoveCustom, MF_BYCOMMAND | (inList ? MF_ENABLED : MF_GRAYED));
   if (m_pNotifyWnd) {
-    NotifyParent(WM_DSP_ROOM_MENU_OPENING, 0);
+    NotifyParent(WM_ROOM_CONTEXT_MENU, 0);
     POINT cursor{};
     GetCursorPos(&cursor);
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, GetParent());

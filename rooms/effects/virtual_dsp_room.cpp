@@ -682,7 +682,7 @@ LRESULT CVirtualDspRoom::OnListHover() {
 LRESULT CVirtualDspRoom::OnKeyDown(WPARAM key) {
   if (key != VK_DELETE) return -1;
   if (!m_bShowAll && !m_strCurrentFolder.IsEmpty()) {
-    NotifyParent(WM_DSP_ROOM_FOLDER_DELETING, 0);
+    NotifyParent(WM_ROOM_LEAVING_FOLDER, 0);
     RemoveSelectedFromFolder(m_strCurrentFolder);
     RefreshItems();
     SetListRedraw(TRUE);
@@ -714,7 +714,7 @@ LRESULT CVirtualDspRoom::OnBeginDrag(const NMLISTVIEW* drag) {
   GetCursorPos(&m_ptDrag);
   if (GetSelectedCount() > 0) {
     if (m_pList) m_pList->KillAniTimer();
-    NotifyParent(2078, 0);
+    NotifyParent(WM_ROOM_DRAG_BEGUN, 0);
   }
   return 0;
 }

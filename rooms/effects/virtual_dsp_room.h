@@ -31,9 +31,7 @@ class IDspEngine;
 class IDspObject;
 
 // Messages of these rooms to the panel (wParam: the room's id).
-inline constexpr UINT WM_DSP_ROOM_MENU_OPENING = 2079;
 inline constexpr UINT WM_DSP_ROOM_CUSTOM_DELETING = 2081;
-inline constexpr UINT WM_DSP_ROOM_FOLDER_DELETING = 2102;
 inline constexpr UINT WM_DSP_ROOM_CATEGORIES_READY = 2134;
 
 class CVirtualDspRoom : public CVirtualRoom {

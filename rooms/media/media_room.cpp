@@ -552,7 +552,7 @@ LRESULT CMediaRoom::OnBeginDrag(const NMLISTVIEW* drag, LRESULT* result) {
   GetCursorPos(&m_ptDrag);
   if (GetSelectedCount() > 0) {
     if (m_pList) m_pList->KillTimer(CLibListCtrl::kAniTimer);
-    NotifyParent(kNotifyDragBegun, 0);
+    NotifyParent(WM_ROOM_DRAG_BEGUN, 0);
   } else if (m_nMediaView == kFileView) {
     NotifyParent(WM_ROOM_ALWAYS_NOTIFY, 0);
     return 0;

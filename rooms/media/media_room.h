@@ -68,14 +68,8 @@ class CMediaRoom : public CVirtualRoom {
   // Notifications to the panel.
   static constexpr UINT kNotifyActivate = 2048;
   static constexpr UINT kNotifyViewEntered = 2077;
-  static constexpr UINT kNotifyDragBegun = 2078;
-  static constexpr UINT kNotifyFileDeleted = 2083;
   static constexpr UINT kNotifyThumbnailMade = 2085;
   static constexpr UINT kNotifyViewChanged = 2093;
-  static constexpr UINT kNotifyDeleting = 2074;
-  static constexpr UINT kNotifyRenamed = 2076;
-  static constexpr UINT kNotifyContextMenu = 2079;
-  static constexpr UINT kNotifyFolderRemoving = 2102;
   // Longest display name a rename keeps.
   static constexpr int kMaxNameLength = 79;
   // Message to the application's main window after a file was deleted.

@@ -77,7 +77,7 @@ std::unique_ptr<CGMenu> CMediaRoom::BuildContextMenu() {
 
 LRESULT CMediaRoom::OnRightClick() {
   FlushSelectionNotify();
-  if (m_pNotifyWnd) NotifyParent(kNotifyContextMenu, 0);
+  if (m_pNotifyWnd) NotifyParent(WM_ROOM_CONTEXT_MENU, 0);
   std::unique_ptr<CGMenu> menu = BuildContextMenu();
   if (!menu || !m_pNotifyWnd) return 0;
   POINT at{};
@@ -125,7 +125,7 @@ LRESULT CMediaRoom::OnEndLabelEdit(const NMLVDISPINFOW* info) {
   if (!info || !info->item.pszText || !GetEntity(info->item.iItem, &entity, TRUE) || !entity ||
       IsUpOneLevel(entity))
     return FALSE;
-  NotifyParent(kNotifyRenamed, 0);
+  NotifyParent(WM_ROOM_RENAMED, 0);
   CopyOut(entity->m_szName, std::min<int>(kMaxNameLength + 1, static_cast<int>(std::size(entity->m_szName))),
           CString(info->item.pszText));
   SortByColumn(GetSortColumn(), IsSortAscending());
@@ -159,7 +159,7 @@ void CMediaRoom::OnKeyDown(UINT key, bool shiftHeld, bool ctrlHeld) {
     if (auto* media = dynamic_cast<const MEDIAENTITY*>(each)) all.push_back(media);
   if (selected.empty()) return;
   const bool deleteFiles = MediaDeleteRemovesFiles(shiftHeld, FileDeletionAllowed(), selected, all);
-  NotifyParent(m_bShowAll || m_strCurrentFolder.IsEmpty() ? kNotifyDeleting : kNotifyFolderRemoving, 0);
+  NotifyParent(m_bShowAll || m_strCurrentFolder.IsEmpty() ? WM_ROOM_DELETING : WM_ROOM_LEAVING_FOLDER, 0);
   DeleteSelected(deleteFiles ? TRUE : FALSE);
   NotifyParent(WM_ROOM_ALWAYS_NOTIFY, 0);
 }

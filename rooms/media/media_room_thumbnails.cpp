@@ -462,7 +462,7 @@ BOOL CMediaRoom::DestroyEntity(ENTITY* entity, BOOL deleteFile) {
   if (heldReference) FileLocker_Release(path);
   if (deleteFile && PathFileExists(path)) {
     // The panel forwards lParam to the host as the event's text.
-    NotifyParent(kNotifyFileDeleted, reinterpret_cast<LPARAM>(path.GetString()));
+    NotifyParent(WM_ROOM_FILE_DELETED, reinterpret_cast<LPARAM>(path.GetString()));
     if (CWnd* main = GetIBasicSetting() ? GetIBasicSetting()->GetMainWnd() : nullptr)
       main->SendMessage(kFileDeletedMessage, 0, reinterpret_cast<LPARAM>(&path));
   }

@@ -249,7 +249,7 @@ bool CVirtualTemplateRoom::IsSelectedDownloaded() {
 
 BOOL CVirtualTemplateRoom::DeleteSelected(int deleteFiles) {
   if (!IsSelectedCustom() && !IsSelectedDownloaded()) return FALSE;
-  NotifyParent(kMsgDeleting, 0);
+  NotifyParent(WM_ROOM_DELETING, 0);
   for (int i = GetNextSelected(-1, nullptr); i >= 0; i = GetNextSelected(std::max(i - 1, -1), nullptr))
     if (!DeleteTemplateAt(i, deleteFiles)) break;
   ClearAllSelection();
@@ -309,7 +309,7 @@ void CVirtualTemplateRoom::OnKeyDown(UINT key) {
     for (const wchar_t* version : {L" v10", L" v9", L" v8"})
       builtIn = builtIn || folder == AppendVerNumberToGroupName(version);
     if (!m_bShowAll && !builtIn) {
-      NotifyParent(kMsgLeavingFolder, 0);
+      NotifyParent(WM_ROOM_LEAVING_FOLDER, 0);
       RemoveSelectedFromFolder(folder);
       RefreshItems();
       m_pList->SetRedraw(TRUE);
@@ -335,7 +335,7 @@ LRESULT CVirtualTemplateRoom::OnBeginDrag(const NMLISTVIEW* info) {
   DeselectSpecialItems();
   if (GetSelectedCount() > 0) {
     if (m_pList) m_pList->KillAniTimer();
-    NotifyParent(kMsgDragBegin, 0);
+    NotifyParent(WM_ROOM_DRAG_BEGUN, 0);
   }
   return 0;
 }
@@ -356,7 +356,7 @@ BOOL CVirtualTemplateRoom::OnBeginLabelEdit(const NMLVDISPINFOW* info) {
 void CVirtualTemplateRoom::OnEndLabelEdit(const NMLVDISPINFOW* info) {
   m_bModified = FALSE;
   if (!info || !info->item.pszText) return;
-  NotifyParent(kMsgRenaming, 0);
+  NotifyParent(WM_ROOM_RENAMED, 0);
   RenameTemplateAt(info->item.iItem, info->item.pszText);
 }
 
@@ -610,7 +610,7 @@ void CVirtualTemplateRoom::EnableMenuCommand(CGMenu& menu, UINT command, bool on
 
 void CVirtualTemplateRoom::ShowContextMenu() {
   FlushSelectionNotify();
-  if (m_pNotifyWnd) NotifyParent(kMsgContextMenu, 0);
+  if (m_pNotifyWnd) NotifyParent(WM_ROOM_CONTEXT_MENU, 0);
   const int selected = CVirtualRoom::GetSelectedCount();
   if (selected < 1) return;
   const ItemMenu commands = GetItemMenu();

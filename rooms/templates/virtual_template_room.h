@@ -29,11 +29,6 @@ class CGMenu;
 class CVirtualTemplateRoom : public CVirtualRoom {
  public:
   // What the template rooms tell the panel (wParam: the room's control id).
-  static constexpr UINT kMsgDeleting = 2074;
-  static constexpr UINT kMsgRenaming = 2076;
-  static constexpr UINT kMsgDragBegin = 2078;
-  static constexpr UINT kMsgContextMenu = 2079;
-  static constexpr UINT kMsgLeavingFolder = 2102;
   static constexpr UINT kMsgLoadingPageClosed = 2104;
   static constexpr UINT kMsgRoomLoaded = 2134;
 

@@ -188,17 +188,17 @@ TEST_F(CommandTest, RoomMessagesReachTheHost) {
        {panel_event::kPreAction}},
       {"pre-action 9 in the title room", kRoomTitles, CLibrary_imp::kMsgPreAction, 9, nullptr, {}},
       {"pre-action 3 in the media room", kRoomMedia, CLibrary_imp::kMsgPreAction, 3, nullptr, {}},
-      {"room asks for the play head", kRoomMedia, 2078, 0, nullptr, {panel_event::kDragBegun}},
-      {"room asks for the preview", kRoomTitles, 2079, 0, nullptr, {panel_event::kRoomContextMenu}},
-      {"room text", kRoomMedia, 2083, 0, L"status text", {panel_event::kRoomText}},
-      {"drag of a column", kRoomMedia, 2076, 0, nullptr, {panel_event::kPreAction}},
+      {"drag begun in a room", kRoomMedia, WM_ROOM_DRAG_BEGUN, 0, nullptr, {panel_event::kDragBegun}},
+      {"context menu of a room", kRoomTitles, WM_ROOM_CONTEXT_MENU, 0, nullptr, {panel_event::kRoomContextMenu}},
+      {"room text", kRoomMedia, WM_ROOM_FILE_DELETED, 0, L"status text", {panel_event::kRoomText}},
+      {"drag of a column", kRoomMedia, WM_ROOM_RENAMED, 0, nullptr, {panel_event::kPreAction}},
       {"delete key in the media room",
        kRoomMedia,
-       panel_msg::kBeforeDelete,
+       WM_ROOM_DELETING,
        0,
        nullptr,
        {panel_event::kPreAction}},
-      {"delete key in the colour boards", kRoomColorBoards, panel_msg::kBeforeDelete, 0, nullptr, {}},
+      {"delete key in the colour boards", kRoomColorBoards, WM_ROOM_DELETING, 0, nullptr, {}},
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -597,7 +597,7 @@ TEST_F(PVRoomQueryWorkerTest, ItemQuestionsAndContextMenu) {
   // A right click without a selection shows no menu but tells the panel.
   NMHDR click{room->List()->GetSafeHwnd(), CPVRoom::kListId, NM_RCLICK};
   room->SendMessage(WM_NOTIFY, CPVRoom::kListId, reinterpret_cast<LPARAM>(&click));
-  EXPECT_EQ(host.CountSent(2079), 1);
+  EXPECT_EQ(host.CountSent(WM_ROOM_CONTEXT_MENU), 1);
   EXPECT_EQ(room->GetSelectedCount(), 0);
   EXPECT_TRUE(presenter.Seen().empty());
   room->List()->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
@@ -619,7 +619,7 @@ TEST_F(PVRoomQueryWorkerTest, ItemQuestionsAndContextMenu) {
   drag.hdr = NMHDR{room->List()->GetSafeHwnd(), CPVRoom::kListId, LVN_BEGINDRAG};
   drag.iItem = 1;
   room->SendMessage(WM_NOTIFY, CPVRoom::kListId, reinterpret_cast<LPARAM>(&drag));
-  EXPECT_EQ(host.CountSent(2078), 1);
+  EXPECT_EQ(host.CountSent(WM_ROOM_DRAG_BEGUN), 1);
   EXPECT_EQ(room->GetDragItem(), 1);
 }
 

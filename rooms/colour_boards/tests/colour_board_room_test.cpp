@@ -243,7 +243,7 @@ TEST_F(ColourBoardRoomTest, RenamingKeepsSeventyNineCharactersAndSortsAgain) {
   edit->SetWindowText(CString(std::wstring(100, L'a').c_str()));
   edit->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_FALSE(room->IsModified());
-  EXPECT_EQ(host.CountSent(2076), 1);
+  EXPECT_EQ(host.CountSent(WM_ROOM_RENAMED), 1);
   // Sorted by name again: the renamed board comes first now.
   EXPECT_EQ(ShownNames(), (std::vector<std::wstring>{std::wstring(79, L'a'), L"b"}));
 }
@@ -269,14 +269,14 @@ TEST_F(ColourBoardRoomTest, KeysSelectAllAndDeleteTheSelection) {
   EXPECT_EQ(Colours(), std::vector<COLORREF>{RGB(3, 0, 0)});
   std::vector<UINT> told;
   for (const auto& m : host.host.MainWindow().Received())
-    if (m.message == 2074 || m.message == WM_ROOM_ALWAYS_NOTIFY) told.push_back(m.message);
-  EXPECT_EQ(told.front(), 2074u);
+    if (m.message == WM_ROOM_DELETING || m.message == WM_ROOM_ALWAYS_NOTIFY) told.push_back(m.message);
+  EXPECT_EQ(told.front(), WM_ROOM_DELETING);
   EXPECT_EQ(told.back(), static_cast<UINT>(WM_ROOM_ALWAYS_NOTIFY));
   // Delete with nothing selected does nothing.
   host.host.MainWindow().Clear();
   room->SelectRange(-1, -1, FALSE);
   room->SendMessage(WM_KEYDOWN, VK_DELETE, 0);
-  EXPECT_EQ(host.CountSent(2074), 0);
+  EXPECT_EQ(host.CountSent(WM_ROOM_DELETING), 0);
 }
 
 TEST_F(ColourBoardRoomTest, TheContextMenuOffersRenameForOneBoardOnly) {
@@ -304,7 +304,7 @@ TEST_F(ColourBoardRoomTest, TheContextMenuOffersRenameForOneBoardOnly) {
     CGMenu shown(presenter.Seen()[0].menu);
     EXPECT_EQ(shown.GetMenuState(1840, MF_BYCOMMAND) & MF_GRAYED, c.renameState);
     EXPECT_EQ(shown.GetMenuState(1838, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
-    EXPECT_EQ(host.CountSent(2079), 1);
+    EXPECT_EQ(host.CountSent(WM_ROOM_CONTEXT_MENU), 1);
     // The chosen command goes to the panel.
     const auto commands = host.Sent(WM_COMMAND);
     ASSERT_EQ(commands.size(), c.chosen ? 1u : 0u);
@@ -345,10 +345,10 @@ TEST_F(ColourBoardRoomTest, ADragTellsThePanelOnlyWithBoardsSelected) {
   drag.iItem = 1;
   SendFromList(*room, room->List(), LVN_BEGINDRAG, drag);
   EXPECT_EQ(room->GetDragItem(), 1);
-  EXPECT_EQ(host.CountSent(2078), 0);
+  EXPECT_EQ(host.CountSent(WM_ROOM_DRAG_BEGUN), 0);
   room->SelectRange(1, 1, FALSE);
   SendFromList(*room, room->List(), LVN_BEGINDRAG, drag);
-  EXPECT_EQ(host.CountSent(2078), 1);
+  EXPECT_EQ(host.CountSent(WM_ROOM_DRAG_BEGUN), 1);
 }
 
 }  // namespace

@@ -563,7 +563,7 @@ TEST_F(DspRoomTest, DeleteKeyActsOnTheOpenFolderOrTheCustomList) {
   EXPECT_FALSE(sepia->HasFolderKey(L"F1"));
   EXPECT_EQ(room.GetItemCount(TRUE), 0);
   EXPECT_EQ(room.Entities().size(), entities);
-  EXPECT_EQ(host.CountSent(WM_DSP_ROOM_FOLDER_DELETING), 1);
+  EXPECT_EQ(host.CountSent(WM_ROOM_LEAVING_FOLDER), 1);
 
   // Showing everything, Delete changes nothing.
   room.SetShowAll(TRUE);
@@ -833,7 +833,7 @@ TEST_F(DspRoomTest, ContextMenusGreyTheCustomListCommandsThatDoNotApply) {
       continue;
     }
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(host.CountSent(WM_DSP_ROOM_MENU_OPENING), 1);
+    EXPECT_EQ(host.CountSent(WM_ROOM_CONTEXT_MENU), 1);
     for (const auto& [command, grey] : c.grey) {
       const auto item = std::find_if(seen[0].menu.begin(), seen[0].menu.end(),
                                      [command = command](const MenuItemTemplate& m) { return m.id == command; });

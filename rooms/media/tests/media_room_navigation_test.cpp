@@ -407,7 +407,7 @@ TEST_F(MediaRoomListTest, DeletingAFileAsksFirstAndTellsThePanelAndTheHost) {
     Select({0});
     room->DeleteSelected(TRUE);
     EXPECT_EQ(room->GetItemCount(FALSE), c.left);
-    EXPECT_EQ(host.CountSent(CMediaRoom::kNotifyFileDeleted), c.told);
+    EXPECT_EQ(host.CountSent(WM_ROOM_FILE_DELETED), c.told);
     EXPECT_EQ(host.CountSent(CMediaRoom::kFileDeletedMessage), c.told);
   }
   ASSERT_EQ(presenter.Seen().size(), 2u);

@@ -487,7 +487,7 @@ TEST_F(TemplateRoomTest, DeleteKeyLeavesAUserFolderOrDeletesTheCustomTemplate) {
   room->RefreshItems();
   room->SelectRange(0, 0, FALSE);
   room->OnKeyDown(VK_DELETE);
-  EXPECT_EQ(host.CountSent(CVirtualTemplateRoom::kMsgLeavingFolder), 1);
+  EXPECT_EQ(host.CountSent(WM_ROOM_LEAVING_FOLDER), 1);
   EXPECT_TRUE(room->Shown().empty());
   EXPECT_TRUE(fs::exists(mine));
 
@@ -506,7 +506,7 @@ TEST_F(TemplateRoomTest, DeleteKeyLeavesAUserFolderOrDeletesTheCustomTemplate) {
   EXPECT_TRUE(presenter.Failures().empty());
   EXPECT_FALSE(fs::exists(mine));
   EXPECT_EQ(room->GetItemCount(FALSE), 1) << "the community item";
-  EXPECT_EQ(host.CountSent(CVirtualTemplateRoom::kMsgDeleting), 1);
+  EXPECT_EQ(host.CountSent(WM_ROOM_DELETING), 1);
 }
 
 TEST_F(TemplateRoomTest, DeletionRemovesOnlyFoldersDirectlyUnderATemplateRoot) {
@@ -622,7 +622,7 @@ TEST_F(TemplateRoomTest, ContextMenuStatesFollowTheSelection) {
     EXPECT_EQ(enabled, c.enabled);
   }
   EXPECT_TRUE(presenter.Failures().empty());
-  EXPECT_EQ(host.CountSent(CVirtualTemplateRoom::kMsgContextMenu), 2);
+  EXPECT_EQ(host.CountSent(WM_ROOM_CONTEXT_MENU), 2);
 }
 
 TEST_F(TemplateRoomTest, ToolTipSendsOnlyWellFormedKeys) {
