@@ -218,7 +218,7 @@ TEST_F(CommandTest, SortViewMenuChecksTheRoomsColumnAndView) {
   Command(panel_cmd::kMediaViewReport);  // report view
   presenter_.ExpectMenu(0);
   Command(panel_cmd::kSortViewMenu);
-  EXPECT_EQ(Codes(), std::vector<UINT>{2028});
+  EXPECT_EQ(Codes(), std::vector<UINT>{panel_event::kButtonMenuOpening});
   EXPECT_FALSE(Checked(panel_cmd::kMediaSortByName));
   EXPECT_TRUE(Checked(panel_cmd::kMediaSortBySize));
   EXPECT_TRUE(Checked(panel_cmd::kMediaViewReport));
@@ -271,7 +271,7 @@ TEST_F(CommandTest, HostValuesGreyMenuEntries) {
     c.set(library_);
     presenter_.ExpectMenu(0);
     Command(panel_cmd::kSortViewMenu);
-    EXPECT_EQ(Codes(), std::vector<UINT>{2028});
+    EXPECT_EQ(Codes(), std::vector<UINT>{panel_event::kButtonMenuOpening});
     for (const auto& [id, grey] : c.entries) EXPECT_EQ(Grey(id), grey) << id;
     for (const auto& [position, grey] : c.groups) EXPECT_EQ(GroupGrey(position), grey) << position;
   }
@@ -281,12 +281,12 @@ TEST_F(CommandTest, MenuCommandsComeBackToThePanel) {
   ShowRoomQuietly(kRoomMedia);
   presenter_.ExpectMenu(10882);
   Command(panel_cmd::kMediaAddMenu);
-  EXPECT_EQ(Codes(), (std::vector<UINT>{2028, 2056}));
+  EXPECT_EQ(Codes(), (std::vector<UINT>{panel_event::kButtonMenuOpening, panel_event::kCaptureVideo}));
 
   host_.MainWindow().Clear();
   presenter_.ExpectMenu(0);
   Command(panel_cmd::kRoomMenu);
-  EXPECT_EQ(Codes(), std::vector<UINT>{2028});
+  EXPECT_EQ(Codes(), std::vector<UINT>{panel_event::kButtonMenuOpening});
   // The colour board room has no room menu.
   ShowRoomQuietly(kRoomColorBoards);
   Command(panel_cmd::kRoomMenu);
@@ -317,7 +317,7 @@ TEST_F(CommandTest, OnlineMenuWhileTheNetworkIsDownOnlyTellsSo) {
   host_sdk::SetNetworkProbe([] { return true; });
   presenter_.ExpectMenu(0);
   Command(panel_cmd::kOnlineMenu);
-  EXPECT_EQ(Codes(), std::vector<UINT>{2028});
+  EXPECT_EQ(Codes(), std::vector<UINT>{panel_event::kButtonMenuOpening});
   // Each download dialog the plug-in has is on the menu, the album dialog too.
   EXPECT_NE(MenuEntry(panel_cmd::kAlbumDownload), nullptr);
   EXPECT_NE(MenuEntry(panel_cmd::kPhotoDownload), nullptr);
