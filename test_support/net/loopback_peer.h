@@ -94,6 +94,10 @@ template <class T>
 class PeerShared {
  public:
   PeerShared(T value = T()) : value_(std::move(value)) {}
+  // Taken once more so that the value goes after the last route that read it.
+  ~PeerShared() { std::lock_guard lock(mutex_); }
+  PeerShared(const PeerShared&) = delete;
+  PeerShared& operator=(const PeerShared&) = delete;
   PeerShared& operator=(T value) {
     std::lock_guard lock(mutex_);
     value_ = std::move(value);

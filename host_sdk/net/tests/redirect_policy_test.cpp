@@ -53,10 +53,10 @@ TEST_F(RedirectPolicyTest, HttpsIsNeverFollowedToPlainHttp) {
       {"GET 302 to another https peer", 302, "GET", false, HttpError::None},
       {"POST 307 to another https peer", 307, "POST", false, HttpError::None},
   };
-  int status = 0;
-  std::string where;
+  host_sdk::test::PeerShared<int> status{0};
+  host_sdk::test::PeerShared<std::string> where;
   for (const char* method : {"GET", "POST"})
-    secure.Route(method, "/start", [&](const auto&) { return MoveTo(status, where); });
+    secure.Route(method, "/start", [&](const auto&) { return MoveTo(status.Get(), where.Get()); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     status = c.status;
