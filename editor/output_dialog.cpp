@@ -320,6 +320,16 @@ void TForm10::Button1Click() {
 
   FReplaceOutput = false;
   try {
+    // Makes or replaces the folder; a failure is told with the system's cause.
+    const auto folderStep = [&](void (*step)(const fs::path&), const char* key, const char* english) {
+      try {
+        step(folder);
+        return true;
+      } catch (const fs::filesystem_error& e) {
+        Prompts().Message(this, UiText(key, english).arg(FolderText(folder), Q(e.code().message())));
+        return false;
+      }
+    };
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(folder, ec);
     if (fs::exists(status)) {
@@ -328,23 +338,13 @@ void TForm10::Button1Click() {
       // Yes empties the folder only once the new files are complete, so a
       // failed run cannot lose the earlier output.
       FReplaceOutput = Prompts().AskYesNo(this, QStringLiteral("提示"), text);
-      if (FReplaceOutput && !fs::is_directory(status)) {
-        try {
-          RecreateFolder(folder);
-        } catch (const fs::filesystem_error& e) {
-          Prompts().Message(this, UiText("msg_out_folder_not_replaced", "The folder %1 cannot be replaced: %2")
-                                      .arg(FolderText(folder), Q(e.code().message())));
-          return;
-        }
-      }
-    } else {
-      try {
-        CreateFolder(folder);
-      } catch (const fs::filesystem_error& e) {
-        Prompts().Message(this, UiText("msg_out_folder_not_made", "The folder %1 cannot be made: %2")
-                                    .arg(FolderText(folder), Q(e.code().message())));
+      if (FReplaceOutput && !fs::is_directory(status) &&
+          !folderStep(RecreateFolder, "msg_out_folder_not_replaced",
+                      "The folder %1 cannot be replaced: %2")) {
         return;
       }
+    } else if (!folderStep(CreateFolder, "msg_out_folder_not_made", "The folder %1 cannot be made: %2")) {
+      return;
     }
   } catch (const std::exception& e) {
     Prompts().Message(this, Q(e.what()));
