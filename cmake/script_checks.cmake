@@ -1,0 +1,9 @@
+# The checks scripts/test makes around its CTest calls, on small CTest folders:
+# a stage that selects no test, a hanging test, a thread census below its floor.
+foreach(check no-tests timeout census)
+  string(REPLACE "-" "_" name ${check})
+  add_test(NAME TestStages.${name}
+    COMMAND bash ${QV_ROOT}/scripts/tests/test_stages_test.sh ${check})
+  set_tests_properties(TestStages.${name} PROPERTIES PASS_REGULAR_EXPRESSION "passed: ${check}"
+    FAIL_REGULAR_EXPRESSION "FAILED")
+endforeach()
