@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -65,49 +66,71 @@ TEST(MidiFile, ForeignFilesAreRefusedWithAReason) {
   }
 }
 
-// A track as other programs write it: one key on two channels, the notes of
-// each channel overlapping the other's.
-std::string TwoChannelTrackFile() {
+// A file with one track as other programs write it: one key on two channels,
+// the notes of each channel overlapping the other's.
+std::string TwoChannelTrackFile(const std::string& events) {
   const std::string conductor("MTrk\0\0\0\x04\x00\xFF\x2F\x00", 12);
-  std::string events(
-      "\x00\xC0\x05"                // program 5 on channel 0
-      "\x00\x90\x3C\x64"            // 0: key 60 on, channel 0
-      "\x00\x91\x3C\x50"            // 0: key 60 on, channel 1
-      "\x0A\x90\x3C\x46"            // 10: key 60 on, channel 0
-      "\x0A\x80\x3C\x00"            // 20: off, channel 0
-      "\x0A\x80\x3C\x00"            // 30: off, channel 0
-      "\x0A\x81\x3C\x00"            // 40: off, channel 1
-      "\x00\xFF\x2F\x00",
-      31);
   std::string track("MTrk\0\0\0", 7);
   track += static_cast<char>(events.size());
   return std::string("MThd\0\0\0\x06\0\x01\0\x02\x01\xE0", 14) + conductor + track + events;
 }
 
 TEST(MidiFile, NotesOfOneTrackOnTwoChannelsKeepTheirLengthsThroughWriteAndRead) {
-  TempFolder dir;
-  const std::filesystem::path first = dir.file("other.mid"), second = dir.file("written.mid");
-  TempFolder::Write(first, TwoChannelTrackFile());
-  MidiMaterial read;
-  std::string error;
-  const auto bytes = host_sdk::ReadFileBytes(first, 1u << 20);
-  ASSERT_TRUE(bytes && ReadMidiFile(*bytes, read, error)) << error;
-  ASSERT_EQ(read.tracks.size(), 1u);
+  using Note = std::tuple<std::uint32_t, std::uint32_t, unsigned>;
+  struct Case {
+    const char* name;
+    std::string events;
+    std::vector<Note> expected;  // start, end, channel
+  };
+  const Case cases[] = {
+      {"channel 0 released first",
+       std::string("\x00\xC0\x05"       // program 5 on channel 0
+                   "\x00\x90\x3C\x64"   // 0: key 60 on, channel 0
+                   "\x00\x91\x3C\x50"   // 0: key 60 on, channel 1
+                   "\x0A\x90\x3C\x46"   // 10: key 60 on, channel 0
+                   "\x0A\x80\x3C\x00"   // 20: off, channel 0
+                   "\x0A\x80\x3C\x00"   // 30: off, channel 0
+                   "\x0A\x81\x3C\x00"   // 40: off, channel 1
+                   "\x00\xFF\x2F\x00",
+                   31),
+       {{0, 20, 0}, {0, 40, 1}, {10, 30, 0}}},
+      // A release must close the note of its own channel, not the first one open.
+      {"channel 1 released first",
+       std::string("\x00\xC0\x05"       // program 5 on channel 0
+                   "\x00\x90\x3C\x64"   // 0: key 60 on, channel 0
+                   "\x00\x91\x3C\x50"   // 0: key 60 on, channel 1
+                   "\x0A\x81\x3C\x00"   // 10: off, channel 1
+                   "\x0A\x90\x3C\x46"   // 20: key 60 on, channel 0
+                   "\x0A\x80\x3C\x00"   // 30: off, channel 0
+                   "\x0A\x80\x3C\x00"   // 40: off, channel 0
+                   "\x00\xFF\x2F\x00",
+                   31),
+       {{0, 10, 1}, {0, 30, 0}, {20, 40, 0}}},
+  };
   auto lengths = [](const MidiTrack& t) {
-    std::vector<std::tuple<std::uint32_t, std::uint32_t, unsigned>> out;
+    std::vector<Note> out;
     for (const MidiNote& n : t.notes) out.emplace_back(n.start, n.end, NoteChannel(t, n));
+    std::sort(out.begin(), out.end());
     return out;
   };
-  using Note = std::tuple<std::uint32_t, std::uint32_t, unsigned>;
-  const std::vector<Note> expected = {{0, 20, 0}, {0, 40, 1}, {10, 30, 0}};
-  EXPECT_EQ(lengths(read.tracks[0]), expected);
+  for (const Case& c : cases) {
+    TempFolder dir;
+    const std::filesystem::path first = dir.file("other.mid"), second = dir.file("written.mid");
+    TempFolder::Write(first, TwoChannelTrackFile(c.events));
+    MidiMaterial read;
+    std::string error;
+    const auto bytes = host_sdk::ReadFileBytes(first, 1u << 20);
+    ASSERT_TRUE(bytes && ReadMidiFile(*bytes, read, error)) << c.name << ": " << error;
+    ASSERT_EQ(read.tracks.size(), 1u) << c.name;
+    EXPECT_EQ(lengths(read.tracks[0]), c.expected) << c.name;
 
-  TempFolder::Write(second, WriteMidiFile(read));
-  MidiMaterial again;
-  const auto written = host_sdk::ReadFileBytes(second, 1u << 20);
-  ASSERT_TRUE(written && ReadMidiFile(*written, again, error)) << error;
-  EXPECT_EQ(lengths(again.tracks[0]), expected);
-  EXPECT_EQ(again, read);
+    TempFolder::Write(second, WriteMidiFile(read));
+    MidiMaterial again;
+    const auto written = host_sdk::ReadFileBytes(second, 1u << 20);
+    ASSERT_TRUE(written && ReadMidiFile(*written, again, error)) << c.name << ": " << error;
+    EXPECT_EQ(lengths(again.tracks[0]), c.expected) << c.name;
+    EXPECT_EQ(again, read) << c.name;
+  }
 }
 
 class CatalogueFiles : public ::testing::Test {

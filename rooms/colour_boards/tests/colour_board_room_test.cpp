@@ -270,6 +270,7 @@ TEST_F(ColourBoardRoomTest, KeysSelectAllAndDeleteTheSelection) {
   std::vector<UINT> told;
   for (const auto& m : host.host.MainWindow().Received())
     if (m.message == WM_ROOM_DELETING || m.message == WM_ROOM_ALWAYS_NOTIFY) told.push_back(m.message);
+  ASSERT_FALSE(told.empty());
   EXPECT_EQ(told.front(), WM_ROOM_DELETING);
   EXPECT_EQ(told.back(), static_cast<UINT>(WM_ROOM_ALWAYS_NOTIFY));
   // Delete with nothing selected does nothing.
