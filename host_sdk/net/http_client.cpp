@@ -164,7 +164,78 @@ struct Transfer {
   int fileErrno = 0;
   bool caLoadFailed = false;
   std::string caFile;
+  // What the replies to the latest request showed of themselves: a refusal
+  // names what the peer did from these, where the library's code says less.
+  std::uint64_t headerBytes = 0;
+  bool headersTooLong = false;
+  bool asked = false;       // a request went out
+  bool statusLine = false;  // the latest reply began with one
+  bool headEnded = false;   // and its header lines ended
+  std::string encoding;     // its transfer encodings other than chunked
 };
+
+// A redirection sends a new request; what came before it is not its reply.
+int NewRequest(void* user, char*, char*, int, int) {
+  auto& t = *static_cast<Transfer*>(user);
+  t.asked = true;
+  t.headerBytes = 0;
+  t.statusLine = false;
+  t.headEnded = false;
+  t.encoding.clear();
+  return CURL_PREREQFUNC_OK;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), text.begin(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                std::tolower(static_cast<unsigned char>(b)); });
+}
+
+std::string_view Trimmed(std::string_view text) {
+  constexpr std::string_view kBlank = " \t\r\n";
+  while (!text.empty() && kBlank.find(text.front()) != std::string_view::npos) text.remove_prefix(1);
+  while (!text.empty() && kBlank.find(text.back()) != std::string_view::npos) text.remove_suffix(1);
+  return text;
+}
+
+size_t ReadHeaderUnguarded(char* data, size_t length, Transfer& t) {
+  t.headerBytes += length;
+  if (t.headerBytes > kHttpMaxHeaderBytes) {
+    t.headersTooLong = true;
+    return 0;
+  }
+  const std::string_view line(data, length);
+  if (StartsWithNoCase(line, "HTTP/")) {
+    t.statusLine = true;
+    t.headEnded = false;
+    t.encoding.clear();
+  } else if (Trimmed(line).empty()) {
+    t.headEnded = true;
+  } else if (StartsWithNoCase(line, "Transfer-Encoding:")) {
+    std::string_view rest = line.substr(std::strlen("Transfer-Encoding:"));
+    while (!rest.empty()) {
+      const std::size_t comma = std::min(rest.find(','), rest.size());
+      const std::string_view name = Trimmed(rest.substr(0, comma));
+      if (!name.empty() && !StartsWithNoCase(name, "chunked") && t.encoding.size() < 64) {
+        // The peer's own words go into a text the user may read: short and printable.
+        if (!t.encoding.empty()) t.encoding += ", ";
+        for (char c : name.substr(0, 32)) t.encoding += std::isgraph(static_cast<unsigned char>(c)) ? c : '?';
+      }
+      rest.remove_prefix(std::min(comma + 1, rest.size()));
+    }
+  }
+  return length;
+}
+
+size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  try {
+    return ReadHeaderUnguarded(data, size * count, t);
+  } catch (...) {
+    return 0;
+  }
+}
 
 size_t WriteBodyUnguarded(char* data, size_t size, size_t count, Transfer& t) {
   const size_t length = size * count;
@@ -240,6 +311,13 @@ HttpResult Failure(HttpError error, std::string text) {
   return r;
 }
 
+// "16 MB", "4 KB" or "40000 bytes".
+std::string SizeText(std::uint64_t bytes) {
+  if (bytes > 0 && bytes % (std::uint64_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  if (bytes > 0 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KB";
+  return std::to_string(bytes) + " bytes";
+}
+
 HttpResult FromCurl(CURLcode code, const Transfer& t, const HttpRequest& request, const UrlParts& url,
                     const char* detail) {
   std::string d = detail && *detail ? detail : curl_easy_strerror(code);
@@ -248,12 +326,35 @@ HttpResult FromCurl(CURLcode code, const Transfer& t, const HttpRequest& request
     case CURLE_OK:
       return {};
     case CURLE_WRITE_ERROR:
-      if (t.tooLarge) return Failure(HttpError::TooLarge, "The reply is larger than " + std::to_string(request.maxBodyBytes) + " bytes");
+      if (t.tooLarge) {
+        std::string text = "The reply from " + where + " is larger than " + SizeText(t.limit);
+        if (!t.encoding.empty()) text += " once unpacked from " + t.encoding;
+        return Failure(HttpError::TooLarge, text + ", the most this request takes");
+      }
+      if (t.headersTooLong) {
+        return Failure(HttpError::Protocol,
+                       "The server at " + where + " sent more than " + SizeText(kHttpMaxHeaderBytes) + " of header lines");
+      }
       if (t.fileErrno) return Failure(HttpError::File, std::string("Could not write the download: ") + std::strerror(t.fileErrno));
       if (t.rejectedStatus) return Failure(HttpError::Status, "");  // text added with the status
       return Failure(HttpError::Transfer, "The reply could not be stored: " + d);
     case CURLE_UNSUPPORTED_PROTOCOL:
+      // The library says the same of an answer without a status line (as
+      // HTTP/0.9 answered) as of a redirection it refuses to follow.
+      if (!t.statusLine) return Failure(HttpError::Protocol, "The server at " + where + " answered without a valid HTTP status line");
       return Failure(HttpError::Redirect, "Redirected to an address that is not http or https, or from https to http: " + d);
+    case CURLE_OUT_OF_MEMORY:
+#if LIBCURL_VERSION_NUM >= 0x080600
+    case CURLE_TOO_LARGE:
+#endif
+      // A header line longer than the library keeps ends the same way as memory running out.
+      if (t.asked && !t.headEnded) return Failure(HttpError::Protocol, "The server at " + where + " sent a header line that was too long");
+      return Failure(HttpError::Transfer, "The transfer from " + where + " broke off: " + d);
+    case CURLE_WEIRD_SERVER_REPLY:
+      return Failure(HttpError::Protocol, "The server at " + where + " sent a reply that is not valid HTTP: " + d);
+    case CURLE_BAD_CONTENT_ENCODING:
+      return Failure(HttpError::Protocol,
+                     "The server at " + where + " sent the reply in an encoding that cannot be read: " + d);
     case CURLE_TOO_MANY_REDIRECTS:
       if (request.maxRedirects == 0) return Failure(HttpError::Redirect, "Redirected, and this request follows no redirection");
       return Failure(HttpError::Redirect, "More than " + std::to_string(request.maxRedirects) + " redirections");
@@ -325,7 +426,7 @@ HttpResult Perform(const HttpRequest& request, Transfer& t, const UrlParts& url)
   if (!easy || !multi) return Failure(HttpError::Transfer, "The HTTP library could not start a transfer");
   CURL* e = easy.get();
   t.easy = e;
-  t.limit = request.maxBodyBytes;
+  t.limit = request.maxBodyBytes.value_or(t.file ? kHttpDownloadMaxBodyBytes : kHttpFetchMaxBodyBytes);
   char errorBuffer[CURL_ERROR_SIZE] = {};
   const std::string noProxy = NoProxyList();
 
@@ -346,6 +447,12 @@ HttpResult Perform(const HttpRequest& request, Transfer& t, const UrlParts& url)
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(total.count()));
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, ReadHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, NewRequest);
+  curl_easy_setopt(e, CURLOPT_PREREQDATA, &t);
+  // An answer without a status line is refused whatever the library's default.
+  curl_easy_setopt(e, CURLOPT_HTTP09_ALLOWED, 0L);
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
   t.caFile = ExtraCaFile();
   if (!t.caFile.empty()) {

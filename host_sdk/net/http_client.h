@@ -27,8 +27,9 @@ enum class HttpError {
   TimedOut,    // no connection or no complete reply within the time given
   Cancelled,   // the cancel flag was set
   Redirect,    // too many redirections, one to an address that is not http or https, or from https to http
+  Protocol,    // the peer broke HTTP: no status line, a header too long, a reply or encoding that cannot be read
   Status,      // a download got a status other than 2xx; nothing was saved
-  TooLarge,    // the body passed maxBodyBytes
+  TooLarge,    // the body, as unpacked, passed maxBodyBytes
   File,        // the download's file could not be written or put in place
   Transfer,    // the connection broke off or the reply could not be read
 };
@@ -74,7 +75,11 @@ struct HttpRequest {
   std::function<void(std::uint64_t received, std::uint64_t expected)> progress;
   // 0: a redirection is an error (Redirect), e.g. for a request that carries a password.
   int maxRedirects = 5;
-  std::uint64_t maxBodyBytes = std::uint64_t{256} << 20;
+  // Counted as the body is unpacked from a transfer or content encoding.
+  // Unset, a reply read into memory (HttpFetch) is bounded by
+  // kHttpFetchMaxBodyBytes and a download (HttpDownload) by
+  // kHttpDownloadMaxBodyBytes.
+  std::optional<std::uint64_t> maxBodyBytes;
   // HttpDownload only: a body of another length is not kept (Transfer), when
   // set; and with keepExisting a file already at the target is never
   // replaced (File), so a download cannot clobber what someone else put there.
@@ -84,6 +89,14 @@ struct HttpRequest {
 
 inline constexpr std::chrono::milliseconds kHttpPollStep{50};
 inline constexpr std::chrono::milliseconds kHttpFetchTotalTimeout{120000};
+// The services' answers are lists and short texts; the largest, a list of
+// items with their preview addresses, is well under a megabyte. Sixteen
+// leaves room for lists a hundred times as long while a packed reply that
+// unpacks without end stops there.
+inline constexpr std::uint64_t kHttpFetchMaxBodyBytes = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t kHttpDownloadMaxBodyBytes = std::uint64_t{256} << 20;
+// All header lines of the replies to one request (interim ones included).
+inline constexpr std::uint64_t kHttpMaxHeaderBytes = std::uint64_t{128} << 10;
 
 struct HttpResult {
   HttpError error = HttpError::None;

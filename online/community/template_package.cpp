@@ -46,15 +46,24 @@ void SupportPackageFormats(archive* a) {
 
 std::string MiB(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
 
-std::string TooLarge(const TemplatePackageLimits& limits) {
-  return "the package unpacks to more than a template holds (at most " + MiB(limits.maxFileBytes) +
-         " a file and " + MiB(limits.maxTotalBytes) + " in all)";
+// Says which cap the package passed: one file's, all files', or the one
+// that grows with the package's own size.
+std::string TooLarge(const std::string& which) {
+  return "the package unpacks to more than a template holds (" + which + ")";
+}
+std::string FileTooLarge(const TemplatePackageLimits& limits) {
+  return TooLarge("a file of more than " + MiB(limits.maxFileBytes));
+}
+std::string TotalTooLarge(const TemplatePackageLimits& limits, std::uint64_t allowed) {
+  if (allowed < limits.maxTotalBytes)
+    return TooLarge("more than " + std::to_string(limits.maxRatio) + " times its own size in all");
+  return TooLarge("more than " + MiB(limits.maxTotalBytes) + " in all");
 }
 
 // Writes one entry's data into a new file; the file must not exist, and a
 // link in its place is not followed.
 std::string WriteEntry(archive* a, const fs::path& target, std::uint64_t& total,
-                       const TemplatePackageLimits& limits, const std::atomic<bool>* cancel) {
+                       const TemplatePackageLimits& limits, std::uint64_t allowed, const std::atomic<bool>* cancel) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0)
     return "cannot create " + target.filename().string() + ": " + std::generic_category().message(errno);
@@ -75,8 +84,12 @@ std::string WriteEntry(archive* a, const fs::path& target, std::uint64_t& total,
     // The sizes the headers claim are not trusted: the bytes are counted.
     written += static_cast<std::uint64_t>(n);
     total += static_cast<std::uint64_t>(n);
-    if (written > limits.maxFileBytes || total > limits.maxTotalBytes) {
-      error = TooLarge(limits);
+    if (written > limits.maxFileBytes) {
+      error = FileTooLarge(limits);
+      break;
+    }
+    if (total > allowed) {
+      error = TotalTooLarge(limits, allowed);
       break;
     }
     for (la_ssize_t done = 0; done < n;) {
@@ -94,8 +107,9 @@ std::string WriteEntry(archive* a, const fs::path& target, std::uint64_t& total,
   return error;
 }
 
+// allowed: what all files together may hold, the total cap or less.
 std::string Unpack(const fs::path& archivePath, const fs::path& work, const std::atomic<bool>* cancel,
-                   const TemplatePackageLimits& limits) {
+                   const TemplatePackageLimits& limits, std::uint64_t allowed) {
   std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
   if (!a) return "out of memory";
   SupportPackageFormats(a.get());
@@ -123,7 +137,7 @@ std::string Unpack(const fs::path& archivePath, const fs::path& work, const std:
     if (type != AE_IFREG && type != AE_IFDIR) return "refused entry kind: " + name;
     if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0 &&
         static_cast<std::uint64_t>(archive_entry_size(entry)) > limits.maxFileBytes)
-      return TooLarge(limits);
+      return FileTooLarge(limits);
 
     const fs::path target = work / relative;
     std::error_code ec;
@@ -134,7 +148,8 @@ std::string Unpack(const fs::path& archivePath, const fs::path& work, const std:
     }
     fs::create_directories(target.parent_path(), ec);
     if (ec) return "cannot create folder " + relative.parent_path().string();
-    if (std::string error = WriteEntry(a.get(), target, total, limits, cancel); !error.empty()) return error;
+    if (std::string error = WriteEntry(a.get(), target, total, limits, allowed, cancel); !error.empty())
+      return error;
   }
   return {};
 }
@@ -173,15 +188,15 @@ std::string UnpackTemplatePackage(const fs::path& archivePath, const fs::path& d
   if (!fs::create_directories(work, ec) || ec) return "cannot create " + work.string();
   // The total allowed shrinks with the package: a small file that unpacks
   // to a thousand times its size is a bomb, not a template.
-  TemplatePackageLimits bounded = limits;
+  std::uint64_t allowed = limits.maxTotalBytes;
   const std::uint64_t packed = fs::file_size(archivePath, ec);
   if (!ec && limits.maxRatio > 0) {
     const std::uint64_t byRatio =
-        packed > bounded.maxTotalBytes / limits.maxRatio ? bounded.maxTotalBytes : packed * limits.maxRatio;
-    bounded.maxTotalBytes = std::min(bounded.maxTotalBytes, std::max(byRatio, limits.ratioFloorBytes));
+        packed > limits.maxTotalBytes / limits.maxRatio ? limits.maxTotalBytes : packed * limits.maxRatio;
+    allowed = std::min(limits.maxTotalBytes, std::max(byRatio, limits.ratioFloorBytes));
   }
   ec.clear();
-  std::string error = Unpack(archivePath, work, cancel, bounded);
+  std::string error = Unpack(archivePath, work, cancel, limits, allowed);
   if (error.empty()) {
     fs::rename(work, dest, ec);
     if (ec) error = "cannot rename to " + dest.string();

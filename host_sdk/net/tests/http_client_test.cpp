@@ -1,6 +1,7 @@
 #include "host_sdk/net/http_client.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <future>
@@ -44,6 +45,43 @@ std::vector<std::string> FilesIn(const fs::path& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// Packs zeros with gzip as a server that compresses on the fly would.
+class ZerosPacker {
+ public:
+  ZerosPacker() {
+    if (deflateInit2(&z_, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("zlib");
+  }
+  ~ZerosPacker() { deflateEnd(&z_); }
+  ZerosPacker(const ZerosPacker&) = delete;
+  ZerosPacker& operator=(const ZerosPacker&) = delete;
+
+  // The packed bytes of that many more zeros, ended with the flush given.
+  std::string Next(std::size_t zeros, int flush) {
+    std::string in(zeros, '\0');
+    std::string out;
+    z_.next_in = reinterpret_cast<Bytef*>(in.data());
+    z_.avail_in = static_cast<uInt>(in.size());
+    char buffer[16384];
+    do {
+      z_.next_out = reinterpret_cast<Bytef*>(buffer);
+      z_.avail_out = sizeof buffer;
+      deflate(&z_, flush);
+      out.append(buffer, sizeof buffer - z_.avail_out);
+    } while (z_.avail_out == 0 || z_.avail_in > 0);
+    return out;
+  }
+  // A whole gzip stream of that many MiB of zeros.
+  static std::string Whole(int mebibytes) {
+    ZerosPacker p;
+    std::string all;
+    for (int i = 0; i < mebibytes; ++i) all += p.Next(std::size_t{1} << 20, Z_NO_FLUSH);
+    return all + p.Next(0, Z_FINISH);
+  }
+
+ private:
+  z_stream z_{};
+};
 
 class HttpClientTest : public ::testing::Test {
  protected:
@@ -203,6 +241,112 @@ TEST_F(HttpClientTest, AReplyAboveTheLimitIsRefused) {
   HttpResult result = HttpFetch(request);
   EXPECT_EQ(result.error, HttpError::TooLarge);
   EXPECT_TRUE(result.body.empty());
+}
+
+// A reply read into memory is capped where a service's answers end, counted
+// as it unpacks: a packed stream of zeros the peer would send for ever stops
+// there, with a text that says so. A download keeps its own, larger bound.
+TEST_F(HttpClientTest, APackedReplyEndsWhereItUnpacksPastItsCap) {
+  EXPECT_FALSE(HttpRequest{}.maxBodyBytes.has_value());
+  // Each MiB packs to the same bytes after a full flush: the peer repeats them
+  // as long as the client reads.
+  ZerosPacker packer;
+  const std::string gzipHead = packer.Next(0, Z_NO_FLUSH);
+  const std::string mebibyte = packer.Next(std::size_t{1} << 20, Z_FULL_FLUSH);
+  ASSERT_EQ(packer.Next(std::size_t{1} << 20, Z_FULL_FLUSH), mebibyte);
+  ASSERT_LT(mebibyte.size(), 2000u);
+  const std::string packed = "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nConnection: close\r\n\r\n";
+  const std::string plain = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+  constexpr int kEndless = 65536;  // 64 GiB unpacked, 68 MB on the wire: the bound if nothing stops it
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  struct Case {
+    const char* name;
+    bool download;
+    std::string first;
+    std::string repeated;
+    int times;
+    HttpError error;
+    const char* says;
+    std::uint64_t kept;  // zeros in the body or the file
+  };
+  const Case cases[] = {
+      {"a packed list of 15 MiB", false, packed + ZerosPacker::Whole(15), "", 0, HttpError::None, "", 15 * kMiB},
+      {"a packed reply without end", false, packed + gzipHead, mebibyte, kEndless, HttpError::TooLarge,
+       "is larger than 16 MB once unpacked from gzip, the most this request takes", 0},
+      {"a plain reply a byte over", false, plain + std::string(16 * kMiB + 1, '\0'), "", 0, HttpError::TooLarge,
+       "is larger than 16 MB, the most this request takes", 0},
+      {"a plain reply of just the cap", false, plain + std::string(16 * kMiB, '\0'), "", 0, HttpError::None, "",
+       16 * kMiB},
+      {"a packed download of 20 MiB", true, packed + ZerosPacker::Whole(20), "", 0, HttpError::None, "",
+       20 * kMiB},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PacedPeer peer(c.first, c.repeated, std::chrono::milliseconds(0), c.times);
+    const HttpRequest request = Request("GET", peer.Origin() + "/servlet/queryPIP?cateId=3");
+    const fs::path target = folder_ / "reply.bin";
+    const HttpResult r = c.download ? HttpDownload(request, target) : HttpFetch(request);
+    EXPECT_EQ(r.error, c.error) << r.errorText;
+    EXPECT_NE(r.errorText.find(c.says), std::string::npos) << r.errorText;
+    const std::string kept = c.download && fs::exists(target) ? TempFolder::Read(target) : r.body;
+    EXPECT_EQ(kept.size(), c.kept);
+    EXPECT_EQ(kept.find_first_not_of('\0'), std::string::npos);
+    // The client hung up: the peer never got to the end of its stream.
+    if (c.times > 0) {
+      EXPECT_LT(peer.Sent(), c.times);
+    }
+    fs::remove(target);
+  }
+}
+
+// Replies that break HTTP are refused with a text that says what the peer
+// did, never as a redirection or as memory running out, on both roads, and a
+// download leaves no file. Peers that would go on for ever stop on a count.
+TEST_F(HttpClientTest, AHostileReplyIsRefusedNamingWhatThePeerDid) {
+  PacedPeer noStatus("<html>no status line</html>\r\n", "", std::chrono::milliseconds(0), 0);
+  const std::string head = "HTTP/1.1 200 OK\r\n";
+  struct Case {
+    const char* name;
+    std::string first;
+    std::string repeated;
+    int times;
+    HttpError error;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"an answer without a status line (HTTP/0.9)", "<html>no status line</html>\r\n", "", 0, HttpError::Protocol,
+       "answered without a valid HTTP status line"},
+      {"a status line that is not one", "HTTP/1.1 abc\r\n\r\n", "", 0, HttpError::Protocol,
+       "answered without a valid HTTP status line"},
+      {"a redirection to a server that answers without one",
+       "HTTP/1.1 302 Found\r\nLocation: " + noStatus.Origin() + "/list\r\nContent-Length: 0\r\n\r\n", "", 0,
+       HttpError::Protocol, "answered without a valid HTTP status line"},
+      {"a 1 MB Location", "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1/" + std::string(1 << 20, 'a') + "\r\n\r\n",
+       "", 0, HttpError::Protocol, "sent a header line that was too long"},
+      {"a header line that never ends", head + "X-Note: ", std::string(4096, 'n'), 1024, HttpError::Protocol,
+       "sent a header line that was too long"},
+      {"header lines without end", head, "X-Pad: " + std::string(1000, 'p') + "\r\n", 1024, HttpError::Protocol,
+       "sent more than 128 KB of header lines"},
+      {"a negative length", head + "Content-Length: -5\r\n\r\nhello", "", 0, HttpError::Protocol,
+       "sent a reply that is not valid HTTP"},
+      {"an encoding that does not exist", head + "Transfer-Encoding: zork\r\n\r\nhello", "", 0, HttpError::Protocol,
+       "sent the reply in an encoding that cannot be read"},
+      {"a redirection to a local file", "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\n\r\n", "", 0,
+       HttpError::Redirect, "Redirected to an address that is not http or https"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PacedPeer peer(c.first, c.repeated, std::chrono::milliseconds(0), c.times);
+    const HttpRequest request = Request("GET", peer.Origin() + "/servlet/queryPIP?cateId=3");
+    const HttpResult fetched = HttpFetch(request);
+    EXPECT_EQ(fetched.error, c.error) << fetched.errorText;
+    EXPECT_NE(fetched.errorText.find(c.says), std::string::npos) << fetched.errorText;
+    EXPECT_TRUE(fetched.body.empty());
+    const HttpResult downloaded = HttpDownload(request, folder_ / "list.xml");
+    EXPECT_EQ(downloaded.error, c.error) << downloaded.errorText;
+    EXPECT_NE(downloaded.errorText.find(c.says), std::string::npos) << downloaded.errorText;
+    EXPECT_EQ(FilesIn(folder_.path()), std::vector<std::string>{});
+  }
 }
 
 TEST_F(HttpClientTest, ASlowReplyIsCancelledByAFlagFromAnotherThread) {

@@ -209,25 +209,53 @@ TEST_F(TemplateDownloadTest, APackageWithoutATemplateOrWithEscapingNamesInstalls
       EXPECT_EQ(e.path().filename().string().rfind("escaped", 0), std::string::npos) << e.path();
 }
 
-// A small package that unpacks to far more than a template holds is refused
-// while it unpacks: the user is told why, and nothing of it stays, neither in
-// the download folder nor among the templates.
+// A package that unpacks to far more than a template holds is refused while
+// it unpacks, by whichever cap it passes first: the user is told which, and
+// nothing of it stays, neither in the download folder nor among the
+// templates. Many small files pass no file's cap, only the caps of all files
+// together: the one that grows with the package's size, and the fixed one.
 TEST_F(TemplateDownloadTest, APackageThatUnpacksFarBeyondATemplateIsRefusedAndSaid) {
-  std::vector<PackageEntry> bomb = TitleTemplate("Bomb/", "Bomb");
-  bomb.push_back({"Bomb/Background.bmp", K::kFile, std::string(40u << 20, '\0')});
-  const std::string address = Serve("bomb.zip", bomb);
-  ASSERT_LT(fs::file_size(scratch_.path() / "bomb.zip"), 1u << 20);
+  std::vector<PackageEntry> oneFile = TitleTemplate("Bomb/", "Bomb");
+  oneFile.push_back({"Bomb/Background.bmp", K::kFile, std::string(40u << 20, '\0')});
+  // 6 MB in a package of a few KB, 100 KB a file.
+  std::vector<PackageEntry> smallPackage = TitleTemplate("Frames/", "Frames");
+  for (int i = 0; i < 60; ++i)
+    smallPackage.push_back({"Frames/Frame" + std::to_string(i) + ".bmp", K::kFile, std::string(100u << 10, '\0')});
+  // 4 MB that does not pack lets the package unpack to 80 MB by its size,
+  // more than the 64 MB any package may; 1 MB a file.
+  std::vector<PackageEntry> largePackage = TitleTemplate("Reel/", "Reel");
+  largePackage.push_back({"Reel/Back.png", K::kFile, Incompressible(4u << 20)});
+  for (int i = 0; i < 70; ++i)
+    largePackage.push_back({"Reel/Frame" + std::to_string(i) + ".bmp", K::kFile, std::string(1u << 20, '\0')});
+  struct Case {
+    const char* name;
+    std::vector<PackageEntry> entries;
+    const wchar_t* says;
+  };
+  const Case cases[] = {
+      {"one file of 40 MB", oneFile, L"more than a template holds (a file of more than 32 MB)"},
+      {"many small files in a small package", smallPackage,
+       L"more than a template holds (more than 20 times its own size in all)"},
+      {"many small files in a large package", largePackage, L"more than a template holds (more than 64 MB in all)"},
+  };
   library_->ShowRoom(kRoomCommunityB);
-  ScriptedModalPresenter told;
-  ScopedModalPresenter scope(&told);
-  told.ExpectMessageBox(IDOK);
-  EXPECT_EQ(Download(address), nullptr);
-  EXPECT_TRUE(told.Failures().empty());
-  ASSERT_EQ(told.Seen().size(), 1u);
-  EXPECT_NE(told.Seen()[0].text.Find(L"more than a template holds"), -1) << WideToUtf8(told.Seen()[0].text.View());
-  EXPECT_EQ(library_->GetLastDownload(), nullptr);
-  EXPECT_EQ(Tree(downloads_), std::set<std::string>{});
-  EXPECT_EQ(Tree(base_ / "QNV Downloads/Titles"), std::set<std::string>{});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string address = Serve(std::to_string(&c - cases) + ".zip", c.entries);
+    ScriptedModalPresenter told;
+    ScopedModalPresenter scope(&told);
+    told.ExpectMessageBox(IDOK);
+    EXPECT_EQ(Download(address), nullptr);
+    EXPECT_TRUE(told.Failures().empty());
+    ASSERT_EQ(told.Seen().size(), 1u);
+    EXPECT_NE(told.Seen()[0].text.Find(c.says), -1) << WideToUtf8(told.Seen()[0].text.View());
+    EXPECT_EQ(library_->GetLastDownload(), nullptr);
+    EXPECT_EQ(Tree(downloads_), std::set<std::string>{});
+    EXPECT_EQ(Tree(base_ / "QNV Downloads/Titles"), std::set<std::string>{});
+  }
+  ASSERT_LT(fs::file_size(scratch_.path() / "0.zip"), 1u << 20);
+  ASSERT_LT(fs::file_size(scratch_.path() / "1.zip"), 1u << 20);
+  ASSERT_GT(fs::file_size(scratch_.path() / "2.zip"), 4u << 20);
 }
 
 // A package whose template key is installed brings no second template: the

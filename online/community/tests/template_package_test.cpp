@@ -108,19 +108,6 @@ TEST(TemplatePackageTest, SizeCapsCountTheBytesNotTheHeaders) {
   }
 }
 
-// Bytes that do not compress, as pictures are.
-std::string Incompressible(std::size_t size) {
-  std::string s(size, '\0');
-  std::uint32_t x = 2463534242u;
-  for (char& c : s) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<char>(x);
-  }
-  return s;
-}
-
 // With the caps as shipped: what templates hold unpacks, whatever its
 // compression; a package that unpacks to far more than a template holds, or
 // to hundreds of times its own size, is refused and leaves nothing.

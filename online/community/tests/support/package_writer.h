@@ -5,6 +5,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +19,19 @@ struct PackageEntry {
   std::string data;     // file content, or the link target
   long long size = -1;  // the size the header claims; -1: the data's
 };
+
+// Bytes that do not compress, as pictures are.
+inline std::string Incompressible(std::size_t size) {
+  std::string s(size, '\0');
+  std::uint32_t x = 2463534242u;
+  for (char& c : s) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return s;
+}
 
 // format: ARCHIVE_FORMAT_ZIP or ARCHIVE_FORMAT_TAR_PAX_RESTRICTED; filter: an ARCHIVE_FILTER_ code.
 inline std::string WritePackage(const std::filesystem::path& path, const std::vector<PackageEntry>& entries,
