@@ -27,10 +27,9 @@ namespace {
 std::filesystem::path WriteBridgePage(const std::string& folderName, const std::string& script) {
   const auto folder = std::filesystem::temp_directory_path() / (folderName + "_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  const std::string bridge = std::string(QV_SYSTEM_DIR) + "/pages/flickr/host_bridge.js";
   std::ofstream(folder / "page.htm") << "<!DOCTYPE html><html><head><meta charset='utf-8'>"
                                      << "<script src='qrc:///qtwebchannel/qwebchannel.js'></script>"
-                                     << "<script src='file://" << bridge << "'></script><script>" << script
+                                     << "<script src='qrc:///host/host_bridge.js'></script><script>" << script
                                      << "</script></head><body>page</body></html>";
   return folder;
 }
@@ -134,7 +133,7 @@ TEST(WebEngineViewDisplayTest, ALocalPageReadsNoFileAndConnectsOnlyToItsService)
   std::ofstream(folder / "pages" / "bare.htm")
       << "<!DOCTYPE html><html><head><meta charset='utf-8'>"
       << "<script src='qrc:///qtwebchannel/qwebchannel.js'></script>"
-      << "<script src='flickr/host_bridge.js'></script><script src='slip.js'></script></head><body></body></html>";
+      << "<script src='qrc:///host/host_bridge.js'></script><script src='slip.js'></script></head><body></body></html>";
   {
     RecordingSink sink;
     auto view = host_sdk::MakeWebEngineView(nullptr);

@@ -1,4 +1,5 @@
-// The pages' line to the host: commands go over the web channel object
+// The pages' line to the host, served by the host's browser view as
+// qrc:///host/host_bridge.js: commands go over the web channel object
 // "host"; until the channel is up they wait in order. __hostFlush closes a
 // script call of the host: it travels behind every command sent before it.
 (function () {
