@@ -49,6 +49,11 @@ class IPageView {
   virtual bool CallScript(const CString& function, const std::vector<CString>& arguments) = 0;
   // Where the view lies on the screen and whether it shows.
   virtual void Place(const CRect& screenRect, bool visible) = 0;
+  // Local files (the page itself, its scripts, styles, pictures, fonts) load
+  // only from inside folder and below, by their real path after links; an
+  // empty folder allows none. Until the host says, the folder is that of the
+  // local page it navigates to. A view without a browser loads no file.
+  virtual void SetFileFolder(const CString&) {}
 };
 
 // Makes the views of the process; the window is the one that will hold the view.

@@ -37,6 +37,10 @@ class ScriptedPage : public IPageView {
   CString GetAddress() const override { return address_; }
   bool CallScript(const CString& function, const std::vector<CString>& arguments) override;
   void Place(const CRect& screenRect, bool visible) override;
+  void SetFileFolder(const CString& folder) override { fileFolder_ = folder; }
+
+  // What the host set: the folder of the page's local files.
+  const CString& FileFolder() const { return fileFolder_; }
 
   // What the page does on its own.
   void Send(const CString& command);
@@ -67,6 +71,7 @@ class ScriptedPage : public IPageView {
   std::vector<Call> calls_;
   CRect rect_;
   bool visible_ = false;
+  CString fileFolder_;
 };
 
 // Installs itself as the process's view factory for its lifetime; must

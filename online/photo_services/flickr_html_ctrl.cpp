@@ -105,6 +105,11 @@ LRESULT CFlickrHtmlCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
   return CPageViewWnd::WindowProc(message, wParam, lParam);
 }
 
+void CFlickrHtmlCtrl::SetPageFolder(const CString& folder) {
+  pageFolder_ = folder;
+  if (GetView()) GetView()->SetFileFolder(folder);
+}
+
 bool CFlickrHtmlCtrl::IsOwnPage(const CString& address) const {
   return host_sdk::IsFileAddressInside(address, pageFolder_);
 }
@@ -147,6 +152,8 @@ void CFlickrHtmlCtrl::OnLoadFinished(bool) {
 BOOL CreateHtmlViewInRect(CFlickrHtmlCtrl* view, const RECT& rect, CWnd* parent, BOOL borderless) {
   if (!view || !parent) return FALSE;
   const BOOL made = view->CreateView(WS_CHILD, rect, parent, kHtmlViewId);
+  // Before any page loads: its files from its folder.
+  if (host_sdk::IPageView* page = view->GetView()) page->SetFileFolder(view->GetPageFolder());
   if (made && borderless) {
     view->ModifyStyleEx(WS_EX_STATICEDGE | WS_EX_OVERLAPPEDWINDOW | WS_EX_DLGMODALFRAME, 0);
     view->ModifyStyle(WS_CAPTION, 0);

@@ -2,8 +2,10 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QObject>
@@ -39,26 +41,56 @@ class EnginePage : public QWebEnginePage {
   }
 };
 
-// A page's scripts, styles and pictures may come from files; nothing else
-// that a page asks for may: no script reads a file (XMLHttpRequest, fetch),
-// and no frame, object or worker shows one.
-class FileReadGuard : public QWebEngineUrlRequestInterceptor {
+// What a page may load from files: the page, its scripts, styles, pictures
+// and fonts, and only from its own folder, so that a script that slipped
+// into it can neither run a script file from elsewhere nor draw a picture of
+// the user's (the engine leaves a local picture untainted) and send it out;
+// no script reads a file (XMLHttpRequest, fetch), and no frame, object or
+// worker shows one.
+class RequestGuard : public QWebEngineUrlRequestInterceptor {
  public:
-  explicit FileReadGuard(QObject* parent) : QWebEngineUrlRequestInterceptor(parent) {}
+  explicit RequestGuard(QObject* parent) : QWebEngineUrlRequestInterceptor(parent) {}
+
+  void SetFileFolder(const QString& folder) {
+    // The real folder: a file is compared by its real path too.
+    QString real = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+    if (!real.isEmpty() && !real.endsWith('/')) real += '/';
+    std::lock_guard lock(mutex_);
+    folder_ = real;
+  }
+
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-    if (!info.requestUrl().isLocalFile()) return;
-    switch (info.resourceType()) {
+    const QUrl url = info.requestUrl();
+    const auto type = info.resourceType();
+    if (url.isLocalFile() && (!IsPageFileType(type) || !InsideFolder(url))) info.block(true);
+  }
+
+ private:
+  static bool IsPageFileType(QWebEngineUrlRequestInfo::ResourceType type) {
+    switch (type) {
       case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
       case QWebEngineUrlRequestInfo::ResourceTypeScript:
       case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
       case QWebEngineUrlRequestInfo::ResourceTypeImage:
       case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
       case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
-        return;
+        return true;
       default:
-        info.block(true);
+        return false;
     }
   }
+  bool InsideFolder(const QUrl& url) {
+    // A file address with a host names another machine's file.
+    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost")) return false;
+    // The decoded path with its ".." and links resolved: what the engine would open.
+    const QString real = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    std::lock_guard lock(mutex_);
+    return !folder_.isEmpty() && !real.isEmpty() && real.startsWith(folder_);
+  }
+
+  // The engine may ask from a thread of its own.
+  std::mutex mutex_;
+  QString folder_;
 };
 
 }  // namespace
@@ -109,9 +141,10 @@ class WebEngineView : public IPageView {
     // The host's pages are local files that talk to the service's addresses
     // (each page's content policy names which). The engine's file access
     // stays on, since without it a page loads none of its own scripts and
-    // styles; what a script may fetch is the interceptor's to say.
+    // styles; which files a page may load is the guard's to say.
     page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    page_->setUrlRequestInterceptor(new FileReadGuard(page_));
+    guard_ = new RequestGuard(page_);
+    page_->setUrlRequestInterceptor(guard_);
     channel_ = new QWebChannel(page_);
     object_ = new PageChannelObject;
     object_->setParent(channel_);
@@ -142,9 +175,17 @@ class WebEngineView : public IPageView {
 
   void Navigate(const CString& pathOrAddress) override {
     const QString text = ToQt(pathOrAddress);
+    const bool local = text.startsWith('/');
+    if (!folderSet_) guard_->SetFileFolder(local ? QFileInfo(text).absolutePath() : QString());
     loadPending_ = true;
-    page_->setUrl(text.startsWith('/') ? QUrl::fromLocalFile(text) : QUrl(text));
+    page_->setUrl(local ? QUrl::fromLocalFile(text) : QUrl(text));
   }
+
+  void SetFileFolder(const CString& folder) override {
+    folderSet_ = true;
+    guard_->SetFileFolder(ToQt(folder));
+  }
+
 
   CString GetAddress() const override { return FromQt(page_->url().toString(QUrl::FullyEncoded)); }
 
@@ -227,6 +268,8 @@ class WebEngineView : public IPageView {
 
   QPointer<QWebEngineView> view_;
   EnginePage* page_ = nullptr;
+  RequestGuard* guard_ = nullptr;
+  bool folderSet_ = false;
   QWebChannel* channel_ = nullptr;
   PageChannelObject* object_ = nullptr;
   IPageViewSink* sink_ = nullptr;

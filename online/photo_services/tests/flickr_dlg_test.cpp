@@ -22,6 +22,11 @@ TEST_F(FlickrDialogTest, WithoutAccountTheWizardGoesToTheSearchAndBackAgain) {
     EXPECT_EQ(pages.Pages().size(), 7u);
     EXPECT_EQ(pages.Find(L"user.htm").size(), 2u);
     EXPECT_EQ(CallsTo(L"search.htm", L"updateTableWH").size(), 1u);
+    // Each page reads its files from the dialog's folder.
+    for (host_sdk::ScriptedPage* page : pages.Pages()) {
+      SCOPED_TRACE(WideToUtf8(page->FileName().View()));
+      EXPECT_EQ(page->FileFolder(), PageFolder());
+    }
 
     // Step 2: the terms, and Next only once they are accepted.
     Click(dialog, IDC_FLICKR_WITHOUT_ACCOUNT);

@@ -83,6 +83,11 @@ TEST_F(FreeSoundTest, TermsFirstThenThePagesAreSetUpAndFiltersAreKept) {
     EXPECT_TRUE(pages.First(L"term of use Freesound.htm")->Visible());
     ExpectAgreeGates(dialog, IDC_FREESOUND_AGREE, IDC_FREESOUND_CONTINUE);
     EXPECT_TRUE(search->CallsOf(L"SetAPIKey").empty());
+    // The pages read their files from their folder.
+    for (host_sdk::ScriptedPage* page : pages.Pages()) {
+      SCOPED_TRACE(WideToUtf8(page->FileName().View()));
+      EXPECT_EQ(page->FileFolder(), WAGetModulePath() + L"system/pages/freesound/");
+    }
     Continue(dialog);
     EXPECT_TRUE(search->Visible());
     EXPECT_FALSE(pages.First(L"term of use Freesound.htm")->Visible());

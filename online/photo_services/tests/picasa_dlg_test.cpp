@@ -16,6 +16,11 @@ TEST_F(PicasaDialogTest, WithoutAccountTheWizardReachesTheSearchWithoutSigningIn
   const INT_PTR result = Run([&](PicasaDlg& dialog) {
     EXPECT_EQ(GetCheck(dialog, IDC_PICASA_WITH_ACCOUNT), 1);
     EXPECT_EQ(CallsTo(L"Picasa_user.htm", L"updateTableWH").size(), 1u);
+    // Each page reads its files from the dialog's folder.
+    for (host_sdk::ScriptedPage* page : pages.Pages()) {
+      SCOPED_TRACE(WideToUtf8(page->FileName().View()));
+      EXPECT_EQ(page->FileFolder(), WAGetModulePath() + L"system/pages/picasa/");
+    }
     Click(dialog, IDC_PICASA_WITHOUT_ACCOUNT);
     Click(dialog, IDC_PICASA_NEXT);
     ASSERT_EQ(dialog.m_nStep, 2);

@@ -165,8 +165,10 @@ TEST(WebEngineViewDisplayTest, ALocalPageReadsNoFileAndConnectsOnlyToItsService)
     const auto file = folder / "pages" / page.page;
     std::ifstream in(file);
     std::string html((std::istreambuf_iterator<char>(in)), {});
-    html.replace(html.find("</head>"), 7, "<script src='../slip.js'></script></head>");
+    html.replace(html.find("</head>"), 7, "<script src='slip.js'></script></head>");
     std::ofstream(file) << html;
+    std::filesystem::copy_file(folder / "pages" / "slip.js", file.parent_path() / "slip.js",
+                               std::filesystem::copy_options::overwrite_existing);
 
     RecordingSink sink;
     auto view = host_sdk::MakeWebEngineView(nullptr);
