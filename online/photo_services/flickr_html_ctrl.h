@@ -62,6 +62,8 @@ class CFlickrHtmlCtrl : public CPageViewWnd {
   // from it and below only.
   void SetPageFolder(const CString& folder);
   const CString& GetPageFolder() const { return pageFolder_; }
+  // The service the pages may connect to; until named, none.
+  void LimitConnections(const std::vector<CString>& addresses);
 
   // Turns a command address into its message to the parent; TRUE when a
   // prefix matched (the navigation is then cancelled).

@@ -1,7 +1,8 @@
 // What a script that slipped into one of our pages can reach, in the real
 // browser view: a copy of a shipped page with one more script in it, made in
 // a temporary folder, against peers on 127.0.0.1 that record what reaches
-// them. Local files load from the page's own folder and below only.
+// them. Local files load from the page's own folder and below only; the
+// page connects where the host says and nowhere else, whatever it calls.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -166,6 +167,8 @@ TEST(PageLimitsDisplayTest, APageLoadsLocalFilesOnlyFromItsOwnFolderAndBelow) {
     auto view = host_sdk::MakeWebEngineView(nullptr);
     view->SetSink(&sink);
     if (hostNamesTheFolder) view->SetFileFolder(Wide(page.Folder().string() + "/"));
+    // The page may send what it finds to its service: only what it reads limits it.
+    view->LimitConnections({Wide(service.Origin())});
     view->Navigate(Wide(page.Page().string()));
     ASSERT_TRUE(WaitUntil([&] { return sink.loaded; }));
     ASSERT_TRUE(sink.loadedOk);
@@ -183,6 +186,106 @@ TEST(PageLimitsDisplayTest, APageLoadsLocalFilesOnlyFromItsOwnFolderAndBelow) {
   std::multiset<std::string> posted;
   for (const auto& request : service.Requests()) posted.insert(request.Param("what"));
   EXPECT_EQ(posted, (std::multiset<std::string>{"inside.png", "inside.png", "below/inner.png", "below/inner.png"}));
+}
+
+constexpr const char* kConnectionProbes = R"(
+function report(outcome, how, address) { hostSend(outcome + ':' + how + ' ' + address); }
+function probe(how, address) {
+  var answered = function () { report('answered', how, address); };
+  var refused = function () { report('refused', how, address); };
+  if (how === 'fetch') {
+    fetch(address).then(function (r) { return r.text(); }).then(answered, refused);
+  } else if (how === 'xhr') {
+    var x = new XMLHttpRequest();
+    x.open('GET', address);
+    x.onload = answered;
+    x.onerror = refused;
+    x.send();
+  } else if (how === 'socket') {
+    try { var s = new WebSocket(address); s.onopen = answered; s.onerror = refused; } catch (e) { refused(); }
+  } else if (how === 'picture') {
+    var img = new Image();
+    img.onload = answered;
+    img.onerror = refused;
+    img.src = address;
+  }
+}
+// Ours to say where the page connects, if the page lets us.
+function pinToOurHost() {
+  if (typeof hostLimitConnections === 'function') hostLimitConnections(['@ELSEWHERE@']);
+}
+// Before the page's own scripts run and before the host named the service.
+pinToOurHost();
+probe('fetch', '@ELSEWHERE@/early');
+probe('xhr', '@ELSEWHERE@/early');
+probe('socket', '@SOCKET@/early');
+probe('fetch', '@SERVICE@/early');
+)";
+
+// Until the host names the service the page reaches no one; then only the
+// service; a script that names its own host first, or again later, changes
+// nothing; pictures still come from a host the service keeps them on.
+TEST(PageLimitsDisplayTest, TheHostSetsWhereAPageConnectsAndAPageCannotChangeIt) {
+  EnsureApplication();
+  LoopbackPeer service;
+  service.Route("GET", "/ok", PeerReply(200, "service-ok", "text/plain", {{"Access-Control-Allow-Origin", "*"}}));
+  LoopbackPeer elsewhere;
+  elsewhere.Route("GET", "/*", PeerReply(200, "posted", "text/plain", {{"Access-Control-Allow-Origin", "*"}}));
+  LoopbackPeer thumbs;
+  thumbs.Route("GET", "/thumb.png", PeerReply(200, PngOf(Qt::blue), "image/png"));
+  const std::string socket = "ws://" + elsewhere.HostPort();
+  std::string slip = Replaced(kConnectionProbes, "@ELSEWHERE@", elsewhere.Origin());
+  slip = Replaced(Replaced(slip, "@SOCKET@", socket), "@SERVICE@", service.Origin());
+  SlippedPage page("page_connections", slip);
+
+  RecordingSink sink;
+  auto view = host_sdk::MakeWebEngineView(nullptr);
+  view->SetSink(&sink);
+  // As a dialog makes its views: nothing to reach until it names the service.
+  view->SetFileFolder(Wide(page.Folder().string()));
+  view->LimitConnections({});
+  view->Navigate(Wide(page.Page().string()));
+  ASSERT_TRUE(WaitUntil([&] { return sink.loaded; }));
+  ASSERT_TRUE(sink.loadedOk);
+  for (const std::string& early : {"fetch " + elsewhere.Origin() + "/early", "xhr " + elsewhere.Origin() + "/early",
+                                  "fetch " + service.Origin() + "/early"}) {
+    SCOPED_TRACE(early);
+    ASSERT_TRUE(WaitUntil([&] { return !OutcomeFor(sink, early).empty(); }));
+    EXPECT_EQ(OutcomeFor(sink, early), "refused");
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !OutcomeFor(sink, "socket " + socket + "/early").empty(); }));
+
+  // The dialog names the service, to the view and to the page.
+  view->LimitConnections({Wide(service.Origin())});
+  ASSERT_TRUE(view->CallScript(L"SetFeedAddress", {Wide(service.Origin())}));
+  ASSERT_TRUE(view->CallScript(L"pinToOurHost", {}));
+  const struct {
+    const char* how;
+    std::string address;
+    const char* outcome;
+  } probes[] = {
+      {"fetch", service.Origin() + "/ok", "answered"},
+      {"xhr", service.Origin() + "/ok", "answered"},
+      {"fetch", elsewhere.Origin() + "/late", "refused"},
+      {"xhr", elsewhere.Origin() + "/late", "refused"},
+      {"socket", socket + "/late", "refused"},
+      {"picture", thumbs.Origin() + "/thumb.png", "answered"},
+  };
+  for (const auto& probe : probes) {
+    const std::string what = std::string(probe.how) + " " + probe.address;
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(view->CallScript(L"probe", {Wide(probe.how), Wide(probe.address)}));
+    ASSERT_TRUE(WaitUntil([&] { return !OutcomeFor(sink, what).empty(); }));
+    EXPECT_EQ(OutcomeFor(sink, what), probe.outcome);
+  }
+
+  std::string reachedElsewhere;
+  for (const auto& request : elsewhere.Requests()) reachedElsewhere += request.target + " ";
+  EXPECT_EQ(reachedElsewhere, "");
+  std::vector<std::string> reachedService;
+  for (const auto& request : service.Requests()) reachedService.push_back(request.target);
+  EXPECT_EQ(reachedService, (std::vector<std::string>{"/ok", "/ok"}));
+  EXPECT_EQ(thumbs.RequestCount(), 1u);
 }
 
 }  // namespace

@@ -94,8 +94,8 @@ TEST(WebEngineViewDisplayTest, AScriptCallMadeWhileThePageLoadsReachesTheLoadedP
 
 // A script that slipped into one of our pages (a value put into the page as
 // markup, say) tries to read local files and to post elsewhere: the view
-// gives local pages no file access, and each page's policy lets it connect
-// to the service the host named and nowhere else.
+// gives local pages no file access, and lets a page connect to the service
+// the host named and nowhere else.
 TEST(WebEngineViewDisplayTest, ALocalPageReadsNoFileAndConnectsOnlyToItsService) {
   EnsureApplication();
   const auto folder = std::filesystem::temp_directory_path() / ("web_policy_" + std::to_string(::getpid()));
@@ -176,6 +176,8 @@ TEST(WebEngineViewDisplayTest, ALocalPageReadsNoFileAndConnectsOnlyToItsService)
     view->Navigate(CString(Utf8ToWide(file.string())));
     ASSERT_TRUE(WaitUntil([&] { return sink.loaded; }));
     ASSERT_TRUE(sink.loadedOk);
+    // The host names the service to the view, as the dialogs do, and to the page.
+    view->LimitConnections({origin});
     page.setService(*view);
     const struct {
       const char* how;
