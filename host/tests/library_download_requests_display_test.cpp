@@ -285,8 +285,10 @@ TEST_F(DownloadRequestsOnScreenTest, AlbumSearchOffersSelectAllAndKeepsThePicksO
 // host but the service; the search still works.
 TEST_F(DownloadRequestsOnScreenTest, AScriptSlippedIntoTheAlbumPagesSendsNoPictureOfTheUsersAnywhere) {
   namespace fs = std::filesystem;
-  service.Route("GET", "/search",
-                Json(R"({"photos":[{"id":"p1","title":"Beach","owner":"ann","url":"http://x/1.jpg"}],"page":1,"pages":2})"));
+  service.Route(
+      "GET", "/search",
+      Json(
+          R"({"photos":[{"id":"p1","title":"Beach","owner":"ann","url":"http://x/1.jpg"}],"page":1,"pages":2})"));
   service.Route("GET", "/tags/*", Json(R"({"tags":["sea","sand"]})"));
   LoopbackPeer elsewhere;
   // The program folder: the shipped one, with a copy of its pages.
@@ -294,7 +296,8 @@ TEST_F(DownloadRequestsOnScreenTest, AScriptSlippedIntoTheAlbumPagesSendsNoPictu
   const fs::path system(QV_SYSTEM_DIR);
   fs::create_directories(program.path() / "system");
   for (const fs::directory_entry& entry : fs::directory_iterator(system))
-    if (entry.path().filename() != "pages") fs::create_symlink(entry.path(), program.path() / "system" / entry.path().filename());
+    if (entry.path().filename() != "pages")
+      fs::create_symlink(entry.path(), program.path() / "system" / entry.path().filename());
   fs::copy(system / "pages", program.path() / "system" / "pages", fs::copy_options::recursive);
   const fs::path pages = program.path() / "system" / "pages" / "picasa";
   const fs::path photo = appData.path() / "holiday.png";

@@ -84,7 +84,8 @@ class RequestGuard : public QWebEngineUrlRequestInterceptor {
     const QString origin = OriginOf(url);
     if (origin.isEmpty()) return;  // not a connection out (qrc:, data:, blob:)
     // Where the main frame goes is the sink's to say; pictures come from anywhere.
-    if (type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame || type == QWebEngineUrlRequestInfo::ResourceTypeImage ||
+    if (type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
+        type == QWebEngineUrlRequestInfo::ResourceTypeImage ||
         type == QWebEngineUrlRequestInfo::ResourceTypeFavicon)
       return;
     std::lock_guard lock(mutex_);
@@ -119,7 +120,8 @@ class RequestGuard : public QWebEngineUrlRequestInterceptor {
     QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("ws")) scheme = QStringLiteral("http");
     if (scheme == QLatin1String("wss")) scheme = QStringLiteral("https");
-    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) return {};
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+      return {};
     const int port = url.port(scheme == QLatin1String("https") ? 443 : 80);
     return scheme + QStringLiteral("://") + url.host().toLower() + ':' + QString::number(port);
   }

@@ -20,7 +20,8 @@ TEST_F(PicasaDialogTest, WithoutAccountTheWizardReachesTheSearchWithoutSigningIn
     // to connect anywhere: the dialog has not named the service yet.
     for (host_sdk::ScriptedPage* page : pages.Pages()) {
       SCOPED_TRACE(WideToUtf8(page->FileName().View()));
-      EXPECT_EQ(WideToUtf8(page->FileFolder().View()), WideToUtf8(WAGetModulePath().View()) + "system/pages/picasa/");
+      EXPECT_EQ(WideToUtf8(page->FileFolder().View()),
+                WideToUtf8(WAGetModulePath().View()) + "system/pages/picasa/");
       EXPECT_EQ(page->ConnectionLimitAtLoad(), std::optional(std::vector<CString>{}));
     }
     Click(dialog, IDC_PICASA_WITHOUT_ACCOUNT);

@@ -185,7 +185,8 @@ TEST(PageLimitsDisplayTest, APageLoadsLocalFilesOnlyFromItsOwnFolderAndBelow) {
   }
   std::multiset<std::string> posted;
   for (const auto& request : service.Requests()) posted.insert(request.Param("what"));
-  EXPECT_EQ(posted, (std::multiset<std::string>{"inside.png", "inside.png", "below/inner.png", "below/inner.png"}));
+  EXPECT_EQ(posted,
+            (std::multiset<std::string>{"inside.png", "inside.png", "below/inner.png", "below/inner.png"}));
 }
 
 constexpr const char* kConnectionProbes = R"(
@@ -228,9 +229,11 @@ probe('fetch', '@SERVICE@/early');
 TEST(PageLimitsDisplayTest, TheHostSetsWhereAPageConnectsAndAPageCannotChangeIt) {
   EnsureApplication();
   LoopbackPeer service;
-  service.Route("GET", "/ok", PeerReply(200, "service-ok", "text/plain", {{"Access-Control-Allow-Origin", "*"}}));
+  service.Route("GET", "/ok",
+                PeerReply(200, "service-ok", "text/plain", {{"Access-Control-Allow-Origin", "*"}}));
   LoopbackPeer elsewhere;
-  elsewhere.Route("GET", "/*", PeerReply(200, "posted", "text/plain", {{"Access-Control-Allow-Origin", "*"}}));
+  elsewhere.Route("GET", "/*",
+                  PeerReply(200, "posted", "text/plain", {{"Access-Control-Allow-Origin", "*"}}));
   LoopbackPeer thumbs;
   thumbs.Route("GET", "/thumb.png", PeerReply(200, PngOf(Qt::blue), "image/png"));
   const std::string socket = "ws://" + elsewhere.HostPort();
@@ -247,8 +250,9 @@ TEST(PageLimitsDisplayTest, TheHostSetsWhereAPageConnectsAndAPageCannotChangeIt)
   view->Navigate(Wide(page.Page().string()));
   ASSERT_TRUE(WaitUntil([&] { return sink.loaded; }));
   ASSERT_TRUE(sink.loadedOk);
-  for (const std::string& early : {"fetch " + elsewhere.Origin() + "/early", "xhr " + elsewhere.Origin() + "/early",
-                                  "fetch " + service.Origin() + "/early"}) {
+  for (const std::string& early :
+       {"fetch " + elsewhere.Origin() + "/early", "xhr " + elsewhere.Origin() + "/early",
+        "fetch " + service.Origin() + "/early"}) {
     SCOPED_TRACE(early);
     ASSERT_TRUE(WaitUntil([&] { return !OutcomeFor(sink, early).empty(); }));
     EXPECT_EQ(OutcomeFor(sink, early), "refused");
