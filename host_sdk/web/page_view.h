@@ -49,6 +49,17 @@ class IPageView {
   virtual bool CallScript(const CString& function, const std::vector<CString>& arguments) = 0;
   // Where the view lies on the screen and whether it shows.
   virtual void Place(const CRect& screenRect, bool visible) = 0;
+  // Local files (the page itself, its scripts, styles, pictures, fonts) load
+  // only from inside folder and below, by their real path after links; an
+  // empty folder allows none. Until the host says, the folder is that of the
+  // local page it navigates to. A view without a browser loads no file.
+  virtual void SetFileFolder(const CString&) {}
+  // From now on the page connects (requests of its scripts, sockets, frames,
+  // beacons) only to the origins of these addresses; an empty list allows
+  // none. Pictures still come from any web address. Without a call there is
+  // no limit (a view that shows a service's own site); nothing the page does
+  // changes it.
+  virtual void LimitConnections(const std::vector<CString>&) {}
 };
 
 // Makes the views of the process; the window is the one that will hold the view.

@@ -14,6 +14,7 @@ void ScriptedPage::Navigate(const CString& pathOrAddress) {
   const CString address =
       !pathOrAddress.IsEmpty() && pathOrAddress[0] == L'/' ? FileAddressOf(pathOrAddress) : pathOrAddress;
   if (!Go(address)) return;
+  limitAtLoad_ = connectionLimit_;
   if (sink_) sink_->OnLoadFinished(true);
 }
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "host_sdk/web/page_view.h"
@@ -37,6 +38,15 @@ class ScriptedPage : public IPageView {
   CString GetAddress() const override { return address_; }
   bool CallScript(const CString& function, const std::vector<CString>& arguments) override;
   void Place(const CRect& screenRect, bool visible) override;
+  void SetFileFolder(const CString& folder) override { fileFolder_ = folder; }
+  void LimitConnections(const std::vector<CString>& addresses) override { connectionLimit_ = addresses; }
+
+  // What the host set: the folder of the page's local files, and the
+  // addresses the page may connect to (none set: no limit), now and as the
+  // page was loaded.
+  const CString& FileFolder() const { return fileFolder_; }
+  const std::optional<std::vector<CString>>& ConnectionLimit() const { return connectionLimit_; }
+  const std::optional<std::vector<CString>>& ConnectionLimitAtLoad() const { return limitAtLoad_; }
 
   // What the page does on its own.
   void Send(const CString& command);
@@ -67,6 +77,9 @@ class ScriptedPage : public IPageView {
   std::vector<Call> calls_;
   CRect rect_;
   bool visible_ = false;
+  CString fileFolder_;
+  std::optional<std::vector<CString>> connectionLimit_;
+  std::optional<std::vector<CString>> limitAtLoad_;
 };
 
 // Installs itself as the process's view factory for its lifetime; must

@@ -214,7 +214,9 @@ void FlickrDlg::InitPageScript(CFlickrHtmlCtrl* view) {
   if (!view) return;
   CallPageScript(view, L"SetAPIKey", {m_config.apiKey});
   CallPageScript(view, L"SetSecret", {m_config.sharedSecret});
-  // Our pages learn where the service is from the same configuration as the keys.
+  // Our pages learn where the service is from the same configuration as the
+  // keys, and may connect there and nowhere else.
+  view->LimitConnections({m_config.api, m_config.site});
   CallPageScript(view, L"SetServiceAddress", {m_config.api, m_config.site});
   CallPageScript(view, L"SetSkinPath", {GetSkinFolder() + L"Flickr/web/"});
   CallPageScript(view, L"updateBKImage");

@@ -105,6 +105,15 @@ LRESULT CFlickrHtmlCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
   return CPageViewWnd::WindowProc(message, wParam, lParam);
 }
 
+void CFlickrHtmlCtrl::SetPageFolder(const CString& folder) {
+  pageFolder_ = folder;
+  if (GetView()) GetView()->SetFileFolder(folder);
+}
+
+void CFlickrHtmlCtrl::LimitConnections(const std::vector<CString>& addresses) {
+  if (GetView()) GetView()->LimitConnections(addresses);
+}
+
 bool CFlickrHtmlCtrl::IsOwnPage(const CString& address) const {
   return host_sdk::IsFileAddressInside(address, pageFolder_);
 }
@@ -147,6 +156,12 @@ void CFlickrHtmlCtrl::OnLoadFinished(bool) {
 BOOL CreateHtmlViewInRect(CFlickrHtmlCtrl* view, const RECT& rect, CWnd* parent, BOOL borderless) {
   if (!view || !parent) return FALSE;
   const BOOL made = view->CreateView(WS_CHILD, rect, parent, kHtmlViewId);
+  // Before any page loads: its files from its folder, and no connection
+  // until the dialog names the service.
+  if (host_sdk::IPageView* page = view->GetView()) {
+    page->SetFileFolder(view->GetPageFolder());
+    page->LimitConnections({});
+  }
   if (made && borderless) {
     view->ModifyStyleEx(WS_EX_STATICEDGE | WS_EX_OVERLAPPEDWINDOW | WS_EX_DLGMODALFRAME, 0);
     view->ModifyStyle(WS_CAPTION, 0);

@@ -58,9 +58,12 @@ class CFlickrHtmlCtrl : public CPageViewWnd {
   explicit CFlickrHtmlCtrl(int passKeys);
   ~CFlickrHtmlCtrl() override;
 
-  // The folder whose pages may send commands.
-  void SetPageFolder(const CString& folder) { pageFolder_ = folder; }
+  // The folder whose pages may send commands; its pages load local files
+  // from it and below only.
+  void SetPageFolder(const CString& folder);
   const CString& GetPageFolder() const { return pageFolder_; }
+  // The service the pages may connect to; until named, none.
+  void LimitConnections(const std::vector<CString>& addresses);
 
   // Turns a command address into its message to the parent; TRUE when a
   // prefix matched (the navigation is then cancelled).

@@ -245,6 +245,10 @@ void FreeSoundDlg::InitPageScript() {
   for (const auto& tip : tips) CallPageScript(m_pViewSearch, tip.function, {LoadResString(tip.text)});
   const CString skin = GetSkinFolder() + L"Flickr/web/";
   const CString server = m_regServerURL.Get();
+  // The pages take a bare host name for the service's https address.
+  const CString serverBase = server.Find(L"://") >= 0 ? server : L"https://" + server;
+  for (CFlickrHtmlCtrl* view : {m_pViewSearch, m_pViewTags})
+    if (view) view->LimitConnections({serverBase});
   CallPageScript(m_pViewSearch, L"SetSkinPath", {skin});
   CallPageScript(m_pViewSearch, L"updateBKImage");
   CallPageScript(m_pViewSearch, L"SetServerURL", {server});

@@ -302,6 +302,7 @@ void PicasaDlg::InitPageScript(CFlickrHtmlCtrl* view) {
   if (!view) return;
   CallPageScript(view, L"SetSkinPath", {GetSkinFolder() + L"Flickr/web/"});
   CallPageScript(view, L"updateBKImage");
+  view->LimitConnections({m_config.feed});
   CallPageScript(view, L"SetFeedAddress", {m_config.feed});
   // Only a token that was really received goes to a page.
   if (m_bLoggedIn && !m_authToken.empty())

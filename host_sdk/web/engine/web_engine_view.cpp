@@ -1,9 +1,13 @@
 #include "host_sdk/web/engine/web_engine_view.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QObject>
@@ -39,26 +43,94 @@ class EnginePage : public QWebEnginePage {
   }
 };
 
-// A page's scripts, styles and pictures may come from files; nothing else
-// that a page asks for may: no script reads a file (XMLHttpRequest, fetch),
-// and no frame, object or worker shows one.
-class FileReadGuard : public QWebEngineUrlRequestInterceptor {
+// What a page may load. Local files: the page, its scripts, styles,
+// pictures and fonts, and only from its own folder, so that a script that
+// slipped into it can neither run a script file from elsewhere nor draw a
+// picture of the user's (the engine leaves a local picture untainted) and
+// send it out; no script reads a file (XMLHttpRequest, fetch), and no frame,
+// object or worker shows one. Web addresses: pictures from anywhere (the
+// services keep thumbnails on hosts of their own), everything else only to
+// the origins the host named, once it named any. The host holds these
+// limits, so nothing a page runs can set or widen them.
+class RequestGuard : public QWebEngineUrlRequestInterceptor {
  public:
-  explicit FileReadGuard(QObject* parent) : QWebEngineUrlRequestInterceptor(parent) {}
+  explicit RequestGuard(QObject* parent) : QWebEngineUrlRequestInterceptor(parent) {}
+
+  void SetFileFolder(const QString& folder) {
+    // The real folder: a file is compared by its real path too.
+    QString real = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+    if (!real.isEmpty() && !real.endsWith('/')) real += '/';
+    std::lock_guard lock(mutex_);
+    folder_ = real;
+  }
+  void LimitConnections(const QStringList& addresses) {
+    std::vector<QString> origins;
+    for (const QString& address : addresses) {
+      const QString origin = OriginOf(QUrl(address));
+      if (!origin.isEmpty()) origins.push_back(origin);
+    }
+    std::lock_guard lock(mutex_);
+    limited_ = true;
+    origins_ = std::move(origins);
+  }
+
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-    if (!info.requestUrl().isLocalFile()) return;
-    switch (info.resourceType()) {
+    const QUrl url = info.requestUrl();
+    const auto type = info.resourceType();
+    if (url.isLocalFile()) {
+      if (!IsPageFileType(type) || !InsideFolder(url)) info.block(true);
+      return;
+    }
+    const QString origin = OriginOf(url);
+    if (origin.isEmpty()) return;  // not a connection out (qrc:, data:, blob:)
+    // Where the main frame goes is the sink's to say; pictures come from anywhere.
+    if (type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
+        type == QWebEngineUrlRequestInfo::ResourceTypeImage ||
+        type == QWebEngineUrlRequestInfo::ResourceTypeFavicon)
+      return;
+    std::lock_guard lock(mutex_);
+    if (limited_ && std::find(origins_.begin(), origins_.end(), origin) == origins_.end()) info.block(true);
+  }
+
+ private:
+  static bool IsPageFileType(QWebEngineUrlRequestInfo::ResourceType type) {
+    switch (type) {
       case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
       case QWebEngineUrlRequestInfo::ResourceTypeScript:
       case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
       case QWebEngineUrlRequestInfo::ResourceTypeImage:
       case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
       case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
-        return;
+        return true;
       default:
-        info.block(true);
+        return false;
     }
   }
+  bool InsideFolder(const QUrl& url) {
+    // A file address with a host names another machine's file.
+    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost")) return false;
+    // The decoded path with its ".." and links resolved: what the engine would open.
+    const QString real = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    std::lock_guard lock(mutex_);
+    return !folder_.isEmpty() && !real.isEmpty() && real.startsWith(folder_);
+  }
+  // "scheme://host:port" of a web or socket address (a socket counts as the
+  // web origin of its host); empty for any other address.
+  static QString OriginOf(const QUrl& url) {
+    QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("ws")) scheme = QStringLiteral("http");
+    if (scheme == QLatin1String("wss")) scheme = QStringLiteral("https");
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+      return {};
+    const int port = url.port(scheme == QLatin1String("https") ? 443 : 80);
+    return scheme + QStringLiteral("://") + url.host().toLower() + ':' + QString::number(port);
+  }
+
+  // The engine may ask from a thread of its own.
+  std::mutex mutex_;
+  QString folder_;
+  bool limited_ = false;
+  std::vector<QString> origins_;
 };
 
 }  // namespace
@@ -106,12 +178,13 @@ class WebEngineView : public IPageView {
   explicit WebEngineView(QWidget* parent) : view_(new QWebEngineView(parent)) {
     page_ = new EnginePage(view_);
     view_->setPage(page_);
-    // The host's pages are local files that talk to the service's addresses
-    // (each page's content policy names which). The engine's file access
-    // stays on, since without it a page loads none of its own scripts and
-    // styles; what a script may fetch is the interceptor's to say.
+    // The host's pages are local files that talk to the service's addresses.
+    // The engine's file access stays on, since without it a page loads none
+    // of its own scripts and styles; which files and addresses a page may
+    // reach is the guard's to say.
     page_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    page_->setUrlRequestInterceptor(new FileReadGuard(page_));
+    guard_ = new RequestGuard(page_);
+    page_->setUrlRequestInterceptor(guard_);
     channel_ = new QWebChannel(page_);
     object_ = new PageChannelObject;
     object_->setParent(channel_);
@@ -142,8 +215,21 @@ class WebEngineView : public IPageView {
 
   void Navigate(const CString& pathOrAddress) override {
     const QString text = ToQt(pathOrAddress);
+    const bool local = text.startsWith('/');
+    if (!folderSet_) guard_->SetFileFolder(local ? QFileInfo(text).absolutePath() : QString());
     loadPending_ = true;
-    page_->setUrl(text.startsWith('/') ? QUrl::fromLocalFile(text) : QUrl(text));
+    page_->setUrl(local ? QUrl::fromLocalFile(text) : QUrl(text));
+  }
+
+  void SetFileFolder(const CString& folder) override {
+    folderSet_ = true;
+    guard_->SetFileFolder(ToQt(folder));
+  }
+
+  void LimitConnections(const std::vector<CString>& addresses) override {
+    QStringList list;
+    for (const CString& a : addresses) list.append(ToQt(a));
+    guard_->LimitConnections(list);
   }
 
   CString GetAddress() const override { return FromQt(page_->url().toString(QUrl::FullyEncoded)); }
@@ -227,6 +313,8 @@ class WebEngineView : public IPageView {
 
   QPointer<QWebEngineView> view_;
   EnginePage* page_ = nullptr;
+  RequestGuard* guard_ = nullptr;
+  bool folderSet_ = false;
   QWebChannel* channel_ = nullptr;
   PageChannelObject* object_ = nullptr;
   IPageViewSink* sink_ = nullptr;

@@ -2,8 +2,9 @@
 // Real page views over Qt WebEngine, for the demo host. A view is a child
 // widget of the host's screen widget, placed at the screen rectangle of the
 // window that holds it. Pages reach the host through a web channel object
-// named "host" (see system/pages/flickr/host_bridge.js): send(command) for a
-// command, flushed(token) to close a script call.
+// named "host", through the bridge script the view serves as
+// qrc:///host/host_bridge.js (host_bridge.js beside this file): send(command)
+// for a command, flushed(token) to close a script call.
 
 #include <memory>
 

@@ -22,6 +22,13 @@ TEST_F(FlickrDialogTest, WithoutAccountTheWizardGoesToTheSearchAndBackAgain) {
     EXPECT_EQ(pages.Pages().size(), 7u);
     EXPECT_EQ(pages.Find(L"user.htm").size(), 2u);
     EXPECT_EQ(CallsTo(L"search.htm", L"updateTableWH").size(), 1u);
+    // Each page reads its files from the dialog's folder and loaded unable
+    // to connect anywhere: the dialog has not named the service yet.
+    for (host_sdk::ScriptedPage* page : pages.Pages()) {
+      SCOPED_TRACE(WideToUtf8(page->FileName().View()));
+      EXPECT_EQ(WideToUtf8(page->FileFolder().View()), WideToUtf8(PageFolder().View()));
+      EXPECT_EQ(page->ConnectionLimitAtLoad(), std::optional(std::vector<CString>{}));
+    }
 
     // Step 2: the terms, and Next only once they are accepted.
     Click(dialog, IDC_FLICKR_WITHOUT_ACCOUNT);
@@ -34,6 +41,9 @@ TEST_F(FlickrDialogTest, WithoutAccountTheWizardGoesToTheSearchAndBackAgain) {
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].arguments, std::vector<CString>{L"0123456789abcdef0123456789abcdef"});
     EXPECT_TRUE(CallsTo(L"user.htm", L"SetAPIKey").empty());
+    EXPECT_EQ(pages.First(L"search.htm")->ConnectionLimit(),
+              std::optional(std::vector<CString>{L"https://photos.invalid", L"https://photos.invalid"}));
+    EXPECT_EQ(pages.Find(L"user.htm")[0]->ConnectionLimit(), std::optional(std::vector<CString>{}));
     Click(dialog, IDC_FLICKR_AGREE);
     EXPECT_TRUE(Enabled(dialog, IDC_FLICKR_NEXT));
 

@@ -83,7 +83,19 @@ TEST_F(FreeSoundTest, TermsFirstThenThePagesAreSetUpAndFiltersAreKept) {
     EXPECT_TRUE(pages.First(L"term of use Freesound.htm")->Visible());
     ExpectAgreeGates(dialog, IDC_FREESOUND_AGREE, IDC_FREESOUND_CONTINUE);
     EXPECT_TRUE(search->CallsOf(L"SetAPIKey").empty());
+    // The pages read their files from their folder and loaded unable to
+    // connect anywhere; once the terms are accepted, they reach the server.
+    for (host_sdk::ScriptedPage* page : pages.Pages()) {
+      SCOPED_TRACE(WideToUtf8(page->FileName().View()));
+      EXPECT_EQ(WideToUtf8(page->FileFolder().View()),
+                WideToUtf8(WAGetModulePath().View()) + "system/pages/freesound/");
+      EXPECT_EQ(page->ConnectionLimitAtLoad(), std::optional(std::vector<CString>{}));
+    }
     Continue(dialog);
+    for (const wchar_t* file : {L"FreeSound_Search.htm", L"FreeSound_Tags.htm"})
+      EXPECT_EQ(pages.First(file)->ConnectionLimit(),
+                std::optional(std::vector<CString>{L"https://sounds.invalid"}))
+          << WideToUtf8(file);
     EXPECT_TRUE(search->Visible());
     EXPECT_FALSE(pages.First(L"term of use Freesound.htm")->Visible());
     // Key and server come from the configuration; both pages ask the service with the key.

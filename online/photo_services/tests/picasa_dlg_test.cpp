@@ -16,6 +16,14 @@ TEST_F(PicasaDialogTest, WithoutAccountTheWizardReachesTheSearchWithoutSigningIn
   const INT_PTR result = Run([&](PicasaDlg& dialog) {
     EXPECT_EQ(GetCheck(dialog, IDC_PICASA_WITH_ACCOUNT), 1);
     EXPECT_EQ(CallsTo(L"Picasa_user.htm", L"updateTableWH").size(), 1u);
+    // Each page reads its files from the dialog's folder and loaded unable
+    // to connect anywhere: the dialog has not named the service yet.
+    for (host_sdk::ScriptedPage* page : pages.Pages()) {
+      SCOPED_TRACE(WideToUtf8(page->FileName().View()));
+      EXPECT_EQ(WideToUtf8(page->FileFolder().View()),
+                WideToUtf8(WAGetModulePath().View()) + "system/pages/picasa/");
+      EXPECT_EQ(page->ConnectionLimitAtLoad(), std::optional(std::vector<CString>{}));
+    }
     Click(dialog, IDC_PICASA_WITHOUT_ACCOUNT);
     Click(dialog, IDC_PICASA_NEXT);
     ASSERT_EQ(dialog.m_nStep, 2);
@@ -28,6 +36,8 @@ TEST_F(PicasaDialogTest, WithoutAccountTheWizardReachesTheSearchWithoutSigningIn
     auto* source = dynamic_cast<CGComboBox*>(dialog.GetDlgItem(IDC_PICASA_SOURCE));
     EXPECT_EQ(source->GetCount(), 1);
     EXPECT_TRUE(pages.First(L"PicasaSearch.htm")->Visible());
+    EXPECT_EQ(pages.First(L"PicasaSearch.htm")->ConnectionLimit(),
+              std::optional(std::vector<CString>{L"https://albums.invalid"}));
     EXPECT_TRUE(Shown(dialog, IDC_PICASA_SEARCH_TEXT));
     EXPECT_TRUE(CallsTo(L"Picasa_user.htm", L"GetAlbum").empty());
     EXPECT_EQ(CallsTo(L"National.htm", L"GetNationTagList").size(), 2u);

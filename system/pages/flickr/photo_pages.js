@@ -15,7 +15,7 @@ var PER_PAGE = 24;
 function trace(text) { hostSend('trace:' + text); }
 function SetAPIKey(key) { state.apiKey = key; }
 function SetSecret(secret) { state.secret = secret; }
-function SetServiceAddress(api, site) { state.api = api; state.site = site; hostLimitConnections([api, site]); }
+function SetServiceAddress(api, site) { state.api = api; state.site = site; }
 function SetSkinPath(path) { state.skin = path; }
 function updateBKImage() { document.body.className = 'ready'; }
 function updateTableWH() { render(); }

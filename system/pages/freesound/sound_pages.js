@@ -11,7 +11,7 @@ var PER_PAGE = 20;
 function trace(text) { hostSend('trace:' + text); }
 function SetSkinPath(path) { state.skin = path; }
 function updateBKImage() { document.body.className = 'ready'; }
-function SetServerURL(server) { state.server = server; hostLimitConnections([serverBase()]); }
+function SetServerURL(server) { state.server = server; }
 // A host name means the site's https address; a full address (a stand-in) is taken as it is.
 function serverBase() { return state.server.indexOf('://') >= 0 ? state.server : 'https://' + state.server; }
 function SetAPIKey(key) { state.key = key; }

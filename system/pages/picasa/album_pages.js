@@ -15,7 +15,7 @@ function updateBKImage() { document.body.className = 'ready'; }
 function updateTableWH() { render(); }
 function SetAuthString(token) { state.token = token; }
 // Where the album feed is; our stand-in and a real installation set it the same way.
-function SetFeedAddress(address) { state.feed = address; hostLimitConnections([address]); }
+function SetFeedAddress(address) { state.feed = address; }
 function setToolTipsFileName(t) { state.tips.name = t; }
 function setToolTipsFileDescription(t) { state.tips.description = t; }
 function setToolTipsFileUserName(t) { state.tips.owner = t; }

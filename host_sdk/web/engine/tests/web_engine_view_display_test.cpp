@@ -27,10 +27,9 @@ namespace {
 std::filesystem::path WriteBridgePage(const std::string& folderName, const std::string& script) {
   const auto folder = std::filesystem::temp_directory_path() / (folderName + "_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  const std::string bridge = std::string(QV_SYSTEM_DIR) + "/pages/flickr/host_bridge.js";
   std::ofstream(folder / "page.htm") << "<!DOCTYPE html><html><head><meta charset='utf-8'>"
                                      << "<script src='qrc:///qtwebchannel/qwebchannel.js'></script>"
-                                     << "<script src='file://" << bridge << "'></script><script>" << script
+                                     << "<script src='qrc:///host/host_bridge.js'></script><script>" << script
                                      << "</script></head><body>page</body></html>";
   return folder;
 }
@@ -95,8 +94,8 @@ TEST(WebEngineViewDisplayTest, AScriptCallMadeWhileThePageLoadsReachesTheLoadedP
 
 // A script that slipped into one of our pages (a value put into the page as
 // markup, say) tries to read local files and to post elsewhere: the view
-// gives local pages no file access, and each page's policy lets it connect
-// to the service the host named and nowhere else.
+// gives local pages no file access, and lets a page connect to the service
+// the host named and nowhere else.
 TEST(WebEngineViewDisplayTest, ALocalPageReadsNoFileAndConnectsOnlyToItsService) {
   EnsureApplication();
   const auto folder = std::filesystem::temp_directory_path() / ("web_policy_" + std::to_string(::getpid()));
@@ -134,7 +133,7 @@ TEST(WebEngineViewDisplayTest, ALocalPageReadsNoFileAndConnectsOnlyToItsService)
   std::ofstream(folder / "pages" / "bare.htm")
       << "<!DOCTYPE html><html><head><meta charset='utf-8'>"
       << "<script src='qrc:///qtwebchannel/qwebchannel.js'></script>"
-      << "<script src='flickr/host_bridge.js'></script><script src='slip.js'></script></head><body></body></html>";
+      << "<script src='qrc:///host/host_bridge.js'></script><script src='slip.js'></script></head><body></body></html>";
   {
     RecordingSink sink;
     auto view = host_sdk::MakeWebEngineView(nullptr);
@@ -166,8 +165,10 @@ TEST(WebEngineViewDisplayTest, ALocalPageReadsNoFileAndConnectsOnlyToItsService)
     const auto file = folder / "pages" / page.page;
     std::ifstream in(file);
     std::string html((std::istreambuf_iterator<char>(in)), {});
-    html.replace(html.find("</head>"), 7, "<script src='../slip.js'></script></head>");
+    html.replace(html.find("</head>"), 7, "<script src='slip.js'></script></head>");
     std::ofstream(file) << html;
+    std::filesystem::copy_file(folder / "pages" / "slip.js", file.parent_path() / "slip.js",
+                               std::filesystem::copy_options::overwrite_existing);
 
     RecordingSink sink;
     auto view = host_sdk::MakeWebEngineView(nullptr);
@@ -175,6 +176,8 @@ TEST(WebEngineViewDisplayTest, ALocalPageReadsNoFileAndConnectsOnlyToItsService)
     view->Navigate(CString(Utf8ToWide(file.string())));
     ASSERT_TRUE(WaitUntil([&] { return sink.loaded; }));
     ASSERT_TRUE(sink.loadedOk);
+    // The host names the service to the view, as the dialogs do, and to the page.
+    view->LimitConnections({origin});
     page.setService(*view);
     const struct {
       const char* how;
