@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -82,6 +83,10 @@ constexpr std::size_t kEntriesNamed = 8;
 
 bool IsNumber(const std::string& s) {
   return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string Trimmed(const std::string& s) {
+  return QString::fromStdString(s).trimmed().toStdString();
 }
 
 }  // namespace
@@ -260,16 +265,32 @@ void TForm4::BuildTreeView() {
 void TForm4::FormShow() {
   langselec(FMain.lg);
   ShowModelNote();
-  // The project path starts at the open project's file; a path the user
-  // typed stays until another project is opened.
-  const std::string open = edt1 ? FMain.p_canvas().p_file : std::string();
-  if (!QString::fromStdString(open).trimmed().isEmpty() && open != FShownProject) edt1->setText(Q(open));
-  FShownProject = open;
+  StartAtOpenProject();
+}
+
+void TForm4::StartAtOpenProject() {
+  // Whichever road opened the project (import, Open, a template, a save that
+  // named it), the import goes into that project unless the user picks
+  // another file now: a path typed for an earlier import is never offered.
+  FShownProject = FMain.p_canvas().p_file;
+  edt1->setText(Q(Trimmed(FShownProject)));
+  edt1->setPlaceholderText(Text("msg_project_unnamed", "No project file yet: it is named when first saved"));
+}
+
+void TForm4::FollowOpenProject() {
+  if (FMain.p_canvas().p_file != FShownProject) StartAtOpenProject();
 }
 
 void TForm4::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!event->spontaneous()) FormShow();
+}
+
+bool TForm4::event(QEvent* event) {
+  // The dialog is modeless: a project opened meanwhile in the main window
+  // is the one it imports into when the user comes back.
+  if (event->type() == QEvent::WindowActivate && isVisible()) FollowOpenProject();
+  return QDialog::event(event);
 }
 
 void TForm4::f4_b1Click() {

@@ -77,6 +77,7 @@ class TForm4 : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void BuildControls();
@@ -84,12 +85,16 @@ class TForm4 : public QDialog {
   // Asks before removing, from an existing project folder, what the program
   // keeps there, and removes only that on Yes.
   void ClearProjectFolder(const std::string& p_path);
+  // The project field shows the open project's file (empty while it has
+  // none); the second only when the open project changed since.
+  void StartAtOpenProject();
+  void FollowOpenProject();
   // A message in the user's language.
   QString Text(const char* section, const char* fallback) const;
   void ShowModelNote();
 
   TForm1& FMain;
-  // The open project's file when the dialog was last shown.
+  // The open project's file the project field last started at.
   std::string FShownProject;
 };
 

@@ -10,12 +10,14 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <algorithm>
 #include <set>
 
 #include "editor/import_dialog.h"
 #include "editor/layout_view.h"
+#include "editor/product_dialog.h"
 #include "layout_core/frame_store.h"
 #include "test_support/layout/dxf_writer.h"
 #include "support/editor_fixture.h"
@@ -52,8 +54,8 @@ TEST_F(ImportTest, OkImportsTheDrawingIntoChainsControllersAndOneEffect) {
   ASSERT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
   EXPECT_EQ(dialog().cbb1->currentText(), QStringLiteral("TRX-1"));
   EXPECT_EQ(dialog().cnn_txt, "WS2811");
-  Choose(dxf);
   dialog().show();
+  Choose(dxf);
   dialog().f4_b4Click();
   EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
   EXPECT_FALSE(dialog().isVisible());
@@ -334,28 +336,114 @@ TEST_F(ImportTest, YesRemovesOnlyWhatTheProgramKeepsInTheProjectFolder) {
   }
 }
 
-// The dialog offers the open project's file, not the default one; a path
-// the user typed stays while the same project is open.
-TEST_F(ImportTest, ProjectPathStartsAtTheOpenProject) {
+// Whichever road opened the project, the import dialog's project field
+// starts at that project's file, never at one typed for an earlier import,
+// and the next Save writes that project only.
+TEST_F(ImportTest, ProjectFieldStartsAtTheOpenProjectsFile) {
+  namespace fs = std::filesystem;
+  const fs::path a = folder.root() / "work" / "a.vq";
+  const fs::path b = folder.root() / "work" / "b.vq";
+  const fs::path c = folder.root() / "work" / "c.vq";
+  const fs::path named = folder.root() / "work" / "named.vq";
+  const std::string other = WriteGridDrawing(folder.root() / "other.dxf", 2, 4);
+  const auto bytes = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto open = [&](const fs::path& file) {
+    prompts.files.push_back(QString::fromStdString(file.string()));
+    main().b_Load->click();
+  };
+  const auto flag = [&] {
+    main().Flag1->trigger();
+    const auto items = Form3->TreeView1->findItems(QStringLiteral("bar_8.vq"), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    Form3->TreeView1->setCurrentItem(items[0]);
+    for (QLineEdit* e : {Form3->Edit1, Form3->Edit2, Form3->Edit3, Form3->Edit4}) e->setText(QStringLiteral("1"));
+    Form3->Button2->click();
+  };
+  // Project A on disk, saved from an import.
+  main().i_dxf->click();
   Choose(dxf);
-  dialog().f4_b4Click();
+  dialog().edt1->setText(QString::fromStdString(a.string()));
+  dialog().f4_b4->click();
   prompts.yesNo = {true};
   main().b_save->click();
-  ASSERT_TRUE(std::filesystem::exists(project)) << prompts.AllMessages().toStdString();
+  ASSERT_TRUE(fs::exists(a)) << prompts.AllMessages().toStdString();
 
-  FForms.reset();
-  Start();
-  EXPECT_NE(dialog().edt1->text().toStdString(), project.string());
-  prompts.files.push_back(QString::fromStdString(project.string()));
-  main().b_Load->click();
-  main().i_dxf->click();
-  EXPECT_EQ(dialog().edt1->text().toStdString(), project.string());
+  struct Road {
+    const char* name;
+    std::function<void()> take;
+    fs::path open;  // empty: a project without a file
+  } const roads[] = {
+      {"Open", [&] { open(a); }, a},
+      {"Import with another path typed",
+       [&] {
+         main().i_dxf->click();
+         Choose(other);
+         dialog().edt1->setText(QString::fromStdString(c.string()));
+         dialog().f4_b4->click();
+       },
+       c},
+      {"a path typed and cancelled",
+       [&] {
+         main().i_dxf->click();
+         dialog().edt1->setText(QString::fromStdString(c.string()));
+         dialog().f4_b3->click();
+       },
+       b},
+      {"Flag", flag, fs::path()},
+      {"Flag, then a save that names the project",
+       [&] {
+         flag();
+         prompts.files.push_back(QString::fromStdString(named.string()));
+         main().b_save->click();
+       },
+       named},
+      {"a new start", [&] { FForms.reset(); Start(); }, fs::path()},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    // Whatever the steps replace is given up unsaved; no file choice is left
+    // over from the road before.
+    prompts.saveAnswers.assign(20, SaveAnswer::Discard);
+    prompts.files.clear();
+    // As reported: A open, then an import with B's path typed, saved into B.
+    open(a);
+    ASSERT_EQ(main().p_canvas().p_file, a.string()) << prompts.AllMessages().toStdString();
+    main().i_dxf->click();
+    Choose(dxf);
+    dialog().edt1->setText(QString::fromStdString(b.string()));
+    dialog().f4_b4->click();
+    prompts.yesNo = {true};
+    main().b_save->click();
+    ASSERT_TRUE(fs::exists(b)) << prompts.AllMessages().toStdString();
+    const std::string bBefore = bytes(b);
 
-  const QString typed = QString::fromStdString((folder.root() / "next.vq").string());
-  dialog().edt1->setText(typed);
-  dialog().f4_b3->click();
-  main().i_dxf->click();
-  EXPECT_EQ(dialog().edt1->text(), typed);
+    road.take();
+    ASSERT_EQ(main().p_canvas().p_file, road.open.string()) << prompts.AllMessages().toStdString();
+    main().i_dxf->click();
+    EXPECT_EQ(dialog().edt1->text().toStdString(), road.open.string());
+    if (road.open.empty()) {
+      EXPECT_FALSE(dialog().edt1->placeholderText().isEmpty());
+    }
+
+    // OK imports into the open project, and Save writes that one.
+    prompts.files.push_back(QString::fromStdString(other));
+    dialog().f4_b1->click();
+    dialog().f4_b4->click();
+    EXPECT_EQ(main().p_canvas().p_file, road.open.string());
+    prompts.yesNo = {true};
+    if (road.open.empty()) prompts.files.push_back(QString::fromStdString(named.string()));
+    main().b_save->click();
+    // A project without a file is named at its first save.
+    EXPECT_EQ(main().p_canvas().p_file, (road.open.empty() ? named : road.open).string());
+    if (road.open != b) {
+      EXPECT_EQ(bytes(b), bBefore);
+    }
+    fs::remove(b);
+    dialog().hide();
+  }
 }
 
 TEST_F(ImportTest, NeverDeletesRootHomeOrProgramFolder) {

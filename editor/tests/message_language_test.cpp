@@ -120,6 +120,15 @@ TEST_P(MessageLanguageTest, MessagesFollowTheLanguageMenu) {
        },
        QStringLiteral("This model writes no SD files: its controllers' folders stay empty."),
        QStringLiteral("此型号不生成SD卡文件：其控制器的文件夹保持为空。")},
+      {"the hint in the project field while no project file is open",
+       [&] {
+         main().i_dxf->click();
+         const QString shown = Form4->edt1->text().isEmpty() ? Form4->edt1->placeholderText() : Form4->edt1->text();
+         Form4->hide();
+         return shown;
+       },
+       QStringLiteral("No project file yet: it is named when first saved"),
+       QStringLiteral("尚无项目文件：首次保存时命名")},
       {"an import that leaves a lamp off the ports", [&] { return Said([&] { Import(drawing); }); },
        QStringLiteral("The drawing has 1 text that is no port label: \"C1P2\". The lamps wired to it are on "
                       "controller 0, port 0. A port label reads \"C1-P1\": C, the controller number, -P, the port "
