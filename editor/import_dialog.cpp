@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -80,37 +81,47 @@ bool Holds(const fs::path& outer, const fs::path& inner) {
 // How many of the entries to remove the question names.
 constexpr std::size_t kEntriesNamed = 8;
 
-bool IsNumber(const std::string& s) {
-  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+// "Effect" and an effect's number from 1, written as the program writes it.
+bool IsEffectFolderName(const std::string& name) {
+  const std::string n = name.rfind("Effect", 0) == 0 ? name.substr(6) : std::string();
+  return !n.empty() && n.size() < 10 && n[0] != '0' && n.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string Trimmed(const std::string& s) {
+  return QString::fromStdString(s).trimmed().toStdString();
 }
 
 }  // namespace
 
-std::vector<fs::path> ProgramEntriesIn(const fs::path& project_folder, const fs::path& keep) {
-  // The per-effect folders "mov/Effect<n>" are the program's; a folder that
-  // holds the drawing being imported stays whatever its name.
-  std::vector<fs::path> found;
+ProgramFolders ProgramFoldersIn(const fs::path& project_folder) {
+  ProgramFolders found;
   std::error_code ec;
   const fs::path mov = project_folder / "mov";
   if (!fs::is_directory(fs::symlink_status(mov, ec))) return found;
-  const fs::path kept = keep.empty() ? fs::path() : Canonical(keep);
-  bool all_ours = true;
-  std::vector<fs::path> effects;
+  // "mov" is emptied only when every entry in it is an empty effect folder.
+  bool movEmptied = true;
   for (fs::directory_iterator it(mov, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    const bool ours = name.rfind("Effect", 0) == 0 && IsNumber(name.substr(6)) &&
-                      fs::is_directory(it->symlink_status(ec)) &&
-                      (kept.empty() || !Holds(Canonical(it->path()), kept));
-    if (ours)
-      effects.push_back(it->path());
-    else
-      all_ours = false;
+    // Named as the program names them; a link is never its own.
+    if (!IsEffectFolderName(name) || !fs::is_directory(it->symlink_status(ec))) {
+      movEmptied = false;
+      continue;
+    }
+    if (fs::is_empty(it->path(), ec) && !ec) {
+      found.removable.push_back(it->path());
+    } else {
+      found.kept.push_back(it->path());
+      movEmptied = false;
+    }
   }
   if (ec) return {};
-  std::sort(effects.begin(), effects.end());
-  found = std::move(effects);
-  // "mov" itself goes when nothing else is in it.
-  if (all_ours) found.push_back(mov);
+  const auto byNumber = [](const fs::path& a, const fs::path& b) {
+    const std::string x = a.filename().string(), y = b.filename().string();
+    return x.size() != y.size() ? x.size() < y.size() : x < y;
+  };
+  std::sort(found.removable.begin(), found.removable.end(), byNumber);
+  std::sort(found.kept.begin(), found.kept.end(), byNumber);
+  (movEmptied ? found.removable : found.kept).push_back(mov);
   return found;
 }
 
@@ -260,16 +271,32 @@ void TForm4::BuildTreeView() {
 void TForm4::FormShow() {
   langselec(FMain.lg);
   ShowModelNote();
-  // The project path starts at the open project's file; a path the user
-  // typed stays until another project is opened.
-  const std::string open = edt1 ? FMain.p_canvas().p_file : std::string();
-  if (!QString::fromStdString(open).trimmed().isEmpty() && open != FShownProject) edt1->setText(Q(open));
-  FShownProject = open;
+  StartAtOpenProject();
+}
+
+void TForm4::StartAtOpenProject() {
+  // Whichever road opened the project (import, Open, a template, a save that
+  // named it), the import goes into that project unless the user picks
+  // another file now: a path typed for an earlier import is never offered.
+  FShownProject = FMain.p_canvas().p_file;
+  edt1->setText(Q(Trimmed(FShownProject)));
+  edt1->setPlaceholderText(Text("msg_project_unnamed", "No project file yet: it is named when first saved"));
+}
+
+void TForm4::FollowOpenProject() {
+  if (FMain.p_canvas().p_file != FShownProject) StartAtOpenProject();
 }
 
 void TForm4::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!event->spontaneous()) FormShow();
+}
+
+bool TForm4::event(QEvent* event) {
+  // The dialog is modeless: a project opened meanwhile in the main window
+  // is the one it imports into when the user comes back.
+  if (event->type() == QEvent::WindowActivate && isVisible()) FollowOpenProject();
+  return QDialog::event(event);
 }
 
 void TForm4::f4_b1Click() {
@@ -382,32 +409,42 @@ QString TForm4::Text(const char* section, const char* fallback) const {
 void TForm4::ClearProjectFolder(const std::string& p_path) {
   std::error_code ec;
   if (p_path.empty() || !fs::is_directory(p_path, ec)) return;
-  // Only what the program keeps there may go: never the drawing, never a
-  // file the user put beside it.
-  const std::vector<fs::path> entries = ProgramEntriesIn(p_path, dxf_path);
-  if (entries.empty()) return;
-  QString names;
-  for (std::size_t i = 0; i < entries.size() && i <= kEntriesNamed; ++i) {
-    names += (i == 0 ? QString() : QStringLiteral(", ")) +
-             (i == kEntriesNamed ? QStringLiteral("...") : Q(entries[i].lexically_relative(p_path).generic_string()));
-  }
-  const QString question = Text("msg_folder_exists", "%1文件夹存在是否删除?").arg(Q(p_path)) + QStringLiteral("\n") +
-                           Text("msg_folder_removes", "Only what this program keeps there is removed: %1. "
-                                                      "The drawing and every other file stay.")
-                               .arg(names);
+  // Only the program's own folders that hold nothing may go: never the
+  // drawing, never a file the user put anywhere in the project folder.
+  const ProgramFolders folders = ProgramFoldersIn(p_path);
+  if (folders.removable.empty()) return;
+  const auto names = [&](const std::vector<fs::path>& entries) {
+    QString text;
+    for (std::size_t i = 0; i < entries.size() && i <= kEntriesNamed; ++i) {
+      text += (i == 0 ? QString() : QStringLiteral(", ")) +
+              (i == kEntriesNamed ? QStringLiteral("...")
+                                  : Q(entries[i].lexically_relative(p_path).generic_string()));
+    }
+    return text;
+  };
+  QString question = Text("msg_folder_exists", "%1文件夹存在是否删除?").arg(Q(p_path)) + QStringLiteral("\n") +
+                     Text("msg_folder_removes", "Yes removes only the program's own folders that are empty: %1.")
+                         .arg(names(folders.removable)) +
+                     QStringLiteral("\n");
+  question += folders.kept.empty()
+                  ? Text("msg_folder_stays", "The drawing and every other file stay.")
+                  : Text("msg_folder_stays_with", "These stay, as they hold other files: %1. The drawing and every "
+                                                  "other file stay too.")
+                        .arg(names(folders.kept));
   if (!Prompts().AskYesNo(this, Text("msg_prompt", "Prompt"), question)) return;
   if (IsProtectedFolder(p_path)) {
     FMain.ShowMessage(Text("msg_folder_kept", "不能删除此文件夹: %1").arg(Q(p_path)));
     return;
   }
-  for (const fs::path& entry : entries) {
-    // remove_all takes a link away without following it.
-    if (entry.filename() == "mov")
-      fs::remove(entry, ec);
-    else
-      fs::remove_all(entry, ec);
+  for (const fs::path& folder : folders.removable) {
+    // Removes an empty folder only: one that took a file since stays.
+    fs::remove(folder, ec);
+    if (ec == std::errc::directory_not_empty) {
+      ec.clear();
+      continue;
+    }
     if (ec) {
-      FMain.ShowMessage(Text("msg_remove_failed", "删除失败：%1").arg(Q(entry.string() + ": " + ec.message())));
+      FMain.ShowMessage(Text("msg_remove_failed", "删除失败：%1").arg(Q(folder.string() + ": " + ec.message())));
       return;
     }
   }

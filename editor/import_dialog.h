@@ -21,11 +21,16 @@ namespace qv {
 
 class TForm1;
 
-// What the program itself keeps in a project folder and an import may
-// remove: the per-effect folders "mov/Effect<n>", and "mov" when nothing
-// else is in it; never a folder holding `keep` (the drawing being imported).
-std::vector<std::filesystem::path> ProgramEntriesIn(const std::filesystem::path& project_folder,
-                                                    const std::filesystem::path& keep);
+// The folders the program names in a project folder ("mov" and its
+// per-effect folders "mov/Effect<n>"), split by what an import may remove.
+// The program writes no file into them, so a folder goes only when it is
+// empty, "mov" when nothing but such folders is in it; one holding anything
+// else (the drawing, a user's notes) stays, with what it holds.
+struct ProgramFolders {
+  std::vector<std::filesystem::path> removable;  // in the order they can go
+  std::vector<std::filesystem::path> kept;
+};
+ProgramFolders ProgramFoldersIn(const std::filesystem::path& project_folder);
 
 // The DXF import dialog: the drawing, the project file, the controller model
 // and the LED driver chip, from the catalogue "system/Con_icType.dll".
@@ -77,19 +82,24 @@ class TForm4 : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void BuildControls();
   bool ModelWritesNoSdFiles(int index) const;
-  // Asks before removing, from an existing project folder, what the program
-  // keeps there, and removes only that on Yes.
+  // Asks before removing, from an existing project folder, the program's own
+  // folders that are empty, says what stays, and removes only those on Yes.
   void ClearProjectFolder(const std::string& p_path);
+  // The project field shows the open project's file (empty while it has
+  // none); the second only when the open project changed since.
+  void StartAtOpenProject();
+  void FollowOpenProject();
   // A message in the user's language.
   QString Text(const char* section, const char* fallback) const;
   void ShowModelNote();
 
   TForm1& FMain;
-  // The open project's file when the dialog was last shown.
+  // The open project's file the project field last started at.
   std::string FShownProject;
 };
 

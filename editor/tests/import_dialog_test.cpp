@@ -10,12 +10,14 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <algorithm>
 #include <set>
 
 #include "editor/import_dialog.h"
 #include "editor/layout_view.h"
+#include "editor/product_dialog.h"
 #include "layout_core/frame_store.h"
 #include "test_support/layout/dxf_writer.h"
 #include "support/editor_fixture.h"
@@ -52,8 +54,8 @@ TEST_F(ImportTest, OkImportsTheDrawingIntoChainsControllersAndOneEffect) {
   ASSERT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
   EXPECT_EQ(dialog().cbb1->currentText(), QStringLiteral("TRX-1"));
   EXPECT_EQ(dialog().cnn_txt, "WS2811");
-  Choose(dxf);
   dialog().show();
+  Choose(dxf);
   dialog().f4_b4Click();
   EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
   EXPECT_FALSE(dialog().isVisible());
@@ -259,8 +261,8 @@ TEST_F(ImportTest, ExistingProjectFolderIsDeletedOnlyOnYes) {
   dialog().f4_b4Click();
   ASSERT_EQ(prompts.questions.size(), 1u);
   EXPECT_EQ(prompts.questions[0].toStdString(), "提示|" + folderPath.string() +
-                                                    "文件夹存在是否删除?\n只删除本程序在其中保存的内容：mov。"
-                                                    "图纸和其他文件都保留。");
+                                                    "文件夹存在是否删除?\n选“是”只删除本程序建立的空文件夹：mov。\n"
+                                                    "图纸和其他所有文件都保留。");
   EXPECT_TRUE(std::filesystem::exists(folderPath / "mov"));
   EXPECT_EQ(main().Document().Graphs.size(), 3u);
 
@@ -272,90 +274,195 @@ TEST_F(ImportTest, ExistingProjectFolderIsDeletedOnlyOnYes) {
   EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
 }
 
-// The project folder may hold the drawing and the user's own files; Yes
-// takes only the program's per-effect folders, and the question names them.
-TEST_F(ImportTest, YesRemovesOnlyWhatTheProgramKeepsInTheProjectFolder) {
+// The project folder may hold the drawing and the user's own files, in the
+// program's folders too; Yes takes only the program's folders that are
+// empty, and the question names what goes and what stays.
+TEST_F(ImportTest, YesRemovesOnlyTheProgramsEmptyFoldersAndSaysWhatStays) {
   namespace fs = std::filesystem;
   const fs::path show = folder.root() / "work" / "show";
   struct Case {
     const char* name;
     bool english;
     const char* drawing;  // under the project folder
-    std::vector<const char*> files;
-    const char* named;  // what the question names; null: no question
+    std::vector<const char*> files;  // a trailing "/" makes an empty folder
+    const char* removed;  // what the question names; null: no question
+    const char* kept;     // null: the question names no folder that stays
     std::vector<const char*> gone;
-    std::vector<const char*> kept;
+    std::vector<const char*> stay;
   } const cases[] = {
-      {"drawing and notes beside the program's folders", false, "show.dxf",
-       {"notes.txt", "mov/Effect1/0.bin", "mov/Effect2/"}, "mov/Effect1, mov/Effect2, mov", {"mov"},
-       {"show.dxf", "notes.txt"}},
-      {"the same in English", true, "show.dxf", {"notes.txt", "mov/Effect1/0.bin"}, "mov/Effect1, mov", {"mov"},
-       {"show.dxf", "notes.txt"}},
-      {"a file of the user's in mov", false, "show.dxf", {"mov/Effect1/0.bin", "mov/plan.txt", "mov/Effects/x"},
-       "mov/Effect1", {"mov/Effect1"}, {"mov/plan.txt", "mov/Effects/x", "show.dxf"}},
-      {"the drawing inside an effect folder", false, "mov/Effect1/show.dxf", {"mov/Effect2/a"}, "mov/Effect2",
-       {"mov/Effect2"}, {"mov/Effect1/show.dxf"}},
-      {"nothing of the program's", false, "show.dxf", {"notes.txt", "Effect1/a", "movie/Effect1/a"}, nullptr, {},
-       {"show.dxf", "notes.txt", "Effect1/a", "movie/Effect1/a"}},
+      {"a picture and notes in an effect folder", false, "show.dxf",
+       {"notes.txt", "mov/Effect1/", "mov/Effect2/picture.png", "mov/Effect2/notes.txt", "mov/Effect3/"},
+       "mov/Effect1, mov/Effect3", "mov/Effect2, mov", {"mov/Effect1", "mov/Effect3"},
+       {"mov/Effect2/picture.png", "mov/Effect2/notes.txt", "notes.txt", "show.dxf"}},
+      {"the same in English", true, "show.dxf", {"mov/Effect1/", "mov/Effect2/picture.png"}, "mov/Effect1",
+       "mov/Effect2, mov", {"mov/Effect1"}, {"mov/Effect2/picture.png", "show.dxf"}},
+      {"only empty effect folders, in the effects' order", true, "show.dxf",
+       {"notes.txt", "mov/Effect10/", "mov/Effect2/", "mov/Effect1/"}, "mov/Effect1, mov/Effect2, mov/Effect10, mov",
+       nullptr, {"mov"}, {"notes.txt", "show.dxf"}},
+      {"names the program does not give", false, "show.dxf",
+       {"mov/Effect1/", "mov/plan.txt", "mov/Effects/x", "mov/Effect01/", "mov/Effect0/", "mov/Effect4"},
+       "mov/Effect1", "mov", {"mov/Effect1"},
+       {"mov/plan.txt", "mov/Effects/x", "mov/Effect01", "mov/Effect0", "mov/Effect4", "show.dxf"}},
+      {"the drawing inside an effect folder", false, "mov/Effect1/show.dxf", {"mov/Effect2/"}, "mov/Effect2",
+       "mov/Effect1, mov", {"mov/Effect2"}, {"mov/Effect1/show.dxf"}},
+      {"a user's empty folder in an effect folder", false, "show.dxf", {"mov/Effect1/sketches/"}, nullptr, nullptr,
+       {}, {"mov/Effect1/sketches"}},
+      {"nothing of the program's", false, "show.dxf", {"notes.txt", "Effect1/", "movie/Effect1/"}, nullptr, nullptr,
+       {}, {"show.dxf", "notes.txt", "Effect1", "movie/Effect1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(show);
     for (const char* f : c.files) {
-      fs::create_directories((show / f).parent_path());
-      if (std::string(f).back() != '/') std::ofstream(show / f) << "mine";
+      const std::string name(f);
+      fs::create_directories((show / name).parent_path());
+      if (name.back() != '/') std::ofstream(show / name) << "mine";
     }
     fs::create_directories((show / c.drawing).parent_path());
     const std::string drawing = WriteGridDrawing(show / c.drawing, 3, 5);
     FForms.reset();
     Start();
     // The choice is kept in the configuration for the next case.
-    c.english ? main().MenuItem20Click() : main().MenuItem19Click();
+    c.english ? main().MenuItem20->trigger() : main().MenuItem19->trigger();
     prompts.questions.clear();
     prompts.messages.clear();
     prompts.yesNo = {true};
+    main().i_dxf->click();
     Choose(drawing);
-    dialog().f4_b4Click();
+    dialog().f4_b4->click();
     EXPECT_EQ(main().Document().Graphs.size(), 3u) << prompts.AllMessages().toStdString();
     EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
-    if (c.named) {
+    if (c.removed) {
       ASSERT_EQ(prompts.questions.size(), 1u);
-      const std::string question =
-          c.english ? "Prompt|The folder " + show.string() + " exists. Delete it?\nOnly what this program keeps " +
-                          "there is removed: " + c.named + ". The drawing and every other file stay."
-                    : "提示|" + show.string() + "文件夹存在是否删除?\n只删除本程序在其中保存的内容：" + c.named +
-                          "。图纸和其他文件都保留。";
+      std::string question =
+          c.english ? "Prompt|The folder " + show.string() + " exists. Delete it?\nYes removes only the program's own "
+                                                             "folders that are empty: " + c.removed + ".\n"
+                    : "提示|" + show.string() + "文件夹存在是否删除?\n选“是”只删除本程序建立的空文件夹：" + c.removed +
+                          "。\n";
+      if (c.kept) {
+        question += c.english ? std::string("These stay, as they hold other files: ") + c.kept +
+                                    ". The drawing and every other file stay too."
+                              : std::string("以下文件夹中有其他文件，保留：") + c.kept + "。图纸和其他所有文件也都保留。";
+      } else {
+        question += c.english ? "The drawing and every other file stay." : "图纸和其他所有文件都保留。";
+      }
       EXPECT_EQ(prompts.questions[0].toStdString(), question);
     } else {
       EXPECT_TRUE(prompts.questions.empty());
     }
     for (const char* f : c.gone) EXPECT_FALSE(fs::exists(show / f)) << f;
-    for (const char* f : c.kept) EXPECT_TRUE(fs::exists(show / f)) << f;
+    for (const char* f : c.stay) EXPECT_TRUE(fs::exists(show / f)) << f;
   }
 }
 
-// The dialog offers the open project's file, not the default one; a path
-// the user typed stays while the same project is open.
-TEST_F(ImportTest, ProjectPathStartsAtTheOpenProject) {
+// Whichever road opened the project, the import dialog's project field
+// starts at that project's file, never at one typed for an earlier import,
+// and the next Save writes that project only.
+TEST_F(ImportTest, ProjectFieldStartsAtTheOpenProjectsFile) {
+  namespace fs = std::filesystem;
+  const fs::path a = folder.root() / "work" / "a.vq";
+  const fs::path b = folder.root() / "work" / "b.vq";
+  const fs::path c = folder.root() / "work" / "c.vq";
+  const fs::path named = folder.root() / "work" / "named.vq";
+  const std::string other = WriteGridDrawing(folder.root() / "other.dxf", 2, 4);
+  const auto bytes = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto open = [&](const fs::path& file) {
+    prompts.files.push_back(QString::fromStdString(file.string()));
+    main().b_Load->click();
+  };
+  const auto flag = [&] {
+    main().Flag1->trigger();
+    const auto items = Form3->TreeView1->findItems(QStringLiteral("bar_8.vq"), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    Form3->TreeView1->setCurrentItem(items[0]);
+    for (QLineEdit* e : {Form3->Edit1, Form3->Edit2, Form3->Edit3, Form3->Edit4}) e->setText(QStringLiteral("1"));
+    Form3->Button2->click();
+  };
+  // Project A on disk, saved from an import.
+  main().i_dxf->click();
   Choose(dxf);
-  dialog().f4_b4Click();
+  dialog().edt1->setText(QString::fromStdString(a.string()));
+  dialog().f4_b4->click();
   prompts.yesNo = {true};
   main().b_save->click();
-  ASSERT_TRUE(std::filesystem::exists(project)) << prompts.AllMessages().toStdString();
+  ASSERT_TRUE(fs::exists(a)) << prompts.AllMessages().toStdString();
 
-  FForms.reset();
-  Start();
-  EXPECT_NE(dialog().edt1->text().toStdString(), project.string());
-  prompts.files.push_back(QString::fromStdString(project.string()));
-  main().b_Load->click();
-  main().i_dxf->click();
-  EXPECT_EQ(dialog().edt1->text().toStdString(), project.string());
+  struct Road {
+    const char* name;
+    std::function<void()> take;
+    fs::path open;  // empty: a project without a file
+  } const roads[] = {
+      {"Open", [&] { open(a); }, a},
+      {"Import with another path typed",
+       [&] {
+         main().i_dxf->click();
+         Choose(other);
+         dialog().edt1->setText(QString::fromStdString(c.string()));
+         dialog().f4_b4->click();
+       },
+       c},
+      {"a path typed and cancelled",
+       [&] {
+         main().i_dxf->click();
+         dialog().edt1->setText(QString::fromStdString(c.string()));
+         dialog().f4_b3->click();
+       },
+       b},
+      {"Flag", flag, fs::path()},
+      {"Flag, then a save that names the project",
+       [&] {
+         flag();
+         prompts.files.push_back(QString::fromStdString(named.string()));
+         main().b_save->click();
+       },
+       named},
+      {"a new start", [&] { FForms.reset(); Start(); }, fs::path()},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    // Whatever the steps replace is given up unsaved; no file choice is left
+    // over from the road before.
+    prompts.saveAnswers.assign(20, SaveAnswer::Discard);
+    prompts.files.clear();
+    // As reported: A open, then an import with B's path typed, saved into B.
+    open(a);
+    ASSERT_EQ(main().p_canvas().p_file, a.string()) << prompts.AllMessages().toStdString();
+    main().i_dxf->click();
+    Choose(dxf);
+    dialog().edt1->setText(QString::fromStdString(b.string()));
+    dialog().f4_b4->click();
+    prompts.yesNo = {true};
+    main().b_save->click();
+    ASSERT_TRUE(fs::exists(b)) << prompts.AllMessages().toStdString();
+    const std::string bBefore = bytes(b);
 
-  const QString typed = QString::fromStdString((folder.root() / "next.vq").string());
-  dialog().edt1->setText(typed);
-  dialog().f4_b3->click();
-  main().i_dxf->click();
-  EXPECT_EQ(dialog().edt1->text(), typed);
+    road.take();
+    ASSERT_EQ(main().p_canvas().p_file, road.open.string()) << prompts.AllMessages().toStdString();
+    main().i_dxf->click();
+    EXPECT_EQ(dialog().edt1->text().toStdString(), road.open.string());
+    if (road.open.empty()) {
+      EXPECT_FALSE(dialog().edt1->placeholderText().isEmpty());
+    }
+
+    // OK imports into the open project, and Save writes that one.
+    prompts.files.push_back(QString::fromStdString(other));
+    dialog().f4_b1->click();
+    dialog().f4_b4->click();
+    EXPECT_EQ(main().p_canvas().p_file, road.open.string());
+    prompts.yesNo = {true};
+    if (road.open.empty()) prompts.files.push_back(QString::fromStdString(named.string()));
+    main().b_save->click();
+    // A project without a file is named at its first save.
+    EXPECT_EQ(main().p_canvas().p_file, (road.open.empty() ? named : road.open).string());
+    if (road.open != b) {
+      EXPECT_EQ(bytes(b), bBefore);
+    }
+    fs::remove(b);
+    dialog().hide();
+  }
 }
 
 TEST_F(ImportTest, NeverDeletesRootHomeOrProgramFolder) {

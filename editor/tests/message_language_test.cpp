@@ -120,6 +120,15 @@ TEST_P(MessageLanguageTest, MessagesFollowTheLanguageMenu) {
        },
        QStringLiteral("This model writes no SD files: its controllers' folders stay empty."),
        QStringLiteral("此型号不生成SD卡文件：其控制器的文件夹保持为空。")},
+      {"the hint in the project field while no project file is open",
+       [&] {
+         main().i_dxf->click();
+         const QString shown = Form4->edt1->text().isEmpty() ? Form4->edt1->placeholderText() : Form4->edt1->text();
+         Form4->hide();
+         return shown;
+       },
+       QStringLiteral("No project file yet: it is named when first saved"),
+       QStringLiteral("尚无项目文件：首次保存时命名")},
       {"an import that leaves a lamp off the ports", [&] { return Said([&] { Import(drawing); }); },
        QStringLiteral("The drawing has 1 text that is no port label: \"C1P2\". The lamps wired to it are on "
                       "controller 0, port 0. A port label reads \"C1-P1\": C, the controller number, -P, the port "
@@ -129,6 +138,24 @@ TEST_P(MessageLanguageTest, MessagesFollowTheLanguageMenu) {
        QStringLiteral("图纸中有 1 个文字不是端口标签：\"C1P2\"。连到它的灯具在控制器 0、端口 0 上。端口标签写作 "
                       "\"C1-P1\"：C 加控制器号，-P 加端口号。\n\n有 1 个灯具不在任何端口上，不会写入SD卡：没有从端口"
                       "标签出发的线连到它，或它的标签不是端口标签，或指向控制器型号没有的端口。标签应放在线的起点。")},
+      {"the question before an import removes the program's empty folders",
+       [&] {
+         const auto show = folder.root() / "show";
+         std::filesystem::create_directories(show / "mov" / "Effect1");
+         folder.Write(std::filesystem::path("show") / "mov" / "Effect2" / "notes.txt", "mine");
+         prompts.questions.clear();
+         prompts.saveAnswers = {SaveAnswer::Discard};
+         prompts.yesNo = {false};
+         Import(drawing);
+         return prompts.questions.empty() ? QString() : prompts.questions.back();
+       },
+       QStringLiteral("Prompt|The folder %1 exists. Delete it?\nYes removes only the program's own folders that are "
+                      "empty: mov/Effect1.\nThese stay, as they hold other files: mov/Effect2, mov. The drawing and "
+                      "every other file stay too.")
+           .arg(QString::fromStdString((folder.root() / "show").string())),
+       QStringLiteral("提示|%1文件夹存在是否删除?\n选“是”只删除本程序建立的空文件夹：mov/Effect1。\n以下文件夹中有其他"
+                      "文件，保留：mov/Effect2, mov。图纸和其他所有文件也都保留。")
+           .arg(QString::fromStdString((folder.root() / "show").string()))},
       {"an output folder name with a separator",
        [&] {
          main().z_path = "a/b";
