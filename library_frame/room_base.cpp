@@ -363,6 +363,9 @@ void CVirtualRoom::SortItems(RoomCompareFunc compare, CLibListCtrl* list) {
 
   m_pList->SetRedraw(FALSE);
   m_store.SortShown([compare, list](ENTITY* a, ENTITY* b) { return compare(a, b, list); });
+  // The list's indexes now show other entities: told so, it lets go of what it
+  // showed of the old ones there (the tip over the pointer, a painted picture).
+  m_pList->SetItemCountEx(m_pList->GetItemCount());
 
   m_pList->SetItemState(-1, 0, kAllItemStates);
   std::vector<int> positions;

@@ -101,7 +101,10 @@ void CImportController::DetectScenes() {
   CWnd* host = GetIBasicSetting()->GetMainWnd();
   if (GetDefaultSetting()->EnableFadeOverlay() && GetOSVersion() < 10 && host)
     m_pFadeWnd = std::make_unique<CFadeWnd>(host, RGB(0x7F, 0x7F, 0x7F));
-  const CString name = DecryptMediaName(video->m_strFileName);
+  // The dialog runs the host's loop and its OK replaces the video's scenes:
+  // past this point the video is known by its name alone.
+  const CString videoFile = video->m_strFileName;
+  const CString name = DecryptMediaName(videoFile);
   m_host.ImportNotifyHost(panel_event::kSceneDialogOpening, name);
 
   CSceneDetectDlgWrapper dialog(name, video->m_llInPoint, video->m_llOutPoint, video->m_nWidth, video->m_nHeight,
@@ -111,13 +114,14 @@ void CImportController::DetectScenes() {
   // The dialog and the scene import it starts count as the host's insert request.
   m_host.ImportSetInsertRequest(true);
   m_host.ImportNotifyHost(panel_event::kSceneDialogShown);
+  video = nullptr;
   const INT_PTR result = dialog.DoModal();
   if (result == IDOK) {
     media = m_host.ImportMediaRoom();
-    MediaRoomRemoveScenes(media, video->m_strFileName);
+    MediaRoomRemoveScenes(media, videoFile);
     if (!scenes.empty()) {
       SetSelectImported(1);
-      StartSceneImport(video->m_strFileName, scenes);
+      StartSceneImport(videoFile, scenes);
     } else {
       m_host.ImportNotifyHost(panel_event::kSceneDetectionEnded);
       m_host.ImportSetInsertRequest(false);

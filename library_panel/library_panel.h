@@ -286,7 +286,12 @@ class CLibrary_imp : public CLibrary,
   void PlaceToolbar();
   void UpdateBarScrollButtons();
   void OnBarScroll(BOOL forward);
+  // Enables the panel's buttons for the room and selection shown.
   void ApplyEnableRules();
+  // Whether the command may run now: its button is enabled exactly then, and
+  // the same command from a menu or the host is refused otherwise. The
+  // template buttons' commands go to the host whatever their buttons show.
+  BOOL IsCommandEnabled(UINT id);
   void OnRoomFolderButton();
   void HideFolderManager();
   BOOL IsSelectedCustomTemplate(int room);

@@ -343,16 +343,26 @@ void CLibrary_imp::OnBarScroll(BOOL forward) {
   UpdateBarScrollButtons();
 }
 
+BOOL CLibrary_imp::IsCommandEnabled(UINT id) {
+  switch (id) {
+    case panel_cmd::kDetectScenes:
+    case panel_cmd::kDetectScenesMenu: {
+      // One file video selected in the file view: a scene has no scenes of its own.
+      ENTITY* selected = nullptr;
+      return GetLibraryCurrentRoom() == kRoomMedia && MediaViewKind() != kMediaSceneView &&
+                     GetSelectedCount(kRoomMedia) == 1 && GetNextSelected(-1, &selected, kRoomMedia) >= 0 &&
+                     dynamic_cast<VIDEOENTITY*>(selected) && selected->m_nRoomKind == ROOM_KIND_MEDIA
+                 ? TRUE
+                 : FALSE;
+    }
+    default:
+      return TRUE;
+  }
+}
+
 void CLibrary_imp::ApplyEnableRules() {
   const int current = GetLibraryCurrentRoom();
-  if (m_pSceneButton) {
-    m_pSceneButton->EnableWindow(FALSE);
-    ENTITY* selected = nullptr;
-    if (current == kRoomMedia && MediaViewKind() != kMediaSceneView && GetSelectedCount(kRoomMedia) == 1 &&
-        GetNextSelected(-1, &selected, kRoomMedia) >= 0 && dynamic_cast<VIDEOENTITY*>(selected) &&
-        selected->m_nRoomKind == ROOM_KIND_MEDIA)
-      m_pSceneButton->EnableWindow(TRUE);
-  }
+  if (m_pSceneButton) m_pSceneButton->EnableWindow(IsCommandEnabled(panel_cmd::kDetectScenes));
   if (m_pButton11188) m_pButton11188->EnableWindow(FALSE);
   if (current == kRoomTitles || current == kRoomPiPObjects || current == kRoomParticles) {
     if (m_pButton11174) m_pButton11174->EnableWindow(IsSelectedCustomTemplate(current) ? TRUE : FALSE);

@@ -212,6 +212,8 @@ void CLibrary_imp::InsertRequest(BOOL variant) {
 
 BOOL CLibrary_imp::RouteCommand(UINT id, UINT code) {
   if (code != BN_CLICKED) return FALSE;
+  // Whoever sends it, a command runs only where its button would.
+  if (!IsCommandEnabled(id)) return TRUE;
   switch (id) {
     case panel_cmd::kDetectScenes:
     case panel_cmd::kDetectScenesMenu:

@@ -10,6 +10,13 @@ namespace {
 
 int ClientX(LPARAM lp) { return GET_X_LPARAM(lp); }
 
+// A time edit's own note that a refusal waited for the click that took the focus.
+constexpr UINT kRefusalAfterClick = WM_APP + 0x0F01;
+
+bool MouseButtonHeld() {
+  return GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0 || GetKeyState(VK_MBUTTON) < 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -406,7 +413,7 @@ void CGSpinTimeEdit::Show() {
   }
 }
 
-void CGSpinTimeEdit::Commit() {
+void CGSpinTimeEdit::Commit(bool leaving) {
   const CString typed = Text();
   if (typed == FormatFrames(frames_)) return;
   const std::int64_t parsed = ParseFrames(typed);
@@ -414,7 +421,12 @@ void CGSpinTimeEdit::Commit() {
     // Another value than the one typed would pass unseen; the value stays.
     refused_ = typed;
     Show();
-    SendCommand(*this, EN_VALUE_REFUSED);
+    // A click took the focus: the parent's answer (a message box) waits until
+    // the click has landed where the user aimed it.
+    if (leaving && MouseButtonHeld())
+      host_sdk::PostAfterClick(m_hWnd, kRefusalAfterClick);
+    else
+      SendCommand(*this, EN_VALUE_REFUSED);
     return;
   }
   SetTotalFrameNum(parsed);
@@ -442,8 +454,11 @@ LRESULT CGSpinTimeEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_KILLFOCUS:
-      Commit();
+      Commit(true);
       break;
+    case kRefusalAfterClick:
+      SendCommand(*this, EN_VALUE_REFUSED);
+      return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       CRect client;

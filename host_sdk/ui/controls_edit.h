@@ -104,7 +104,8 @@ class CGEdit : public CEdit {
 // when the focus leaves, the text is read back and shown again. Typed text
 // that is no time, or a time outside the minimum and maximum, is refused: the
 // value stays, its text shows again and the parent hears EN_VALUE_REFUSED at
-// once (GetRefusedText names what was typed). Enter reaches the parent as
+// once (GetRefusedText names what was typed), or, when a click took the focus
+// away, as soon as that click is over. Enter reaches the parent as
 // WM_EDIT_KEY after the text was read back, so the parent takes the value
 // then; EN_KILLFOCUS likewise comes after. Up and Down (and the spin buttons
 // at the right edge) step by one second.
@@ -141,7 +142,8 @@ class CGSpinTimeEdit : public CGEdit {
   bool AcceptsChar(wchar_t ch) const override;
 
  private:
-  void Commit();
+  // Reads the typed text back; leaving: the focus is going.
+  void Commit(bool leaving = false);
   void Step(int seconds);
   void Show();
 

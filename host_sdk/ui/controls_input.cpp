@@ -15,6 +15,13 @@ struct InputState {
   HCURSOR shape = nullptr;
   std::set<HWND> leaveRequests;
   std::vector<HWND> tops;  // bottom to top
+  struct Post {
+    HWND target;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  std::vector<Post> afterClick;
 };
 
 InputState& State() {
@@ -26,6 +33,21 @@ HCURSOR CursorOf(UINT id) { return reinterpret_cast<HCURSOR>(static_cast<std::ui
 
 LPARAM PackPoint(const POINT& p) {
   return MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x)), static_cast<WORD>(static_cast<short>(p.y)));
+}
+
+bool AnyButtonHeld(const InputState& state) {
+  return state.keys[VK_LBUTTON] || state.keys[VK_RBUTTON] || state.keys[VK_MBUTTON];
+}
+
+// The posts that waited for the click to end, once no button is held.
+void PostWaitingAfterClick() {
+  std::vector<InputState::Post> due;
+  {
+    std::lock_guard lock(State().mutex);
+    if (AnyButtonHeld(State())) return;
+    due.swap(State().afterClick);
+  }
+  for (const InputState::Post& post : due) ::PostMessage(post.target, post.message, post.wParam, post.lParam);
 }
 
 bool IsButtonDown(UINT message) {
@@ -193,6 +215,18 @@ void ResetInputState() {
   State().capture = nullptr;
   State().shape = nullptr;
   State().leaveRequests.clear();
+  State().afterClick.clear();
+}
+
+void PostAfterClick(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+  {
+    std::lock_guard lock(State().mutex);
+    if (AnyButtonHeld(State())) {
+      State().afterClick.push_back({target, message, wParam, lParam});
+      return;
+    }
+  }
+  ::PostMessage(target, message, wParam, lParam);
 }
 
 // ---------------------------------------------------------------------------
@@ -247,6 +281,7 @@ void InputRouter::MouseMove(POINT screen, WPARAM keys) {
   UpdateHover(WindowFromScreenPoint(screen));
   SetCursor(nullptr);
   Deliver(Target(screen), WM_MOUSEMOVE, screen, keys);
+  PostWaitingAfterClick();
 }
 
 void InputRouter::MouseButton(UINT message, POINT screen, WPARAM keys) {
@@ -257,6 +292,8 @@ void InputRouter::MouseButton(UINT message, POINT screen, WPARAM keys) {
   if (IsButtonDown(message) && target && !implicitCapture_) implicitCapture_ = target->m_hWnd;
   Deliver(target, message, screen, keys);
   if (!(keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && !IsButtonDown(message)) implicitCapture_ = nullptr;
+  // The click is over once its last button came up in the window it began in.
+  PostWaitingAfterClick();
 }
 
 void InputRouter::MouseWheel(POINT screen, int delta, WPARAM keys) {

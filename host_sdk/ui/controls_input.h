@@ -64,6 +64,11 @@ void BringWindowToTop(CWnd* wnd);
 // Live registered windows, bottom to top.
 std::vector<CWnd*> TopWindows();
 
+// Posts the message once no mouse button is held, at once when none is. A
+// question asked while the user's click is under way takes the rest of that
+// click from the window clicked; asked after it, the click lands first.
+void PostAfterClick(HWND target, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
 // The deepest visible window at a screen point, searching the top-level
 // windows from the top and their children from the top; null over nothing.
 CWnd* WindowFromScreenPoint(POINT screen);
@@ -106,7 +111,8 @@ class InputRouter {
 // The host side of the input state.
 void SetKeyDown(int virtualKey, bool down);
 void SetCursorScreenPos(POINT screen);
-// Forgets keys, capture, hover requests and the cursor shape (tests start clean).
+// Forgets keys, capture, hover requests, the cursor shape and the posts
+// waiting for a click to end (tests start clean).
 void ResetInputState();
 
 }  // namespace host_sdk

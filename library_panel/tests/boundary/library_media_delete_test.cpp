@@ -320,6 +320,50 @@ TEST_F(LibraryMediaScenesTest, DetectedScenesAreAddedOnceAndShownInTheSceneView)
   }
 }
 
+// With a scene of the video selected in the scene view, the panel's scene
+// detection button is greyed, and the same command sent by the host (the
+// button's and the item menu's) is refused as well: no dialog opens, and the
+// video keeps its scenes.
+TEST_F(LibraryMediaScenesTest, SceneDetectionIsRefusedWhileAScenesSelected) {
+  ClipSpec spec;
+  spec.frames = 50;
+  const fs::path clip = Clip(media_.path() / "clip.mp4", spec);
+  ImportFilesToEnd({clip});
+  SelectOnly(IndexOf(clip));
+  const std::vector<SCENCE_CLIP> found = {{L"first", 0, 20}, {L"second", 20, 30}};
+  presenter_.Expect(ModalRequest::Kind::Dialog, CSceneDetectDlgWrapper::MakeAnswer(IDOK, found),
+                    L"CSceneDetectDlgWrapper");
+  Command(panel_cmd::kDetectScenesMenu);
+  RunImportToEnd();
+  const std::vector<std::pair<std::int64_t, std::int64_t>> scenes = {{0, 20}, {20, 30}};
+  ASSERT_EQ(ListedScenes(), scenes);
+  int sceneAt = -1;
+  ENTITY* listed = nullptr;
+  for (int i = 0; sceneAt < 0 && library_->GetEntity(i, &listed, kRoomMedia, TRUE) && listed; ++i)
+    if (MEDIAENTITY* item = ItemAt(i);
+        item && item->m_nMediaKind == 1 && static_cast<VIDEOENTITY*>(item)->m_nSceneState == 2)
+      sceneAt = i;
+  ASSERT_GE(sceneAt, 0);
+
+  for (UINT command : {panel_cmd::kDetectScenes, panel_cmd::kDetectScenesMenu}) {
+    SCOPED_TRACE(command == panel_cmd::kDetectScenes ? "the button's command" : "the item menu's command");
+    presenter_.Reset();
+    SelectOnly(sceneAt);
+    library_->UpdateCommands();
+    CWnd* button = library_->GetDlgItem(static_cast<int>(panel_cmd::kDetectScenes));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->IsWindowEnabled()) << "the button is offered here";
+    // Were the dialog to open, it would find a scene.
+    presenter_.Expect(ModalRequest::Kind::Dialog,
+                      CSceneDetectDlgWrapper::MakeAnswer(IDOK, {{L"third", 5, 15}}), L"CSceneDetectDlgWrapper");
+    Command(command);
+    RunImportToEnd();
+    EXPECT_EQ(presenter_.Pending(), 1u) << "the dialog opened";
+    EXPECT_EQ(ListedScenes(), scenes) << "the video's scenes changed";
+  }
+  presenter_.Reset();
+}
+
 // Reads the host's insert request each time a modal shows, then lets the
 // script answer.
 class InsertRequestProbe : public IModalPresenter {

@@ -1,7 +1,8 @@
 // The media room's item tip in the real libLibrary.so: the pointer rests on
 // an item, its tip names the file; when the items move under the resting
-// pointer (one deleted, the list scrolled by the wheel) the tip follows the
-// item now under it or goes, never naming another item's file.
+// pointer (one deleted, the list scrolled by the wheel, the list sorted anew
+// after a rename) the tip follows the item now under it or goes, never
+// naming another item's file.
 
 #include <QImage>
 
@@ -14,7 +15,9 @@
 #include "host_sdk/ui/listview.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "test_support/plugin/library_panel_fixture.h"
+#include "test_support/plugin/panel_keys_fixture.h"
 #include "rooms/media/media_room.h"
+#include "rooms/media/media_room_item.h"
 
 namespace library_test {
 namespace {
@@ -114,6 +117,77 @@ TEST_F(MediaTipTest, TheTipFollowsTheItemUnderTheRestingPointerOrGoes) {
     ExpectTipFollowsOrGoes(c.name);
   }
   EXPECT_TRUE(presenter_.Failures().empty());
+}
+
+// The user's own road: a click on the item, the pointer resting there until
+// its tip shows, F2, a new name typed and Enter; the rename sorts the list
+// anew under the resting pointer.
+class MediaRenameTipTest : public PanelKeysTest {
+ protected:
+  void SetUp() override {
+    PanelKeysTest::SetUp();
+    ASSERT_NE(CreateInitialized(), nullptr);
+    // Handed over in records, as a host opens its project (an import run
+    // leaves the host's window disabled until the host enables it again).
+    MediaRoomItemList records;
+    for (const char* name : {"apple.png", "berry.png", "cherry.png"}) {
+      const fs::path path = media_.path() / name;
+      QImage picture(32, 24, QImage::Format_RGB32);
+      picture.fill(Qt::darkGreen);
+      ASSERT_TRUE(picture.save(QString::fromStdString(path.string())));
+      auto* record = new MEDIA_ROOM_ITEM();
+      WriteRecordText(record->szFile, CString(path.wstring().c_str()));
+      WriteRecordText(record->szName, CString(path.filename().wstring().c_str()));
+      records.push_back(record);
+    }
+    const int reloaded = library_->ReloadMediaRoom(&records);
+    for (MEDIA_ROOM_ITEM* record : records) delete record;
+    ASSERT_EQ(reloaded, 1);
+    ShowRoomAndItsList(kRoomMedia, CMediaRoom::kRoomId);
+    ASSERT_EQ(list_->GetItemCount(), 3);
+    library_->SortByColumn(0, TRUE, kRoomMedia);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(presenter_.Failures().empty());
+    PanelKeysTest::TearDown();
+  }
+
+  CString FileAt(int index) {
+    ENTITY* entity = nullptr;
+    if (!library_->GetEntity(index, &entity, kRoomMedia, TRUE) || !entity) return CString();
+    return DecryptMediaName(static_cast<MEDIAENTITY*>(entity)->m_strFileName);
+  }
+
+  qv::test::TempFolder media_;
+  ScriptedModalPresenter presenter_;
+  ScopedModalPresenter scoped_{&presenter_};
+};
+
+TEST_F(MediaRenameTipTest, TheTipFollowsTheListSortedAnewAfterF2) {
+  ClickItem(0);
+  ASSERT_EQ(library_->GetSelectedCount(kRoomMedia), 1);
+  const CString renamed = FileAt(0);
+  ASSERT_GE(renamed.Find(L"apple"), 0);
+  // The pointer stays on the item until its tip shows.
+  host_.Advance(list_->GetHoverTime());
+  ASSERT_EQ(list_->GetHotItem(), 0);
+  ASSERT_EQ(list_->GetInfoTipText().Find(renamed), 0) << "no tip for the item: " << list_->GetInfoTipText().GetString();
+
+  Press(VK_F2);
+  ASSERT_EQ(list_->GetEditingItem(), 0);
+  for (wchar_t c : std::wstring(L"zucchini")) router_.Char(c);
+  Press(VK_RETURN);
+  host_.Pump();
+  ASSERT_EQ(list_->GetEditingItem(), -1);
+  ASSERT_EQ(list_->GetItemText(2, 0), CString(L"zucchini")) << "the rename did not sort the list";
+  ASSERT_NE(FileAt(0), renamed);
+
+  const CString tip = list_->GetInfoTipText();
+  if (!tip.IsEmpty()) {
+    const int hot = list_->GetHotItem();
+    ASSERT_GE(hot, 0) << "a tip over no item: " << tip.GetString();
+    EXPECT_EQ(tip.Find(FileAt(hot)), 0) << "the tip names " << tip.GetString() << " over " << FileAt(hot).GetString();
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/controls_combo.h"
 #include "host_sdk/ui/controls_edit.h"
+#include "host_sdk/ui/controls_input.h"
 #include "host_sdk/ui/listview.h"
 #include "host_sdk/ui/menus_dialogs.h"
 #include "host_sdk/ui/skin.h"
@@ -379,6 +380,81 @@ TEST_F(SonavelPageUserTest, EnterAppliesTheDurationAndEachRefusalSaysWhatStaysAt
     ASSERT_GT(page_->GetItemCount(), 0);
     EXPECT_EQ(Items().front()->m_llFrames, 15 * fps);
   }
+}
+
+// Answers from a script and notes, when each modal shows, whether the host
+// had heard what the test watches for by then.
+class ClickWatchingPresenter : public IModalPresenter {
+ public:
+  ModalAnswer Present(const ModalRequest& request) override {
+    heardThen.push_back(heard && heard());
+    return script.Present(request);
+  }
+  ScriptedModalPresenter script;
+  std::function<bool()> heard;
+  std::vector<bool> heardThen;
+};
+
+// A refused duration and a click elsewhere, through the host's input router:
+// the click lands on what the user clicked (here the page's close button,
+// which tells the host), and the refusal is said once the click is over. A
+// message box is modal: a button released while it is up never reaches the
+// host's windows, as on the demo host's screen.
+TEST_F(SonavelPageUserTest, ARefusedDurationIsSaidWithoutEatingTheClickThatLeftTheBox) {
+  UseEngine();
+  ClickWatchingPresenter presenter;
+  ScopedModalPresenter scope(&presenter);
+  ASSERT_NE(Open(), nullptr);
+  host_sdk::ResetInputState();
+  host_.MainWindow().ShowWindow(SW_SHOW);
+  host_sdk::RegisterTopWindow(&host_.MainWindow());
+  host_sdk::InputRouter router;
+  presenter.heard = [this] {
+    const auto codes = host_.MainWindow().NotifyCodes();
+    return std::find(codes.begin(), codes.end(), SONAVEL_NOTIFY_CLOSE) != codes.end();
+  };
+  // The middle of a control on the screen, short of a strip at its right (the time edit's spin buttons).
+  auto centre = [](CWnd* wnd, int rightStrip = 0) {
+    CRect rect;
+    wnd->GetWindowRect(&rect);
+    return POINT{rect.left + (rect.Width() - rightStrip) / 2, rect.top + rect.Height() / 2};
+  };
+  // A click whose release is lost when a modal box came up under the press.
+  auto click = [&](POINT at, bool twice = false) {
+    router.MouseMove(at, 0);
+    const std::size_t boxes = presenter.heardThen.size();
+    router.MouseButton(WM_LBUTTONDOWN, at, MK_LBUTTON);
+    if (presenter.heardThen.size() == boxes) router.MouseButton(WM_LBUTTONUP, at, 0);
+    if (twice) {
+      router.MouseButton(WM_LBUTTONDBLCLK, at, MK_LBUTTON);
+      router.MouseButton(WM_LBUTTONUP, at, 0);
+    }
+    router.MouseMove(at, 0);
+    host_.Pump();
+  };
+  CGSpinTimeEdit* edit = DurationEdit();
+  CWnd* close = page_->GetDlgItem(CSonavelPage_imp::IDC_CLOSE);
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(close, nullptr);
+  const std::int64_t before = edit->GetTotalFrameNum();
+
+  // A double click selects the duration; "12" (twelve frames) replaces it.
+  click(centre(edit, CGSpinTimeEdit::kSpinWidth), true);
+  ASSERT_EQ(CWnd::GetFocus(), edit);
+  router.Char(L'1');
+  router.Char(L'2');
+  host_.MainWindow().Clear();
+  presenter.script.ExpectMessageBox(IDOK);
+  click(centre(close));
+
+  EXPECT_TRUE(presenter.script.Failures().empty());
+  EXPECT_TRUE(presenter.heard()) << "the click on the close button was swallowed";
+  const auto seen = presenter.script.Seen();
+  ASSERT_EQ(seen.size(), 1u) << "refused without a word";
+  EXPECT_GE(seen[0].text.Find(L"\"12\""), 0) << WideToUtf8(seen[0].text.View());
+  EXPECT_EQ(presenter.heardThen, std::vector<bool>{true}) << "the refusal came before the click landed";
+  EXPECT_EQ(edit->GetTotalFrameNum(), before) << "the duration in force stays";
+  host_sdk::ResetInputState();
 }
 
 // The item the user clicks is framed with the skin's frame, frame after
