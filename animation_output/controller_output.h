@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "layout_core/lamps_on_no_port.h"
 #include "layout_core/user_text.h"
 #include "animation_output/colour_models.h"
 #include "animation_output/output_settings.h"
@@ -95,10 +96,9 @@ struct OutputJob {
   // The user chose to replace the whole output folder: once every
   // controller's folder is in place, whatever else out_path holds goes.
   bool replace_out_path = false;
-  // Lamps of chains that lie on no controller's port: no file holds them.
-  // For the run's message only, with the first few of those chains' labels.
-  std::uint64_t lamps_on_no_port = 0;
-  std::vector<std::string> labels_on_no_port;
+  // Lamps that lie on no controller's port, so no file holds them: those of
+  // chains no port holds and the unwired ones. For the run's message only.
+  NoPortLamps on_no_port;
 };
 
 struct OutputError {

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace qv {
 
 namespace {
 
-// How many labels of the chains on no port a message names.
-constexpr std::size_t kLabelsShown = 5;
 // How many folders a message lists, in a list and in all.
 constexpr std::size_t kFoldersInALine = 10;
 constexpr std::size_t kFolderLines = 20;
@@ -67,6 +64,15 @@ std::string Filled(std::string text, const std::string& what) {
   return text;
 }
 
+// A text a lower layer reported, in the user's language, its arguments too.
+template <typename Lookup>
+std::string Worded(const UserText& text, const Lookup& tr) {
+  if (text.Key.empty()) return text.Fallback;
+  std::vector<std::string> values;
+  for (const UserText& a : text.Args) values.push_back(Worded(a, tr));
+  return FillPlaceholders(tr(text.Key.c_str(), text.Fallback.c_str()), values);
+}
+
 std::string NameList(const std::vector<std::string>& names) {
   std::string list;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -93,7 +99,8 @@ OutputSettings OutputSettingsFrom(const out_class& output, const TGammaTables& g
 OutputJob MakeOutputJob(const std::filesystem::path& out_path, const TGraphList& graphs,
                         const std::vector<std::unique_ptr<TController_Class>>& controllers,
                         const std::vector<std::unique_ptr<TFrameGraphManager>>* effects,
-                        const OutputSettings& settings, const VqmorFirmware& firmware) {
+                        const OutputSettings& settings, const VqmorFirmware& firmware,
+                        const TUnwiredLampList& unwired) {
   // Far past any frame, yet small enough that lamp offsets cannot overflow.
   constexpr std::uint64_t kNotInFrames = std::uint64_t{1} << 60;
 
@@ -110,14 +117,11 @@ OutputJob MakeOutputJob(const std::filesystem::path& out_path, const TGraphList&
   job.out_path = out_path;
   job.settings = settings;
   job.firmware = firmware;
-  std::unordered_set<const TGraph*> on_ports;
   for (const auto& c : controllers) {
     if (!c) continue;
     OutputController oc;
     for (const TGraph* g : c->portlist) {
-      if (g == nullptr) continue;
-      on_ports.insert(g);
-      if (oc.number < 0) oc.number = g->GC();
+      if (g != nullptr && oc.number < 0) oc.number = g->GC();
     }
     oc.t_name = c->t_name;
     oc.controllerID = c->controllerID;
@@ -137,11 +141,7 @@ OutputJob MakeOutputJob(const std::filesystem::path& out_path, const TGraphList&
     job.controllers.push_back(std::move(oc));
   }
 
-  for (const auto& g : graphs) {
-    if (!g || on_ports.count(g.get()) != 0 || g->Nodes().empty()) continue;
-    job.lamps_on_no_port += g->Nodes().size();
-    if (job.labels_on_no_port.size() < kLabelsShown) job.labels_on_no_port.push_back(g->GTXT());
-  }
+  job.on_no_port = FindLampsOnNoPort(graphs, controllers, unwired);
 
   job.effects_assigned = effects != nullptr;
   if (effects != nullptr) {
@@ -162,7 +162,7 @@ OutputJob MakeOutputJob(const std::filesystem::path& out_path, const TGraphList&
 }
 
 bool OutputRunComplete(const OutputJob& job, const OutputReport& report) {
-  return report.without_files.empty() && report.headers_only.empty() && job.lamps_on_no_port == 0 &&
+  return report.without_files.empty() && report.headers_only.empty() && job.on_no_port.Count == 0 &&
          report.earlier_folders.empty() && FoldersWithoutLamps(job, report).empty();
 }
 
@@ -179,7 +179,7 @@ std::string OutputRunSummary(const OutputJob& job, const OutputReport& report, c
     text = "OUT OK";
   } else {
     const bool lamps_left_out =
-        !report.without_files.empty() || !report.headers_only.empty() || job.lamps_on_no_port > 0;
+        !report.without_files.empty() || !report.headers_only.empty() || job.on_no_port.Count > 0;
     text = report.files_written == 0 ? tr("msg_out_no_sd_files", "No SD files were written.")
            : lamps_left_out          ? tr("msg_out_not_every_lamp", "Not every lamp is in the SD files.")
                                      : tr("msg_out_not_ready", "The SD files were written, but the folder is not "
@@ -201,19 +201,18 @@ std::string OutputRunSummary(const OutputJob& job, const OutputReport& report, c
                      {model(t), std::to_string(id(t).second)});
         },
         text);
-    if (job.lamps_on_no_port > 0) {
-      const std::string count = std::to_string(job.lamps_on_no_port);
-      text += "\n" + (job.lamps_on_no_port == 1
-                          ? say("msg_out_lamp_on_no_port", "%1 lamp lies on no controller's port and is in no file",
-                                {count})
-                          : say("msg_out_lamps_on_no_port", "%1 lamps lie on no controller's port and are in no file",
-                                {count}));
-      std::string labels;
-      for (const std::string& label : job.labels_on_no_port) {
-        if (label.empty()) continue;
-        labels += (labels.empty() ? ": \"" : ", \"") + label + "\"";
-      }
-      text += labels + ".";
+    if (job.on_no_port.Count > 0) {
+      const std::string count = std::to_string(job.on_no_port.Count);
+      const std::string places = Worded(NoPortLampPlaces(job.on_no_port), tr);
+      text += "\n" + (job.on_no_port.Count == 1
+                          ? say("msg_out_lamp_on_no_port",
+                                "%1 lamp lies on no controller's port and is in no file: %2. The view shows it as an "
+                                "orange ring.",
+                                {count, places})
+                          : say("msg_out_lamps_on_no_port",
+                                "%1 lamps lie on no controller's port and are in no file: %2. The view shows them as "
+                                "orange rings.",
+                                {count, places}));
     }
     std::vector<std::string> lampless;
     for (int t : FoldersWithoutLamps(job, report)) lampless.push_back(FolderName(job, t));

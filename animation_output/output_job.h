@@ -25,11 +25,13 @@ OutputSettings OutputSettingsFrom(const out_class& output, const TGammaTables& g
 // whose order places its lamps in the frame buffers; a port chain missing
 // from that list has no lamps in any frame and is written black. `effects`
 // null means the document has no effect list. The job refers to the frame
-// buffers: they must stay unchanged until the job has run.
+// buffers: they must stay unchanged until the job has run. `unwired`: the
+// document's lamps that no wire reaches, named with those on no port.
 OutputJob MakeOutputJob(const std::filesystem::path& out_path, const TGraphList& graphs,
                         const std::vector<std::unique_ptr<TController_Class>>& controllers,
                         const std::vector<std::unique_ptr<TFrameGraphManager>>* effects,
-                        const OutputSettings& settings, const VqmorFirmware& firmware);
+                        const OutputSettings& settings, const VqmorFirmware& firmware,
+                        const TUnwiredLampList& unwired = {});
 
 // Whether a run that went without errors left a folder ready for the cards:
 // every controller's model writes SD files with frame data, every lamp lies

@@ -879,8 +879,12 @@ void TForm11::RunMovement(TGeneratorStep step) {
     TFrameGraphManager& effect = *(*FIndexMap)[static_cast<std::size_t>(canvas.hy_n)];
     // The layout may have changed while the dialog stayed open.
     if (t_canvs.Rows() != canvas.h || t_canvs.Cols() != canvas.w) t_canvs.SetSize(canvas.h, canvas.w);
+    const std::int32_t first = effect.Count();
     RunGenerator(step, Tcolortlist, frames, canvas.list_RGBWY_p, FMain.Document().Graphs, t_canvs, effect);
     FMain.CellDraw();
+    // The strip marks the first new frame and the lamps show it, as after a
+    // video capture, instead of the strip and the lamps telling apart.
+    if (effect.Count() > first) FMain.SelectFrameCell(first, true);
   });
 }
 

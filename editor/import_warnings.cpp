@@ -52,15 +52,16 @@ QStringList ImportWarningTexts(const ImportReport& report, const std::vector<std
                      "The drawing has %1 labels that name ports the controller model does not have: %2")
                  .arg(LabelList(report.FirstLabelsBeyondModel, static_cast<std::size_t>(report.LabelsBeyondModel)));
   }
-  if (report.LampsOnNoPort > 0) {
-    texts << Counted(report.LampsOnNoPort, "msg_no_port_one",
-                     "1 lamp is on no port and will not be written to the SD card: no wire from a port label "
-                     "reaches it, or its label is no port label or names a port the controller model does not "
-                     "have. A label sits on the start of its wire.",
+  if (report.LampsOnNoPort.Count > 0) {
+    texts << Counted(report.LampsOnNoPort.Count, "msg_no_port_one",
+                     "1 lamp is on no port and will not be written to the SD card: %1. The view shows it as an "
+                     "orange ring. No wire from a port label reaches it, or its label is no port label or names a "
+                     "port the controller model does not have. A label sits on the start of its wire.",
                      "msg_no_port_many",
-                     "%1 lamps are on no port and will not be written to the SD card: no wire from a port label "
-                     "reaches them, or their label is no port label or names a port the controller model does not "
-                     "have. A label sits on the start of its wire.");
+                     "%1 lamps are on no port and will not be written to the SD card: %2. The view shows them as "
+                     "orange rings. No wire from a port label reaches them, or their label is no port label or "
+                     "names a port the controller model does not have. A label sits on the start of its wire.")
+                 .arg(UiText(NoPortLampPlaces(report.LampsOnNoPort)));
   }
   // Texts of the import that the report does not cover stay as they are.
   const std::vector<std::string> covered = ImportReportMessages(report);

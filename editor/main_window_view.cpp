@@ -40,10 +40,13 @@ void TForm1::RedrawAll() {
   const int width = Panel3->width();
   const int height = Panel3->height();
   bool any = false;
+  // Lamps no output writes stand out, so the user finds those the import
+  // and the output counted.
+  const auto onPorts = ChainsOnPorts(FDocument->Controllers);
   for (const auto& g : FDocument->Graphs) {
     if (!g) continue;
     g->UpdateOpenGLInstances(*Renderer, c.GlobalScale, c.GlobalOffsetX, c.GlobalOffsetY, c.GlobalScaleCenterX,
-                             c.GlobalScaleCenterY, width, height, c.lock);
+                             c.GlobalScaleCenterY, width, height, c.lock, !onPorts.contains(g.get()));
     const TPointD lo = WorldToScreen(c, g->MinX(), g->MinY());
     const TPointD hi = WorldToScreen(c, g->MaxX(), g->MaxY());
     if (!any) {
@@ -68,6 +71,12 @@ void TForm1::RedrawAll() {
     Renderer->AddRectangleOutline(c.GlobalMinX, c.GlobalMinY, c.GlobalMaxX, c.GlobalMaxY, kOutlineGrey);
   }
   set_p_canvas(c);
+  // Unwired lamps are in no chain, so they leave the layout's box alone.
+  for (const TUnwiredLamp& lamp : FDocument->UnwiredLamps) {
+    const TPointD at = WorldToScreen(c, lamp.X, lamp.Y);
+    if (!(at.X > -100 && at.X < width + 100 && at.Y > -100 && at.Y < height + 100)) continue;
+    AddNoPortLampInstance(*Renderer, static_cast<float>(at.X), static_cast<float>(at.Y), lamp.Radius * c.GlobalScale);
+  }
   AddBackgroundPointInstances(c, width, height);
   Panel3->InstancesChanged();
 }

@@ -373,8 +373,9 @@ void TForm10::out_bin() {
       OutputSettingsFrom(FMain.output, gamma_table, CheckBox1->isChecked(), FBrightnessPct, FBrightnessMode);
   OutputJob job;
   try {
-    job = MakeOutputJob(PathOf(out_path), FMain.Document().Graphs, FMain.Document().Controllers, &FMain.Document().Effects,
-                        settings, *FFirmware);
+    const LayoutDocument& doc = FMain.Document();
+    job = MakeOutputJob(PathOf(out_path), doc.Graphs, doc.Controllers, &doc.Effects, settings, *FFirmware,
+                        doc.UnwiredLamps);
     job.replace_out_path = std::exchange(FReplaceOutput, false);
     FLastReport = RunJob(job);
   } catch (const std::exception& e) {

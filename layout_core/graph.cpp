@@ -202,7 +202,8 @@ TGraphNode* TGraph::FindNodeByID(std::int32_t id) const {
 
 void TGraph::UpdateOpenGLInstances(TOpenGLRenderer& Renderer, float GlobalScale, float GlobalOffsetX,
                                    float GlobalOffsetY, float GlobalScaleCenterX, float GlobalScaleCenterY,
-                                   std::int32_t PanelWidth, std::int32_t PanelHeight, bool DesignLock) {
+                                   std::int32_t PanelWidth, std::int32_t PanelHeight, bool DesignLock,
+                                   bool OnNoPort) {
   auto toScreen = [&](const TGraphicElement& e) {
     return TVector2f{(e.X - GlobalScaleCenterX) * GlobalScale + GlobalScaleCenterX + GlobalOffsetX,
                      (e.Y - GlobalScaleCenterY) * GlobalScale + GlobalScaleCenterY + GlobalOffsetY};
@@ -213,9 +214,13 @@ void TGraph::UpdateOpenGLInstances(TOpenGLRenderer& Renderer, float GlobalScale,
     const TVector2f pos = toScreen(*node);
     if (!(pos.x > -100 && pos.x < right && pos.y > -100 && pos.y < bottom)) continue;
     const float radius = node->FRadius * GlobalScale;
-    TVector3f color = ToRendererColor(DesignLock ? node->m_color : node->FColor);
-    if (node->FSelected) color = {1, 10.0f / 255.0f, 1};
-    Renderer.AddInstance({pos, radius, color});
+    if (OnNoPort) {
+      AddNoPortLampInstance(Renderer, pos.x, pos.y, radius);
+    } else {
+      TVector3f color = ToRendererColor(DesignLock ? node->m_color : node->FColor);
+      if (node->FSelected) color = {1, 10.0f / 255.0f, 1};
+      Renderer.AddInstance({pos, radius, color});
+    }
 
     if (DesignLock || !(radius > 20)) continue;
     const std::string label = node->Node_ID == 1 ? node->Text : std::to_string(node->Node_ID);
@@ -233,6 +238,11 @@ void TGraph::UpdateOpenGLInstances(TOpenGLRenderer& Renderer, float GlobalScale,
     if (edge->Node1 == nullptr || edge->Node2 == nullptr) continue;
     Renderer.AddLineInstance({toScreen(*edge->Node1), toScreen(*edge->Node2), ToRendererColor(edge->FColor)});
   }
+}
+
+void AddNoPortLampInstance(TOpenGLRenderer& Renderer, float X, float Y, float Radius) {
+  Renderer.AddInstance({{X, Y}, Radius, TVector3f{1.0f, 0.5f, 0.0f}});
+  Renderer.AddInstance({{X, Y}, Radius * 0.5f, TVector3f{0, 0, 0}});
 }
 
 JsonValue TGraph::ToJSON() const {

@@ -142,10 +142,13 @@ class TGraph {
   TGraphNode* FindNodeByID(std::int32_t id) const;
 
   // Adds circles, labels and lines for this chain. DesignLock is the main
-  // window's p_canvas.lock, read once by the caller.
+  // window's p_canvas.lock, read once by the caller. OnNoPort: no
+  // controller's port holds the chain, so its lamps are drawn as the rings
+  // of AddNoPortLampInstance whatever colour they have.
   void UpdateOpenGLInstances(TOpenGLRenderer& Renderer, float GlobalScale, float GlobalOffsetX,
                              float GlobalOffsetY, float GlobalScaleCenterX, float GlobalScaleCenterY,
-                             std::int32_t PanelWidth, std::int32_t PanelHeight, bool DesignLock);
+                             std::int32_t PanelWidth, std::int32_t PanelHeight, bool DesignLock,
+                             bool OnNoPort = false);
 
   JsonValue ToJSON() const;
   // Throws std::runtime_error when "Nodes" or "Edges" is missing, is not an
@@ -188,6 +191,10 @@ class TGraph {
 
 // The main window's chain list; its order is the lamp order of every frame.
 using TGraphList = std::vector<std::unique_ptr<TGraph>>;
+
+// A lamp that no output writes, at a panel position: an orange ring with a
+// black middle, which no lamp colour of a drawing looks like.
+void AddNoPortLampInstance(TOpenGLRenderer& Renderer, float X, float Y, float Radius);
 
 // The port label of controller c, port p: "C<c>-P<p>".
 std::string PortLabel(std::int32_t c, std::int32_t p);

@@ -23,19 +23,6 @@ std::string LabelList(const std::vector<std::string>& labels, std::size_t total)
 
 }  // namespace
 
-std::int64_t LampsOnNoPort(const TGraphList& graphs, const ControllerList& controllers) {
-  std::unordered_set<const TGraph*> onPort;
-  for (const auto& ctl : controllers) {
-    if (!ctl) continue;
-    for (const TGraph* chain : ctl->portlist)
-      if (chain) onPort.insert(chain);
-  }
-  std::int64_t lamps = 0;
-  for (const auto& g : graphs)
-    if (g && !onPort.contains(g.get())) lamps += static_cast<std::int64_t>(g->Nodes().size());
-  return lamps;
-}
-
 std::vector<std::string> ImportReportMessages(const ImportReport& report) {
   std::vector<std::string> messages;
   if (std::string unlabelled = UnlabelledTextsMessage(report.UnlabelledTexts); !unlabelled.empty())
@@ -47,11 +34,14 @@ std::vector<std::string> ImportReportMessages(const ImportReport& report) {
                        " the controller model does not have: " +
                        LabelList(report.FirstLabelsBeyondModel, static_cast<std::size_t>(report.LabelsBeyondModel)));
   }
-  if (report.LampsOnNoPort > 0) {
-    const bool one = report.LampsOnNoPort == 1;
-    messages.push_back(std::to_string(report.LampsOnNoPort) + (one ? " lamp is" : " lamps are") +
-                       " on no port and will not be written to the SD card: no wire from a port label reaches " +
-                       (one ? "it" : "them") + ", or " + (one ? "its" : "their") +
+  if (report.LampsOnNoPort.Count > 0) {
+    const std::int64_t n = report.LampsOnNoPort.Count;
+    const bool one = n == 1;
+    messages.push_back(std::to_string(n) + (one ? " lamp is" : " lamps are") +
+                       " on no port and will not be written to the SD card: " +
+                       NoPortLampPlaces(report.LampsOnNoPort).Filled() + ". The view shows " + (one ? "it" : "them") +
+                       " as orange rings. No wire from a port label reaches " + (one ? "it" : "them") + ", or " +
+                       (one ? "its" : "their") +
                        " label is no port label or names a port the controller model does not have."
                        " A label sits on the start of its wire.");
   }
@@ -80,6 +70,7 @@ void LayoutDocument::Swap(LayoutDocument& other) noexcept {
   swap(Report, other.Report);
   swap(Effects, other.Effects);
   swap(Graphs, other.Graphs);
+  swap(UnwiredLamps, other.UnwiredLamps);
   swap(Controllers, other.Controllers);
   swap(Canvas, other.Canvas);
   swap(QuadTree, other.QuadTree);
@@ -93,6 +84,7 @@ void LayoutDocument::ClearChains() {
     if (ctl) ctl->portlist.clear();
   if (QuadTree) QuadTree->Clear();
   Graphs.clear();
+  UnwiredLamps.clear();
 }
 
 void LayoutDocument::ClearContents() {
@@ -125,6 +117,16 @@ void LayoutDocument::ChainsFromPorts() {
       ++id;
     }
     Graphs.push_back(std::move(chain));
+  }
+  // The reader has moved the drawing into layout coordinates; the user
+  // looks for a lamp at its place in the drawing.
+  const double scale = Drawing->FScale != 0 ? Drawing->FScale : 1;
+  for (const auto& circle : Drawing->Circles) {
+    if (circle->UsedInGraph) continue;
+    const TPointD at = circle->Center;
+    UnwiredLamps.push_back({static_cast<float>(at.X), static_cast<float>(at.Y), static_cast<float>(circle->Radius),
+                            TPointD((at.X - Drawing->FTranslateX) / scale + Drawing->FMinX,
+                                    (Drawing->FScreenHeight - at.Y - Drawing->FTranslateY) / scale + Drawing->FMinY)});
   }
 }
 
@@ -161,9 +163,7 @@ DrawingImportResult ImportDrawing(const DrawingImportOptions& options) {
 
   ImportReport& report = doc.Report;
   report.UnlabelledTexts = doc.Drawing->UnlabelledTexts;
-  for (const auto& circle : doc.Drawing->Circles)
-    if (!circle->UsedInGraph) ++report.LampsOnNoPort;
-  report.LampsOnNoPort += LampsOnNoPort(doc.Graphs, doc.Controllers);
+  report.LampsOnNoPort = FindLampsOnNoPort(doc.Graphs, doc.Controllers, doc.UnwiredLamps);
   const std::unordered_set<std::string> unlabelled(report.UnlabelledTexts.begin(), report.UnlabelledTexts.end());
   for (const auto& g : doc.Graphs) {
     if (unlabelled.contains(g->GTXT())) continue;

@@ -12,6 +12,7 @@
 #include "layout_core/dxf_reader.h"
 #include "layout_core/frame_store.h"
 #include "layout_core/graph.h"
+#include "layout_core/lamps_on_no_port.h"
 #include "layout_core/layout_records.h"
 #include "layout_core/user_text.h"
 
@@ -26,8 +27,8 @@ using EffectList = std::vector<std::unique_ptr<TFrameGraphManager>>;
 // labels (no "C<n>-P<n>") are reported apart, with their own message.
 struct ImportReport {
   // Lamps of the drawing that are on no port: circles no walk reached, and
-  // lamps of chains that no controller port holds.
-  std::int64_t LampsOnNoPort = 0;
+  // lamps of chains that no controller port holds, with where they are.
+  NoPortLamps LampsOnNoPort;
   // Labels of the "C<n>-P<n>" form naming a port the model does not have,
   // the count of such labels and the first few of them.
   std::int32_t LabelsBeyondModel = 0;
@@ -37,10 +38,6 @@ struct ImportReport {
 
 // How many labels a report names before it says "and more".
 inline constexpr std::size_t kReportedLabels = 5;
-
-// The lamps of `graphs` that are on no port of `controllers` (a chain that
-// no controller's port list holds), which the controller output never writes.
-std::int64_t LampsOnNoPort(const TGraphList& graphs, const ControllerList& controllers);
 
 // The user's texts for a report, one message each; none when all is well.
 std::vector<std::string> ImportReportMessages(const ImportReport& report);
@@ -61,13 +58,14 @@ class LayoutDocument {
   void Swap(LayoutDocument& other) noexcept;
 
   // Drops every reference into the chains (controllers' port lists, the
-  // shared index) and then the chains themselves.
+  // shared index) and then the chains themselves, with the unwired lamps.
   void ClearChains();
   // Chains, controllers and effects.
   void ClearContents();
 
   // One chain per port of the last import, in port order, each lamp shown in
-  // its own colour and wired to the next.
+  // its own colour and wired to the next; the circles no port reached
+  // become the unwired lamps.
   void ChainsFromPorts();
   // One controller per controller number of the chains, with the model of
   // `params`; the tree the editor lists them in.
@@ -79,6 +77,9 @@ class LayoutDocument {
 
   EffectList Effects;
   TGraphList Graphs;
+  // Lamps of the last import that no wire from a port label reaches; they go
+  // with the chains.
+  TUnwiredLampList UnwiredLamps;
   ControllerList Controllers;
   z_canvas_class Canvas;
   std::unique_ptr<TQuadTree> QuadTree;

@@ -101,10 +101,11 @@ TEST(OutputJob, SummarySaysOutOkOnlyWhenEveryLampIsInTheFiles) {
   std::vector<std::unique_ptr<TFrameGraphManager>> effects;
   effects.push_back(std::make_unique<TFrameGraphManager>());
   test::TempFolder tmp;
+  // A lamp no wire reaches, in no chain at all.
+  const TUnwiredLampList unwired = {{40, 50, 3, TPointD(12.5, -3)}};
   OutputJob job = MakeOutputJob(tmp.path() / "cn", graphs, controllers, &effects,
-                                OutputSettings{}, VqmorFirmware::Defaults());
-  EXPECT_EQ(job.lamps_on_no_port, 5u);
-  EXPECT_EQ(job.labels_on_no_port, (std::vector<std::string>{"C2P2", "C2-P9"}));
+                                OutputSettings{}, VqmorFirmware::Defaults(), unwired);
+  EXPECT_EQ(job.on_no_port.Count, 6);
   ASSERT_EQ(job.controllers.size(), 4u);
   EXPECT_EQ(job.controllers[0].number, 2);
   EXPECT_EQ(job.controllers[1].number, 7);
@@ -118,7 +119,8 @@ TEST(OutputJob, SummarySaysOutOkOnlyWhenEveryLampIsInTheFiles) {
             "VQ-MOR-D writes no SD files; these folders stay empty: 2 (C7).\n"
             "VQ-MOR-BX writes no SD files; these folders stay empty: 3.\n"
             "TRX-1 with controller id 0 takes no frame data; the files in these folders hold headers only: 4.\n"
-            "5 lamps lie on no controller's port and are in no file: \"C2P2\", \"C2-P9\".\n"
+            "6 lamps lie on no controller's port and are in no file: 4 on \"C2P2\"; 1 on \"C2-P9\"; 1 on no "
+            "wire from a port label, at (12.5, -3) in the drawing. The view shows them as orange rings.\n"
             "Folders in " + (tmp.path() / "cn").string() + ", numbered in the controllers' order:\n"
             "1: controller 1, C2, TRX-1\n"
             "2: controller 2, C7, VQ-MOR-D\n"

@@ -12,6 +12,7 @@
 #include "animation_output/palette_files.h"
 #include "animation_output/tests/support/t_color_print.h"
 #include "editor/effect_editor_form.h"
+#include "editor/frame_strip.h"
 #include "layout_core/frame_store.h"
 #include "support/editor_fixture.h"
 
@@ -376,6 +377,34 @@ TEST_F(EffectEditorTest, PushLeftAppendsFramesAndRefreshesTheMainWindow) {
   EXPECT_EQ(Reds(5), (std::vector<int>{255, 0, 0, 255}));  // R G B R
   EXPECT_EQ(Reds(6), (std::vector<int>{0, 255, 0, 0}));    // G R G B
   EXPECT_EQ(main().TotalFrames, 7);
+  EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
+}
+
+// After a run the strip marks the first new frame and the lamps show that
+// frame, as after a video capture: the strip and the view never disagree.
+TEST_F(EffectEditorTest, ARunShowsItsFirstFrameWhereTheStripMarksIt) {
+  OneRowLayout(3);
+  const auto shown = [&](int frame) {
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(main().StringGrid1->Col(), frame);
+    const auto& bytes = Effect().Frame(frame).FrameBuffer();
+    const auto& lamps = main().Document().Graphs[0]->Nodes();
+    for (std::size_t i = 0; i < lamps.size(); ++i) {
+      const std::uint8_t* b = &bytes[i * 4];
+      EXPECT_EQ(lamps[i]->fcolor(), static_cast<TAlphaColor>(b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24)) << i;
+    }
+  };
+  dialog().show();
+  SetList({C(255, 0, 0), C(0, 255, 0), C(0, 0, 255)});
+  dialog().Edit1->setText(QStringLiteral("4"));
+  dialog().Button1->click();
+  ASSERT_EQ(Effect().Count(), 4);
+  shown(0);
+  // A later run onto frames already there: its first frame is the fifth.
+  dialog().Edit1->setText(QStringLiteral("2"));
+  dialog().Button2->click();
+  ASSERT_EQ(Effect().Count(), 6);
+  shown(4);
   EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
 }
 

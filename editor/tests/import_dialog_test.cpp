@@ -204,7 +204,7 @@ TEST_F(ImportTest, LampsOnNoPortAndPortsTheModelLacksAreNamed) {
   EXPECT_FALSE(dialog().isVisible());
   // Imported all the same, with the report kept for the output.
   EXPECT_EQ(main().Document().Graphs.size(), 3u);
-  EXPECT_EQ(main().Document().Report.LampsOnNoPort, 6);
+  EXPECT_EQ(main().Document().Report.LampsOnNoPort.Count, 6);
   EXPECT_EQ(main().Document().Report.LabelsBeyondModel, 1);
 }
 

@@ -132,12 +132,14 @@ TEST_P(MessageLanguageTest, MessagesFollowTheLanguageMenu) {
       {"an import that leaves a lamp off the ports", [&] { return Said([&] { Import(drawing); }); },
        QStringLiteral("The drawing has 1 text that is no port label: \"C1P2\". The lamps wired to it are on "
                       "controller 0, port 0. A port label reads \"C1-P1\": C, the controller number, -P, the port "
-                      "number.\n\n1 lamp is on no port and will not be written to the SD card: no wire from a port "
+                      "number.\n\n1 lamp is on no port and will not be written to the SD card: 1 on no wire from a port "
+                      "label, at (0, 40) in the drawing. The view shows it as an orange ring. No wire from a port "
                       "label reaches it, or its label is no port label or names a port the controller model does "
                       "not have. A label sits on the start of its wire."),
        QStringLiteral("图纸中有 1 个文字不是端口标签：\"C1P2\"。连到它的灯具在控制器 0、端口 0 上。端口标签写作 "
-                      "\"C1-P1\"：C 加控制器号，-P 加端口号。\n\n有 1 个灯具不在任何端口上，不会写入SD卡：没有从端口"
-                      "标签出发的线连到它，或它的标签不是端口标签，或指向控制器型号没有的端口。标签应放在线的起点。")},
+                      "\"C1-P1\"：C 加控制器号，-P 加端口号。\n\n有 1 个灯具不在任何端口上，不会写入SD卡：1 个没有从端口"
+                      "标签出发的线连到，位于图纸中 (0, 40)。视图中以橙色圆环显示。没有从端口标签出发的线连到它，或它的"
+                      "标签不是端口标签，或指向控制器型号没有的端口。标签应放在线的起点。")},
       {"the question before an import removes the program's empty folders",
        [&] {
          const auto show = folder.root() / "show";
@@ -198,10 +200,14 @@ TEST_P(MessageLanguageTest, MessagesFollowTheLanguageMenu) {
          return Said([] { Form10->Button1->click(); });
        },
        QStringLiteral("No SD files were written.\nVQ-MOR-BX writes no SD files; these folders stay empty: 1, 2 (C1).\n"
+                      "1 lamp lies on no controller's port and is in no file: 1 on no wire from a port label, at "
+                      "(0, 40) in the drawing. The view shows it as an orange ring.\n"
                       "Folders in %1, numbered in the controllers' order:\n1: controller 1, VQ-MOR-BX\n"
                       "2: controller 2, C1, VQ-MOR-BX")
            .arg(QString::fromStdString((fresh / "show").string())),
        QStringLiteral("没有写入任何SD卡文件。\nVQ-MOR-BX 不生成SD卡文件；这些文件夹保持为空： 1, 2 (C1).\n"
+                      "1 个灯具不在任何控制器的端口上，不在任何文件中：1 个没有从端口标签出发的线连到，位于图纸中 "
+                      "(0, 40)。视图中以橙色圆环显示。\n"
                       "%1 中的文件夹，按控制器顺序编号：\n1: 控制器 1, VQ-MOR-BX\n2: 控制器 2, C1, VQ-MOR-BX")
            .arg(QString::fromStdString((fresh / "show").string()))},
       {"an output folder that cannot be made",

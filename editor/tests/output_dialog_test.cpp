@@ -402,7 +402,7 @@ TEST_F(OutputDialogTest, FoldersFollowTheControllersOrderAndLampsOnNoPortAreName
   ASSERT_EQ(prompts.messages.size(), 1u) << prompts.AllMessages().toStdString();
   EXPECT_EQ(prompts.messages[0].toStdString(),
             "并非每个灯具都在SD卡文件中。\n"
-            "4 个灯具不在任何控制器的端口上，不在任何文件中: \"C3-P9\".\n" +
+            "4 个灯具不在任何控制器的端口上，不在任何文件中：4 个在 \"C3-P9\" 上。视图中以橙色圆环显示。\n" +
                 out.string() + " 中的文件夹，按控制器顺序编号：\n"
             "1: 控制器 1, C3, TRX-1\n"
             "2: 控制器 2, C7, TRX-1");
@@ -410,6 +410,72 @@ TEST_F(OutputDialogTest, FoldersFollowTheControllersOrderAndLampsOnNoPortAreName
   EXPECT_TRUE(fs::exists(out / "2" / "0.bin"));
   EXPECT_FALSE(fs::exists(out / "3"));
 }
+
+// The import and the output's closing note count the same lamps on no port
+// (those of a wrong-form label and one no wire reaches) and say where each
+// is, in the language chosen from the menu.
+struct NoPortCase {
+  const char* name;
+  bool english;
+  const char* importText;
+  const char* outputText;
+};
+
+class NoPortLampsTest : public OutputDialogTest, public ::testing::WithParamInterface<NoPortCase> {};
+
+TEST_P(NoPortLampsTest, ImportAndOutputNameTheSameLampsOnNoPort) {
+  const NoPortCase& c = GetParam();
+  Start();
+  if (c.english) main().MenuItem20->trigger();
+  prompts.messages.clear();
+  qv::testing::DxfWriter w;
+  const struct {
+    const char* label;
+    int lamps;
+  } ports[] = {{"C1-P1", 3}, {"C2-P1", 2}, {"C1P1", 3}};
+  for (int k = 0; k < 3; ++k) {
+    const double y = 20.0 * k;
+    w.Text(-10, y, ports[k].label);
+    w.Line(-10, y, 0, y);
+    for (int i = 0; i < ports[k].lamps; ++i) {
+      w.Circle(10.0 * i, y, 3, 1);
+      if (i + 1 < ports[k].lamps) w.Line(10.0 * i, y, 10.0 * (i + 1), y);
+    }
+  }
+  w.Circle(60.5, 40, 3, 1);  // no wire reaches it
+  TForm4& import = *Form4;
+  prompts.files.push_back(QString::fromStdString(w.WriteTo(folder.root() / "astray.dxf").string()));
+  import.f4_b1->click();
+  import.edt1->setText(QString::fromStdString((folder.root() / "work" / "show.vq").string()));
+  import.f4_b4->click();
+  ASSERT_EQ(prompts.messages.size(), 1u) << prompts.AllMessages().toStdString();
+  const std::string imported = prompts.messages[0].toStdString();
+  EXPECT_NE(imported.find(c.importText), std::string::npos) << imported;
+
+  main().Document().Effects[0]->AppendFrame(std::make_unique<TFrameGraphclass>(0, 0, 8 * 4));
+  main().z_path = "cn";
+  prompts.messages.clear();
+  Show();
+  Ok(OutRoot());
+  ASSERT_FALSE(prompts.messages.empty());
+  const std::string closing = prompts.messages.back().toStdString();
+  EXPECT_NE(closing.find(c.outputText), std::string::npos) << closing;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothLanguages, NoPortLampsTest,
+    ::testing::Values(
+        NoPortCase{"Chinese", false,
+                   "有 4 个灯具不在任何端口上，不会写入SD卡：3 个在 \"C1P1\" 上；1 "
+                   "个没有从端口标签出发的线连到，位于图纸中 (60.5, 40)。视图中以橙色圆环显示。",
+                   "4 个灯具不在任何控制器的端口上，不在任何文件中：3 个在 \"C1P1\" 上；1 "
+                   "个没有从端口标签出发的线连到，位于图纸中 (60.5, 40)。视图中以橙色圆环显示。"},
+        NoPortCase{"English", true,
+                   "4 lamps are on no port and will not be written to the SD card: 3 on \"C1P1\"; 1 on no wire "
+                   "from a port label, at (60.5, 40) in the drawing. The view shows them as orange rings.",
+                   "4 lamps lie on no controller's port and are in no file: 3 on \"C1P1\"; 1 on no wire from a "
+                   "port label, at (60.5, 40) in the drawing. The view shows them as orange rings."}),
+    [](const ::testing::TestParamInfo<NoPortCase>& info) { return std::string(info.param.name); });
 
 // A failed run names each folder once, with the cause.
 TEST_F(OutputDialogTest, FailureNamesEachFolderOnce) {

@@ -331,6 +331,11 @@ TEST_F(VideoCaptureDialogTest, FramesFollowTheirEffectWhenAnEarlierOneIsDeleted)
 // After a capture the lamps show the first captured frame, not the colours
 // they showed before it.
 TEST_F(VideoCaptureDialogTest, AfterACaptureTheLampsShowTheFirstCapturedFrame) {
+  // The chain on a controller's port, as an import puts it: its lamps show
+  // the frame's colours.
+  contro_parameters model;
+  model.portn = 1;
+  main().BuildControllersFromGraphs(main().Document().Graphs, main().Document().Controllers, model);
   main().lock->click();
   ASSERT_TRUE(main().p_canvas().lock);
   SetBox(100, 50, 140, 70);

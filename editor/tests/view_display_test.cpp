@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <cstdlib>
 
@@ -102,6 +103,70 @@ TEST_F(ViewDisplayTest, LampsWiresOutlineAndBackgroundPoints) {
   img = Grab();
   EXPECT_EQ(At(img, green.X, green.Y + 3), 0xFF0AFFu);
   EXPECT_EQ(At(img, red.X, red.Y + 3), 0xFF0000u);
+}
+
+// Every lamp the import counts as on no port is on screen, as an orange
+// ring: one that no wire reaches and those of a wrong-form label; lamps on
+// a port keep their colour. After a zoom, and in the locked view too.
+TEST_F(ViewDisplayTest, LampsOnNoPortAreDrawnAsOrangeRings) {
+  qv::testing::DxfWriter w;
+  const struct {
+    const char* label;
+    double y;
+  } rows[] = {{"C1-P1", 0}, {"C1P1", 20}};
+  for (const auto& row : rows) {
+    w.Text(-20, row.y, row.label).Line(-20, row.y, 0, row.y);
+    for (int i = 0; i < 3; ++i) {
+      w.Circle(20.0 * i, row.y, 5, 1);
+      if (i < 2) w.Line(20.0 * i, row.y, 20.0 * (i + 1), row.y);
+    }
+  }
+  w.Circle(60, 20, 5, 1);  // no wire reaches it
+  prompts.files.push_back(QString::fromStdString(w.WriteTo(folder.root() / "astray.dxf").string()));
+  Form4->f4_b1Click();
+  Form4->edt1->setText(QString::fromStdString((folder.root() / "p.vq").string()));
+  Form4->f4_b4Click();
+  ASSERT_EQ(prompts.messages.size(), 1u) << prompts.AllMessages().toStdString();
+  const LayoutDocument& doc = main().Document();
+  ASSERT_EQ(doc.Graphs.size(), 2u);
+  ASSERT_EQ(doc.UnwiredLamps.size(), 1u);
+  ASSERT_EQ(doc.Report.LampsOnNoPort.Count, 4);
+  // The wrong-form label sorts first: controller 0, port 0.
+  const TGraph& astray = *doc.Graphs[0];
+  const TGraph& onPort = *doc.Graphs[1];
+  ASSERT_EQ(astray.GTXT(), "C1P1");
+
+  // Orange is (255, 127 or 128, 0) as the driver rounds one half.
+  const auto orange = [](QRgb c) { return c == 0xFF7F00u || c == 0xFF8000u; };
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const z_canvas_class c = main().p_canvas();
+    const auto screen = [&](double x, double y) {
+      return QPointF(x * c.GlobalScale + c.GlobalOffsetX, y * c.GlobalScale + c.GlobalOffsetY);
+    };
+    const QImage img = Grab();
+    const TUnwiredLamp& lone = doc.UnwiredLamps[0];
+    const double r = lone.Radius * c.GlobalScale;
+    const QPointF at = screen(lone.X, lone.Y);
+    EXPECT_TRUE(orange(At(img, at.x() + r * 0.75, at.y()))) << std::hex << At(img, at.x() + r * 0.75, at.y());
+    EXPECT_TRUE(orange(At(img, at.x(), at.y() - r * 0.75)));
+    EXPECT_EQ(At(img, at.x() + r * 0.2, at.y() + r * 0.2), 0x000000u);
+    for (const TGraphNode* n : astray.Nodes()) {
+      const QPointF p = screen(n->X, n->Y);
+      EXPECT_TRUE(orange(At(img, p.x(), p.y() + n->Radius() * c.GlobalScale * 0.75)))
+          << std::hex << At(img, p.x(), p.y() + n->Radius() * c.GlobalScale * 0.75);
+    }
+    for (const TGraphNode* n : onPort.Nodes()) {
+      const QPointF p = screen(n->X, n->Y);
+      EXPECT_EQ(At(img, p.x(), p.y() + n->Radius() * c.GlobalScale * 0.75), 0xFF0000u);
+    }
+  };
+  check("fitted");
+  main().DoZoomAtMouse(TPointF{300, 200}, 1.1f);
+  check("zoomed");
+  main().lock->click();
+  ASSERT_EQ(main().p_canvas().lock, true);
+  check("locked");
 }
 
 TEST_F(ViewDisplayTest, ZoomMovesTheLampsAboutTheMouse) {

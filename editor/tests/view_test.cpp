@@ -168,6 +168,10 @@ TEST(ViewFormatTest, GeneralFormatWithFifteenDigits) {
 TEST_F(ViewTest, RedrawSetsScreenBoundsAndOutline) {
   AddChain(1, 1, {{100, 100}, {200, 100}});
   AddChain(1, 2, {{150, 300}});
+  // On a controller's ports, as an import puts them: drawn in their colours.
+  contro_parameters model;
+  model.portn = 2;
+  f().BuildControllersFromGraphs(f().Document().Graphs, f().Document().Controllers, model);
   SetCanvas(2, 10, 20, 3);
   f().RedrawAll();
   const z_canvas_class c = f().p_canvas();

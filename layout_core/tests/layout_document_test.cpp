@@ -27,8 +27,11 @@ struct Row {
   double offset = 0;
 };
 
-std::filesystem::path WriteRows(const testing::DxfTempDir& dir, const std::vector<Row>& rows, int lamps = 3) {
+// `loose`: lamps no wire reaches, by their centres.
+std::filesystem::path WriteRows(const testing::DxfTempDir& dir, const std::vector<Row>& rows, int lamps = 3,
+                                const std::vector<std::pair<double, double>>& loose = {}) {
   DxfWriter w;
+  for (const auto& [x, y] : loose) w.Circle(x, y, 3, 1);
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const double y = 20.0 * static_cast<double>(k);
     w.Text(-10 - rows[k].offset, y, rows[k].label);
@@ -121,13 +124,13 @@ TEST(LayoutDocumentTest, ImportReportsLampsThatNoOutputWrites) {
     testing::DxfTempDir dir;
     const DrawingImportResult result = ImportDrawing(Options(WriteRows(dir, c.rows)));
     const ImportReport& report = result.Document->Report;
-    EXPECT_EQ(report.LampsOnNoPort, c.lampsOnNoPort);
+    EXPECT_EQ(report.LampsOnNoPort.Count, c.lampsOnNoPort);
     EXPECT_EQ(report.LabelsBeyondModel, c.labelsBeyond);
     EXPECT_EQ(report.FirstLabelsBeyondModel, c.firstLabels);
     EXPECT_EQ(report.UnlabelledTexts.size(), c.unlabelled);
     // What an output run would leave out, from the document alone.
-    std::int64_t chainsOffPorts = LampsOnNoPort(result.Document->Graphs, result.Document->Controllers);
-    EXPECT_LE(chainsOffPorts, c.lampsOnNoPort);
+    const LayoutDocument& doc = *result.Document;
+    EXPECT_EQ(FindLampsOnNoPort(doc.Graphs, doc.Controllers, doc.UnwiredLamps).Count, c.lampsOnNoPort);
 
     std::string all;
     for (const std::string& w : result.Warnings) all += w + "\n";
@@ -141,6 +144,49 @@ TEST(LayoutDocumentTest, ImportReportsLampsThatNoOutputWrites) {
       EXPECT_EQ(all.find("\"C1-P14\""), std::string::npos) << all;
       EXPECT_NE(all.find("and more"), std::string::npos) << all;
     }
+  }
+}
+
+// The lamps on no port are named where the user finds them: a chain's by its
+// label, a lamp no wire reaches by its centre in the drawing's own units,
+// however the drawing was moved into the view.
+TEST(LayoutDocumentTest, LampsOnNoPortAreNamedByLabelOrDrawingPosition) {
+  struct Case {
+    const char* name;
+    std::vector<Row> rows;
+    std::vector<std::pair<double, double>> loose;
+    std::int64_t count;
+    std::string places;
+  } const cases[] = {
+      {"a lamp far from the rest", {{"C1-P1"}}, {{250.75, -40.5}}, 1,
+       "1 on no wire from a port label, at (250.75, -40.5) in the drawing"},
+      {"label beside its wire start", {{"C1-P1"}, {"C1-P2", 2.0}}, {}, 3,
+       "3 on no wire from a port label, at (0, 20), (10, 20), (20, 20) in the drawing"},
+      {"one wrong-form label twice", {{"C1P1"}, {"C1-P1"}, {"C1P1"}}, {}, 6, "6 on \"C1P1\""},
+      {"labels and a lamp", {{"C1-P9"}, {"C1P1"}}, {{-35, 12}}, 7,
+       "3 on \"C1P1\"; 3 on \"C1-P9\"; 1 on no wire from a port label, at (-35, 12) in the drawing"},
+      {"seven lamps no wire reaches",
+       {{"C1-P1"}},
+       {{100, 90}, {110, 90}, {120, 90}, {130, 90}, {140, 90}, {150, 90}, {160, 90}},
+       7,
+       "7 on no wire from a port label, at (100, 90), (110, 90), (120, 90), (130, 90), (140, 90) and 2 more in "
+       "the drawing"},
+      {"seven ports beyond the model",
+       {{"C1-P9"}, {"C1-P10"}, {"C1-P11"}, {"C1-P12"}, {"C1-P13"}, {"C1-P14"}, {"C1-P15"}},
+       {},
+       21,
+       "3 on \"C1-P9\"; 3 on \"C1-P10\"; 3 on \"C1-P11\"; 3 on \"C1-P12\"; 3 on \"C1-P13\"; 6 on 2 other labels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::DxfTempDir dir;
+    const DrawingImportResult result = ImportDrawing(Options(WriteRows(dir, c.rows, 3, c.loose)));
+    const LayoutDocument& doc = *result.Document;
+    EXPECT_EQ(doc.Report.LampsOnNoPort.Count, c.count);
+    EXPECT_EQ(NoPortLampPlaces(doc.Report.LampsOnNoPort).Filled(), c.places);
+    std::string all;
+    for (const std::string& w : result.Warnings) all += w + "\n";
+    EXPECT_NE(all.find(c.places), std::string::npos) << all;
   }
 }
 
