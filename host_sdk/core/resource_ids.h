@@ -209,6 +209,7 @@ inline constexpr UINT IDS_DELETE_LOCKED_FILE = 3111;         // format: path
 inline constexpr UINT IDS_DELETE_FILE_CONFIRM = 3112;        // format: path
 inline constexpr UINT IDS_EXTRACT_AUDIO_FILE_LOCKED = 779;
 inline constexpr UINT IDS_ROTATED_PHOTOS_SAVED = 17640;  // format: the new files, one a line
+inline constexpr UINT IDS_PICTURES_UNREADABLE = 17641;   // format: the files, one a line
 
 // Photo properties (camera information).
 inline constexpr UINT IDS_EXIF_CAMERA_MAKER = 11286;

@@ -40,6 +40,8 @@ void AddMediaRoomStrings(ResourceTable& table) {
       {IDS_DELETE_FILE_CONFIRM, L"Delete %s from the disk as well? It cannot be restored."},
       {IDS_EXTRACT_AUDIO_FILE_LOCKED, L"The output file is in use by another program. Choose another file."},
       {IDS_ROTATED_PHOTOS_SAVED, L"Each turned picture is saved as a new file; the original stays as it was.\n\n%s"},
+      {IDS_PICTURES_UNREADABLE,
+       L"These pictures cannot be read, so the library shows no picture of them. The files may be damaged.\n\n%s"},
       // photo properties; the value follows the caption after one blank
       {IDS_EXIF_CAMERA_MAKER, L"Camera maker:"},
       {IDS_EXIF_CAMERA_MODEL, L"Camera model:"},
