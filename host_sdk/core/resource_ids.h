@@ -203,12 +203,19 @@ inline constexpr UINT IDS_IMPORT_PROTECTED_FILE = 5631;  // format: name, extens
 inline constexpr UINT IDS_IMPORT_VIDEO_TOO_SHORT = 11442;
 inline constexpr UINT IDS_RAW_CONVERT_TITLE = 11915;
 inline constexpr UINT IDS_RAW_CONVERT_QUESTION = 11916;      // format: raw file, output file
+inline constexpr UINT IDS_RAW_CONVERT_FAILED = 11917;        // format: one "file: reason" a line
+inline constexpr UINT IDS_RAW_CONVERT_FAILED_LINE = 11918;   // format: raw file, reason
+inline constexpr UINT IDS_RAW_NOT_RAW = 11919;
+inline constexpr UINT IDS_RAW_DAMAGED = 11920;
+inline constexpr UINT IDS_RAW_NOT_WRITTEN = 11921;           // format: output folder
+inline constexpr UINT IDS_RAW_NO_DECODER = 11922;
 inline constexpr UINT IDS_SCENE_NAME = 933;                  // format: number, suffix
 inline constexpr UINT IDS_DELETE_PERMISSION_DENIED = 16390;  // format: path
 inline constexpr UINT IDS_DELETE_LOCKED_FILE = 3111;         // format: path
 inline constexpr UINT IDS_DELETE_FILE_CONFIRM = 3112;        // format: path
 inline constexpr UINT IDS_EXTRACT_AUDIO_FILE_LOCKED = 779;
 inline constexpr UINT IDS_ROTATED_PHOTOS_SAVED = 17640;  // format: the new files, one a line
+inline constexpr UINT IDS_PICTURES_UNREADABLE = 17641;   // format: the files, one a line
 
 // Photo properties (camera information).
 inline constexpr UINT IDS_EXIF_CAMERA_MAKER = 11286;

@@ -33,6 +33,12 @@ void AddMediaRoomStrings(ResourceTable& table) {
       {IDS_IMPORT_VIDEO_TOO_SHORT, L"Videos shorter than one second cannot be imported."},
       {IDS_RAW_CONVERT_TITLE, L"Convert Raw Pictures"},
       {IDS_RAW_CONVERT_QUESTION, L"%s is a camera raw picture. Convert it to %s and import the copy?"},
+      {IDS_RAW_CONVERT_FAILED, L"These files could not be converted to JPEG, so they were not imported:\n\n%s"},
+      {IDS_RAW_CONVERT_FAILED_LINE, L"%s: %s"},
+      {IDS_RAW_NOT_RAW, L"it is not a raw picture this program can read."},
+      {IDS_RAW_DAMAGED, L"its picture data is damaged and cannot be decoded."},
+      {IDS_RAW_NOT_WRITTEN, L"the JPEG copy could not be written into %s."},
+      {IDS_RAW_NO_DECODER, L"this installation has no raw picture decoder."},
       {IDS_SCENE_NAME, L"Scene %d%s"},
       // deletion and audio extraction
       {IDS_DELETE_PERMISSION_DENIED, L"You have no permission to delete %s."},
@@ -40,6 +46,8 @@ void AddMediaRoomStrings(ResourceTable& table) {
       {IDS_DELETE_FILE_CONFIRM, L"Delete %s from the disk as well? It cannot be restored."},
       {IDS_EXTRACT_AUDIO_FILE_LOCKED, L"The output file is in use by another program. Choose another file."},
       {IDS_ROTATED_PHOTOS_SAVED, L"Each turned picture is saved as a new file; the original stays as it was.\n\n%s"},
+      {IDS_PICTURES_UNREADABLE,
+       L"These pictures cannot be read, so the library shows no picture of them. The files may be damaged.\n\n%s"},
       // photo properties; the value follows the caption after one blank
       {IDS_EXIF_CAMERA_MAKER, L"Camera maker:"},
       {IDS_EXIF_CAMERA_MODEL, L"Camera model:"},

@@ -910,6 +910,21 @@ QImage ViewToExport(const QImage& picture, int sourceStereo, int displayStereo) 
   return picture.copy(LeftView(picture.size(), sourceStereo));
 }
 
+// The size a photo is decoded at to fill a bitmap: no larger than the part
+// exported needs, so a picture of any size a camera makes decodes in a few
+// megabytes (the JPEG reader scales while it decodes) and stays within the
+// image reader's allocation limit. Empty: read the picture as it is.
+QSize PhotoDecodeSize(const QSize& picture, int sourceStereo, int displayStereo, const QSize& bitmap) {
+  if (picture.isEmpty() || bitmap.isEmpty()) return QSize();
+  const QSize part = IsStereo(sourceStereo) && !IsStereo(displayStereo) ? LeftView(picture, sourceStereo).size()
+                                                                         : picture;
+  const double factor = std::max(static_cast<double>(bitmap.width()) / part.width(),
+                                 static_cast<double>(bitmap.height()) / part.height());
+  if (factor >= 1.0) return QSize();
+  return QSize(std::max(1, static_cast<int>(std::ceil(picture.width() * factor))),
+               std::max(1, static_cast<int>(std::ceil(picture.height() * factor))));
+}
+
 }  // namespace
 
 int MediaObjWrapper::ExportEditFrame(HBITMAP bitmap, std::int64_t frame, int, int) {
@@ -918,9 +933,16 @@ int MediaObjWrapper::ExportEditFrame(HBITMAP bitmap, std::int64_t frame, int, in
   if (frame < 0) return MO_E_ARGUMENT;
   QImage picture;
   if (clip_->IsPhoto()) {
+    BITMAP bm;
+    if (!bitmap || GetObject(bitmap, sizeof bm, &bm) != sizeof bm) return MO_E_ARGUMENT;
     QImageReader reader(QString::fromStdWString(clip_->path.GetString()));
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
+    QSize decode =
+        PhotoDecodeSize(clip_->photoSize, clip_->sourceStereo, displayStereoMode_, QSize(bm.bmWidth, bm.bmHeight));
+    // The reader scales the stored picture, before it is turned upright.
+    if (decode.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90)) decode.transpose();
+    if (decode.isValid()) reader.setScaledSize(decode);
     picture = reader.read();
   } else {
     const host_sdk::FrameRate project = host_sdk::CurrentFrameRate();

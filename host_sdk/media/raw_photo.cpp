@@ -20,31 +20,35 @@ namespace {
 
 class LibRawConverter : public IRawPhotoConverter {
  public:
-  BOOL ExportImage(const CString& rawPath, const CString& jpegPath, BOOL halfSize) override {
+  RawExport ExportImage(const CString& rawPath, const CString& jpegPath, BOOL halfSize) override {
     LibRaw raw;
     const std::filesystem::path source = ToPath(rawPath);
-    if (raw.open_file(source.c_str()) != LIBRAW_SUCCESS) return FALSE;
+    // The decoder knows a raw picture by its header; a file it cannot place
+    // (a short text file reads as an input error) is none it can read.
+    if (raw.open_file(source.c_str()) != LIBRAW_SUCCESS) return RawExport::kNotRaw;
     raw.imgdata.params.half_size = halfSize ? 1 : 0;
     raw.imgdata.params.output_bps = 8;
-    if (raw.unpack() != LIBRAW_SUCCESS || raw.dcraw_process() != LIBRAW_SUCCESS) return FALSE;
+    if (raw.unpack() != LIBRAW_SUCCESS || raw.dcraw_process() != LIBRAW_SUCCESS) return RawExport::kDamaged;
     int error = 0;
     libraw_processed_image_t* image = raw.dcraw_make_mem_image(&error);
-    if (!image) return FALSE;
-    BOOL written = FALSE;
+    if (!image) return RawExport::kDamaged;
+    RawExport result = RawExport::kDamaged;
     if (image->type == LIBRAW_IMAGE_BITMAP && image->colors == 3 && image->bits == 8) {
       const QImage picture(image->data, image->width, image->height, image->width * 3, QImage::Format_RGB888);
       const std::filesystem::path target = ToPath(jpegPath);
       std::filesystem::path partial = target;
       partial += ".part";
       std::error_code ec;
+      bool written = false;
       if (picture.save(QString::fromStdString(partial.string()), "JPEG", 95)) {
         std::filesystem::rename(partial, target, ec);
         written = !ec;
       }
       if (!written) std::filesystem::remove(partial, ec);
+      result = written ? RawExport::kWritten : RawExport::kNotWritten;
     }
     LibRaw::dcraw_clear_mem(image);
-    return written;
+    return result;
   }
 };
 

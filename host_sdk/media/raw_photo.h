@@ -9,13 +9,20 @@
 
 namespace host_sdk {
 
+// How a conversion ended.
+enum class RawExport {
+  kWritten,
+  kNotRaw,      // the file is no raw picture the decoder knows
+  kDamaged,     // a raw picture whose data cannot be decoded
+  kNotWritten,  // the JPEG could not be written
+};
+
 class IRawPhotoConverter {
  public:
   virtual ~IRawPhotoConverter() = default;
   // Writes the raw picture as a JPEG (under a temporary name, renamed when
-  // complete); halfSize decodes at half the resolution. FALSE when the raw
-  // picture cannot be read or the JPEG cannot be written.
-  virtual BOOL ExportImage(const CString& rawPath, const CString& jpegPath, BOOL halfSize) = 0;
+  // complete); halfSize decodes at half the resolution.
+  virtual RawExport ExportImage(const CString& rawPath, const CString& jpegPath, BOOL halfSize) = 0;
 };
 
 // Null when the build has no raw decoder.

@@ -88,6 +88,19 @@ CString ProtectedFileMessage(const CString& mediaName) {
                          FromPath(path.extension()).GetString(), LoadResString(IDS_THIS_PROGRAM).GetString());
 }
 
+CString RawConversionFailedMessage(const std::vector<RawConversionFailure>& failures) {
+  CString lines;
+  for (const RawConversionFailure& failure : failures) {
+    if (!lines.IsEmpty()) lines += L"\n";
+    lines += FormatResString(IDS_RAW_CONVERT_FAILED_LINE, failure.rawPath.GetString(), failure.why.GetString());
+  }
+  return FormatResString(IDS_RAW_CONVERT_FAILED, lines.GetString());
+}
+
+void IMediaImportTarget::RawPhotoNotConverted(const CString& rawPath, const CString& why) {
+  ShowMessage(RawConversionFailedMessage({{rawPath, why}}), 0);
+}
+
 CString ImportFailedMessage(const CString& path, UINT reason) {
   CString text;
   if (reason)
@@ -407,10 +420,24 @@ BOOL ImportMediaFile(IMediaImportTarget& target, IMediaObject& engine, const CSt
         if (answer == 2 || answer == 3) return FALSE;
       }
       if (!services.rawConverter) services.rawConverter = host_sdk::CreateRawPhotoConverter();
-      if (!services.rawConverter) return FALSE;
-      const std::wstring ext = ExtensionOf(path);
-      if (!services.rawConverter->ExportImage(path, output, ext == L".arw" || ext == L".orf")) return FALSE;
-      return ImportGeneralFile(target, engine, EncryptMediaName(output, -1), displayName, FALSE, reason);
+      UINT failed = IDS_RAW_NO_DECODER;
+      if (services.rawConverter) {
+        const std::wstring ext = ExtensionOf(path);
+        switch (services.rawConverter->ExportImage(path, output, ext == L".arw" || ext == L".orf")) {
+          case host_sdk::RawExport::kWritten:
+            return ImportGeneralFile(target, engine, EncryptMediaName(output, -1), displayName, FALSE, reason);
+          case host_sdk::RawExport::kNotRaw: failed = IDS_RAW_NOT_RAW; break;
+          case host_sdk::RawExport::kDamaged: failed = IDS_RAW_DAMAGED; break;
+          case host_sdk::RawExport::kNotWritten: failed = IDS_RAW_NOT_WRITTEN; break;
+        }
+      }
+      // The user said yes: a conversion that comes to nothing is told, never dropped.
+      const CString why = failed == IDS_RAW_NOT_WRITTEN
+                              ? FormatResString(IDS_RAW_NOT_WRITTEN, FromPath(ToPath(output).parent_path()).GetString())
+                              : LoadResString(failed);
+      target.RawPhotoNotConverted(path, why);
+      if (reason) *reason = failed;
+      return FALSE;
     }
     case MediaImportRoute::kGeneral:
       break;

@@ -64,7 +64,18 @@ class IMediaImportTarget {
   virtual void ShowMessage(const CString& /*text*/, UINT /*flags*/) {}
   // A notice with a text for the target's owner (kImportNoticeText).
   virtual void Notify(UINT /*message*/, const CString& /*text*/) {}
+  // A raw picture the user agreed to convert that could not be, with why;
+  // told at once in a message of its own unless the target gathers them.
+  virtual void RawPhotoNotConverted(const CString& rawPath, const CString& why);
 };
+
+// One raw picture that could not be converted, and why.
+struct RawConversionFailure {
+  CString rawPath;
+  CString why;
+};
+// The one message that names every raw picture of an import that could not be converted.
+CString RawConversionFailedMessage(const std::vector<RawConversionFailure>& failures);
 
 // The notice whose text the owner shows in a message box.
 inline constexpr UINT kImportNoticeText = 2105;

@@ -481,11 +481,15 @@ LRESULT CMediaRoom::OnThumbnailTimer(UINT_PTR timerId, UINT elapseMs) {
     CAutoLock lock(m_csThumbReady);
     again = !IsThumbnailWorkerIdle() || !m_lstThumbReady.empty();
   }
+  // The unreadable photos are told in one message once every result is in:
+  // the worker may go idle a hop before its last result arrives.
+  if (!again && !m_lstUnreadableToTell.empty() && IsThumbnailWorkPending()) again = true;
   if (again) {
     SetTimer(timerId, elapseMs);
   } else {
     RedrawAllItems();
     StopThumbnailThread();
+    TellUnreadablePictures();
   }
   return 0;
 }

@@ -210,6 +210,9 @@ class CMediaRoom : public CVirtualRoom {
   // Makes the entity's thumbnail again, then a video's scene posters.
   BOOL RefreshSceneThumbnails(MEDIAENTITY* entity);
   BOOL RemoveAllScenes(const CString& videoFile);
+  // One message naming the photos whose pictures could not be decoded since
+  // the last one (their items keep the placeholder).
+  void TellUnreadablePictures();
   BOOL DestroyEntity(ENTITY* entity, BOOL deleteFile);
   int FindListIndex(ENTITY* entity);
   void RemovePendingThumbnail(ENTITY* entity);
@@ -355,6 +358,10 @@ class CMediaRoom : public CVirtualRoom {
   std::vector<CString> m_lstExtraFolderKeys;
   std::unique_ptr<IMAGEENTITY> m_pUpOneLevel;
   ENTITY* m_pPicked = nullptr;
+  // Photos the thumbnails could not decode: those still to tell, and every
+  // one told (each file is told once while the room lives).
+  std::vector<CString> m_lstUnreadableToTell;
+  std::vector<CString> m_lstToldUnreadable;
 
   // --- import roads, host operations, audio and photos
   // (media_host_ops.cpp, media_room_actions.cpp, media_room_import.cpp)

@@ -11,6 +11,7 @@
 
 #include "host_sdk/core/background_work.h"
 #include "host_sdk/core/files.h"
+#include "host_sdk/core/message_loop.h"
 #include "host_sdk/core/trace.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/media/media_object.h"
@@ -122,6 +123,14 @@ class CMediaRoomImportRun final : public IMediaImportRun {
     room_.m_nRawConvertAnswer = services_.rawAnswer;
     room_.RefreshItems();
     room_.StartThumbnailThread();
+    // One message for the whole import, once it has ended (the job that
+    // gathered the failures is done by now).
+    if (!unconverted_.empty())
+      if (host_sdk::MessageLoop* loop = host_sdk::MessageLoop::Current())
+        loop->PostTask([text = RawConversionFailedMessage(unconverted_)] {
+          DumpMessageBox(text.GetString(), 0, nullptr);
+        });
+    unconverted_.clear();
   }
 
  private:
@@ -153,6 +162,9 @@ class CMediaRoomImportRun final : public IMediaImportRun {
       CMediaRoom* room = &run_.room_;
       job_.PostToOwner([room, message, text] { room->NotifyParent(message, reinterpret_cast<LPARAM>(text.GetString())); });
     }
+    void RawPhotoNotConverted(const CString& rawPath, const CString& why) override {
+      run_.unconverted_.push_back({rawPath, why});
+    }
 
    private:
     void Keep(std::unique_ptr<MEDIAENTITY> entity, bool ordinaryFile) {
@@ -167,6 +179,7 @@ class CMediaRoomImportRun final : public IMediaImportRun {
   CMediaRoom& room_;
   const BOOL withScenes_;
   std::vector<CString> made_;  // the files this run made entities of (adopted a hop later)
+  std::vector<RawConversionFailure> unconverted_;  // the pool thread's until End
   CString folder_;
   MediaImportServices services_;
 };

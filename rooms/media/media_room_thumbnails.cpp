@@ -59,6 +59,7 @@ struct MediaThumbResult : ThumbnailResult {
   HBITMAP poster = nullptr;
   bool made = false;   // the entity's thumbnail is done
   bool ready = false;  // the list is told the picture changed
+  bool unreadable = false;  // a photo whose picture cannot be decoded
   bool aspect = false;
   int aspectX = 0;
   int aspectY = 0;
@@ -189,6 +190,8 @@ bool MakeMediaThumbnail(const MediaThumbInput& in, IMediaObject* clip, MediaThum
           out.poster = poster;
           out.made = true;
         }
+      } else if (frame) {
+        out.unreadable = true;
       }
       if (frame) DeleteObject(frame);
       out.ready = true;
@@ -244,6 +247,25 @@ void CMediaRoom::ApplyThumbnail(ENTITY* entity, ThumbnailResult* result) {
   if (made->poster) ReplaceThumbnail(made->poster, media);
   if (made->made) media->m_bThumbnailDone = 1;
   if (made->ready) OnThumbnailReady(media);
+  if (made->unreadable) {
+    // Told once per file while the room lives; the list keeps its placeholder.
+    const CString path = DecryptMediaName(media->m_strFileName);
+    if (std::find(m_lstToldUnreadable.begin(), m_lstToldUnreadable.end(), path) == m_lstToldUnreadable.end()) {
+      m_lstToldUnreadable.push_back(path);
+      m_lstUnreadableToTell.push_back(path);
+    }
+  }
+}
+
+void CMediaRoom::TellUnreadablePictures() {
+  if (m_lstUnreadableToTell.empty()) return;
+  CString files;
+  for (const CString& path : m_lstUnreadableToTell) {
+    if (!files.IsEmpty()) files += L"\n";
+    files += path;
+  }
+  m_lstUnreadableToTell.clear();
+  DumpMessageBox(FormatResString(IDS_PICTURES_UNREADABLE, files.GetString()).GetString(), MB_ICONWARNING, nullptr);
 }
 
 int CMediaRoom::CreateThumbnail(ENTITY* entity) {
@@ -371,6 +393,7 @@ BOOL CMediaRoom::RefreshSceneThumbnails(MEDIAENTITY* entity) {
   RemovePendingThumbnail(entity);
   if (!CreateThumbnail(entity)) return FALSE;
   RedrawAllItems();
+  TellUnreadablePictures();
   if (!video || video->m_arrScenes.empty()) return TRUE;
   const std::unique_ptr<IMediaObject> clip = MakeMediaObject();
   if (clip && clip->LoadClip(DecryptMediaName(video->m_strFileName)) >= 0) {

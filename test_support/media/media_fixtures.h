@@ -57,6 +57,20 @@ void WriteDvdVrRecording(const std::filesystem::path& path, std::vector<ClipSpec
 // One second of 16-bit mono PCM at 44.1 kHz in a WAV file.
 void WriteWav(const std::filesystem::path& path);
 
+// A baseline JPEG written a row at a time (jpeg_fixtures.cpp), so a picture
+// of a camera's size (12000 x 9000) never sits in the test's memory: of one
+// colour (0xRRGGBB; it compresses to little), its left half of the colour
+// and its right half of the opposite one, or photo-like (gradients with
+// grain) for timing. An orientation other than 1 is stored as the Exif tag
+// (6: to be turned a quarter clockwise to stand upright). Throws
+// std::runtime_error when it cannot be written.
+enum class JpegPicture { kPlain, kHalves, kPhotoLike };
+void WriteLargeJpeg(const std::filesystem::path& path, int width, int height, unsigned rgb,
+                    JpegPicture picture = JpegPicture::kPlain, int orientation = 1);
+// A JPEG whose header reads (size and format) and whose picture data no
+// decoder can read: its scan names a Huffman table the file never defines.
+void WriteUndecodableJpeg(const std::filesystem::path& path, int width, int height);
+
 // Luma (16 to 235) of the grey of frame n, and that grey in full-range RGB.
 int NumberedLuma(int n);
 int NumberedGrey(int n);

@@ -410,6 +410,38 @@ TEST(MediaObjWrapperTest, PhotosOfSeveralAspects) {
   }
 }
 
+// Pictures far beyond the image reader's memory limit at full size (a
+// camera's 54 and 108 megapixels) are read scaled to the bitmap: whole,
+// and upright where the Exif orientation says so.
+TEST(MediaObjWrapperTest, CameraSizedPhotosAreExportedWholeAndUpright) {
+  struct Case {
+    const char* file;
+    int storedWidth, storedHeight;
+    int orientation;
+    int width, height;  // as shown
+    double redX, redY, cyanX, cyanY;  // where the halves lie in the export
+  };
+  const Case cases[] = {
+      {"wide_108mp.jpg", 12000, 9000, 1, 12000, 9000, 0.1, 0.5, 0.9, 0.5},
+      {"turned_54mp.jpg", 9000, 6000, 6, 6000, 9000, 0.5, 0.1, 0.5, 0.9},
+  };
+  qv::test::TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path path = folder.path() / c.file;
+    host_sdk_media_test::WriteLargeJpeg(path, c.storedWidth, c.storedHeight, 0xC81E1E,
+                                        host_sdk_media_test::JpegPicture::kHalves, c.orientation);
+    MediaObjWrapper media;
+    ASSERT_GE(media.LoadClip(FromPath(path)), 0);
+    EXPECT_EQ(Info64(media, MO_INFOTYPE_WIDTH), c.width);
+    EXPECT_EQ(Info64(media, MO_INFOTYPE_HEIGHT), c.height);
+    Target target(c.width / 200, c.height / 200);
+    ASSERT_EQ(media.ExportEditFrame(target.get(), 0), MO_S_OK);
+    EXPECT_TRUE(Near(target.Pixel(c.redX, c.redY), 0xC8, 0x1E, 0x1E));
+    EXPECT_TRUE(Near(target.Pixel(c.cyanX, c.cyanY), 0x37, 0xE1, 0xE1));
+  }
+}
+
 TEST(MediaObjWrapperTest, FilesThatCannotBeOpened) {
   const char* files[] = {"missing.mp4", "notes.mp4", "empty.mpg", "truncated.mp4", "folder.mp4"};
   for (const char* file : files) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "test_support/plugin/media_folder_fixture.h"
 #include "host_sdk/core/file_ops.h"
@@ -19,6 +20,7 @@
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/dialog_wrappers.h"
 #include "host_sdk/ui/menus_dialogs.h"
+#include "library_panel/command_ids.h"
 
 namespace library_test {
 namespace {
@@ -93,6 +95,56 @@ TEST_F(LibraryMediaImportChecksTest, ImportWorkerAsksTheRawQuestionOncePerImport
   EXPECT_TRUE(presenter.Failures().empty());
   ASSERT_EQ(presenter.Seen().size(), 2u);
   EXPECT_EQ(presenter.Seen()[1].text, FormatResString(IDS_RAW_CONVERT_QUESTION, L"IMG_2.NEF", L"IMG_2.jpg"));
+}
+
+// Raw-named files the user agreed to convert that are no raw pictures: the
+// import chosen in the file dialog ends with one message that names each
+// and says why, and nothing is written or listed.
+TEST_F(LibraryMediaImportChecksTest, RawFilesThatCannotBeConvertedAreNamedInOneMessage) {
+  SetFreeBytes(1ULL << 40);
+  const BOOL hostDialog = GetDefaultSetting()->useHostFileDialog;
+  GetDefaultSetting()->useHostFileDialog = FALSE;
+  struct Case {
+    const char* name;
+    std::vector<const char*> files;
+    int answer;  // to the one question the import asks
+  };
+  const Case cases[] = {
+      {"yes", {"x.NEF"}, kAnswerYes},
+      {"yes to all", {"first.NEF", "second.cr2"}, kAnswerYesToAll},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = media_ / c.name;
+    fs::create_directories(folder);
+    std::vector<CString> chosen;
+    CString lines;
+    for (const char* file : c.files) {
+      qv::test::TempFolder::Write(folder / file, "holiday notes, not a picture");
+      chosen.push_back(FromPath(folder / file));
+      if (!lines.IsEmpty()) lines += L"\n";
+      lines += FormatResString(IDS_RAW_CONVERT_FAILED_LINE, FromPath(folder / file).GetString(),
+                               LoadResString(IDS_RAW_NOT_RAW).GetString());
+    }
+    presenter.Reset();
+    presenter.Expect(ModalRequest::Kind::OpenFile, ModalAnswer::Files(chosen), L"CGFileDialog");
+    presenter.Expect(ModalRequest::Kind::Dialog, ModalAnswer::Result(c.answer), L"CYesNoToAllDlgWrapper");
+    presenter.ExpectMessageBox(IDOK);
+    Command(panel_cmd::kImportFiles);
+    RunImportToEnd();
+    host_.Pump();
+
+    EXPECT_TRUE(presenter.Failures().empty());
+    ASSERT_EQ(presenter.Seen().size(), 3u) << "the dialog, one question, one message";
+    const ModalRequest told = presenter.Seen()[2];
+    EXPECT_EQ(told.kind, ModalRequest::Kind::MessageBox);
+    EXPECT_EQ(told.text, FormatResString(IDS_RAW_CONVERT_FAILED, lines.GetString()));
+    EXPECT_EQ(library_->GetMediaClipCount(), 0);
+    for (const fs::path& where : {folder, out_})
+      for (const auto& entry : fs::directory_iterator(where))
+        EXPECT_NE(entry.path().extension(), ".jpg") << entry.path();
+  }
+  GetDefaultSetting()->useHostFileDialog = hostDialog;
 }
 
 }  // namespace

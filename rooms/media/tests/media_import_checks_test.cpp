@@ -57,11 +57,12 @@ class FreeSpaceStandIn {
 class JpegWriter : public host_sdk::IRawPhotoConverter {
  public:
   explicit JpegWriter(int* calls) : calls_(calls) {}
-  BOOL ExportImage(const CString&, const CString& jpegPath, BOOL) override {
+  host_sdk::RawExport ExportImage(const CString&, const CString& jpegPath, BOOL) override {
     ++*calls_;
     QImage picture(32, 24, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
-    return picture.save(QString::fromStdString(ToPath(jpegPath).string()), "JPEG") ? TRUE : FALSE;
+    return picture.save(QString::fromStdString(ToPath(jpegPath).string()), "JPEG") ? host_sdk::RawExport::kWritten
+                                                                                      : host_sdk::RawExport::kNotWritten;
   }
 
  private:
@@ -225,6 +226,53 @@ TEST_F(ImportChecksTest, TheRawQuestionsAnswerDecidesAndIsRemembered) {
   TempFolder::Write(temp / "last.nef", "raw");
   EXPECT_FALSE(Import(temp / "last.nef"));
   EXPECT_EQ(services.rawConverter, nullptr);
+}
+
+// A converter that ends as the test says.
+class EndingConverter : public host_sdk::IRawPhotoConverter {
+ public:
+  explicit EndingConverter(host_sdk::RawExport ending) : ending_(ending) {}
+  host_sdk::RawExport ExportImage(const CString&, const CString&, BOOL) override { return ending_; }
+
+ private:
+  host_sdk::RawExport ending_;
+};
+
+TEST_F(ImportChecksTest, AConversionTheUserAgreedToThatComesToNothingIsToldWithWhy) {
+  FreeSpaceStandIn space([](const CString&, ULONGLONG* bytes) {
+    *bytes = 1ULL << 40;
+    return TRUE;
+  });
+  const fs::path out = temp / "out";
+  services.defaultFolder = FromPath(out) + L"/";
+  fs::create_directories(out);
+  struct Case {
+    const char* name;
+    host_sdk::RawExport ending;
+    CString why;
+  };
+  const Case cases[] = {
+      {"no raw picture", host_sdk::RawExport::kNotRaw, LoadResString(IDS_RAW_NOT_RAW)},
+      {"damaged raw data", host_sdk::RawExport::kDamaged, LoadResString(IDS_RAW_DAMAGED)},
+      {"the JPEG cannot be written", host_sdk::RawExport::kNotWritten,
+       FormatResString(IDS_RAW_NOT_WRITTEN, FromPath(out).GetString())},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path raw = temp / ("DSC_" + std::to_string(++n) + ".NEF");
+    TempFolder::Write(raw, std::string(100, 'r'));
+    services.rawConverter = std::make_unique<EndingConverter>(c.ending);
+    services.rawAnswer = kAnswerYesToAll;
+    target.messages.clear();
+    EXPECT_FALSE(Import(raw));
+    ASSERT_EQ(target.messages.size(), 1u);
+    EXPECT_EQ(target.messages[0], FormatResString(IDS_RAW_CONVERT_FAILED,
+                                                  FormatResString(IDS_RAW_CONVERT_FAILED_LINE, FromPath(raw).GetString(),
+                                                                  c.why.GetString())
+                                                      .GetString()));
+    EXPECT_TRUE(target.entities.empty());
+  }
 }
 
 // ---------------------------------------------------------------------------

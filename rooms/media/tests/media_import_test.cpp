@@ -63,7 +63,8 @@ TEST(MediaImportRoute, RawOutputIsJoinedIntoTheFolderAndNeverOverwritesAJpeg) {
   picture.fill(Qt::red);
   ASSERT_TRUE(picture.save(QString::fromStdString((temp / "fake.jpg").string()), "JPEG"));
   fs::copy_file(temp / "fake.jpg", temp / "fake.nef");
-  EXPECT_FALSE(converter->ExportImage(FromPath(temp / "fake.nef"), FromPath(temp / "out.jpg"), FALSE));
+  EXPECT_EQ(converter->ExportImage(FromPath(temp / "fake.nef"), FromPath(temp / "out.jpg"), FALSE),
+            host_sdk::RawExport::kNotRaw);
   EXPECT_FALSE(fs::exists(temp / "out.jpg"));
   EXPECT_FALSE(fs::exists(temp / "out.jpg.part"));
 }

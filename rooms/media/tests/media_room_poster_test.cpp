@@ -7,14 +7,20 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
 #include "test_support/files/temp_folder.h"
 #include "host_sdk/gdi/image_mgr.h"
 #include "host_sdk/media/frame_time.h"
+#include "host_sdk/media/media_obj_wrapper.h"
 #include "host_sdk/media/media_name.h"
 #include "test_support/media/media_fixtures.h"
 #include "host_sdk/ui/menus_dialogs.h"
@@ -85,6 +91,70 @@ class MediaFiles {
   qv::test::TempFolder folder_;
 };
 
+// The thread each frame (a poster's picture) was taken on, by file.
+class FrameThreads {
+ public:
+  void Note(const CString& path) {
+    std::lock_guard lock(mutex_);
+    seen_.emplace_back(path, std::this_thread::get_id());
+  }
+  std::vector<std::thread::id> Of(const CString& path) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::thread::id> threads;
+    for (const auto& [file, thread] : seen_)
+      if (file == path) threads.push_back(thread);
+    return threads;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::pair<CString, std::thread::id>> seen_;
+};
+
+// The libav engine, noting where each frame is exported.
+class FrameNotingEngine final : public IMediaObject {
+ public:
+  explicit FrameNotingEngine(FrameThreads& threads) : threads_(threads) {}
+  int LoadClip(const CString& path, int a, int b, int c) override { return engine_.LoadClip(path, a, b, c); }
+  void Unload() override { engine_.Unload(); }
+  CString GetClipName() const override { return engine_.GetClipName(); }
+  int GetMediaInfo(int item, int* out) override { return engine_.GetMediaInfo(item, out); }
+  int GetMediaInfo(int item, std::int64_t* out) override { return engine_.GetMediaInfo(item, out); }
+  int GetMediaInfo(int item, float* out) override { return engine_.GetMediaInfo(item, out); }
+  std::int64_t GetCNSDuration() override { return engine_.GetCNSDuration(); }
+  int GetProgramCount() override { return engine_.GetProgramCount(); }
+  int SetTransportStreamProgIdx(int index) override { return engine_.SetTransportStreamProgIdx(index); }
+  int GetCurrentProgramIndex() override { return engine_.GetCurrentProgramIndex(); }
+  int QueryRenderableStream(BOOL* video, BOOL* audio) override { return engine_.QueryRenderableStream(video, audio); }
+  int GetSourceStereoMode() override { return engine_.GetSourceStereoMode(); }
+  int SetSourceStereoMode(int mode) override { return engine_.SetSourceStereoMode(mode); }
+  int SetDisplayStereoMode(int mode) override { return engine_.SetDisplayStereoMode(mode); }
+  int GetDisplayAspectRatio(double* ratio) override { return engine_.GetDisplayAspectRatio(ratio); }
+  int ExportEditFrame(HBITMAP bitmap, std::int64_t frame, int a, int b) override {
+    threads_.Note(engine_.GetClipName());
+    return engine_.ExportEditFrame(bitmap, frame, a, b);
+  }
+  int GetNonMonochromicFrame(HBITMAP bitmap, std::int64_t* frame) override {
+    threads_.Note(engine_.GetClipName());
+    return engine_.GetNonMonochromicFrame(bitmap, frame);
+  }
+  void SetEventCB(MediaEventCallback callback, void* user) override { engine_.SetEventCB(callback, user); }
+  void ClipStop() override { engine_.ClipStop(); }
+  void SetStillStopping(BOOL stopping) override { engine_.SetStillStopping(stopping); }
+  void EnableSnapShotGraphMode() override { engine_.EnableSnapShotGraphMode(); }
+  void SetDisplayWnd(HWND window, const CRect& rect) override { engine_.SetDisplayWnd(window, rect); }
+  int GetVROSegmentNum() override { return engine_.GetVROSegmentNum(); }
+  int GetVROCacheInfo(int segment, VRO_CACHE_INFO* info) override { return engine_.GetVROCacheInfo(segment, info); }
+  void AdoptByCurrentThread() override { engine_.AdoptByCurrentThread(); }
+  BOOL ProbeVideo(const CString& path, int program, VIDEO_PROBE_INFO* info) override {
+    return engine_.ProbeVideo(path, program, info);
+  }
+
+ private:
+  FrameThreads& threads_;
+  MediaObjWrapper engine_;
+};
+
 // Lets the test wait for the worker: it ends by itself once the queue is empty.
 class PosterRoom : public CMediaRoom {
  public:
@@ -103,11 +173,13 @@ class MediaRoomThumbnailWorkerTest : public ::testing::Test {
  protected:
   MediaRoomThumbnailWorkerTest() : files(MediaFiles::Get()) {
     SetCurrentFrameRate(25.0);
+    CMediaRoom::SetMediaObjectFactory([this] { return std::make_unique<FrameNotingEngine>(frames); });
     room = host.Make<PosterRoom>(1451, 1456, L"MediaRoom");
     room->SetImageManager(&images);
   }
   ~MediaRoomThumbnailWorkerTest() override {
     room.reset();
+    CMediaRoom::SetMediaObjectFactory(nullptr);
     SetCurrentFrameRate(29.97);
   }
   MEDIAENTITY* Find(const CString& name) {
@@ -118,6 +190,7 @@ class MediaRoomThumbnailWorkerTest : public ::testing::Test {
   QImage Poster(const ENTITY* entity) { return images.GetImage(entity->m_ImageInfo); }
 
   const MediaFiles& files;
+  FrameThreads frames;
   RoomHost host;
   CImageMgr images;
   std::unique_ptr<Open<PosterRoom>> room;
@@ -159,8 +232,17 @@ TEST_F(MediaRoomThumbnailWorkerTest, PostersAreFittedToTheirPictureOffTheGuiThre
   };
   for (const PosterCase& c : cases) ASSERT_TRUE(room->ImportEntity(c.file.GetString(), nullptr, 0, nullptr, FALSE)) << c.name;
   ASSERT_TRUE(room->ImportEntity(files["tone.wav"].GetString(), nullptr, 0, nullptr, FALSE));
-  // A user's stereo choice re-renders on the GUI thread, borrowing the worker's object.
   room->WaitForPosters();
+  // Every picture of a poster was taken by the worker, none by this (the GUI) thread.
+  const std::thread::id gui = std::this_thread::get_id();
+  for (const PosterCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::thread::id> taken = frames.Of(DecryptMediaName(c.file));
+    EXPECT_FALSE(taken.empty()) << "no frame was taken for its poster";
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), gui), 0) << "a frame was taken on the GUI thread";
+  }
+  EXPECT_TRUE(frames.Of(files["tone.wav"]).empty());
+  // A user's stereo choice re-renders on the GUI thread, borrowing the worker's object.
   for (const PosterCase& c : cases)
     if (c.stereo) Find(c.file)->m_nStereoMode = c.stereo;
   for (const PosterCase& c : cases)
