@@ -403,14 +403,23 @@ void TForm13::static_txt() {
   // Every frame of a capture is the same picture.
   const std::vector<std::uint8_t> bytes = TextFrameBytes(FMain->Document().Graphs, tcas1, canvas.h, canvas.w);
   std::int64_t offset = 0;
+  std::int32_t first = -1;
+  TFrameGraphManager* target = nullptr;
   for (std::int32_t i = 0; i < n; ++i) {
     const std::int32_t hy_n = FMain->p_canvas().hy_n;
     const auto& effect = FIndexMap->at(static_cast<std::size_t>(hy_n));
     if (!effect) throw std::runtime_error("FIndexMap[ " + std::to_string(hy_n) + "] Nil");
-    if (i == 0) offset = RunStartOffset(*effect);
+    if (i == 0) {
+      offset = RunStartOffset(*effect);
+      first = effect->Count();
+      target = effect.get();
+    }
     offset = AppendTextFrame(*effect, offset, bytes);
     FMain->CellDraw();
   }
+  // The strip marks the first new frame and the lamps show it, as after a
+  // palette run or a video capture.
+  if (target && target->Count() > first) FMain->SelectFrameCell(first, true);
 }
 
 void TForm13::F13_b1Click() {

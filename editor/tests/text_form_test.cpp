@@ -15,6 +15,7 @@
 #include <set>
 #include <utility>
 
+#include "editor/frame_strip.h"
 #include "editor/text_form.h"
 #include "layout_core/frame_store.h"
 #include "support/editor_fixture.h"
@@ -235,6 +236,18 @@ TEST_F(TextFormTest, StaticCaptureAppendsIdenticalFramesAndRefreshesTheStrip) {
   EXPECT_FALSE(LampsOf(1, 0x0000FF).empty());
   EXPECT_EQ(main().TotalFrames, 4);
   EXPECT_EQ(main().StatusText(4), QStringLiteral("TotalFrames:4"));
+  // The strip marks the run's first frame and the lamps show it.
+  EXPECT_EQ(main().StringGrid1->Col(), 1);
+  const auto& first = Effect().Frame(1).FrameBuffer();
+  int unlike = 0;
+  std::size_t i = 0;
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kCols; ++c, i += 4) {
+      const auto colour = static_cast<TAlphaColor>(first[i] | first[i + 1] << 8 | first[i + 2] << 16 | first[i + 3] << 24);
+      if (Lamp(r, c).fcolor() != colour) ++unlike;
+    }
+  }
+  EXPECT_EQ(unlike, 0);
 
   // The moving modes only raise the capture flag; pause lowers it.
   dialog().ComboBox1->setCurrentIndex(1);
