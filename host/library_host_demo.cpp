@@ -270,6 +270,12 @@ void HostMainWnd::HandStartMedia(const std::filesystem::path& dataDir, const std
   if (media.empty() || !panel_) return;
   const MediaHandOver handed = HandMediaToPanel(panel_, media);
   log_.AddLine(CString(Utf8ToWide(std::to_string(handed.imported) + " media files from " + media.string()).c_str()));
+  if (!handed.raw.empty()) {
+    const std::string line = Counted(static_cast<int>(handed.raw.size()), "raw picture") +
+                             " handed to the import; converted copies go to " +
+                             WideToUtf8(GetDefaultSetting()->GetDefaultFolder().GetString());
+    log_.AddLine(CString(Utf8ToWide(line).c_str()));
+  }
   for (const auto& [file, reason] : handed.leftOut) {
     const std::string line = "not imported: " + file.filename().string() + ": " + reason;
     std::fprintf(stderr, "LibraryHost: %s\n", line.c_str());

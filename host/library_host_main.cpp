@@ -8,7 +8,8 @@
 // Without --size the window starts at its default size, made smaller where the
 // screen's available area is smaller; --size asks for that size as it is. On a
 // screen too small for the host's layout the window scrolls.
-// The media room lists the media files of FOLDER; without it, a sample folder
+// The media room lists the media files of FOLDER (its raw pictures go
+// through the panel's import, which asks to convert them); without it, a sample folder
 // in the host's data folder, made with the FFmpeg libraries on the first start
 // (not for screenshots, which show the panel as it starts).
 // The plug-in is libLibrary.so beside the program (or the one the build
@@ -33,6 +34,7 @@
 #include "host/library_host_loop.h"
 #include "host/library_host_presenter.h"
 #include "host/library_host_samples.h"
+#include "host/library_host_settings.h"
 #include "host/library_host_view.h"
 #include "host/library_host_window.h"
 #include "host_sdk/core/files.h"
@@ -132,8 +134,7 @@ int main(int argc, char** argv) {
   IBasicSetting basic;
   basic.standardFont = standardFont;
   basic.layoutManager = &layout;
-  CDefaultSetting defaults;
-  library_host::UseHostMediaFolder(std::filesystem::path(dataDir.toStdString()), defaults);
+  library_host::HostDefaultSetting defaults(std::filesystem::path(dataDir.toStdString()));
   SetIBasicSetting(&basic);
   SetDefaultSetting(&defaults);
 

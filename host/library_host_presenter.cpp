@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,6 +35,7 @@
 #include "host_sdk/music/catalogue.h"
 #include "host_sdk/music/melodrith_helper.h"
 #include "host_sdk/core/window.h"
+#include "host_sdk/storage/settings.h"
 #include "host/library_host_view.h"
 
 namespace library_host {
@@ -186,6 +188,14 @@ ModalAnswer QtModalPresenter::MessageBox(const ModalRequest& request) {
   return ModalAnswer::Result(cancels ? buttons.back().second : IDNO);
 }
 
+QString QtModalPresenter::StartFolder(const CString& asked) const {
+  if (lastFolder_.isEmpty()) return Q(asked);
+  const QString defaultFolder = Q(GetDefaultSetting()->GetDefaultFolder());
+  const bool askedDefault =
+      asked.IsEmpty() || (!defaultFolder.isEmpty() && QDir::cleanPath(Q(asked)) == QDir::cleanPath(defaultFolder));
+  return askedDefault ? lastFolder_ : Q(asked);
+}
+
 ModalAnswer QtModalPresenter::FileDialog(const ModalRequest& request) {
   const bool open = request.kind == ModalRequest::Kind::OpenFile;
   QFileDialog dialog(surface_, Q(request.title));
@@ -197,11 +207,13 @@ ModalAnswer QtModalPresenter::FileDialog(const ModalRequest& request) {
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.value(OpeningFilter(request.filter)));
   }
-  if (!request.initialFolder.IsEmpty()) dialog.setDirectory(Q(request.initialFolder));
+  const QString start = StartFolder(request.initialFolder);
+  if (!start.isEmpty()) dialog.setDirectory(start);
   if (!request.fileName.IsEmpty()) dialog.selectFile(Q(request.fileName));
   if (!request.defaultExt.IsEmpty()) dialog.setDefaultSuffix(Q(request.defaultExt));
   if (!open && (request.flags & OFN_OVERWRITEPROMPT) == 0) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (dialog.exec() != QDialog::Accepted) return ModalAnswer::Files({});
+  if (!dialog.selectedFiles().isEmpty()) lastFolder_ = QFileInfo(dialog.selectedFiles().front()).absolutePath();
   std::vector<CString> paths;
   for (const QString& file : dialog.selectedFiles()) paths.push_back(W(file));
   return ModalAnswer::Files(std::move(paths));
@@ -212,10 +224,12 @@ ModalAnswer QtModalPresenter::FolderDialog(const ModalRequest& request) {
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  if (!request.initialFolder.IsEmpty()) dialog.setDirectory(Q(request.initialFolder));
+  const QString start = StartFolder(request.initialFolder);
+  if (!start.isEmpty()) dialog.setDirectory(start);
   auto* recursive = new QCheckBox(QStringLiteral("Include sub-folders"), &dialog);
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) grid->addWidget(recursive, grid->rowCount(), 0, 1, -1);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return ModalAnswer::Files({});
+  lastFolder_ = QFileInfo(dialog.selectedFiles().front()).absoluteFilePath();
   ModalAnswer answer = ModalAnswer::Files({W(dialog.selectedFiles().front())});
   answer.option = recursive->isChecked() ? TRUE : FALSE;
   return answer;
