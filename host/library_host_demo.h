@@ -101,10 +101,11 @@ class HostMainWnd : public CWnd {
   // saving the media room's records into the host's project.
   void ReleasePanel();
   // The project and the board names are written whenever they change: soon
-  // after each event of the panel, and at this interval for changes the
-  // panel tells nobody about.
+  // after each event of the panel and each input of the user (changes the
+  // panel tells nobody about come from the user too), never on a clock
+  // while nothing happens.
   static constexpr UINT kSaveSoonMs = 50;
-  static constexpr UINT kSaveCheckMs = 2000;
+  void SaveSoon();
   // Whether LoadPanel found a project of an earlier run and handed it back.
   bool ProjectLoaded() const { return projectLoaded_; }
   // A run that only looks (a screenshot) leaves the user's project and names

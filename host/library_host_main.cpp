@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
     // A screenshot shows the panel as it starts and leaves the user's files alone.
     mainWnd.KeepUsersFiles(!screenshot.isEmpty());
     view.SetResizeHandler([&mainWnd](int width, int height) { mainWnd.MoveWindow(0, 0, width, height); });
+    view.SetInputHandler([&mainWnd] { mainWnd.SaveSoon(); });
     const CSize least = mainWnd.MinimumClientSize();
     window.SetContentMinimum(QSize(least.cx, least.cy));
     // The start media once the window is on the screen: what the import has
