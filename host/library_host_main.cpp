@@ -58,9 +58,9 @@ QSize ParseSize(const QString& text) {
   return QSize();
 }
 
-// SIGINT and SIGTERM end the program as closing its window does, so the
-// panel is released and the user's project saved; the handler only writes
-// to a pipe that the event loop reads.
+// SIGINT and SIGTERM end the program as closing its window does, a dialog
+// open or not, so the panel is released and the user's project saved; the
+// handler only writes to a pipe that the event loop (a dialog's among them) reads.
 int g_quitPipe[2] = {-1, -1};
 
 void OnQuitSignal(int) {
@@ -71,7 +71,7 @@ void OnQuitSignal(int) {
 void QuitOnSignals(QObject* context) {
   if (::pipe(g_quitPipe) != 0) return;
   auto* notifier = new QSocketNotifier(g_quitPipe[0], QSocketNotifier::Read, context);
-  QObject::connect(notifier, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+  QObject::connect(notifier, &QSocketNotifier::activated, [] { library_host::CloseHost(); });
   struct sigaction action {};
   action.sa_handler = OnQuitSignal;
   sigemptyset(&action.sa_mask);
@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("LibraryHost"));
   QuitOnSignals(&app);
+  // Closing the window while one of the plug-in's dialogs waits ends that wait too.
+  QObject::connect(&app, &QGuiApplication::lastWindowClosed, [] { library_host::CloseHost(); });
   const QString screenshot = ArgumentAfter(app.arguments(), QStringLiteral("--screenshot"));
   const QString pluginArgument = ArgumentAfter(app.arguments(), QStringLiteral("--plugin"));
   const QSize askedSize = ParseSize(ArgumentAfter(app.arguments(), QStringLiteral("--size")));

@@ -30,6 +30,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "host/library_host_loop.h"
 #include "host/library_host_scenes.h"
 #include "host_sdk/core/background_work.h"
 #include "host_sdk/music/catalogue.h"
@@ -100,6 +101,35 @@ void AddItems(QMenu& menu, const std::vector<MenuItemTemplate>& items) {
   }
 }
 
+// What a modal asked for while the host closes answers: its cancel (or the
+// answer closing its window gives), never a choice the user did not make.
+ModalAnswer ClosingAnswer(const ModalRequest& request) {
+  switch (request.kind) {
+    case ModalRequest::Kind::MessageBox:
+      switch (request.flags & MB_TYPEMASK) {
+        case MB_YESNO:
+          return ModalAnswer::Result(IDNO);
+        case MB_ABORTRETRYIGNORE:
+          return ModalAnswer::Result(IDABORT);
+        case MB_OKCANCEL:
+        case MB_YESNOCANCEL:
+        case MB_RETRYCANCEL:
+          return ModalAnswer::Result(IDCANCEL);
+        default:
+          return ModalAnswer::Result(IDOK);
+      }
+    case ModalRequest::Kind::OpenFile:
+    case ModalRequest::Kind::SaveFile:
+    case ModalRequest::Kind::Folder:
+      return ModalAnswer::Files({});
+    case ModalRequest::Kind::Menu:
+      return ModalAnswer::Result(0);
+    case ModalRequest::Kind::Dialog:
+      return ModalAnswer::Result(request.name == L"CYesNoToAllDlgWrapper" ? kAnswerNoToAll : IDCANCEL);
+  }
+  return ModalAnswer::Result(IDCANCEL);
+}
+
 }  // namespace
 
 QtModalPresenter::QtModalPresenter(QWidget* surface) : surface_(surface), queue_(std::make_unique<QObject>()) {}
@@ -118,6 +148,8 @@ void QtModalPresenter::PostToSelf(std::function<void()> fn) {
 }
 
 ModalAnswer QtModalPresenter::Present(const ModalRequest& request) {
+  // The host is closing: nobody is there to answer.
+  if (HostClosing()) return ClosingAnswer(request);
   // What led to the question is drawn before the question covers the screen.
   if (auto* view = dynamic_cast<HostView*>(surface_)) view->Compose();
   switch (request.kind) {
