@@ -668,7 +668,11 @@ void QtModalPresenter::ShowProgress(const CGProgressDlg* dialog, const ProgressS
   window->setRange(state.lower, state.upper);
   window->setValue(state.pos);
   window->setCancelButtonText(state.cancelShown ? QStringLiteral("Cancel") : QString());
+  const bool appears = state.visible && !window->isVisible();
   window->setVisible(state.visible);
+  // A question the import asks while its progress appears stays in front:
+  // the user has to answer it, and the progress would hide its buttons.
+  if (QWidget* modal = QApplication::activeModalWidget(); appears && modal && modal != window) modal->raise();
 }
 
 void QtModalPresenter::ProgressGone(const CGProgressDlg& dialog) {

@@ -14,6 +14,7 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -379,10 +380,11 @@ TEST(HostStartTest, ADamagedStartFileIsToldAboveTheHostsWindow) {
   EXPECT_TRUE(main->rect.contains(box->rect.center())) << "the message is not over the host's window";
 }
 
-// SIGTERM while a dialog is open (the question about a start folder's raw
-// picture) ends the program as closing its window does: the dialog goes, the
-// panel is released, the project saved, the exit clean; no SIGKILL needed.
-TEST(HostStartTest, SigtermWithADialogOpenEndsTheHostAsAClose) {
+// A start folder's raw picture is asked about in a question in front of the
+// import's progress; SIGTERM while it is open ends the program as closing its
+// window does: the question goes, the panel is released, the project saved,
+// the exit clean; no SIGKILL needed.
+TEST(HostStartTest, TheRawQuestionOfAStartFolderShowsInFrontAndSigtermEndsTheHost) {
   qv::test::TempFolder home;
   qv::test::TempFolder card;
   host_sdk_media_test::WriteDng(card.path() / "IMG_0001.NEF");
@@ -409,6 +411,19 @@ TEST(HostStartTest, SigtermWithADialogOpenEndsTheHostAsAClose) {
     return false;
   };
   const bool asked = WaitFor(dialogShown, 60000);
+  // The import's progress shows while the question waits; the question
+  // stays in front of it (the windows come top first).
+  const std::string progress = WideToUtf8(LoadResString(IDS_IMPORT_MEDIA_TITLE).GetString());
+  std::vector<std::string> stacked;
+  const bool both = asked && WaitFor(
+                                 [&] {
+                                   stacked.clear();
+                                   for (const ShownWindow& window : ProgramWindows("LibraryHost", host.processId()))
+                                     if (window.viewable) stacked.push_back(window.name);
+                                   return std::count(stacked.begin(), stacked.end(), progress) == 1 &&
+                                          std::count(stacked.begin(), stacked.end(), question) == 1;
+                                 },
+                                 10000);
   QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
                                                QStringLiteral("library_host_sigterm_dialog.png")});
   host.terminate();  // SIGTERM
@@ -418,6 +433,10 @@ TEST(HostStartTest, SigtermWithADialogOpenEndsTheHostAsAClose) {
     host.waitForFinished(-1);
   }
   ASSERT_TRUE(asked) << "no dialog about the raw picture";
+  EXPECT_TRUE(both) << "the import's progress did not show beside the question";
+  if (both)
+    EXPECT_LT(std::find(stacked.begin(), stacked.end(), question), std::find(stacked.begin(), stacked.end(), progress))
+        << "the import's progress covers the question";
   ASSERT_TRUE(ended) << "SIGTERM with a dialog open left the host running";
   EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(host.exitCode(), 0);
