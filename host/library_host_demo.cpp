@@ -266,7 +266,8 @@ void HostMainWnd::HandStartMedia(const std::filesystem::path& dataDir, const std
   // The samples only on a first start: afterwards the project holds what the user kept.
   if (media.empty() && samples && !projectLoaded_) media = EnsureSampleMedia(dataDir);
   if (media.empty() || !panel_) return;
-  const MediaHandOver handed = HandMediaToPanel(panel_, media);
+  // A run that only looks writes no converted copies either.
+  const MediaHandOver handed = HandMediaToPanel(panel_, media, !keepUsersFiles_);
   log_.AddLine(CString(Utf8ToWide(std::to_string(handed.imported) + " media files from " + media.string()).c_str()));
   if (!handed.raw.empty()) {
     const std::string line = Counted(static_cast<int>(handed.raw.size()), "raw picture") +

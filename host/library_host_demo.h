@@ -113,7 +113,8 @@ class HostMainWnd : public CWnd {
   void KeepUsersFiles(bool keep) { keepUsersFiles_ = keep; }
   // What the media room starts with: the named folder's media; without one,
   // the sample folder when no project of an earlier run was loaded and
-  // samples are wanted. Says in the log what was handed and what stayed out.
+  // samples are wanted; its raw pictures go to the import unless the run
+  // keeps the user's files. Says in the log what was handed and what stayed out.
   void HandStartMedia(const std::filesystem::path& dataDir, const std::filesystem::path& folder, bool samples);
 
   CLibrary* Panel() const { return panel_; }

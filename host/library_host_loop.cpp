@@ -49,7 +49,7 @@ void RunModalLoop(HostView& view, const std::function<bool()>& done) {
   while (!done() && !g_closing) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-void CloseHost() {
+void CloseHost(int status) {
   g_closing = true;
   // Qt's own modal dialogs and menus end their loops as cancelled.
   for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -61,7 +61,7 @@ void CloseHost() {
   }
   // Every loop running now ends, the nested ones first; the wait of a
   // plug-in's dialog sees the close when it wakes.
-  QCoreApplication::exit(0);
+  QCoreApplication::exit(status);
 }
 
 bool HostClosing() { return g_closing; }

@@ -44,8 +44,9 @@ void RunModalLoop(HostView& view, const std::function<bool()>& done);
 // SIGTERM): the modal dialogs open end as cancelled (the plug-in's own and
 // the host's Qt dialogs), one asked for afterwards is answered at once as
 // cancelled, and Qt's event loop ends once they have unwound, so the program
-// goes on to release the panel and save the project as on any close.
-void CloseHost();
+// goes on to release the panel and save the project as on any close. The
+// program's exit status is status.
+void CloseHost(int status = 0);
 bool HostClosing();
 
 }  // namespace library_host

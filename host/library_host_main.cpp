@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
       driver.Pump();
       view.Compose();
       const bool saved = view.Frame().save(screenshot);
-      QCoreApplication::exit(saved ? 0 : 2);
+      // A question the start's import asks from now on (a raw picture) is not waited for.
+      library_host::CloseHost(saved ? 0 : 2);
     });
     window.show();
     driver.Pump();

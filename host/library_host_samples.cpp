@@ -212,7 +212,7 @@ fs::path EnsureSampleMedia(const fs::path& dataDir) {
   return MediaFilesIn(folder).empty() ? fs::path() : folder;
 }
 
-MediaHandOver HandMediaToPanel(CLibrary* panel, const fs::path& folder) {
+MediaHandOver HandMediaToPanel(CLibrary* panel, const fs::path& folder, bool convertRaw) {
   MediaHandOver result;
   if (!panel || folder.empty()) return result;
   std::error_code error;
@@ -229,6 +229,10 @@ MediaHandOver HandMediaToPanel(CLibrary* panel, const fs::path& folder) {
   }
   std::sort(others.begin(), others.end());
   std::sort(result.raw.begin(), result.raw.end());
+  if (!convertRaw) {
+    for (const fs::path& file : result.raw) result.leftOut.emplace_back(file, "a raw picture, not converted by this run");
+    result.raw.clear();
+  }
   const std::vector<fs::path> files = MediaFilesIn(folder);
   MediaRoomItemList records;
   for (const fs::path& file : files) {

@@ -31,7 +31,8 @@ struct MediaHandOver {
 
 // Hands the folder's media files to the panel's media room, named as the
 // import command names them (the file name with its extension), and its raw
-// pictures to the panel's import.
-MediaHandOver HandMediaToPanel(CLibrary* panel, const std::filesystem::path& folder);
+// pictures to the panel's import; without convertRaw (a run that leaves the
+// user's files alone) the raw pictures are left out.
+MediaHandOver HandMediaToPanel(CLibrary* panel, const std::filesystem::path& folder, bool convertRaw = true);
 
 }  // namespace library_host

@@ -445,6 +445,36 @@ TEST(HostStartTest, TheRawQuestionOfAStartFolderShowsInFrontAndSigtermEndsTheHos
   EXPECT_EQ(saved->items, 1) << "the photo handed at the start";
 }
 
+// A screenshot of a start folder with a raw picture: the program saves its
+// first frame and ends; the question about the raw picture that the start's
+// import asks meanwhile is not waited for, and nothing is converted.
+TEST(HostStartTest, AScreenshotWithARawPictureInTheStartFolderEndsWithoutWaitingForAnAnswer) {
+  qv::test::TempFolder home;
+  qv::test::TempFolder card;
+  host_sdk_media_test::WriteDng(card.path() / "IMG_0001.DNG");
+  const fs::path shot = home.path() / "shot.png";
+  QProcess host;
+  host.setProcessChannelMode(QProcess::ForwardedChannels);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(home.path().string()));
+  host.setProcessEnvironment(environment);
+  host.start(QStringLiteral(LIBRARY_HOST_PROGRAM),
+             {QStringLiteral("--size"), QStringLiteral("1000x640"), QStringLiteral("--media"),
+              QString::fromStdString(card.path().string()), QStringLiteral("--screenshot"),
+              QString::fromStdString(shot.string())});
+  ASSERT_TRUE(host.waitForStarted(-1));
+  const bool ended = host.waitForFinished(60000);
+  if (!ended) {
+    host.kill();
+    host.waitForFinished(-1);
+  }
+  ASSERT_TRUE(ended) << "the screenshot run waits for an answer";
+  EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(host.exitCode(), 0);
+  EXPECT_FALSE(QImage(QString::fromStdString(shot.string())).isNull());
+  EXPECT_FALSE(fs::exists(home.path() / "LibraryHost" / "media" / "IMG_0001.jpg"));
+}
+
 // SIGTERM while one of the plug-in's own dialogs is open (the photo
 // service's, opened from the online menu with the pointer and the keys, as
 // a user does) ends the program as closing its window does: the dialog
