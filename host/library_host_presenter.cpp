@@ -1,43 +1,43 @@
 #include "host/library_host_presenter.h"
 
-#include <algorithm>
-#include <cwctype>
-#include <filesystem>
-#include <memory>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QDir>
-#include <QFileInfo>
-#include <QFormLayout>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cwctype>
+#include <filesystem>
+#include <memory>
 
 #include "host/library_host_loop.h"
 #include "host/library_host_scenes.h"
+#include "host/library_host_view.h"
 #include "host_sdk/core/background_work.h"
+#include "host_sdk/core/window.h"
 #include "host_sdk/music/catalogue.h"
 #include "host_sdk/music/melodrith_helper.h"
-#include "host_sdk/core/window.h"
 #include "host_sdk/storage/settings.h"
-#include "host/library_host_view.h"
 
 namespace library_host {
 
@@ -223,8 +223,8 @@ ModalAnswer QtModalPresenter::MessageBox(const ModalRequest& request) {
 QString QtModalPresenter::StartFolder(const CString& asked) const {
   if (lastFolder_.isEmpty()) return Q(asked);
   const QString defaultFolder = Q(GetDefaultSetting()->GetDefaultFolder());
-  const bool askedDefault =
-      asked.IsEmpty() || (!defaultFolder.isEmpty() && QDir::cleanPath(Q(asked)) == QDir::cleanPath(defaultFolder));
+  const bool askedDefault = asked.IsEmpty() || (!defaultFolder.isEmpty() &&
+                                                QDir::cleanPath(Q(asked)) == QDir::cleanPath(defaultFolder));
   return askedDefault ? lastFolder_ : Q(asked);
 }
 
@@ -245,7 +245,8 @@ ModalAnswer QtModalPresenter::FileDialog(const ModalRequest& request) {
   if (!request.defaultExt.IsEmpty()) dialog.setDefaultSuffix(Q(request.defaultExt));
   if (!open && (request.flags & OFN_OVERWRITEPROMPT) == 0) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (dialog.exec() != QDialog::Accepted) return ModalAnswer::Files({});
-  if (!dialog.selectedFiles().isEmpty()) lastFolder_ = QFileInfo(dialog.selectedFiles().front()).absolutePath();
+  if (!dialog.selectedFiles().isEmpty())
+    lastFolder_ = QFileInfo(dialog.selectedFiles().front()).absolutePath();
   std::vector<CString> paths;
   for (const QString& file : dialog.selectedFiles()) paths.push_back(W(file));
   return ModalAnswer::Files(std::move(paths));

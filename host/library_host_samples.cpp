@@ -230,7 +230,8 @@ MediaHandOver HandMediaToPanel(CLibrary* panel, const fs::path& folder, bool con
   std::sort(others.begin(), others.end());
   std::sort(result.raw.begin(), result.raw.end());
   if (!convertRaw) {
-    for (const fs::path& file : result.raw) result.leftOut.emplace_back(file, "a raw picture, not converted by this run");
+    for (const fs::path& file : result.raw)
+      result.leftOut.emplace_back(file, "a raw picture, not converted by this run");
     result.raw.clear();
   }
   const std::vector<fs::path> files = MediaFilesIn(folder);

@@ -57,7 +57,8 @@ class HostMediaFolderTest : public test_display::DemoHostFixture {
   }
   std::set<fs::path> FilesIn(const fs::path& dir) {
     std::set<fs::path> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) files.insert(entry.path().filename());
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+      files.insert(entry.path().filename());
     return files;
   }
 
@@ -126,7 +127,8 @@ TEST_F(HostMediaFolderTest, CopiesOfACardsPicturesGoToTheMediaFolderAndTheDialog
   EXPECT_EQ(firstOpenedIn.toStdString(), folder.string()) << "the first dialog opens in the media folder";
   EXPECT_TRUE(asked.contains(QStringLiteral("IMG_0001"))) << asked.toStdString();
   const fs::path converted = folder / "IMG_0001.jpg";
-  EXPECT_FALSE(QImage(QString::fromStdString(converted.string())).isNull()) << "no converted picture in the media folder";
+  EXPECT_FALSE(QImage(QString::fromStdString(converted.string())).isNull())
+      << "no converted picture in the media folder";
   EXPECT_GE(Find(converted), 0) << "the converted picture is not in the media room";
 
   // The photo, turned: the dialog is back on the card.
@@ -141,7 +143,8 @@ TEST_F(HostMediaFolderTest, CopiesOfACardsPicturesGoToTheMediaFolderAndTheDialog
   Panel()->SendMessage(WM_COMMAND, MAKEWPARAM(panel_cmd::kPhotoRotateClockwise, 0), 0);
   driver.Pump();
   const fs::path turned = folder / "tower(1).png";
-  EXPECT_EQ(QImage(QString::fromStdString(turned.string())).size(), QSize(64, 48)) << "no turned photo in the media folder";
+  EXPECT_EQ(QImage(QString::fromStdString(turned.string())).size(), QSize(64, 48))
+      << "no turned photo in the media folder";
   EXPECT_GE(Find(turned), 0);
 
   EXPECT_EQ(FilesIn(card), onTheCard) << "a copy was written onto the card";
@@ -159,7 +162,8 @@ TEST_F(HostMediaFolderTest, AStartFoldersRawPictureIsConvertedAsTheImportDialogs
   WritePhoto(card / "tower.png", 48, 64);
 
   Start(1200, 760);
-  presenter.Expect(ModalRequest::Kind::Dialog, ModalAnswer::Result(kAnswerYesToAll), L"CYesNoToAllDlgWrapper");
+  presenter.Expect(ModalRequest::Kind::Dialog, ModalAnswer::Result(kAnswerYesToAll),
+                   L"CYesNoToAllDlgWrapper");
   main->HandStartMedia(appData.path(), card, false);
   ASSERT_TRUE(ImportEnded());
 

@@ -30,16 +30,16 @@
 #include "host_sdk/core/resources.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/listview.h"
+#include "library_frame/folder_manager.h"
+#include "library_frame/room_base.h"
 #include "library_panel/command_ids.h"
 #include "library_panel/library_contract.h"
+#include "rooms/colour_boards/colour_board_room.h"
+#include "rooms/media/media_room.h"
 #include "test_support/display/demo_host_fixture.h"
 #include "test_support/display/x_input.h"
 #include "test_support/files/temp_folder.h"
 #include "test_support/media/raw_picture.h"
-#include "library_frame/folder_manager.h"
-#include "rooms/colour_boards/colour_board_room.h"
-#include "rooms/media/media_room.h"
-#include "library_frame/room_base.h"
 
 namespace {
 
@@ -415,15 +415,14 @@ TEST(HostStartTest, TheRawQuestionOfAStartFolderShowsInFrontAndSigtermEndsTheHos
   // stays in front of it (the windows come top first).
   const std::string progress = WideToUtf8(LoadResString(IDS_IMPORT_MEDIA_TITLE).GetString());
   std::vector<std::string> stacked;
-  const bool both = asked && WaitFor(
-                                 [&] {
-                                   stacked.clear();
-                                   for (const ShownWindow& window : ProgramWindows("LibraryHost", host.processId()))
-                                     if (window.viewable) stacked.push_back(window.name);
-                                   return std::count(stacked.begin(), stacked.end(), progress) == 1 &&
-                                          std::count(stacked.begin(), stacked.end(), question) == 1;
-                                 },
-                                 10000);
+  const auto bothShown = [&] {
+    stacked.clear();
+    for (const ShownWindow& window : ProgramWindows("LibraryHost", host.processId()))
+      if (window.viewable) stacked.push_back(window.name);
+    return std::count(stacked.begin(), stacked.end(), progress) == 1 &&
+           std::count(stacked.begin(), stacked.end(), question) == 1;
+  };
+  const bool both = asked && WaitFor(bothShown, 10000);
   QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
                                                QStringLiteral("library_host_sigterm_dialog.png")});
   host.terminate();  // SIGTERM
@@ -435,7 +434,8 @@ TEST(HostStartTest, TheRawQuestionOfAStartFolderShowsInFrontAndSigtermEndsTheHos
   ASSERT_TRUE(asked) << "no dialog about the raw picture";
   EXPECT_TRUE(both) << "the import's progress did not show beside the question";
   if (both)
-    EXPECT_LT(std::find(stacked.begin(), stacked.end(), question), std::find(stacked.begin(), stacked.end(), progress))
+    EXPECT_LT(std::find(stacked.begin(), stacked.end(), question),
+              std::find(stacked.begin(), stacked.end(), progress))
         << "the import's progress covers the question";
   ASSERT_TRUE(ended) << "SIGTERM with a dialog open left the host running";
   EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);

@@ -42,7 +42,8 @@ class TiffWriter {
 
   // The header, one IFD (entries in the order added, which must be by tag),
   // its values, then the strip; tagStripOffset's value points at the strip.
-  std::vector<std::uint8_t> Build(std::uint16_t stripOffsetTag, const std::vector<std::uint8_t>& strip) const {
+  std::vector<std::uint8_t> Build(std::uint16_t stripOffsetTag,
+                                  const std::vector<std::uint8_t>& strip) const {
     const std::uint32_t ifdSize = 2 + 12 * static_cast<std::uint32_t>(entries_.size()) + 4;
     std::uint32_t dataAt = 8 + ifdSize;
     std::uint32_t extraSize = 0;
@@ -96,7 +97,8 @@ class TiffWriter {
 }  // namespace
 
 void WriteDng(const std::filesystem::path& path, int width, int height) {
-  if (width < 2 || height < 2 || width % 2 || height % 2) throw std::runtime_error("a DNG mosaic needs even sides");
+  if (width < 2 || height < 2 || width % 2 || height % 2)
+    throw std::runtime_error("a DNG mosaic needs even sides");
   constexpr std::uint16_t kWhite = 4095;
   // RGGB mosaic: each site keeps its own colour's sample.
   std::vector<std::uint8_t> strip;
@@ -111,29 +113,29 @@ void WriteDng(const std::filesystem::path& path, int width, int height) {
       strip.push_back(static_cast<std::uint8_t>(sample >> 8));
     }
   TiffWriter tiff;
-  tiff.Long(254, 0);                             // NewSubfileType: the main image
+  tiff.Long(254, 0);  // NewSubfileType: the main image
   tiff.Long(256, static_cast<std::uint32_t>(width));
   tiff.Long(257, static_cast<std::uint32_t>(height));
-  tiff.Short(258, {16});                         // BitsPerSample
-  tiff.Short(259, {1});                          // Compression: none
-  tiff.Short(262, {32803});                      // PhotometricInterpretation: colour filter array
-  tiff.Text(271, "Test");                        // Make
-  tiff.Text(272, "Card");                        // Model
-  tiff.Long(273, 0);                             // StripOffsets (set by Build)
-  tiff.Short(274, {1});                          // Orientation
-  tiff.Short(277, {1});                          // SamplesPerPixel
-  tiff.Long(278, static_cast<std::uint32_t>(height));  // RowsPerStrip
+  tiff.Short(258, {16});                                     // BitsPerSample
+  tiff.Short(259, {1});                                      // Compression: none
+  tiff.Short(262, {32803});                                  // PhotometricInterpretation: colour filter array
+  tiff.Text(271, "Test");                                    // Make
+  tiff.Text(272, "Card");                                    // Model
+  tiff.Long(273, 0);                                         // StripOffsets (set by Build)
+  tiff.Short(274, {1});                                      // Orientation
+  tiff.Short(277, {1});                                      // SamplesPerPixel
+  tiff.Long(278, static_cast<std::uint32_t>(height));        // RowsPerStrip
   tiff.Long(279, static_cast<std::uint32_t>(strip.size()));  // StripByteCounts
-  tiff.Short(284, {1});                          // PlanarConfiguration
-  tiff.Short(33421, {2, 2});                     // CFARepeatPatternDim
-  tiff.Bytes(33422, {0, 1, 1, 2});               // CFAPattern: RGGB
-  tiff.Bytes(50706, {1, 4, 0, 0});               // DNGVersion
-  tiff.Text(50708, "Test Card");                 // UniqueCameraModel
-  tiff.Long(50717, kWhite);                      // WhiteLevel
-  tiff.Rationals(50721, TiffWriter::kSRational,  // ColorMatrix1: identity
+  tiff.Short(284, {1});                                      // PlanarConfiguration
+  tiff.Short(33421, {2, 2});                                 // CFARepeatPatternDim
+  tiff.Bytes(33422, {0, 1, 1, 2});                           // CFAPattern: RGGB
+  tiff.Bytes(50706, {1, 4, 0, 0});                           // DNGVersion
+  tiff.Text(50708, "Test Card");                             // UniqueCameraModel
+  tiff.Long(50717, kWhite);                                  // WhiteLevel
+  tiff.Rationals(50721, TiffWriter::kSRational,              // ColorMatrix1: identity
                  {1, 1, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1, 0, 1, 0, 1, 1, 1});
   tiff.Rationals(50728, TiffWriter::kRational, {1, 1, 1, 1, 1, 1});  // AsShotNeutral
-  tiff.Short(50778, {21});                       // CalibrationIlluminant1: D65
+  tiff.Short(50778, {21});                                           // CalibrationIlluminant1: D65
   const std::vector<std::uint8_t> bytes = tiff.Build(273, strip);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
