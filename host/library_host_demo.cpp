@@ -275,6 +275,11 @@ void HostMainWnd::HandStartMedia(const std::filesystem::path& dataDir, const std
                              WideToUtf8(GetDefaultSetting()->GetDefaultFolder().GetString());
     log_.AddLine(CString(Utf8ToWide(line).c_str()));
   }
+  if (handed.rawHeld > 0) {
+    const std::string line =
+        Counted(handed.rawHeld, "raw picture") + " already in the media room as converted copies";
+    log_.AddLine(CString(Utf8ToWide(line).c_str()));
+  }
   for (const auto& [file, reason] : handed.leftOut) {
     const std::string line = "not imported: " + file.filename().string() + ": " + reason;
     std::fprintf(stderr, "LibraryHost: %s\n", line.c_str());

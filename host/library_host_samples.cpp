@@ -234,6 +234,14 @@ MediaHandOver HandMediaToPanel(CLibrary* panel, const fs::path& folder, bool con
       result.leftOut.emplace_back(file, "a raw picture, not converted by this run");
     result.raw.clear();
   }
+  // A raw picture whose converted copy the room holds already (an earlier
+  // start with the same folder) is neither asked about nor converted again.
+  const fs::path copies = ToPath(GetDefaultSetting()->GetDefaultFolder());
+  std::erase_if(result.raw, [&](const fs::path& file) {
+    if (panel->FindMediaByName(FromPath(copies / (file.stem().string() + ".jpg"))) < 0) return false;
+    ++result.rawHeld;
+    return true;
+  });
   const std::vector<fs::path> files = MediaFilesIn(folder);
   MediaRoomItemList records;
   for (const fs::path& file : files) {

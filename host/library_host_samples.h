@@ -25,6 +25,7 @@ struct MediaHandOver {
   // them: it asks whether to convert them and imports the converted copies
   // (in the host's default folder) when that import has run.
   std::vector<std::filesystem::path> raw;
+  int rawHeld = 0;  // raw pictures whose converted copy the media room holds already
   // Each file left out, with the reason, in name order.
   std::vector<std::pair<std::filesystem::path, std::string>> leftOut;
 };

@@ -184,6 +184,14 @@ TEST_F(HostMediaFolderTest, AStartFoldersRawPictureIsConvertedAsTheImportDialogs
   }
   EXPECT_TRUE(told) << "the log does not say where the converted copies go";
   EXPECT_FALSE(leftOut);
+
+  // The same folder at the next start: the copies are there, nothing is asked or converted again.
+  main->HandStartMedia(appData.path(), card, false);
+  ASSERT_TRUE(ImportEnded());
+  EXPECT_EQ(Panel()->GetMediaClipCount(), 3);
+  EXPECT_EQ(presenter.Seen().size(), 1u) << "asked again";
+  EXPECT_TRUE(presenter.Failures().empty());
+  EXPECT_FALSE(fs::exists(folder / "IMG_0002 (2).jpg")) << "converted again";
 }
 
 }  // namespace
