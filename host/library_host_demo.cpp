@@ -34,7 +34,6 @@ constexpr COLORREF kLogBackground = RGB(0x16, 0x18, 0x1C);
 constexpr COLORREF kLogText = RGB(0xC8, 0xD0, 0xDA);
 constexpr int kLineHeight = 16;
 constexpr UINT_PTR kSaveSoonTimer = 1;
-constexpr UINT_PTR kSaveCheckTimer = 2;
 
 // "1 folder", "3 folders".
 std::string Counted(int count, const char* noun) {
@@ -239,7 +238,6 @@ bool HostMainWnd::LoadPanel(const std::string& pluginPath, CTessellor* layout) {
   // What the panel holds now is what the files hold: nothing to write until it changes.
   savedProject_ = EncodeMediaProject(panel_);
   savedNames_ = EncodeColourBoardNames(panel_);
-  SetTimer(kSaveCheckTimer, kSaveCheckMs);
   return true;
 }
 
@@ -268,13 +266,31 @@ void HostMainWnd::HandStartMedia(const std::filesystem::path& dataDir, const std
   // The samples only on a first start: afterwards the project holds what the user kept.
   if (media.empty() && samples && !projectLoaded_) media = EnsureSampleMedia(dataDir);
   if (media.empty() || !panel_) return;
-  const MediaHandOver handed = HandMediaToPanel(panel_, media);
+  // A run that only looks writes no converted copies either.
+  const MediaHandOver handed = HandMediaToPanel(panel_, media, !keepUsersFiles_);
   log_.AddLine(CString(Utf8ToWide(std::to_string(handed.imported) + " media files from " + media.string()).c_str()));
+  if (!handed.raw.empty()) {
+    const std::string line = Counted(static_cast<int>(handed.raw.size()), "raw picture") +
+                             " handed to the import; converted copies go to " +
+                             WideToUtf8(GetDefaultSetting()->GetDefaultFolder().GetString());
+    log_.AddLine(CString(Utf8ToWide(line).c_str()));
+  }
+  if (handed.rawHeld > 0) {
+    const std::string line =
+        Counted(handed.rawHeld, "raw picture") + " already in the media room as converted copies";
+    log_.AddLine(CString(Utf8ToWide(line).c_str()));
+  }
   for (const auto& [file, reason] : handed.leftOut) {
     const std::string line = "not imported: " + file.filename().string() + ": " + reason;
     std::fprintf(stderr, "LibraryHost: %s\n", line.c_str());
     log_.AddLine(CString(Utf8ToWide(line).c_str()));
   }
+}
+
+void HostMainWnd::SaveSoon() {
+  // Once the change has been made (a rename tells before it renames); a
+  // burst of events and keys is one write.
+  if (m_hWnd) SetTimer(kSaveSoonTimer, kSaveSoonMs);
 }
 
 void HostMainWnd::SaveProject() {
@@ -519,8 +535,7 @@ LRESULT HostMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (panel_ && header && header->hwndFrom == panel_->m_hWnd) {
         log_.AddLine(DescribeEvent(*reinterpret_cast<const LibraryNotify*>(lParam)));
         OnPanelEvent(header->code);
-        // Once the change the event announces has been made (a rename tells before it renames).
-        SetTimer(kSaveSoonTimer, kSaveSoonMs);
+        SaveSoon();
         // The panel began dragging items: the host follows the mouse to the drop.
         if (header->code == panel_event::kDragBegun) {
           draggingItems_ = true;
@@ -548,8 +563,8 @@ LRESULT HostMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return result;
     }
     case WM_TIMER:
-      if (wParam == kSaveSoonTimer || wParam == kSaveCheckTimer) {
-        if (wParam == kSaveSoonTimer) KillTimer(kSaveSoonTimer);
+      if (wParam == kSaveSoonTimer) {
+        KillTimer(kSaveSoonTimer);
         SaveProject();
         return 0;
       }

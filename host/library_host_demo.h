@@ -101,10 +101,11 @@ class HostMainWnd : public CWnd {
   // saving the media room's records into the host's project.
   void ReleasePanel();
   // The project and the board names are written whenever they change: soon
-  // after each event of the panel, and at this interval for changes the
-  // panel tells nobody about.
+  // after each event of the panel and each input of the user (changes the
+  // panel tells nobody about come from the user too), never on a clock
+  // while nothing happens.
   static constexpr UINT kSaveSoonMs = 50;
-  static constexpr UINT kSaveCheckMs = 2000;
+  void SaveSoon();
   // Whether LoadPanel found a project of an earlier run and handed it back.
   bool ProjectLoaded() const { return projectLoaded_; }
   // A run that only looks (a screenshot) leaves the user's project and names
@@ -112,7 +113,8 @@ class HostMainWnd : public CWnd {
   void KeepUsersFiles(bool keep) { keepUsersFiles_ = keep; }
   // What the media room starts with: the named folder's media; without one,
   // the sample folder when no project of an earlier run was loaded and
-  // samples are wanted. Says in the log what was handed and what stayed out.
+  // samples are wanted; its raw pictures go to the import unless the run
+  // keeps the user's files. Says in the log what was handed and what stayed out.
   void HandStartMedia(const std::filesystem::path& dataDir, const std::filesystem::path& folder, bool samples);
 
   CLibrary* Panel() const { return panel_; }

@@ -1,6 +1,8 @@
 #include "host/library_host_loop.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
 #include <QTimer>
 
 namespace library_host {
@@ -33,11 +35,35 @@ void LoopDriver::Pump() {
   }
 }
 
+namespace {
+
+std::atomic<bool> g_closing{false};
+
+}  // namespace
+
 void RunModalLoop(HostView& view, const std::function<bool()>& done) {
+  if (g_closing) return;
   view.Compose();
   // Once more after the events already waiting (a closing menu among them).
   QTimer::singleShot(0, &view, [&view] { view.Compose(); });
-  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (!done() && !g_closing) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
+
+void CloseHost(int status) {
+  g_closing = true;
+  // Qt's own modal dialogs and menus end their loops as cancelled.
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    if (auto* dialog = qobject_cast<QDialog*>(top))
+      dialog->reject();
+    else if (auto* menu = qobject_cast<QMenu*>(top))
+      menu->close();
+  }
+  // Every loop running now ends, the nested ones first; the wait of a
+  // plug-in's dialog sees the close when it wakes.
+  QCoreApplication::exit(status);
+}
+
+bool HostClosing() { return g_closing; }
 
 }  // namespace library_host

@@ -35,9 +35,18 @@ class LoopDriver {
   std::atomic<bool> queued_{false};
 };
 
-// A modal dialog's wait in the demo host: Qt's events until done. The screen
-// is composed as the wait starts, so a dialog that has just opened is drawn
-// at once and not only after the next mouse move.
+// A modal dialog's wait in the demo host: Qt's events until done, or until
+// the host closes. The screen is composed as the wait starts, so a dialog
+// that has just opened is drawn at once and not only after the next mouse move.
 void RunModalLoop(HostView& view, const std::function<bool()>& done);
+
+// The host's close, however it is asked for (its window closed, SIGINT,
+// SIGTERM): the modal dialogs open end as cancelled (the plug-in's own and
+// the host's Qt dialogs), one asked for afterwards is answered at once as
+// cancelled, and Qt's event loop ends once they have unwound, so the program
+// goes on to release the panel and save the project as on any close. The
+// program's exit status is status.
+void CloseHost(int status = 0);
+bool HostClosing();
 
 }  // namespace library_host

@@ -8,7 +8,8 @@
 // Without --size the window starts at its default size, made smaller where the
 // screen's available area is smaller; --size asks for that size as it is. On a
 // screen too small for the host's layout the window scrolls.
-// The media room lists the media files of FOLDER; without it, a sample folder
+// The media room lists the media files of FOLDER (its raw pictures go
+// through the panel's import, which asks to convert them); without it, a sample folder
 // in the host's data folder, made with the FFmpeg libraries on the first start
 // (not for screenshots, which show the panel as it starts).
 // The plug-in is libLibrary.so beside the program (or the one the build
@@ -33,6 +34,7 @@
 #include "host/library_host_loop.h"
 #include "host/library_host_presenter.h"
 #include "host/library_host_samples.h"
+#include "host/library_host_settings.h"
 #include "host/library_host_view.h"
 #include "host/library_host_window.h"
 #include "host_sdk/core/files.h"
@@ -56,9 +58,9 @@ QSize ParseSize(const QString& text) {
   return QSize();
 }
 
-// SIGINT and SIGTERM end the program as closing its window does, so the
-// panel is released and the user's project saved; the handler only writes
-// to a pipe that the event loop reads.
+// SIGINT and SIGTERM end the program as closing its window does, a dialog
+// open or not, so the panel is released and the user's project saved; the
+// handler only writes to a pipe that the event loop (a dialog's among them) reads.
 int g_quitPipe[2] = {-1, -1};
 
 void OnQuitSignal(int) {
@@ -69,7 +71,7 @@ void OnQuitSignal(int) {
 void QuitOnSignals(QObject* context) {
   if (::pipe(g_quitPipe) != 0) return;
   auto* notifier = new QSocketNotifier(g_quitPipe[0], QSocketNotifier::Read, context);
-  QObject::connect(notifier, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+  QObject::connect(notifier, &QSocketNotifier::activated, [] { library_host::CloseHost(); });
   struct sigaction action {};
   action.sa_handler = OnQuitSignal;
   sigemptyset(&action.sa_mask);
@@ -91,6 +93,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("LibraryHost"));
   QuitOnSignals(&app);
+  // Closing the window while one of the plug-in's dialogs waits ends that wait too.
+  QObject::connect(&app, &QGuiApplication::lastWindowClosed, [] { library_host::CloseHost(); });
   const QString screenshot = ArgumentAfter(app.arguments(), QStringLiteral("--screenshot"));
   const QString pluginArgument = ArgumentAfter(app.arguments(), QStringLiteral("--plugin"));
   const QSize askedSize = ParseSize(ArgumentAfter(app.arguments(), QStringLiteral("--size")));
@@ -132,8 +136,7 @@ int main(int argc, char** argv) {
   IBasicSetting basic;
   basic.standardFont = standardFont;
   basic.layoutManager = &layout;
-  CDefaultSetting defaults;
-  library_host::UseHostMediaFolder(std::filesystem::path(dataDir.toStdString()), defaults);
+  library_host::HostDefaultSetting defaults(std::filesystem::path(dataDir.toStdString()));
   SetIBasicSetting(&basic);
   SetDefaultSetting(&defaults);
 
@@ -164,6 +167,7 @@ int main(int argc, char** argv) {
     // A screenshot shows the panel as it starts and leaves the user's files alone.
     mainWnd.KeepUsersFiles(!screenshot.isEmpty());
     view.SetResizeHandler([&mainWnd](int width, int height) { mainWnd.MoveWindow(0, 0, width, height); });
+    view.SetInputHandler([&mainWnd] { mainWnd.SaveSoon(); });
     const CSize least = mainWnd.MinimumClientSize();
     window.SetContentMinimum(QSize(least.cx, least.cy));
     // The start media once the window is on the screen: what the import has
@@ -175,7 +179,8 @@ int main(int argc, char** argv) {
       driver.Pump();
       view.Compose();
       const bool saved = view.Frame().save(screenshot);
-      QCoreApplication::exit(saved ? 0 : 2);
+      // A question the start's import asks from now on (a raw picture) is not waited for.
+      library_host::CloseHost(saved ? 0 : 2);
     });
     window.show();
     driver.Pump();

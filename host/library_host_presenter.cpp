@@ -1,40 +1,43 @@
 #include "host/library_host_presenter.h"
 
-#include <algorithm>
-#include <cwctype>
-#include <filesystem>
-#include <memory>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QDir>
-#include <QFormLayout>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cwctype>
+#include <filesystem>
+#include <memory>
 
+#include "host/library_host_loop.h"
 #include "host/library_host_scenes.h"
+#include "host/library_host_view.h"
 #include "host_sdk/core/background_work.h"
+#include "host_sdk/core/window.h"
 #include "host_sdk/music/catalogue.h"
 #include "host_sdk/music/melodrith_helper.h"
-#include "host_sdk/core/window.h"
-#include "host/library_host_view.h"
+#include "host_sdk/storage/settings.h"
 
 namespace library_host {
 
@@ -98,6 +101,35 @@ void AddItems(QMenu& menu, const std::vector<MenuItemTemplate>& items) {
   }
 }
 
+// What a modal asked for while the host closes answers: its cancel (or the
+// answer closing its window gives), never a choice the user did not make.
+ModalAnswer ClosingAnswer(const ModalRequest& request) {
+  switch (request.kind) {
+    case ModalRequest::Kind::MessageBox:
+      switch (request.flags & MB_TYPEMASK) {
+        case MB_YESNO:
+          return ModalAnswer::Result(IDNO);
+        case MB_ABORTRETRYIGNORE:
+          return ModalAnswer::Result(IDABORT);
+        case MB_OKCANCEL:
+        case MB_YESNOCANCEL:
+        case MB_RETRYCANCEL:
+          return ModalAnswer::Result(IDCANCEL);
+        default:
+          return ModalAnswer::Result(IDOK);
+      }
+    case ModalRequest::Kind::OpenFile:
+    case ModalRequest::Kind::SaveFile:
+    case ModalRequest::Kind::Folder:
+      return ModalAnswer::Files({});
+    case ModalRequest::Kind::Menu:
+      return ModalAnswer::Result(0);
+    case ModalRequest::Kind::Dialog:
+      return ModalAnswer::Result(request.name == L"CYesNoToAllDlgWrapper" ? kAnswerNoToAll : IDCANCEL);
+  }
+  return ModalAnswer::Result(IDCANCEL);
+}
+
 }  // namespace
 
 QtModalPresenter::QtModalPresenter(QWidget* surface) : surface_(surface), queue_(std::make_unique<QObject>()) {}
@@ -116,6 +148,8 @@ void QtModalPresenter::PostToSelf(std::function<void()> fn) {
 }
 
 ModalAnswer QtModalPresenter::Present(const ModalRequest& request) {
+  // The host is closing: nobody is there to answer.
+  if (HostClosing()) return ClosingAnswer(request);
   // What led to the question is drawn before the question covers the screen.
   if (auto* view = dynamic_cast<HostView*>(surface_)) view->Compose();
   switch (request.kind) {
@@ -186,6 +220,14 @@ ModalAnswer QtModalPresenter::MessageBox(const ModalRequest& request) {
   return ModalAnswer::Result(cancels ? buttons.back().second : IDNO);
 }
 
+QString QtModalPresenter::StartFolder(const CString& asked) const {
+  if (lastFolder_.isEmpty()) return Q(asked);
+  const QString defaultFolder = Q(GetDefaultSetting()->GetDefaultFolder());
+  const bool askedDefault = asked.IsEmpty() || (!defaultFolder.isEmpty() &&
+                                                QDir::cleanPath(Q(asked)) == QDir::cleanPath(defaultFolder));
+  return askedDefault ? lastFolder_ : Q(asked);
+}
+
 ModalAnswer QtModalPresenter::FileDialog(const ModalRequest& request) {
   const bool open = request.kind == ModalRequest::Kind::OpenFile;
   QFileDialog dialog(surface_, Q(request.title));
@@ -197,11 +239,14 @@ ModalAnswer QtModalPresenter::FileDialog(const ModalRequest& request) {
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.value(OpeningFilter(request.filter)));
   }
-  if (!request.initialFolder.IsEmpty()) dialog.setDirectory(Q(request.initialFolder));
+  const QString start = StartFolder(request.initialFolder);
+  if (!start.isEmpty()) dialog.setDirectory(start);
   if (!request.fileName.IsEmpty()) dialog.selectFile(Q(request.fileName));
   if (!request.defaultExt.IsEmpty()) dialog.setDefaultSuffix(Q(request.defaultExt));
   if (!open && (request.flags & OFN_OVERWRITEPROMPT) == 0) dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (dialog.exec() != QDialog::Accepted) return ModalAnswer::Files({});
+  if (!dialog.selectedFiles().isEmpty())
+    lastFolder_ = QFileInfo(dialog.selectedFiles().front()).absolutePath();
   std::vector<CString> paths;
   for (const QString& file : dialog.selectedFiles()) paths.push_back(W(file));
   return ModalAnswer::Files(std::move(paths));
@@ -212,10 +257,12 @@ ModalAnswer QtModalPresenter::FolderDialog(const ModalRequest& request) {
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  if (!request.initialFolder.IsEmpty()) dialog.setDirectory(Q(request.initialFolder));
+  const QString start = StartFolder(request.initialFolder);
+  if (!start.isEmpty()) dialog.setDirectory(start);
   auto* recursive = new QCheckBox(QStringLiteral("Include sub-folders"), &dialog);
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) grid->addWidget(recursive, grid->rowCount(), 0, 1, -1);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return ModalAnswer::Files({});
+  lastFolder_ = QFileInfo(dialog.selectedFiles().front()).absoluteFilePath();
   ModalAnswer answer = ModalAnswer::Files({W(dialog.selectedFiles().front())});
   answer.option = recursive->isChecked() ? TRUE : FALSE;
   return answer;
@@ -622,7 +669,11 @@ void QtModalPresenter::ShowProgress(const CGProgressDlg* dialog, const ProgressS
   window->setRange(state.lower, state.upper);
   window->setValue(state.pos);
   window->setCancelButtonText(state.cancelShown ? QStringLiteral("Cancel") : QString());
+  const bool appears = state.visible && !window->isVisible();
   window->setVisible(state.visible);
+  // A question the import asks while its progress appears stays in front:
+  // the user has to answer it, and the progress would hide its buttons.
+  if (QWidget* modal = QApplication::activeModalWidget(); appears && modal && modal != window) modal->raise();
 }
 
 void QtModalPresenter::ProgressGone(const CGProgressDlg& dialog) {

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QString>
 
 #include "host_sdk/core/opener.h"
 #include "host_sdk/ui/dialog_wrappers.h"
@@ -34,6 +35,10 @@ class QtModalPresenter : public IModalPresenter {
 
  private:
   ModalAnswer MessageBox(const ModalRequest& request);
+  // Where a file or folder dialog opens: the folder last picked in one,
+  // where the plug-in asks for the host's default folder (where the copies
+  // it makes go) or for none; else the folder asked for.
+  QString StartFolder(const CString& asked) const;
   ModalAnswer FileDialog(const ModalRequest& request);
   ModalAnswer FolderDialog(const ModalRequest& request);
   ModalAnswer Menu(const ModalRequest& request);
@@ -64,6 +69,7 @@ class QtModalPresenter : public IModalPresenter {
   void PostToSelf(std::function<void()> fn);
 
   QWidget* surface_;
+  QString lastFolder_;  // picked in the last file or folder dialog that was answered
   // GUI thread only.
   std::map<const CGProgressDlg*, QPointer<QProgressDialog>> progress_;
   // Dialogs destroyed (on any thread) whose window has not gone yet.

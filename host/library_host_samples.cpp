@@ -30,6 +30,10 @@ namespace {
 const char* const kVideoExtensions[] = {".mp4", ".mov", ".mkv", ".avi", ".mpg", ".ts", ".m2ts", ".webm"};
 const char* const kPhotoExtensions[] = {".jpg", ".jpeg", ".png", ".bmp", ".gif", ".webp", ".tif"};
 const char* const kAudioExtensions[] = {".wav", ".mp3", ".m4a", ".flac", ".ogg"};
+// What the plug-in's import takes as raw pictures of cameras.
+const char* const kRawExtensions[] = {".arw", ".cr2", ".cr3", ".crw", ".dcr", ".dng", ".erf", ".k25",
+                                      ".kdc", ".mef", ".mos", ".mrw", ".nef", ".nrw", ".orf", ".pef",
+                                      ".raf", ".raw", ".rw2", ".sr2", ".srf", ".x3f"};
 
 template <std::size_t N>
 bool HasExtension(const fs::path& file, const char* const (&list)[N]) {
@@ -178,15 +182,6 @@ std::vector<fs::path> MediaFilesIn(const fs::path& folder) {
   return files;
 }
 
-fs::path UseHostMediaFolder(const fs::path& dataDir, CDefaultSetting& defaults) {
-  const fs::path folder = dataDir / "media";
-  std::error_code error;
-  fs::create_directories(folder, error);
-  // The plug-in puts file names right after it.
-  defaults.SetDefaultFolder(FromPath(folder) + L"/");
-  return folder;
-}
-
 fs::path EnsureSampleMedia(const fs::path& dataDir) {
   const fs::path folder = dataDir / "sample_media";
   std::error_code error;
@@ -217,7 +212,7 @@ fs::path EnsureSampleMedia(const fs::path& dataDir) {
   return MediaFilesIn(folder).empty() ? fs::path() : folder;
 }
 
-MediaHandOver HandMediaToPanel(CLibrary* panel, const fs::path& folder) {
+MediaHandOver HandMediaToPanel(CLibrary* panel, const fs::path& folder, bool convertRaw) {
   MediaHandOver result;
   if (!panel || folder.empty()) return result;
   std::error_code error;
@@ -226,11 +221,27 @@ MediaHandOver HandMediaToPanel(CLibrary* panel, const fs::path& folder) {
     return result;
   }
   std::vector<fs::path> others;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
-    if (entry.is_regular_file(error) && !HasExtension(entry.path(), kVideoExtensions) &&
-        !HasExtension(entry.path(), kPhotoExtensions) && !HasExtension(entry.path(), kAudioExtensions))
-      others.push_back(entry.path());
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    if (!entry.is_regular_file(error) || HasExtension(entry.path(), kVideoExtensions) ||
+        HasExtension(entry.path(), kPhotoExtensions) || HasExtension(entry.path(), kAudioExtensions))
+      continue;
+    (HasExtension(entry.path(), kRawExtensions) ? result.raw : others).push_back(entry.path());
+  }
   std::sort(others.begin(), others.end());
+  std::sort(result.raw.begin(), result.raw.end());
+  if (!convertRaw) {
+    for (const fs::path& file : result.raw)
+      result.leftOut.emplace_back(file, "a raw picture, not converted by this run");
+    result.raw.clear();
+  }
+  // A raw picture whose converted copy the room holds already (an earlier
+  // start with the same folder) is neither asked about nor converted again.
+  const fs::path copies = ToPath(GetDefaultSetting()->GetDefaultFolder());
+  std::erase_if(result.raw, [&](const fs::path& file) {
+    if (panel->FindMediaByName(FromPath(copies / (file.stem().string() + ".jpg"))) < 0) return false;
+    ++result.rawHeld;
+    return true;
+  });
   const std::vector<fs::path> files = MediaFilesIn(folder);
   MediaRoomItemList records;
   for (const fs::path& file : files) {
@@ -255,6 +266,11 @@ MediaHandOver HandMediaToPanel(CLibrary* panel, const fs::path& folder) {
     const bool read = readable && readable.read(&first, 1);
     result.leftOut.emplace_back(file, !read ? "it cannot be read"
                                             : "the media room refused it (damaged, or a format it does not take)");
+  }
+  if (!result.raw.empty()) {
+    CStringArray paths;
+    for (const fs::path& file : result.raw) paths.Add(FromPath(file));
+    panel->CallMediaRoomHandler(paths);
   }
   for (const fs::path& file : others) result.leftOut.emplace_back(file, "not a media file by its extension");
   std::sort(result.leftOut.begin(), result.leftOut.end());

@@ -184,22 +184,27 @@ void HostView::FollowCursor() {
   }
 }
 
+void HostView::Acted() {
+  Compose();
+  if (acted_) acted_();
+}
+
 void HostView::mousePressEvent(QMouseEvent* event) {
   const UINT message = ButtonMessage(event->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
   if (message) router_.MouseButton(message, At(event->position()), Keys(event->buttons(), event->modifiers()));
-  Compose();
+  Acted();
 }
 
 void HostView::mouseReleaseEvent(QMouseEvent* event) {
   const UINT message = ButtonMessage(event->button(), WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP);
   if (message) router_.MouseButton(message, At(event->position()), Keys(event->buttons(), event->modifiers()));
-  Compose();
+  Acted();
 }
 
 void HostView::mouseDoubleClickEvent(QMouseEvent* event) {
   const UINT message = ButtonMessage(event->button(), WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK);
   if (message) router_.MouseButton(message, At(event->position()), Keys(event->buttons(), event->modifiers()));
-  Compose();
+  Acted();
 }
 
 void HostView::mouseMoveEvent(QMouseEvent* event) {
@@ -211,7 +216,7 @@ void HostView::mouseMoveEvent(QMouseEvent* event) {
 void HostView::wheelEvent(QWheelEvent* event) {
   const int delta = event->angleDelta().y();
   if (delta != 0) router_.MouseWheel(At(event->position()), delta, Keys(event->buttons(), event->modifiers()));
-  Compose();
+  Acted();
 }
 
 void HostView::leaveEvent(QEvent*) {
@@ -240,14 +245,14 @@ void HostView::keyPressEvent(QKeyEvent* event) {
     const char16_t u = c.unicode();
     if (u >= 32 || u == VK_BACK || u == 1) router_.Char(static_cast<wchar_t>(u));
   }
-  Compose();
+  Acted();
 }
 
 void HostView::keyReleaseEvent(QKeyEvent* event) {
   if (event->isAutoRepeat()) return;
   SyncModifiers(*event);
   if (const UINT vk = VirtualKeyFromQt(event->key())) router_.Key(WM_KEYUP, vk);
-  Compose();
+  Acted();
 }
 
 bool HostView::focusNextPrevChild(bool) { return false; }

@@ -24,6 +24,9 @@ class HostView : public QWidget {
   void SetFirstFrameHandler(std::function<void()> handler) { firstFrame_ = std::move(handler); }
   // Called when the widget's size changes (the host moves its main window).
   void SetResizeHandler(std::function<void(int width, int height)> handler) { resized_ = std::move(handler); }
+  // Called after each press, release, click, wheel turn and key the user
+  // gives (not pointer moves): what the user changes is done by then.
+  void SetInputHandler(std::function<void()> handler) { acted_ = std::move(handler); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -40,11 +43,13 @@ class HostView : public QWidget {
 
  private:
   void FollowCursor();
+  void Acted();
 
   host_sdk::InputRouter router_;
   QImage frame_;
   std::function<void()> firstFrame_;
   std::function<void(int, int)> resized_;
+  std::function<void()> acted_;
   bool shown_ = false;
 };
 

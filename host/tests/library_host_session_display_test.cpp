@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,16 +26,20 @@
 #include "host/library_host_project.h"
 #include "host/library_host_samples.h"
 #include "host_sdk/core/files.h"
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
 #include "host_sdk/storage/settings.h"
 #include "host_sdk/ui/listview.h"
+#include "library_frame/folder_manager.h"
+#include "library_frame/room_base.h"
 #include "library_panel/command_ids.h"
 #include "library_panel/library_contract.h"
-#include "test_support/display/demo_host_fixture.h"
-#include "test_support/files/temp_folder.h"
-#include "library_frame/folder_manager.h"
 #include "rooms/colour_boards/colour_board_room.h"
 #include "rooms/media/media_room.h"
-#include "library_frame/room_base.h"
+#include "test_support/display/demo_host_fixture.h"
+#include "test_support/display/x_input.h"
+#include "test_support/files/temp_folder.h"
+#include "test_support/media/raw_picture.h"
 
 namespace {
 
@@ -372,6 +378,169 @@ TEST(HostStartTest, ADamagedStartFileIsToldAboveTheHostsWindow) {
   ASSERT_NE(main, nullptr) << "the message shows before the host's window exists";
   EXPECT_TRUE(main->viewable) << "the message shows on an empty screen";
   EXPECT_TRUE(main->rect.contains(box->rect.center())) << "the message is not over the host's window";
+}
+
+// A start folder's raw picture is asked about in a question in front of the
+// import's progress; SIGTERM while it is open ends the program as closing its
+// window does: the question goes, the panel is released, the project saved,
+// the exit clean; no SIGKILL needed.
+TEST(HostStartTest, TheRawQuestionOfAStartFolderShowsInFrontAndSigtermEndsTheHost) {
+  qv::test::TempFolder home;
+  qv::test::TempFolder card;
+  host_sdk_media_test::WriteDng(card.path() / "IMG_0001.NEF");
+  {
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    ASSERT_TRUE(photo.save(QString::fromStdString((card.path() / "tower.png").string())));
+  }
+  const fs::path dataDir = home.path() / "LibraryHost";
+  QProcess host;
+  host.setProcessChannelMode(QProcess::ForwardedChannels);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(home.path().string()));
+  host.setProcessEnvironment(environment);
+  host.start(QStringLiteral(LIBRARY_HOST_PROGRAM),
+             {QStringLiteral("--size"), QStringLiteral("1000x640"), QStringLiteral("--media"),
+              QString::fromStdString(card.path().string())});
+  ASSERT_TRUE(host.waitForStarted(-1));
+  const std::string question = WideToUtf8(LoadResString(IDS_RAW_CONVERT_TITLE).GetString());
+  ASSERT_FALSE(question.empty());
+  const auto dialogShown = [&] {
+    for (const ShownWindow& window : ProgramWindows("LibraryHost", host.processId()))
+      if (window.viewable && window.name == question) return true;
+    return false;
+  };
+  const bool asked = WaitFor(dialogShown, 60000);
+  // The import's progress shows while the question waits; the question
+  // stays in front of it (the windows come top first).
+  const std::string progress = WideToUtf8(LoadResString(IDS_IMPORT_MEDIA_TITLE).GetString());
+  std::vector<std::string> stacked;
+  const auto bothShown = [&] {
+    stacked.clear();
+    for (const ShownWindow& window : ProgramWindows("LibraryHost", host.processId()))
+      if (window.viewable) stacked.push_back(window.name);
+    return std::count(stacked.begin(), stacked.end(), progress) == 1 &&
+           std::count(stacked.begin(), stacked.end(), question) == 1;
+  };
+  const bool both = asked && WaitFor(bothShown, 10000);
+  QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                               QStringLiteral("library_host_sigterm_dialog.png")});
+  host.terminate();  // SIGTERM
+  const bool ended = host.waitForFinished(30000);
+  if (!ended) {
+    host.kill();
+    host.waitForFinished(-1);
+  }
+  ASSERT_TRUE(asked) << "no dialog about the raw picture";
+  EXPECT_TRUE(both) << "the import's progress did not show beside the question";
+  if (both)
+    EXPECT_LT(std::find(stacked.begin(), stacked.end(), question),
+              std::find(stacked.begin(), stacked.end(), progress))
+        << "the import's progress covers the question";
+  ASSERT_TRUE(ended) << "SIGTERM with a dialog open left the host running";
+  EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(host.exitCode(), 0);
+  const std::optional<OnDisk> saved = ProjectOnDisk(dataDir);
+  ASSERT_TRUE(saved.has_value()) << "no project saved at the close";
+  EXPECT_EQ(saved->items, 1) << "the photo handed at the start";
+}
+
+// A screenshot of a start folder with a raw picture: the program saves its
+// first frame and ends; the question about the raw picture that the start's
+// import asks meanwhile is not waited for, and nothing is converted.
+TEST(HostStartTest, AScreenshotWithARawPictureInTheStartFolderEndsWithoutWaitingForAnAnswer) {
+  qv::test::TempFolder home;
+  qv::test::TempFolder card;
+  host_sdk_media_test::WriteDng(card.path() / "IMG_0001.DNG");
+  const fs::path shot = home.path() / "shot.png";
+  QProcess host;
+  host.setProcessChannelMode(QProcess::ForwardedChannels);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(home.path().string()));
+  host.setProcessEnvironment(environment);
+  host.start(QStringLiteral(LIBRARY_HOST_PROGRAM),
+             {QStringLiteral("--size"), QStringLiteral("1000x640"), QStringLiteral("--media"),
+              QString::fromStdString(card.path().string()), QStringLiteral("--screenshot"),
+              QString::fromStdString(shot.string())});
+  ASSERT_TRUE(host.waitForStarted(-1));
+  const bool ended = host.waitForFinished(60000);
+  if (!ended) {
+    host.kill();
+    host.waitForFinished(-1);
+  }
+  ASSERT_TRUE(ended) << "the screenshot run waits for an answer";
+  EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(host.exitCode(), 0);
+  EXPECT_FALSE(QImage(QString::fromStdString(shot.string())).isNull());
+  EXPECT_FALSE(fs::exists(home.path() / "LibraryHost" / "media" / "IMG_0001.jpg"));
+}
+
+// SIGTERM while one of the plug-in's own dialogs is open (the photo
+// service's, opened from the online menu with the pointer and the keys, as
+// a user does) ends the program as closing its window does: the dialog
+// goes, the exit is clean. It drives the display's real pointer, so ctest
+// runs it alone.
+class HostCloseTest : public test_display::DemoHostFixture {};
+
+TEST_F(HostCloseTest, SigtermWithThePluginsDialogOpenEndsTheHostAsAClose) {
+  // The program lays its window out as this host does at the same size.
+  Start(1000, 640);
+  const QPointF button = CentreOf(panel_cmd::kOnlineMenu);
+  Stop();
+  test_display::XInput input;
+  ASSERT_TRUE(input.Ready()) << "no XTEST on this display";
+
+  qv::test::TempFolder home;
+  qv::test::TempFolder media;  // empty: no samples to make
+  QProcess host;
+  host.setProcessChannelMode(QProcess::ForwardedChannels);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(home.path().string()));
+  host.setProcessEnvironment(environment);
+  host.start(QStringLiteral(LIBRARY_HOST_PROGRAM),
+             {QStringLiteral("--size"), QStringLiteral("1000x640"), QStringLiteral("--media"),
+              QString::fromStdString(media.path().string())});
+  ASSERT_TRUE(host.waitForStarted(-1));
+  std::string mainWindow;
+  // The menu: an untitled window (the program's name) below the button.
+  const auto menuShown = [&] {
+    bool menu = false;
+    for (const ShownWindow& window : ProgramWindows("LibraryHost", host.processId())) {
+      if (!window.viewable) continue;
+      if (window.name == "Library host") mainWindow = window.id;
+      if (window.name == "LibraryHost" && window.rect.top() > button.y()) menu = true;
+    }
+    return menu;
+  };
+  // The host takes no clicks while it reads its music catalogue at the
+  // start; the button is clicked until its menu shows.
+  QElapsedTimer started;
+  started.start();
+  bool opened = false;
+  while (!opened && started.elapsed() < 60000) {
+    menuShown();
+    if (!mainWindow.empty()) {
+      input.Raise(std::stoul(mainWindow, nullptr, 16));
+      input.Click(static_cast<int>(button.x()), static_cast<int>(button.y()));
+    }
+    opened = WaitFor(menuShown, 2000);
+  }
+  ASSERT_TRUE(opened) << "the online menu never showed";
+  input.Key("Down");
+  input.Key("Return");  // its first entry: the photo service's dialog
+  ASSERT_TRUE(WaitFor([&] { return !menuShown(); }, 10000)) << "the menu stayed";
+  QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                               QStringLiteral("library_host_sigterm_plugin_dialog.png")});
+
+  host.terminate();  // SIGTERM
+  const bool ended = host.waitForFinished(30000);
+  if (!ended) {
+    host.kill();
+    host.waitForFinished(-1);
+  }
+  ASSERT_TRUE(ended) << "SIGTERM with the plug-in's dialog open left the host running";
+  EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(host.exitCode(), 0);
 }
 
 }  // namespace

@@ -40,6 +40,10 @@ class DemoHostFixture : public ::testing::Test {
     view.SetResizeHandler([this](int w, int h) {
       if (main) main->MoveWindow(0, 0, w, h);
     });
+    // As the program does: what the user changed is saved soon after.
+    view.SetInputHandler([this] {
+      if (main) main->SaveSoon();
+    });
   }
   void TearDown() override {
     Stop();
