@@ -98,6 +98,7 @@ void CMediaRoom::RotateSelectedPhotos(int direction) {
   const CString folder = GetDefaultSetting()->GetDefaultFolder();
   bool imported = false;
   CString written;  // the new files, one a line, for the user
+  CString failed;   // "file: reason", one a line
   // Each import refreshes the list, which drops the selection: the photos
   // are taken first.
   std::vector<MEDIAENTITY*> photos;
@@ -111,7 +112,15 @@ void CMediaRoom::RotateSelectedPhotos(int direction) {
     ReleaseFileReference(photo);
     const RotatedPhoto rotated = WriteRotatedPhoto(DecryptMediaName(photo->m_strFileName), photo->m_nMediaSubtype,
                                                    photo->m_nStereoMode, clockwise, folder);
-    if (rotated.path.IsEmpty()) continue;
+    if (rotated.path.IsEmpty()) {
+      const CString why = rotated.notWritten ? FormatResString(IDS_PHOTO_TURN_NOT_WRITTEN, folder.GetString())
+                          : rotated.failure == PictureReadFailure::kTooLarge ? LoadResString(IDS_PHOTO_TURN_TOO_LARGE)
+                                                                             : LoadResString(IDS_PHOTO_TURN_UNREADABLE);
+      failed += (failed.IsEmpty() ? L"" : L"\n") +
+                FormatResString(IDS_PHOTO_TURN_FAILED_LINE, DecryptMediaName(photo->m_strFileName).GetString(),
+                                why.GetString());
+      continue;
+    }
     written += (written.IsEmpty() ? L"" : L"\n") + rotated.path;
     if (!ImportEntity(EncryptMediaName(rotated.path, -1), nullptr, 0, nullptr, FALSE)) continue;
     imported = true;
@@ -121,6 +130,8 @@ void CMediaRoom::RotateSelectedPhotos(int direction) {
   // The copies go to the host's folder, not beside the originals, and may not
   // be in the folder shown: the user is told where they are.
   if (!written.IsEmpty()) DumpMessageBox(FormatResString(IDS_ROTATED_PHOTOS_SAVED, written.GetString()).GetString());
+  if (!failed.IsEmpty())
+    DumpMessageBox(FormatResString(IDS_PHOTOS_NOT_TURNED, failed.GetString()).GetString(), MB_ICONWARNING, nullptr);
 }
 
 CString GetExifSummaryText(CMediaRoom*, const CString& path) { return host_sdk::GetExifSummaryText(path); }
