@@ -156,6 +156,14 @@ class LibraryMediaRotationTest : public MediaFolderPanelTest {
     return found;
   }
 
+  // The turn as the host sends it; the copies are written on the pool and
+  // imported back here, with a message for each outcome.
+  void Turn(UINT command, std::size_t messages) {
+    const std::size_t before = presenter_.Seen().size();
+    Command(command);
+    ASSERT_TRUE(host_.AdvanceUntil([&] { return presenter_.Seen().size() >= before + messages; }, 10));
+  }
+
   ScriptedModalPresenter presenter_;
   ScopedModalPresenter scoped_{&presenter_};
 };
@@ -172,7 +180,7 @@ TEST_F(LibraryMediaRotationTest, ATurnedBackgroundPictureIsAnOrdinaryPhotoAndThe
 
   Select({background});
   presenter_.ExpectMessageBox(IDOK);
-  Command(panel_cmd::kPhotoRotateClockwise);
+  Turn(panel_cmd::kPhotoRotateClockwise, 1);
 
   const fs::path turned = out_ / "bg(1).png";
   ASSERT_EQ(Written(), std::vector<std::string>{"bg(1).png"});
@@ -198,7 +206,7 @@ TEST_F(LibraryMediaRotationTest, EverySelectedPhotoIsTurnedAndImported) {
 
   Select({first, second});
   presenter_.ExpectMessageBox(IDOK);
-  Command(panel_cmd::kPhotoRotateClockwise);
+  Turn(panel_cmd::kPhotoRotateClockwise, 1);
 
   EXPECT_EQ(Written(), (std::vector<std::string>{"first(1).png", "second(1).jpg"}));
   EXPECT_EQ(library_->GetMediaClipCount(), 5);
@@ -225,7 +233,7 @@ TEST_F(LibraryMediaRotationTest, ATurnedGifIsAPngNamedSo) {
 
   Select({gif});
   presenter_.ExpectMessageBox(IDOK);
-  Command(panel_cmd::kPhotoRotateClockwise);
+  Turn(panel_cmd::kPhotoRotateClockwise, 1);
 
   ASSERT_EQ(Written(), std::vector<std::string>{"anim(1).png"});
   const fs::path turned = out_ / "anim(1).png";
@@ -262,11 +270,18 @@ TEST_F(LibraryMediaRotationTest, CameraSizedPhotosTurnAndThoseThatCannotAreNamed
   }
   ImportFilesToEnd({files[0], files[1], files[2], files[3]});
   ASSERT_EQ(library_->GetMediaClipCount(), 4) << "each reads as a photo";
+  // The posters are made first; the broken picture gets none and is named.
+  presenter_.ExpectMessageBox(IDOK);
+  ASSERT_TRUE(host_.AdvanceUntil([&] { return presenter_.Seen().size() == 1; }, 10));
 
   Select(files);
   presenter_.ExpectMessageBox(IDOK);  // where the turned copies are
   presenter_.ExpectMessageBox(IDOK);  // which could not be turned
   Command(panel_cmd::kPhotoRotateClockwise);
+  // The command returns at once: the reading and writing run off the GUI thread.
+  EXPECT_EQ(library_->GetMediaClipCount(), 4);
+  EXPECT_EQ(presenter_.Seen().size(), 1u);
+  ASSERT_TRUE(host_.AdvanceUntil([&] { return presenter_.Seen().size() == 3; }, 10));
 
   EXPECT_EQ(Written(), (std::vector<std::string>{"camera_108mp(1).jpg", "camera_54mp(1).jpg"}));
   EXPECT_EQ(library_->GetMediaClipCount(), 6);
@@ -290,8 +305,8 @@ TEST_F(LibraryMediaRotationTest, CameraSizedPhotosTurnAndThoseThatCannotAreNamed
     EXPECT_NEAR(corner.blue(), int(c.rgb & 0xFF), 6);
   }
   EXPECT_TRUE(presenter_.Failures().empty());
-  ASSERT_EQ(presenter_.Seen().size(), 2u);
-  EXPECT_EQ(presenter_.Seen()[1].text, FormatResString(IDS_PHOTOS_NOT_TURNED, failed.GetString()));
+  ASSERT_EQ(presenter_.Seen().size(), 3u);
+  EXPECT_EQ(presenter_.Seen()[2].text, FormatResString(IDS_PHOTOS_NOT_TURNED, failed.GetString()));
 }
 
 }  // namespace
