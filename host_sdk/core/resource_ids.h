@@ -216,6 +216,11 @@ inline constexpr UINT IDS_DELETE_FILE_CONFIRM = 3112;        // format: path
 inline constexpr UINT IDS_EXTRACT_AUDIO_FILE_LOCKED = 779;
 inline constexpr UINT IDS_ROTATED_PHOTOS_SAVED = 17640;  // format: the new files, one a line
 inline constexpr UINT IDS_PICTURES_UNREADABLE = 17641;   // format: the files, one a line
+inline constexpr UINT IDS_PHOTOS_NOT_TURNED = 17642;     // format: one "file: reason" a line
+inline constexpr UINT IDS_PHOTO_TURN_FAILED_LINE = 17643;  // format: file, reason
+inline constexpr UINT IDS_PHOTO_TURN_UNREADABLE = 17644;
+inline constexpr UINT IDS_PHOTO_TURN_TOO_LARGE = 17645;
+inline constexpr UINT IDS_PHOTO_TURN_NOT_WRITTEN = 17646;  // format: output folder
 
 // Photo properties (camera information).
 inline constexpr UINT IDS_EXIF_CAMERA_MAKER = 11286;

@@ -48,6 +48,11 @@ void AddMediaRoomStrings(ResourceTable& table) {
       {IDS_ROTATED_PHOTOS_SAVED, L"Each turned picture is saved as a new file; the original stays as it was.\n\n%s"},
       {IDS_PICTURES_UNREADABLE,
        L"These pictures cannot be read, so the library shows no picture of them. The files may be damaged.\n\n%s"},
+      {IDS_PHOTOS_NOT_TURNED, L"These pictures could not be turned; no copy of them was made.\n\n%s"},
+      {IDS_PHOTO_TURN_FAILED_LINE, L"%s: %s"},
+      {IDS_PHOTO_TURN_UNREADABLE, L"its picture cannot be read. The file may be damaged or missing."},
+      {IDS_PHOTO_TURN_TOO_LARGE, L"the picture is larger than the library can turn (more than 268 megapixels)."},
+      {IDS_PHOTO_TURN_NOT_WRITTEN, L"the turned copy could not be written into %s."},
       // photo properties; the value follows the caption after one blank
       {IDS_EXIF_CAMERA_MAKER, L"Camera maker:"},
       {IDS_EXIF_CAMERA_MODEL, L"Camera model:"},

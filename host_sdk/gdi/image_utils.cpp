@@ -1,8 +1,11 @@
 #include "host_sdk/gdi/image_utils.h"
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -16,6 +19,9 @@
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QTransform>
+
+#include <jpeglib.h>
 
 #include "host_sdk/core/background_work.h"
 #include "host_sdk/core/files.h"
@@ -49,6 +55,94 @@ QImage RawTopDown(const BitmapObject& b) {
 QString ToQString(const CString& path) {
   const std::u8string s = ToPath(path).u8string();
   return QString::fromUtf8(reinterpret_cast<const char*>(s.data()), static_cast<qsizetype>(s.size()));
+}
+
+// --- whole JPEG pictures, decoded with libjpeg: the image reader refuses
+// anything above its process-wide allocation limit (128 MB), which a photo of
+// 54 MP passes; here the bound is the bitmap's own (kMaxPictureBytes).
+
+struct JpegDecode {
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr errors{};
+  std::jmp_buf back;
+  QImage image;
+};
+
+void OnJpegError(j_common_ptr info) { std::longjmp(static_cast<JpegDecode*>(info->client_data)->back, 1); }
+void OnJpegMessage(j_common_ptr) {}
+
+// The picture upright, as the image reader's automatic turn leaves it.
+QImage Upright(QImage image, QImageIOHandler::Transformations orientation) {
+  if (orientation == QImageIOHandler::TransformationNone) return image;
+  if (orientation == QImageIOHandler::TransformationRotate270) return image.transformed(QTransform().rotate(270));
+  image = std::move(image).mirrored(orientation & QImageIOHandler::TransformationMirror,
+                                    orientation & QImageIOHandler::TransformationFlip);
+  if (orientation & QImageIOHandler::TransformationRotate90) image = image.transformed(QTransform().rotate(90));
+  return image;
+}
+
+// True with the whole picture when the file is a JPEG libjpeg decodes to
+// RGB; false with failure kNone for a file it leaves to the image reader
+// (not a JPEG, CMYK), else false with the reason.
+bool ReadWholeJpeg(const CString& path, QImage& out, PictureReadFailure& failure) {
+  failure = PictureReadFailure::kNone;
+  if (GetImageFormat(path) != IMAGE_FORMAT_JPEG) return false;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(ToPath(path).c_str(), "rb"), &std::fclose);
+  if (!file) {
+    failure = PictureReadFailure::kUnreadable;
+    return false;
+  }
+  // On the heap and reached through a pointer set before setjmp: nothing the
+  // jump back needs lives in this frame's registers.
+  const auto decode = std::make_unique<JpegDecode>();
+  JpegDecode* const d = decode.get();
+  d->info.err = jpeg_std_error(&d->errors);
+  d->errors.error_exit = OnJpegError;
+  d->errors.output_message = OnJpegMessage;
+  if (setjmp(d->back)) {
+    jpeg_destroy_decompress(&d->info);
+    failure = PictureReadFailure::kUnreadable;
+    return false;
+  }
+  jpeg_create_decompress(&d->info);
+  d->info.client_data = d;
+  jpeg_stdio_src(&d->info, file.get());
+  jpeg_read_header(&d->info, TRUE);
+  if (d->info.jpeg_color_space == JCS_CMYK || d->info.jpeg_color_space == JCS_YCCK) {
+    jpeg_destroy_decompress(&d->info);
+    return false;
+  }
+  if (!PictureSizeAllowed(static_cast<int>(std::min<JDIMENSION>(d->info.image_width, 1u << 30)),
+                          static_cast<int>(std::min<JDIMENSION>(d->info.image_height, 1u << 30)))) {
+    jpeg_destroy_decompress(&d->info);
+    failure = PictureReadFailure::kTooLarge;
+    return false;
+  }
+  // Blue, green, red, 0xFF: the bytes of a 32-bit DIB pixel.
+  d->info.out_color_space = JCS_EXT_BGRA;
+  jpeg_start_decompress(&d->info);
+  d->image = QImage(static_cast<int>(d->info.output_width), static_cast<int>(d->info.output_height),
+                    QImage::Format_RGB32);
+  if (d->image.isNull()) {
+    jpeg_destroy_decompress(&d->info);
+    failure = PictureReadFailure::kTooLarge;
+    return false;
+  }
+  while (d->info.output_scanline < d->info.output_height) {
+    JSAMPROW row = d->image.scanLine(static_cast<int>(d->info.output_scanline));
+    jpeg_read_scanlines(&d->info, &row, 1);
+  }
+  jpeg_finish_decompress(&d->info);
+  jpeg_destroy_decompress(&d->info);
+  file.reset();
+  QImageReader header(ToQString(path));
+  header.setAutoTransform(true);
+  out = Upright(std::move(d->image), header.transformation());
+  if (out.isNull()) {
+    failure = PictureReadFailure::kTooLarge;
+    return false;
+  }
+  return true;
 }
 
 // The encoded bytes of an image in a Qt format ("png", "jpg", ...); only PNG
@@ -337,8 +431,26 @@ HBITMAP RotateBitmap(HBITMAP source, int angle) {
   return AddBitmap32(std::move(to));
 }
 
-HBITMAP RotateBitmap(const CString& path, int angle) {
-  HBITMAP loaded = LTLoadDIBFromFile(path);
+HBITMAP RotateBitmap(const CString& path, int angle, PictureReadFailure* failure) {
+  if (failure) *failure = PictureReadFailure::kNone;
+  if (angle % 90 != 0) return nullptr;
+  PictureReadFailure why = PictureReadFailure::kNone;
+  QImage whole;
+  if (ReadWholeJpeg(path, whole, why)) {
+    // Turned as a whole image: the bitmap route would copy the picture twice more.
+    QImage turned = whole.transformed(QTransform().rotate(angle));
+    whole = QImage();
+    if (turned.isNull()) {
+      if (failure) *failure = PictureReadFailure::kTooLarge;
+      return nullptr;
+    }
+    return AddBitmap32(std::move(turned));
+  }
+  if (why != PictureReadFailure::kNone) {
+    if (failure) *failure = why;
+    return nullptr;
+  }
+  HBITMAP loaded = LoadWholePicture(path, failure);
   if (!loaded) return nullptr;
   HBITMAP turned = RotateBitmap(loaded, angle);
   DeleteObject(loaded);
@@ -370,6 +482,22 @@ HBITMAP LTLoadDIBFromFile(const CString& path) {
   if (!reader.read(&image) || image.isNull()) return nullptr;
   if (!PictureSizeAllowed(image.width(), image.height())) return nullptr;
   return host_sdk::BitmapFromImage(image);
+}
+
+HBITMAP LoadWholePicture(const CString& path, PictureReadFailure* failure) {
+  if (failure) *failure = PictureReadFailure::kNone;
+  PictureReadFailure why = PictureReadFailure::kNone;
+  QImage whole;
+  if (ReadWholeJpeg(path, whole, why)) return AddBitmap32(std::move(whole));
+  if (why == PictureReadFailure::kNone) {
+    if (HBITMAP loaded = LTLoadDIBFromFile(path)) return loaded;
+    QImageReader reader(ToQString(path));
+    const QSize size = reader.size();
+    why = size.isValid() && !PictureSizeAllowed(size.width(), size.height()) ? PictureReadFailure::kTooLarge
+                                                                            : PictureReadFailure::kUnreadable;
+  }
+  if (failure) *failure = why;
+  return nullptr;
 }
 
 BOOL SaveImageFromBuffer(const BYTE* pixels, int width, int height, const CString& path, int quality) {

@@ -64,9 +64,21 @@ BOOL StretchBltHBitmap(HDC dc, int x, int y, int width, int height, HBITMAP sour
 // 90 (negative turns the other way). Pixels move whole, fourth byte included.
 // Null for other angles or a dead source. The caller owns it.
 HBITMAP RotateBitmap(HBITMAP source, int angle);
-// The picture of a file (as LTLoadDIBFromFile reads it) turned; null when the
-// file cannot be read.
-HBITMAP RotateBitmap(const CString& path, int angle);
+// Why a picture file could not be read whole.
+enum class PictureReadFailure {
+  kNone,
+  kUnreadable,  // missing, not a picture, or its data cannot be decoded
+  kTooLarge,    // more pixels than a 32-bit bitmap may hold (1 GB)
+};
+// The picture of a file at its full size, as a program that changes it whole
+// (a turn) needs it. A JPEG is read past the image reader's allocation limit
+// (128 MB, enough for 32 MP), up to the 1 GB a bitmap may hold, so photos of
+// any size a camera makes read; other formats as LTLoadDIBFromFile reads them.
+// Null when it cannot be read; *failure (when given) says why.
+HBITMAP LoadWholePicture(const CString& path, PictureReadFailure* failure = nullptr);
+// The picture of a file (as LoadWholePicture reads it) turned; null when the
+// file cannot be read, *failure (when given) saying why.
+HBITMAP RotateBitmap(const CString& path, int angle, PictureReadFailure* failure = nullptr);
 
 // The largest 16:9 rectangle centred in the rectangle: a 4:3 poster keeps its
 // width and loses height, a wider one the other way round. An empty one stays.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/os_version.h"
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
@@ -136,7 +137,9 @@ BOOL CMediaRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, cons
 
 BOOL CMediaRoom::DestroyWindow() {
   // An extraction's wait may be below us on the stack: its job stops and is
-  // joined first, and the wait learns that the room went.
+  // joined first, and the wait learns that the room went. Turns of photos
+  // still running finish into nothing.
+  if (m_pLife) host_sdk::BackgroundWork::Shared().CancelOwner(m_pLife.get(), false);
   m_pLife.reset();
   if (const std::shared_ptr<host_sdk::WaveExtractJob> job = std::move(m_pExtractJob)) {
     job->Cancel();

@@ -3,7 +3,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/file_ops.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resource_ids.h"
@@ -96,31 +99,65 @@ void CMediaRoom::ExtractAudio(const CString& waveFile, CGProgressDlg* progress) 
 void CMediaRoom::RotateSelectedPhotos(int direction) {
   const BOOL clockwise = direction != 0;
   const CString folder = GetDefaultSetting()->GetDefaultFolder();
-  bool imported = false;
-  CString written;  // the new files, one a line, for the user
+  struct Turn {
+    CString source;
+    int format = 0;
+    int stereoMode = 1;
+    RotatedPhoto rotated;
+  };
   // Each import refreshes the list, which drops the selection: the photos
-  // are taken first.
-  std::vector<MEDIAENTITY*> photos;
+  // are taken first, by value, as the list may change before they are done.
+  auto turns = std::make_shared<std::vector<Turn>>();
   ENTITY* entity = nullptr;
   for (int i = GetNextSelected(-1, &entity); i >= 0; i = GetNextSelected(i, &entity)) {
     auto* photo = dynamic_cast<MEDIAENTITY*>(entity);
-    if (photo && photo->m_nRoomKind == ROOM_KIND_MEDIA && photo->m_nMediaKind == 2) photos.push_back(photo);
-  }
-  for (MEDIAENTITY* photo : photos) {
+    if (!photo || photo->m_nRoomKind != ROOM_KIND_MEDIA || photo->m_nMediaKind != 2) continue;
     // The photo's file is read to be turned: the room gives up its reference on it.
     ReleaseFileReference(photo);
-    const RotatedPhoto rotated = WriteRotatedPhoto(DecryptMediaName(photo->m_strFileName), photo->m_nMediaSubtype,
-                                                   photo->m_nStereoMode, clockwise, folder);
-    if (rotated.path.IsEmpty()) continue;
-    written += (written.IsEmpty() ? L"" : L"\n") + rotated.path;
-    if (!ImportEntity(EncryptMediaName(rotated.path, -1), nullptr, 0, nullptr, FALSE)) continue;
-    imported = true;
-    if (auto* copy = dynamic_cast<MEDIAENTITY*>(m_pLastImported)) copy->m_nStereoMode = rotated.stereoMode;
+    turns->push_back(Turn{DecryptMediaName(photo->m_strFileName), photo->m_nMediaSubtype, photo->m_nStereoMode, {}});
   }
-  if (imported) RefreshItems();
-  // The copies go to the host's folder, not beside the originals, and may not
-  // be in the folder shown: the user is told where they are.
-  if (!written.IsEmpty()) DumpMessageBox(FormatResString(IDS_ROTATED_PHOTOS_SAVED, written.GetString()).GetString());
+  if (turns->empty() || !m_pLife) return;
+  // Reading, turning and writing a photo of a camera's size takes seconds:
+  // they run on the pool, and the copies are imported here once all are written.
+  const std::weak_ptr<int> life = m_pLife;
+  host_sdk::BackgroundWork::Shared().Submit(
+      m_pLife.get(),
+      [turns, clockwise, folder](host_sdk::JobContext& job) {
+        for (Turn& turn : *turns) {
+          if (job.Cancelled()) return;
+          turn.rotated = WriteRotatedPhoto(turn.source, turn.format, turn.stereoMode, clockwise, folder);
+        }
+      },
+      [this, life, turns, folder](bool cancelled) {
+        if (cancelled || life.expired()) return;
+        bool imported = false;
+        CString written;  // the new files, one a line, for the user
+        CString failed;   // "file: reason", one a line
+        for (const Turn& turn : *turns) {
+          const RotatedPhoto& rotated = turn.rotated;
+          if (rotated.path.IsEmpty()) {
+            const CString why = rotated.notWritten ? FormatResString(IDS_PHOTO_TURN_NOT_WRITTEN, folder.GetString())
+                                : rotated.failure == PictureReadFailure::kTooLarge
+                                    ? LoadResString(IDS_PHOTO_TURN_TOO_LARGE)
+                                    : LoadResString(IDS_PHOTO_TURN_UNREADABLE);
+            failed += (failed.IsEmpty() ? L"" : L"\n") +
+                      FormatResString(IDS_PHOTO_TURN_FAILED_LINE, turn.source.GetString(), why.GetString());
+            continue;
+          }
+          written += (written.IsEmpty() ? L"" : L"\n") + rotated.path;
+          if (!ImportEntity(EncryptMediaName(rotated.path, -1), nullptr, 0, nullptr, FALSE)) continue;
+          imported = true;
+          if (auto* copy = dynamic_cast<MEDIAENTITY*>(m_pLastImported)) copy->m_nStereoMode = rotated.stereoMode;
+        }
+        if (imported) RefreshItems();
+        // The copies go to the host's folder, not beside the originals, and may not
+        // be in the folder shown: the user is told where they are.
+        if (!written.IsEmpty())
+          DumpMessageBox(FormatResString(IDS_ROTATED_PHOTOS_SAVED, written.GetString()).GetString());
+        if (!failed.IsEmpty())
+          DumpMessageBox(FormatResString(IDS_PHOTOS_NOT_TURNED, failed.GetString()).GetString(), MB_ICONWARNING,
+                         nullptr);
+      });
 }
 
 CString GetExifSummaryText(CMediaRoom*, const CString& path) { return host_sdk::GetExifSummaryText(path); }

@@ -74,13 +74,16 @@ RotatedPhoto WriteRotatedPhoto(const CString& source, int format, int stereoMode
   RotatedPhoto result;
   HBITMAP turned = nullptr;
   if (format == kStereoPhotoFormat) {
-    Bitmap picture(LTLoadDIBFromFile(source));
+    Bitmap picture(LoadWholePicture(source, &result.failure));
     if (picture.get()) turned = RotateSideBySideViews(picture.get(), clockwise);
   } else {
-    turned = RotateBitmap(source, clockwise ? 90 : 270);
+    turned = RotateBitmap(source, clockwise ? 90 : 270, &result.failure);
   }
   Bitmap rotated(turned);
-  if (!rotated.get()) return result;
+  if (!rotated.get()) {
+    if (result.failure == PictureReadFailure::kNone) result.failure = PictureReadFailure::kUnreadable;
+    return result;
+  }
   IMAGE_FILE_FORMAT imageFormat = GetImageFormat(source);
   CString extension;
   // A picture that cannot be written in its own format (a GIF) is kept as
@@ -90,7 +93,10 @@ RotatedPhoto WriteRotatedPhoto(const CString& source, int format, int stereoMode
     extension = L".png";
   }
   const CString output = NextRotatedPhotoName(folderPrefix, source, extension);
-  if (!SaveImageFromHBitmap(nullptr, rotated.get(), output, imageFormat)) return result;
+  if (!SaveImageFromHBitmap(nullptr, rotated.get(), output, imageFormat)) {
+    result.notWritten = true;
+    return result;
+  }
   result.path = output;
   result.stereoMode = format == kStereoPhotoFormat ? stereoMode : RotatedStereoMode(stereoMode, clockwise);
   return result;

@@ -5,6 +5,7 @@
 // a side-by-side stereo photo.
 
 #include "host_sdk/core/types.h"
+#include "host_sdk/gdi/image_utils.h"
 
 inline constexpr int kStereoPhotoFormat = 13;
 
@@ -23,9 +24,14 @@ HBITMAP RotateSideBySideViews(HBITMAP sideBySide, BOOL clockwise);
 struct RotatedPhoto {
   CString path;        // empty when nothing was written
   int stereoMode = 1;  // the layout the copy is to be imported with
+  // Why nothing was written: the photo could not be read (failure), or it
+  // was read and the copy could not be written (notWritten).
+  PictureReadFailure failure = PictureReadFailure::kNone;
+  bool notWritten = false;
 };
 // Writes the turned copy of the photo; format 13 keeps its two views side by
 // side. A format that cannot be written again (GIF) is written as PNG under a
-// ".png" name. Nothing is written when the photo cannot be read.
+// ".png" name. The photo is read at its full size, whatever its size (up to a
+// bitmap's 1 GB). Nothing is written when the photo cannot be read.
 RotatedPhoto WriteRotatedPhoto(const CString& source, int format, int stereoMode, BOOL clockwise,
                                const CString& folderPrefix);

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "test_support/media/media_fixtures.h"
 #include "test_support/plugin/media_folder_fixture.h"
+#include "host_sdk/core/resource_ids.h"
+#include "host_sdk/core/resources.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/ui/controls_combo.h"
 #include "library_panel/command_ids.h"
@@ -72,6 +75,24 @@ void WriteGif(const fs::path& path, int width, int height) {
   out.push_back(0x3B);
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
                                               static_cast<std::streamsize>(out.size()));
+}
+
+// A small JPEG whose frame header claims width x height: it reads as a photo
+// of that size, though its data ends long before.
+void WriteJpegClaiming(const fs::path& path, int width, int height) {
+  host_sdk_media_test::WriteLargeJpeg(path, 16, 16, 0x808080, host_sdk_media_test::JpegPicture::kPlain);
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::size_t frame = bytes.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  bytes[frame + 5] = static_cast<char>(height >> 8);
+  bytes[frame + 6] = static_cast<char>(height & 0xFF);
+  bytes[frame + 7] = static_cast<char>(width >> 8);
+  bytes[frame + 8] = static_cast<char>(width & 0xFF);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 class LibraryMediaRotationTest : public MediaFolderPanelTest {
@@ -135,6 +156,14 @@ class LibraryMediaRotationTest : public MediaFolderPanelTest {
     return found;
   }
 
+  // The turn as the host sends it; the copies are written on the pool and
+  // imported back here, with a message for each outcome.
+  void Turn(UINT command, std::size_t messages) {
+    const std::size_t before = presenter_.Seen().size();
+    Command(command);
+    ASSERT_TRUE(host_.AdvanceUntil([&] { return presenter_.Seen().size() >= before + messages; }, 10));
+  }
+
   ScriptedModalPresenter presenter_;
   ScopedModalPresenter scoped_{&presenter_};
 };
@@ -151,7 +180,7 @@ TEST_F(LibraryMediaRotationTest, ATurnedBackgroundPictureIsAnOrdinaryPhotoAndThe
 
   Select({background});
   presenter_.ExpectMessageBox(IDOK);
-  Command(panel_cmd::kPhotoRotateClockwise);
+  Turn(panel_cmd::kPhotoRotateClockwise, 1);
 
   const fs::path turned = out_ / "bg(1).png";
   ASSERT_EQ(Written(), std::vector<std::string>{"bg(1).png"});
@@ -177,7 +206,7 @@ TEST_F(LibraryMediaRotationTest, EverySelectedPhotoIsTurnedAndImported) {
 
   Select({first, second});
   presenter_.ExpectMessageBox(IDOK);
-  Command(panel_cmd::kPhotoRotateClockwise);
+  Turn(panel_cmd::kPhotoRotateClockwise, 1);
 
   EXPECT_EQ(Written(), (std::vector<std::string>{"first(1).png", "second(1).jpg"}));
   EXPECT_EQ(library_->GetMediaClipCount(), 5);
@@ -204,7 +233,7 @@ TEST_F(LibraryMediaRotationTest, ATurnedGifIsAPngNamedSo) {
 
   Select({gif});
   presenter_.ExpectMessageBox(IDOK);
-  Command(panel_cmd::kPhotoRotateClockwise);
+  Turn(panel_cmd::kPhotoRotateClockwise, 1);
 
   ASSERT_EQ(Written(), std::vector<std::string>{"anim(1).png"});
   const fs::path turned = out_ / "anim(1).png";
@@ -213,6 +242,71 @@ TEST_F(LibraryMediaRotationTest, ATurnedGifIsAPngNamedSo) {
   EXPECT_EQ(reader.size(), QSize(4, 6));
   EXPECT_GE(Listed(turned), 0);
   EXPECT_EQ(library_->GetMediaClipCount(), 2);
+}
+
+// Photos of the sizes cameras make are read whole past the image reader's
+// allocation limit and turned; photos that cannot be turned are named to the
+// user with the reason, after the others are done.
+TEST_F(LibraryMediaRotationTest, CameraSizedPhotosTurnAndThoseThatCannotAreNamed) {
+  struct Case {
+    const char* name;
+    int width, height;
+    unsigned rgb;  // 0: not turnable, made by make below
+    UINT reason;
+  };
+  const Case cases[] = {
+      {"camera_54mp.jpg", 9000, 6000, 0xC81E1E, 0},
+      {"camera_108mp.jpg", 12000, 9000, 0x1E3CC8, 0},
+      {"broken.jpg", 640, 480, 0, IDS_PHOTO_TURN_UNREADABLE},
+      {"huge.jpg", 20000, 15000, 0, IDS_PHOTO_TURN_TOO_LARGE},
+  };
+  std::vector<fs::path> files;
+  for (const Case& c : cases) {
+    const fs::path path = media_.path() / c.name;
+    if (c.rgb) host_sdk_media_test::WriteLargeJpeg(path, c.width, c.height, c.rgb);
+    else if (c.reason == IDS_PHOTO_TURN_UNREADABLE) host_sdk_media_test::WriteUndecodableJpeg(path, c.width, c.height);
+    else WriteJpegClaiming(path, c.width, c.height);
+    files.push_back(path);
+  }
+  ImportFilesToEnd({files[0], files[1], files[2], files[3]});
+  ASSERT_EQ(library_->GetMediaClipCount(), 4) << "each reads as a photo";
+  // The posters are made first; the broken picture gets none and is named.
+  presenter_.ExpectMessageBox(IDOK);
+  ASSERT_TRUE(host_.AdvanceUntil([&] { return presenter_.Seen().size() == 1; }, 10));
+
+  Select(files);
+  presenter_.ExpectMessageBox(IDOK);  // where the turned copies are
+  presenter_.ExpectMessageBox(IDOK);  // which could not be turned
+  Command(panel_cmd::kPhotoRotateClockwise);
+  // The command returns at once: the reading and writing run off the GUI thread.
+  EXPECT_EQ(library_->GetMediaClipCount(), 4);
+  EXPECT_EQ(presenter_.Seen().size(), 1u);
+  ASSERT_TRUE(host_.AdvanceUntil([&] { return presenter_.Seen().size() == 3; }, 10));
+
+  EXPECT_EQ(Written(), (std::vector<std::string>{"camera_108mp(1).jpg", "camera_54mp(1).jpg"}));
+  EXPECT_EQ(library_->GetMediaClipCount(), 6);
+  CString failed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.reason) {
+      failed += (failed.IsEmpty() ? L"" : L"\n") + FormatResString(IDS_PHOTO_TURN_FAILED_LINE,
+                                                                    FromPath(media_.path() / c.name).GetString(),
+                                                                    LoadResString(c.reason).GetString());
+      continue;
+    }
+    const fs::path turned = out_ / (fs::path(c.name).stem().string() + "(1).jpg");
+    EXPECT_GE(Listed(turned), 0) << "the copy is listed";
+    QImageReader reader(QString::fromStdString(turned.string()));
+    EXPECT_EQ(reader.size(), QSize(c.height, c.width));
+    // The top-left corner of the copy is of the photo's colour.
+    reader.setClipRect(QRect(0, 0, 64, 64));
+    const QColor corner = reader.read().pixelColor(32, 32);
+    EXPECT_NEAR(corner.red(), int(c.rgb >> 16), 6);
+    EXPECT_NEAR(corner.blue(), int(c.rgb & 0xFF), 6);
+  }
+  EXPECT_TRUE(presenter_.Failures().empty());
+  ASSERT_EQ(presenter_.Seen().size(), 3u);
+  EXPECT_EQ(presenter_.Seen()[2].text, FormatResString(IDS_PHOTOS_NOT_TURNED, failed.GetString()));
 }
 
 }  // namespace

@@ -470,6 +470,8 @@ TEST_F(MediaRoomImportChecksTest, TurningAPhotoGivesBackItsReferenceOnce) {
   presenter.ExpectMessageBox(IDOK);  // where the turned copy is
   room->RotateSelectedPhotos(1);
   EXPECT_EQ(References(photo), 0);
+  // Written on the pool, imported back on the room's loop.
+  ASSERT_TRUE(host.host.AdvanceUntil([&] { return presenter.Seen().size() == 1; }, 10));
   const fs::path turned = temp / "out" / "hill(1).png";
   ASSERT_TRUE(fs::exists(turned));
   EXPECT_EQ(References(turned), 1);
@@ -478,6 +480,7 @@ TEST_F(MediaRoomImportChecksTest, TurningAPhotoGivesBackItsReferenceOnce) {
   Select(photo);
   presenter.ExpectMessageBox(IDOK);
   room->RotateSelectedPhotos(0);
+  ASSERT_TRUE(host.host.AdvanceUntil([&] { return presenter.Seen().size() == 2; }, 10));
   EXPECT_EQ(References(photo), 0);
   EXPECT_EQ(References(turned), 1);
   EXPECT_TRUE(room->ClearMedia(FALSE));

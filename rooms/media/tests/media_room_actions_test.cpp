@@ -145,10 +145,13 @@ TEST_F(MediaRoomActionsTest, TurnsSelectedPhotosIntoNewFilesInTheDefaultFolder) 
   room->Add(VideoOf(sound));
   const CString saved = GetDefaultSetting()->GetDefaultFolder();
   GetDefaultSetting()->SetDefaultFolder(FromPath(temp.path()) + L"/");
+  // Each turn is written on the pool and imported back on the room's loop.
   room->SelectRange(0, 1, FALSE);
   room->RotateSelectedPhotos(1);
+  ASSERT_TRUE(host.host.AdvanceUntil([&] { return room->GetItemCount(FALSE) == 3; }, 10));
   room->SelectRange(0, 1, FALSE);
   room->RotateSelectedPhotos(0);
+  ASSERT_TRUE(host.host.AdvanceUntil([&] { return room->GetItemCount(FALSE) == 4; }, 10));
   GetDefaultSetting()->SetDefaultFolder(saved);
   EXPECT_EQ(QImage(QString::fromStdString((temp / "hill(1).png").string())).size(), QSize(30, 40));
   EXPECT_EQ(QImage(QString::fromStdString((temp / "hill(2).png").string())).size(), QSize(30, 40));
