@@ -79,7 +79,8 @@ TEST_F(HostMediaFolderTest, ATurnedPhotoGoesToTheHostsMediaFolderAndTheUserIsTol
   Panel()->SelectRange(0, 0, FALSE, kRoomMedia, FALSE);
   presenter.ExpectMessageBox(IDOK);
   Panel()->SendMessage(WM_COMMAND, MAKEWPARAM(panel_cmd::kPhotoRotateClockwise, 0), 0);
-  driver.Pump();
+  // The turn runs off the GUI thread; its message comes once the copy is in.
+  ASSERT_TRUE(test_display::WaitFor([&] { return !presenter.Seen().empty(); }, 60000)) << "the turn never ended";
 
   const fs::path turned = folder / "tower(1).png";
   EXPECT_EQ(QImage(QString::fromStdString(turned.string())).size(), QSize(64, 48));
@@ -139,9 +140,13 @@ TEST_F(HostMediaFolderTest, CopiesOfACardsPicturesGoToTheMediaFolderAndTheDialog
   const int index = Find(photo);
   ASSERT_GE(index, 0);
   Panel()->SelectRange(index, index, FALSE, kRoomMedia, FALSE);
-  test_display::WhenModal<QMessageBox>([](QMessageBox& box) { box.accept(); });
+  bool told = false;
+  test_display::WhenModal<QMessageBox>([&told](QMessageBox& box) {
+    told = true;
+    box.accept();
+  });
   Panel()->SendMessage(WM_COMMAND, MAKEWPARAM(panel_cmd::kPhotoRotateClockwise, 0), 0);
-  driver.Pump();
+  ASSERT_TRUE(test_display::WaitFor([&] { return told; }, 60000)) << "the turn never ended";
   const fs::path turned = folder / "tower(1).png";
   EXPECT_EQ(QImage(QString::fromStdString(turned.string())).size(), QSize(64, 48))
       << "no turned photo in the media folder";
