@@ -132,6 +132,16 @@ class HostSessionTest : public test_display::DemoHostFixture {
   }
 };
 
+// Starts the demo host program with its data folder under `dataHome` and its
+// output on the test's.
+void StartHostProgram(QProcess& host, const fs::path& dataHome, const QStringList& arguments) {
+  host.setProcessChannelMode(QProcess::ForwardedChannels);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(dataHome.string()));
+  host.setProcessEnvironment(environment);
+  host.start(QStringLiteral(LIBRARY_HOST_PROGRAM), arguments);
+}
+
 // The program killed outright in the middle of a session (no chance to save
 // at its close) starts again with the session's imports.
 TEST_F(HostSessionTest, AKilledHostStartsAgainWithTheSessionsImports) {
@@ -143,11 +153,7 @@ TEST_F(HostSessionTest, AKilledHostStartsAgainWithTheSessionsImports) {
   ASSERT_GT(files, 0);
 
   QProcess host;
-  host.setProcessChannelMode(QProcess::ForwardedChannels);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(home.string()));
-  host.setProcessEnvironment(environment);
-  host.start(QStringLiteral(LIBRARY_HOST_PROGRAM), {QStringLiteral("--media"), QString::fromStdString(media.string())});
+  StartHostProgram(host, home, {QStringLiteral("--media"), QString::fromStdString(media.string())});
   ASSERT_TRUE(host.waitForStarted(-1));
   const bool saved = WaitFor(
       [&] {
@@ -347,12 +353,7 @@ TEST(HostStartTest, ADamagedStartFileIsToldAboveTheHostsWindow) {
   qv::test::TempFolder media;
   std::ofstream(media.path() / "broken.mp4") << "not a video at all";
   QProcess host;
-  host.setProcessChannelMode(QProcess::ForwardedChannels);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(home.path().string()));
-  host.setProcessEnvironment(environment);
-  host.start(QStringLiteral(LIBRARY_HOST_PROGRAM),
-             {QStringLiteral("--size"), QStringLiteral("1000x640"), QStringLiteral("--media"),
+  StartHostProgram(host, home.path(), {QStringLiteral("--size"), QStringLiteral("1000x640"), QStringLiteral("--media"),
               QString::fromStdString(media.path().string())});
   ASSERT_TRUE(host.waitForStarted(-1));
   std::vector<ShownWindow> windows;
@@ -395,12 +396,7 @@ TEST(HostStartTest, TheRawQuestionOfAStartFolderShowsInFrontAndSigtermEndsTheHos
   }
   const fs::path dataDir = home.path() / "LibraryHost";
   QProcess host;
-  host.setProcessChannelMode(QProcess::ForwardedChannels);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(home.path().string()));
-  host.setProcessEnvironment(environment);
-  host.start(QStringLiteral(LIBRARY_HOST_PROGRAM),
-             {QStringLiteral("--size"), QStringLiteral("1000x640"), QStringLiteral("--media"),
+  StartHostProgram(host, home.path(), {QStringLiteral("--size"), QStringLiteral("1000x640"), QStringLiteral("--media"),
               QString::fromStdString(card.path().string())});
   ASSERT_TRUE(host.waitForStarted(-1));
   const std::string question = WideToUtf8(LoadResString(IDS_RAW_CONVERT_TITLE).GetString());
@@ -454,12 +450,7 @@ TEST(HostStartTest, AScreenshotWithARawPictureInTheStartFolderEndsWithoutWaiting
   host_sdk_media_test::WriteDng(card.path() / "IMG_0001.DNG");
   const fs::path shot = home.path() / "shot.png";
   QProcess host;
-  host.setProcessChannelMode(QProcess::ForwardedChannels);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(home.path().string()));
-  host.setProcessEnvironment(environment);
-  host.start(QStringLiteral(LIBRARY_HOST_PROGRAM),
-             {QStringLiteral("--size"), QStringLiteral("1000x640"), QStringLiteral("--media"),
+  StartHostProgram(host, home.path(), {QStringLiteral("--size"), QStringLiteral("1000x640"), QStringLiteral("--media"),
               QString::fromStdString(card.path().string()), QStringLiteral("--screenshot"),
               QString::fromStdString(shot.string())});
   ASSERT_TRUE(host.waitForStarted(-1));
@@ -493,12 +484,7 @@ TEST_F(HostCloseTest, SigtermWithThePluginsDialogOpenEndsTheHostAsAClose) {
   qv::test::TempFolder home;
   qv::test::TempFolder media;  // empty: no samples to make
   QProcess host;
-  host.setProcessChannelMode(QProcess::ForwardedChannels);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(home.path().string()));
-  host.setProcessEnvironment(environment);
-  host.start(QStringLiteral(LIBRARY_HOST_PROGRAM),
-             {QStringLiteral("--size"), QStringLiteral("1000x640"), QStringLiteral("--media"),
+  StartHostProgram(host, home.path(), {QStringLiteral("--size"), QStringLiteral("1000x640"), QStringLiteral("--media"),
               QString::fromStdString(media.path().string())});
   ASSERT_TRUE(host.waitForStarted(-1));
   std::string mainWindow;
