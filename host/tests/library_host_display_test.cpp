@@ -49,6 +49,7 @@
 #include "host/library_host_view.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
+#include "test_support/display/qt_waits.h"
 #include "test_support/files/temp_folder.h"
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/music/melodrith_helper.h"
@@ -354,22 +355,6 @@ TEST_F(HostInputTest, ImportDialogOpensOnTheFilterOfEveryImportableFile) {
 // The demo host's Qt stand-ins for the host's dialogs, driven the way a user
 // would: each test acts on the dialog once it is the active modal window.
 
-// Runs act on the active modal window once it is a T, from inside its own
-// event loop; the poll is a zero-length timer of that loop, not a wait.
-template <class T>
-void WhenModal(std::function<void(T&)> act) {
-  auto* timer = new QTimer(qApp);
-  timer->setInterval(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!modal || !modal->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    act(*modal);
-  });
-  timer->start();
-}
-
 // An import through the Qt dialogs queues the progress window's changes; once
 // those dialogs have gone (a test's end, the host's exit) the changes still
 // waiting must not reach them, and the next dialog opens and answers.
@@ -394,7 +379,7 @@ TEST_F(HostInputTest, ADialogAfterAnImportWhoseDialogsHaveGoneOpensAndAnswers) {
   ScopedModalPresenter scope{&presenter};
   CColorDialog dialog(RGB(0x10, 0x20, 0x30), CC_RGBINIT | CC_FULLOPEN, nullptr);
   int progressWindows = -1;
-  WhenModal<QColorDialog>([&](QColorDialog& d) {
+  test_display::WhenModal<QColorDialog>([&](QColorDialog& d) {
     progressWindows = 0;
     for (QWidget* top : QApplication::topLevelWidgets())
       if (qobject_cast<QProgressDialog*>(top)) ++progressWindows;
@@ -415,7 +400,7 @@ class QtDialogTest : public ::testing::Test {
 TEST_F(QtDialogTest, ColourDialogStartsFromTheColourAndAnswersTheChoice) {
   CColorDialog dialog(RGB(0x10, 0x20, 0x30), CC_RGBINIT | CC_FULLOPEN, nullptr);
   QColor shown;
-  WhenModal<QColorDialog>([&](QColorDialog& d) {
+  test_display::WhenModal<QColorDialog>([&](QColorDialog& d) {
     shown = d.currentColor();
     d.setCurrentColor(QColor(0x3C, 0x9A, 0xF4));
     d.accept();
@@ -424,7 +409,7 @@ TEST_F(QtDialogTest, ColourDialogStartsFromTheColourAndAnswersTheChoice) {
   EXPECT_EQ(shown, QColor(0x10, 0x20, 0x30));
   EXPECT_EQ(dialog.GetColor(), RGB(0x3C, 0x9A, 0xF4));
 
-  WhenModal<QColorDialog>([](QColorDialog& d) { d.reject(); });
+  test_display::WhenModal<QColorDialog>([](QColorDialog& d) { d.reject(); });
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   EXPECT_EQ(dialog.GetColor(), RGB(0x3C, 0x9A, 0xF4));
 }
@@ -436,7 +421,7 @@ TEST_F(QtDialogTest, SceneDialogEditsTheScenesAndRefusesBadFrames) {
   int rows = 0;
   int warnings = 0;
   bool stayedOpen = false;
-  WhenModal<QDialog>([&](QDialog& d) {
+  test_display::WhenModal<QDialog>([&](QDialog& d) {
     auto* table = d.findChild<QTableWidget*>(QStringLiteral("scenes"));
     auto* buttons = d.findChild<QDialogButtonBox*>();
     if (!table || !buttons) {
@@ -446,7 +431,7 @@ TEST_F(QtDialogTest, SceneDialogEditsTheScenesAndRefusesBadFrames) {
     }
     rows = table->rowCount();
     table->item(1, 2)->setText(QStringLiteral("5000"));  // beyond the video's end
-    WhenModal<QMessageBox>([&](QMessageBox& box) {
+    test_display::WhenModal<QMessageBox>([&](QMessageBox& box) {
       ++warnings;
       box.accept();
     });
@@ -465,7 +450,7 @@ TEST_F(QtDialogTest, SceneDialogEditsTheScenesAndRefusesBadFrames) {
   EXPECT_EQ(scenes,
             (std::vector<SCENCE_CLIP>{{L"Opening", 0, 99}, {L"Beach", 100, 450}, {L"Scene 3", 0, 900}}));
 
-  WhenModal<QDialog>([](QDialog& d) { d.reject(); });
+  test_display::WhenModal<QDialog>([](QDialog& d) { d.reject(); });
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   EXPECT_EQ(scenes.size(), 3u);
 }
@@ -503,7 +488,7 @@ TEST(HostSceneDetection, SceneDialogListsTheDetectedScenes) {
   CSceneDetectDlgWrapper dialog(CString(Utf8ToWide(clip.string()).c_str()), 0, last, 0, 0, 0, 0, scenes, nullptr, 1,
                                 nullptr, nullptr, L"skin_SceneDetection.xml");
   int rows = -1;
-  WhenModal<QDialog>([&](QDialog& d) {
+  test_display::WhenModal<QDialog>([&](QDialog& d) {
     auto* table = d.findChild<QTableWidget*>(QStringLiteral("scenes"));
     auto* status = d.findChild<QLabel*>(QStringLiteral("status"));
     auto* buttons = d.findChild<QDialogButtonBox*>();
@@ -558,7 +543,7 @@ TEST(HostSceneDetection, ScenesOfAClipAtAnotherRateLandAtItsMomentsInTheProject)
   // The panel hands the video's range in the project's frames: 8 s at 30 fps.
   CSceneDetectDlgWrapper dialog(CString(Utf8ToWide(clip.string()).c_str()), 0, 240, 0, 0, 0, 0, scenes, nullptr, 1,
                                 nullptr, nullptr, L"skin_SceneDetection.xml");
-  WhenModal<QDialog>([](QDialog& d) {
+  test_display::WhenModal<QDialog>([](QDialog& d) {
     auto* status = d.findChild<QLabel*>(QStringLiteral("status"));
     auto* buttons = d.findChild<QDialogButtonBox*>();
     if (!status || !buttons) {
@@ -595,7 +580,7 @@ TEST(HostSearchDialog, FindsTheFilesWhoseNameHoldsTheText) {
   ScopedModalPresenter scope{&presenter};
   CSearchMediaDlgWrapper dialog(nullptr, L"beach", nullptr, 0);
   QStringList found;
-  WhenModal<QDialog>([&](QDialog& d) {
+  test_display::WhenModal<QDialog>([&](QDialog& d) {
     auto* folder = d.findChild<QLineEdit*>(QStringLiteral("folder"));
     auto* results = d.findChild<QListWidget*>(QStringLiteral("results"));
     auto* status = d.findChild<QLabel*>(QStringLiteral("status"));
@@ -653,7 +638,7 @@ TEST(HostMusicCatalogue, StylesListTheirSongsAndAnUntickedSongLeavesThePage) {
   QStringList listedStyles;
   QStringList listedSongs;
   QString details;
-  WhenModal<QDialog>([&](QDialog& d) {
+  test_display::WhenModal<QDialog>([&](QDialog& d) {
     title = d.windowTitle();
     auto* styles = d.findChild<QListWidget*>(QStringLiteral("styles"));
     auto* songs = d.findChild<QListWidget*>(QStringLiteral("songs"));
@@ -690,7 +675,7 @@ TEST(HostMusicCatalogue, StylesListTheirSongsAndAnUntickedSongLeavesThePage) {
   EXPECT_EQ(songsOf(1), secondStyle.mid(1));
 
   // Cancel changes nothing.
-  WhenModal<QDialog>([](QDialog& d) { d.reject(); });
+  test_display::WhenModal<QDialog>([](QDialog& d) { d.reject(); });
   EXPECT_EQ(engine.PopMelodrithDialog(), IDCANCEL);
   EXPECT_EQ(songsOf(1), secondStyle.mid(1));
   MelodrithHelper::SetInst(nullptr);
@@ -701,7 +686,7 @@ TEST_F(QtDialogTest, PropertiesShowEachSectionWithoutCarriageReturns) {
   CFilePropertyDlgWrapper dialog(L"General", L"Path: /v/a.mp4\r\nSize: 2.00 MB\r\n", L"Video",
                                  L"Codec: H.264\r\n", L"", L"", nullptr, nullptr);
   QStringList texts;
-  WhenModal<QDialog>([&](QDialog& d) {
+  test_display::WhenModal<QDialog>([&](QDialog& d) {
     for (QLabel* label : d.findChildren<QLabel*>()) texts << label->text();
     d.accept();
   });
@@ -712,14 +697,14 @@ TEST_F(QtDialogTest, PropertiesShowEachSectionWithoutCarriageReturns) {
 
 TEST_F(QtDialogTest, LoginPageAnswersTheAccount) {
   CPlaventaLoginPage login(nullptr);
-  WhenModal<QInputDialog>([](QInputDialog& d) {
+  test_display::WhenModal<QInputDialog>([](QInputDialog& d) {
     d.setTextValue(QStringLiteral("  maker@example.org "));
     d.accept();
   });
   EXPECT_EQ(login.DoModal(), IDOK);
   EXPECT_EQ(login.GetAccount(), L"maker@example.org");
   // No account is no sign-in.
-  WhenModal<QInputDialog>([](QInputDialog& d) { d.accept(); });
+  test_display::WhenModal<QInputDialog>([](QInputDialog& d) { d.accept(); });
   EXPECT_EQ(login.DoModal(), IDCANCEL);
   EXPECT_EQ(login.GetAccount(), L"");
 }

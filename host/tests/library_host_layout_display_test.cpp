@@ -24,6 +24,7 @@
 #include "host/library_host_window.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/message_loop.h"
+#include "test_support/display/qt_waits.h"
 #include "test_support/files/temp_folder.h"
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/storage/settings.h"
@@ -165,21 +166,6 @@ TEST_F(HostOnScreenTest, WindowFitsTheScreenAndReachesEveryMusicPageControl) {
   }
 }
 
-// Acts on the active modal window once it is a T, from inside its own loop.
-template <class T>
-void OnceModal(std::function<void(T&)> act) {
-  auto* timer = new QTimer(qApp);
-  timer->setInterval(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!modal || !modal->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    act(*modal);
-  });
-  timer->start();
-}
-
 // The file dialog's types read as the host names them, each pattern list once.
 TEST(HostFileDialog, FilterCaptionsNameTheirPatternsOnce) {
   library_host::QtModalPresenter presenter{nullptr};
@@ -190,7 +176,7 @@ TEST(HostFileDialog, FilterCaptionsNameTheirPatternsOnce) {
                     {L"Photo Files", L"*.jpg;*.png"},
                     {L"All Media Files (*.*)", L"*.*"}};
   QStringList shown;
-  OnceModal<QFileDialog>([&shown](QFileDialog& dialog) {
+  test_display::WhenModal<QFileDialog>([&shown](QFileDialog& dialog) {
     shown = dialog.nameFilters();
     dialog.reject();
   });

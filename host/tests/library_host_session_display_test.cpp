@@ -37,6 +37,7 @@
 #include "rooms/colour_boards/colour_board_room.h"
 #include "rooms/media/media_room.h"
 #include "test_support/display/demo_host_fixture.h"
+#include "test_support/display/qt_waits.h"
 #include "test_support/display/x_input.h"
 #include "test_support/files/temp_folder.h"
 #include "test_support/media/raw_picture.h"
@@ -46,23 +47,6 @@ namespace {
 // The binary's one QApplication comes from its environment in library_host_display_test.cpp.
 
 namespace fs = std::filesystem;
-
-// Runs Qt's events (the host's loop with them) until done() holds or the time is up.
-bool WaitFor(const std::function<bool()>& done, int ms) {
-  if (done()) return true;
-  QEventLoop wait;
-  QTimer look;
-  QObject::connect(&look, &QTimer::timeout, &wait, [&] {
-    if (done()) wait.quit();
-  });
-  QTimer giveUp;
-  giveUp.setSingleShot(true);
-  QObject::connect(&giveUp, &QTimer::timeout, &wait, &QEventLoop::quit);
-  look.start(20);
-  giveUp.start(ms);
-  wait.exec();
-  return done();
-}
 
 // What the project file on the disk holds: its media items and folder names.
 struct OnDisk {
@@ -155,7 +139,7 @@ TEST_F(HostSessionTest, AKilledHostStartsAgainWithTheSessionsImports) {
   QProcess host;
   StartHostProgram(host, home, {QStringLiteral("--media"), QString::fromStdString(media.string())});
   ASSERT_TRUE(host.waitForStarted(-1));
-  const bool saved = WaitFor(
+  const bool saved = test_display::WaitFor(
       [&] {
         const std::optional<OnDisk> disk = ProjectOnDisk(dataDir);
         return disk && disk->items == files;
@@ -235,7 +219,7 @@ TEST_F(HostSessionTest, AFolderAndABoardNameAreOnTheDiskAsSoonAsTheyAreMade) {
   ASSERT_STREQ(board->m_szName, L"Harbour blue") << "the rename did not happen";
 
   // On the disk without a close.
-  EXPECT_TRUE(WaitFor(
+  EXPECT_TRUE(test_display::WaitFor(
       [&] {
         const std::optional<OnDisk> disk = ProjectOnDisk(DataDir());
         return disk && disk->folders == held.folders && disk->items == held.items &&
@@ -363,7 +347,7 @@ TEST(HostStartTest, ADamagedStartFileIsToldAboveTheHostsWindow) {
       if (window.viewable && window.name != "Library host") return true;
     return false;
   };
-  const bool told = WaitFor(boxShown, 60000);
+  const bool told = test_display::WaitFor(boxShown, 60000);
   QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
                                                QStringLiteral("library_host_damaged_start.png")});
   host.kill();
@@ -406,7 +390,7 @@ TEST(HostStartTest, TheRawQuestionOfAStartFolderShowsInFrontAndSigtermEndsTheHos
       if (window.viewable && window.name == question) return true;
     return false;
   };
-  const bool asked = WaitFor(dialogShown, 60000);
+  const bool asked = test_display::WaitFor(dialogShown, 60000);
   // The import's progress shows while the question waits; the question
   // stays in front of it (the windows come top first).
   const std::string progress = WideToUtf8(LoadResString(IDS_IMPORT_MEDIA_TITLE).GetString());
@@ -418,7 +402,7 @@ TEST(HostStartTest, TheRawQuestionOfAStartFolderShowsInFrontAndSigtermEndsTheHos
     return std::count(stacked.begin(), stacked.end(), progress) == 1 &&
            std::count(stacked.begin(), stacked.end(), question) == 1;
   };
-  const bool both = asked && WaitFor(bothShown, 10000);
+  const bool both = asked && test_display::WaitFor(bothShown, 10000);
   QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
                                                QStringLiteral("library_host_sigterm_dialog.png")});
   host.terminate();  // SIGTERM
@@ -509,12 +493,12 @@ TEST_F(HostCloseTest, SigtermWithThePluginsDialogOpenEndsTheHostAsAClose) {
       input.Raise(std::stoul(mainWindow, nullptr, 16));
       input.Click(static_cast<int>(button.x()), static_cast<int>(button.y()));
     }
-    opened = WaitFor(menuShown, 2000);
+    opened = test_display::WaitFor(menuShown, 2000);
   }
   ASSERT_TRUE(opened) << "the online menu never showed";
   input.Key("Down");
   input.Key("Return");  // its first entry: the photo service's dialog
-  ASSERT_TRUE(WaitFor([&] { return !menuShown(); }, 10000)) << "the menu stayed";
+  ASSERT_TRUE(test_display::WaitFor([&] { return !menuShown(); }, 10000)) << "the menu stayed";
   QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
                                                QStringLiteral("library_host_sigterm_plugin_dialog.png")});
 
