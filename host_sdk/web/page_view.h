@@ -60,6 +60,18 @@ class IPageView {
   // no limit (a view that shows a service's own site); nothing the page does
   // changes it.
   virtual void LimitConnections(const std::vector<CString>&) {}
+  // What no request guard sees: a view the host limits (either call above)
+  // or that shows a local page has no workers (dedicated, shared, service),
+  // peer connections or transports in the page's own window. The engine
+  // gives a script that reaches into a blank frame it made fresh ones.
+  // There, by the engine's switches, which hold for every view of the
+  // process (the sign-in browser's too): no shared worker, no transport, and
+  // a peer connection sends no UDP (no STUN, no TURN over UDP, no ICE checks
+  // over UDP). A dedicated worker there loads no script file, as the guard
+  // refuses it, and none from a blob while the page's own policy allows no
+  // blob: scripts (none of the shipped pages does). What such a frame can
+  // still reach: any host the script names over TCP, through a peer
+  // connection (a TURN server over TCP, a peer's TCP candidate).
 };
 
 // Makes the views of the process; the window is the one that will hold the view.

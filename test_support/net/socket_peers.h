@@ -1,8 +1,9 @@
 #pragma once
 // Peers on 127.0.0.1 that fail at the socket, below any protocol: a port
 // where connections are refused, a listener that closes every connection
-// without a word, one that takes connections and never answers, and one
-// that answers at a pace of its own with bytes the test chooses.
+// without a word, one that takes connections and never answers, one that
+// answers at a pace of its own with bytes the test chooses, and a UDP port
+// that only notes whether anything arrived.
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -23,9 +24,9 @@ namespace host_sdk::test {
 
 namespace socket_detail {
 
-// A TCP socket bound to an ephemeral port of 127.0.0.1, listening when backlog > 0.
-inline int BoundSocket(int backlog, int& port) {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+// A socket (TCP unless told) bound to an ephemeral port of 127.0.0.1, listening when backlog > 0.
+inline int BoundSocket(int backlog, int& port, int type = SOCK_STREAM) {
+  const int s = ::socket(AF_INET, type, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -105,6 +106,26 @@ class SilentPeer {
   int socket_ = -1;
 };
 
+// A UDP port that answers nothing; the kernel keeps every datagram that
+// arrives, so Reached() says whether anyone sent one, with no thread of its own.
+class DatagramPeer {
+ public:
+  DatagramPeer() : socket_(socket_detail::BoundSocket(0, port_, SOCK_DGRAM)) {}
+  ~DatagramPeer() { ::close(socket_); }
+  DatagramPeer(const DatagramPeer&) = delete;
+  DatagramPeer& operator=(const DatagramPeer&) = delete;
+
+  std::string HostPort() const { return socket_detail::HostPortOf(port_); }
+  bool Reached() const {
+    pollfd p{socket_, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+  }
+
+ private:
+  int port_ = 0;
+  int socket_ = -1;
+};
+
 // Reads each request's head, sends `first`, then `repeated` once every `pace`
 // up to `times` times (or until the client goes or the peer is destroyed),
 // then closes. A peer that answers "100 Continue" without end, or trickles a
@@ -112,7 +133,10 @@ class SilentPeer {
 class PacedPeer {
  public:
   PacedPeer(std::string first, std::string repeated, std::chrono::milliseconds pace, int times)
-      : first_(std::move(first)), repeated_(std::move(repeated)), pace_(pace), times_(times),
+      : first_(std::move(first)),
+        repeated_(std::move(repeated)),
+        pace_(pace),
+        times_(times),
         socket_(socket_detail::BoundSocket(8, port_)) {
     thread_ = std::thread([this] {
       for (;;) {

@@ -12,10 +12,13 @@
 #include <QJsonDocument>
 #include <QObject>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
@@ -133,6 +136,36 @@ class RequestGuard : public QWebEngineUrlRequestInterceptor {
   std::vector<QString> origins_;
 };
 
+// What no request guard sees, taken from the page before any script of
+// its own runs: workers fetch and connect apart from the page, and peer
+// connections and transports reach hosts by addresses of their own. The
+// engine runs this in a frame the page makes only after the page could
+// have reached into it; the engine's switches below hold there.
+constexpr const char* kPageFences = R"(
+['Worker', 'SharedWorker', 'RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel',
+ 'RTCIceTransport', 'RTCSctpTransport', 'WebTransport'].forEach(function (name) { delete window[name]; });
+if (window.Navigator) delete Navigator.prototype.serviceWorker;
+)";
+
+// Switches for every view of the process, read once when the engine
+// starts: no shared worker and no transport in any frame, and peer
+// connections send no UDP (so no STUN, TURN over UDP or ICE checks).
+void AddEngineSwitches() {
+  static const bool added = [] {
+    QString flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS");
+    // One list of disabled features: a second switch would replace the first.
+    static const QRegularExpression features(QStringLiteral("--disable-blink-features=(\\S+)"));
+    if (flags.contains(features))
+      flags.replace(features, QStringLiteral("--disable-blink-features=\\1,WebTransport"));
+    else
+      flags += QStringLiteral(" --disable-blink-features=WebTransport");
+    flags += QStringLiteral(" --disable-shared-workers --force-webrtc-ip-handling-policy=disable_non_proxied_udp");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed().toUtf8());
+    return true;
+  }();
+  (void)added;
+}
+
 }  // namespace
 
 // The object the pages see as "host".
@@ -216,6 +249,7 @@ class WebEngineView : public IPageView {
   void Navigate(const CString& pathOrAddress) override {
     const QString text = ToQt(pathOrAddress);
     const bool local = text.startsWith('/');
+    if (local) Fence();
     if (!folderSet_) guard_->SetFileFolder(local ? QFileInfo(text).absolutePath() : QString());
     loadPending_ = true;
     page_->setUrl(local ? QUrl::fromLocalFile(text) : QUrl(text));
@@ -223,12 +257,14 @@ class WebEngineView : public IPageView {
 
   void SetFileFolder(const CString& folder) override {
     folderSet_ = true;
+    Fence();
     guard_->SetFileFolder(ToQt(folder));
   }
 
   void LimitConnections(const std::vector<CString>& addresses) override {
     QStringList list;
     for (const CString& a : addresses) list.append(ToQt(a));
+    Fence();
     guard_->LimitConnections(list);
   }
 
@@ -269,6 +305,21 @@ class WebEngineView : public IPageView {
   }
 
  private:
+  // A view the host limits, or one of its own local pages, gets the fences
+  // from the next document on; a view that shows a service's own site
+  // keeps what the site may use.
+  void Fence() {
+    if (fenced_) return;
+    fenced_ = true;
+    QWebEngineScript fences;
+    fences.setName(QStringLiteral("host-fences"));
+    fences.setSourceCode(QString::fromUtf8(kPageFences));
+    fences.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    fences.setWorldId(QWebEngineScript::MainWorld);
+    fences.setRunsOnSubFrames(true);
+    page_->scripts().insert(fences);
+  }
+
   bool RunAndWait(const QString& script, bool* result) {
     // The answer may come after we gave up waiting; it then lands in this shared state.
     struct Answer {
@@ -315,6 +366,7 @@ class WebEngineView : public IPageView {
   EnginePage* page_ = nullptr;
   RequestGuard* guard_ = nullptr;
   bool folderSet_ = false;
+  bool fenced_ = false;
   QWebChannel* channel_ = nullptr;
   PageChannelObject* object_ = nullptr;
   IPageViewSink* sink_ = nullptr;
@@ -324,7 +376,10 @@ class WebEngineView : public IPageView {
 
 }  // namespace
 
-std::unique_ptr<IPageView> MakeWebEngineView(QWidget* parent) { return std::make_unique<WebEngineView>(parent); }
+std::unique_ptr<IPageView> MakeWebEngineView(QWidget* parent) {
+  AddEngineSwitches();
+  return std::make_unique<WebEngineView>(parent);
+}
 
 void InstallWebEngineViews(QWidget* screen) {
   QPointer<QWidget> target(screen);

@@ -14,7 +14,9 @@ class QWidget;
 
 namespace host_sdk {
 
-// A view inside parent (a top-level window when null).
+// A view inside parent (a top-level window when null). The first one adds
+// the engine's switches to QTWEBENGINE_CHROMIUM_FLAGS, which the engine
+// reads once when it starts: make it before anything else starts the engine.
 std::unique_ptr<IPageView> MakeWebEngineView(QWidget* parent);
 // Makes every page view of the process a real one inside the widget.
 void InstallWebEngineViews(QWidget* screen);

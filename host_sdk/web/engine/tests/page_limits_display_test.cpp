@@ -5,19 +5,17 @@
 // page connects where the host says and nowhere else, whatever it calls.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "host_sdk/web/engine/tests/support/page_view_harness.h"
+#include "host_sdk/web/engine/tests/support/slipped_page.h"
 #include "host_sdk/web/engine/web_engine_view.h"
 #include "test_support/net/loopback_peer.h"
 
@@ -29,14 +27,6 @@ using host_sdk::test::PeerReply;
 
 namespace fs = std::filesystem;
 
-CString Wide(const std::string& text) { return CString(Utf8ToWide(text)); }
-
-std::string Replaced(std::string text, const std::string& what, const std::string& with) {
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
-  return text;
-}
-
 std::string PngOf(QColor colour) {
   QImage image(4, 4, QImage::Format_RGB32);
   image.fill(colour);
@@ -45,50 +35,6 @@ std::string PngOf(QColor colour) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return bytes.toStdString();
-}
-
-void WriteFile(const fs::path& file, const std::string& content) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << content;
-}
-
-// A temporary folder with a copy of the shipped album pages in pages/picasa,
-// whose search page carries one more script (slip.js) beside its own.
-class SlippedPage {
- public:
-  SlippedPage(const std::string& name, const std::string& slip)
-      : root_(fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "pages");
-    fs::copy(std::string(QV_SYSTEM_DIR) + "/pages/picasa", Folder(), fs::copy_options::recursive);
-    std::ifstream in(Page());
-    std::string html((std::istreambuf_iterator<char>(in)), {});
-    in.close();
-    const auto head = html.find("</head>");
-    html.replace(head, 7, "<script src='slip.js'></script></head>");
-    WriteFile(Page(), html);
-    WriteFile(Folder() / "slip.js", slip);
-  }
-  ~SlippedPage() { fs::remove_all(root_); }
-  SlippedPage(const SlippedPage&) = delete;
-  SlippedPage& operator=(const SlippedPage&) = delete;
-
-  const fs::path& Root() const { return root_; }
-  fs::path Folder() const { return root_ / "pages" / "picasa"; }
-  fs::path Page() const { return Folder() / "PicasaSearch.htm"; }
-
- private:
-  fs::path root_;
-};
-
-// The first command that starts with one of the outcomes followed by what; empty while none came.
-std::string OutcomeFor(const RecordingSink& sink, const std::string& what) {
-  for (const CString& c : sink.commands) {
-    const std::string command = WideToUtf8(c.View());
-    const auto colon = command.find(':');
-    if (colon != std::string::npos && command.substr(colon + 1) == what) return command.substr(0, colon);
-  }
-  return {};
 }
 
 constexpr const char* kFileProbes = R"(
