@@ -1,4 +1,4 @@
-// The album and sound download dialogs in the demo host with the browser
+// The photo, album and sound download dialogs in the demo host with the browser
 // views the host gives them and the pages we ship, against stand-ins of the
 // services on 127.0.0.1: opened from the panel's online menu and worked with
 // the mouse and keys as a user does; what the pages ask the services is what
@@ -12,7 +12,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QTimer>
+#include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -40,6 +42,7 @@
 #include "host_sdk/web/page_view_wnd.h"
 #include "library_frame/online_download_dialogs.h"
 #include "library_panel/library_contract.h"
+#include "online/photo_services/flickr_dlg.h"
 #include "online/photo_services/freesound_dlg.h"
 #include "online/photo_services/picasa_dlg.h"
 #include "test_support/display/online_host_fixture.h"
@@ -63,7 +66,8 @@ PeerReply Json(const std::string& body) {
 class DownloadRequestsOnScreenTest : public test_display::OnlineHostFixture<> {
  protected:
   void SetUp() override {
-    StartHost("album_feed = " + service.Origin() + "\nsound_api_key = " + kSoundKey +
+    StartHost("api_key = 0123456789abcdef0123456789abcdef\nshared_secret = 0123456789abcdef\nsite = " +
+                  service.Origin() + "\nalbum_feed = " + service.Origin() + "\nsound_api_key = " + kSoundKey +
                   "\nsound_server = " + service.Origin() + "\n",
               [this] {
                 library_host::AllowBrowserViewsWithoutSandboxForRoot();
@@ -174,6 +178,27 @@ class DownloadRequestsOnScreenTest : public test_display::OnlineHostFixture<> {
     }
     const CRect box = OnScreen(dialog);
     screen.copy(box.left, box.top, box.Width(), box.Height()).save(shot);
+  }
+  // The texts of the links the shown page of that file offers, as the page has them now.
+  QStringList LinksOn(const QString& file) {
+    QWebEngineView* page = nullptr;
+    for (QWebEngineView* browser : view.findChildren<QWebEngineView*>())
+      if (browser->url().fileName() == file) page = browser;
+    if (!page) {
+      ADD_FAILURE() << "no view shows " << file.toStdString();
+      return {};
+    }
+    bool answered = false;
+    QStringList links;
+    page->page()->runJavaScript(
+        QStringLiteral("Array.prototype.map.call(document.querySelectorAll('a'), function (a) {"
+                       "  return a.textContent; })"),
+        [&](const QVariant& value) {
+          links = value.toStringList();
+          answered = true;
+        });
+    EXPECT_TRUE(WaitUntil([&] { return answered; })) << file.toStdString() << " did not answer";
+    return links;
   }
   static bool Checked(CWnd& dialog, UINT id) {
     auto* box = dynamic_cast<CGButton*>(dialog.GetDlgItem(static_cast<int>(id)));
@@ -368,6 +393,52 @@ TEST_F(DownloadRequestsOnScreenTest, AScriptSlippedIntoTheAlbumPagesSendsNoPictu
   std::string reachedElsewhere;
   for (const ReceivedRequest& r : elsewhere.Requests()) reachedElsewhere += r.method + " " + r.target + "; ";
   EXPECT_EQ(reachedElsewhere, "");
+}
+
+// Each region button of the photo dialog, found by its caption as the user
+// finds it, shows its own region's tags on the page we ship and none of
+// another region's.
+TEST_F(DownloadRequestsOnScreenTest, PhotoRegionButtonsShowTheirOwnRegionsTags) {
+  struct Region {
+    const char* caption;
+    QStringList tags;  // some of the region's own tags
+  };
+  const Region regions[] = {
+      {"Asia", {"tokyo", "seoul", "bangkok"}},
+      {"Europe", {"paris", "london", "berlin"}},
+      {"North America", {"newyork", "chicago", "toronto"}},
+      {"South America", {"buenosaires", "lima", "bogota"}},
+      {"Africa", {"cairo", "nairobi", "lagos"}},
+      {"Oceania", {"sydney", "auckland", "perth"}},
+  };
+  OpenFromTheOnlineMenu(kOnlinePhotoDownloadCommand, [&](CGBaseDlg& dialog) {
+    Click(dialog, IDC_FLICKR_WITHOUT_ACCOUNT);
+    Click(dialog, IDC_FLICKR_NEXT);
+    Click(dialog, IDC_FLICKR_AGREE);
+    Click(dialog, IDC_FLICKR_NEXT);
+    Click(dialog, IDC_FLICKR_TAB_REGIONS);
+    for (const Region& region : regions) {
+      SCOPED_TRACE(region.caption);
+      UINT button = 0;
+      for (UINT id = IDC_FLICKR_REGION_FIRST; id <= IDC_FLICKR_REGION_LAST; ++id)
+        if (TextOf(dialog, id) == CString(Utf8ToWide(region.caption))) button = id;
+      ASSERT_NE(button, 0u) << "no region button says " << region.caption;
+      Click(dialog, button);
+      EXPECT_TRUE(Checked(dialog, button));
+      const QStringList shown = LinksOn(QStringLiteral("National.htm"));
+      QStringList missing, foreign;
+      for (const Region& other : regions) {
+        const bool own = &other == &region;
+        for (const QString& tag : other.tags)
+          if (shown.contains(tag) != own) (own ? missing : foreign) << tag;
+      }
+      EXPECT_TRUE(missing.isEmpty() && foreign.isEmpty())
+          << "shown: " << shown.join(' ').toStdString() << "; missing: " << missing.join(' ').toStdString()
+          << "; of other regions: " << foreign.join(' ').toStdString();
+      const QString name = QString::fromUtf8(region.caption).replace(' ', '_');
+      ExpectThePageClearOfTheControls(dialog, QStringLiteral("photo_region_%1_on_screen.png").arg(name));
+    }
+  });
 }
 
 }  // namespace

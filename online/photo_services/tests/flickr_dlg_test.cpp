@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "host_sdk/core/resource_ids.h"
 #include "host_sdk/core/resources.h"
 #include "online/photo_services/tests/photo_test_support.h"
@@ -41,8 +45,14 @@ TEST_F(FlickrDialogTest, WithoutAccountTheWizardGoesToTheSearchAndBackAgain) {
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].arguments, std::vector<CString>{L"0123456789abcdef0123456789abcdef"});
     EXPECT_TRUE(CallsTo(L"user.htm", L"SetAPIKey").empty());
-    EXPECT_EQ(pages.First(L"search.htm")->ConnectionLimit(),
-              std::optional(std::vector<CString>{L"https://photos.invalid", L"https://photos.invalid"}));
+    // The pages reach the API and the site, each at its own address, and nothing else.
+    std::vector<std::string> limit;
+    for (const CString& address : pages.First(L"search.htm")->ConnectionLimit().value_or(std::vector<CString>{}))
+      limit.push_back(WideToUtf8(address.View()));
+    std::sort(limit.begin(), limit.end());
+    std::vector<std::string> service = {apiPeer.Origin(), sitePeer.Origin()};
+    std::sort(service.begin(), service.end());
+    EXPECT_EQ(limit, service);
     EXPECT_EQ(pages.Find(L"user.htm")[0]->ConnectionLimit(), std::optional(std::vector<CString>{}));
     Click(dialog, IDC_FLICKR_AGREE);
     EXPECT_TRUE(Enabled(dialog, IDC_FLICKR_NEXT));

@@ -140,11 +140,13 @@ class PhotoHostTest : public ::testing::Test {
     host_sdk::SetSettingsStore(nullptr);
   }
 
-  // Dummy keys; the site is where sign-in addresses point.
-  void WriteConfig(const std::string& site) {
+  // Dummy keys; the site is where sign-in addresses point, the API is the
+  // site's unless given.
+  void WriteConfig(const std::string& site, const std::string& api = {}) {
     const auto file = temp.Path() / "service.cfg";
     std::ofstream(file) << "# test keys\napi_key = 0123456789abcdef0123456789abcdef\n"
-                        << "shared_secret = 0123456789abcdef\nsite = " << site << "\n";
+                        << "shared_secret = 0123456789abcdef\nsite = " << site << "\n"
+                        << (api.empty() ? std::string() : "api = " + api + "\n");
     ::setenv("QV_PHOTO_SERVICE_CONFIG", file.c_str(), 1);
   }
 
@@ -166,6 +168,7 @@ class PhotoHostTest : public ::testing::Test {
 #include "host_sdk/ui/controls_button.h"
 #include "host_sdk/ui/controls_combo.h"
 #include "online/photo_services/flickr_dlg.h"
+#include "test_support/net/loopback_peer.h"
 
 namespace photo_test {
 
@@ -308,6 +311,10 @@ class DownloadDialogTest : public PhotoHostTest {
 
 class FlickrDialogTest : public DownloadDialogTest<FlickrDlg, IDC_FLICKR_CLOSE> {
  protected:
+  // The API and the site on addresses of their own, so that a page limited
+  // to one of them shows.
+  FlickrDialogTest() { WriteConfig(sitePeer.Origin(), apiPeer.Origin()); }
+
   // Moves a dialog without an account into step 3.
   void ToSearchWithoutAccount(FlickrDlg& dialog) {
     Click(dialog, IDC_FLICKR_WITHOUT_ACCOUNT);
@@ -325,6 +332,9 @@ class FlickrDialogTest : public DownloadDialogTest<FlickrDlg, IDC_FLICKR_CLOSE> 
     Click(dialog, IDC_FLICKR_NEXT);
     ASSERT_EQ(dialog.m_nStep, 3);
   }
+
+  host_sdk::test::LoopbackPeer sitePeer;
+  host_sdk::test::LoopbackPeer apiPeer;
 };
 
 }  // namespace photo_test
