@@ -207,6 +207,13 @@ void TForm1::b_cj_delClick() {
     ShowFrameCount(*this, FrameCountOf(FDocument->Effects, c.hy_n));
     NumberStrip(*this);
     SelectEffectItem(TreeView2, c.hy_n);
+    // The lamps leave the deleted effect for the frame the strip marks.
+    if (TotalFrames > 0) {
+      SelectFrameCell(StringGrid1->Col(), true);
+    } else {
+      ShowLampColours();
+      RedrawAll();
+    }
   });
 }
 

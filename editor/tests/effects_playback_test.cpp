@@ -149,6 +149,36 @@ TEST_F(EffectsTest, EffectHeaderFollowsTheSelection) {
   }
 }
 
+// After a delete the lamps show the frame the strip marks in the effect that
+// is current now, or their own colours when it has no frames.
+TEST_F(EffectsTest, DeletingAnEffectShowsTheFrameTheStripMarks) {
+  const struct {
+    const char* name;
+    std::initializer_list<int> counts;
+    int shown;  // the frame of the effect now current; -1: no frames
+  } cases[] = {{"to an effect with frames", {3, 2}, 1}, {"to an effect without frames", {3, 0, 2}, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeEffects(c.counts);
+    // The last effect, whose frames differ from the others', is marked at
+    // its second frame and goes.
+    const int last = static_cast<int>(c.counts.size()) - 1;
+    for (int k = 0; k < 2; ++k) main().Document().Effects[last]->Frame(k).FrameBuffer()[1] = 0x77;
+    main().TreeView2->setCurrentItem(main().TreeView2->topLevelItem(last));
+    ClickCell(1);
+    ASSERT_EQ(main().StringGrid1->Col(), 1);
+    main().b_cj_del->click();
+    EXPECT_EQ(main().p_canvas().hy_n, last - 1);
+    if (c.shown < 0) {
+      EXPECT_EQ(Shown(), std::vector<TAlphaColor>(kChains * kLamps, kOwnColour));
+    } else {
+      EXPECT_EQ(main().StringGrid1->Col(), c.shown);
+      ExpectFrameShown(c.shown);
+    }
+    EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
+  }
+}
+
 TEST_F(EffectsTest, SelectingAnEffectShowsItsFrameCount) {
   MakeEffects({4, 0, 7});
   main().TreeView2->setCurrentItem(main().TreeView2->topLevelItem(2));
