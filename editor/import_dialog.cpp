@@ -78,52 +78,11 @@ bool Holds(const fs::path& outer, const fs::path& inner) {
   return true;
 }
 
-// How many of the entries to remove the question names.
-constexpr std::size_t kEntriesNamed = 8;
-
-// "Effect" and an effect's number from 1, written as the program writes it.
-bool IsEffectFolderName(const std::string& name) {
-  const std::string n = name.rfind("Effect", 0) == 0 ? name.substr(6) : std::string();
-  return !n.empty() && n.size() < 10 && n[0] != '0' && n.find_first_not_of("0123456789") == std::string::npos;
-}
-
 std::string Trimmed(const std::string& s) {
   return QString::fromStdString(s).trimmed().toStdString();
 }
 
 }  // namespace
-
-ProgramFolders ProgramFoldersIn(const fs::path& project_folder) {
-  ProgramFolders found;
-  std::error_code ec;
-  const fs::path mov = project_folder / "mov";
-  if (!fs::is_directory(fs::symlink_status(mov, ec))) return found;
-  // "mov" is emptied only when every entry in it is an empty effect folder.
-  bool movEmptied = true;
-  for (fs::directory_iterator it(mov, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    // Named as the program names them; a link is never its own.
-    if (!IsEffectFolderName(name) || !fs::is_directory(it->symlink_status(ec))) {
-      movEmptied = false;
-      continue;
-    }
-    if (fs::is_empty(it->path(), ec) && !ec) {
-      found.removable.push_back(it->path());
-    } else {
-      found.kept.push_back(it->path());
-      movEmptied = false;
-    }
-  }
-  if (ec) return {};
-  const auto byNumber = [](const fs::path& a, const fs::path& b) {
-    const std::string x = a.filename().string(), y = b.filename().string();
-    return x.size() != y.size() ? x.size() < y.size() : x < y;
-  };
-  std::sort(found.removable.begin(), found.removable.end(), byNumber);
-  std::sort(found.kept.begin(), found.kept.end(), byNumber);
-  (movEmptied ? found.removable : found.kept).push_back(mov);
-  return found;
-}
 
 TForm4::TForm4(TForm1& main, QWidget* parent) : QDialog(parent), FMain(main) {
   setObjectName(QStringLiteral("Form4"));
@@ -413,15 +372,7 @@ void TForm4::ClearProjectFolder(const std::string& p_path) {
   // drawing, never a file the user put anywhere in the project folder.
   const ProgramFolders folders = ProgramFoldersIn(p_path);
   if (folders.removable.empty()) return;
-  const auto names = [&](const std::vector<fs::path>& entries) {
-    QString text;
-    for (std::size_t i = 0; i < entries.size() && i <= kEntriesNamed; ++i) {
-      text += (i == 0 ? QString() : QStringLiteral(", ")) +
-              (i == kEntriesNamed ? QStringLiteral("...")
-                                  : Q(entries[i].lexically_relative(p_path).generic_string()));
-    }
-    return text;
-  };
+  const auto names = [&](const std::vector<fs::path>& entries) { return Q(NamedEntries(entries, p_path)); };
   QString question = Text("msg_folder_exists", "%1文件夹存在是否删除?").arg(Q(p_path)) + QStringLiteral("\n") +
                      Text("msg_folder_removes", "Yes removes only the program's own folders that are empty: %1.")
                          .arg(names(folders.removable)) +
@@ -437,12 +388,8 @@ void TForm4::ClearProjectFolder(const std::string& p_path) {
     return;
   }
   for (const fs::path& folder : folders.removable) {
-    // Removes an empty folder only: one that took a file since stays.
-    fs::remove(folder, ec);
-    if (ec == std::errc::directory_not_empty) {
-      ec.clear();
-      continue;
-    }
+    // One that took a file since stays.
+    if (!RemoveEmptyFolder(folder, ec) && !ec) continue;
     if (ec) {
       FMain.ShowMessage(Text("msg_remove_failed", "删除失败：%1").arg(Q(folder.string() + ": " + ec.message())));
       return;

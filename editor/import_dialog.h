@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/core/controller_catalogue.h"
+#include "editor/effect_folders.h"
 #include "layout_core/layout_records.h"
 
 class QComboBox;
@@ -20,17 +21,6 @@ class QTreeWidget;
 namespace qv {
 
 class TForm1;
-
-// The folders the program names in a project folder ("mov" and its
-// per-effect folders "mov/Effect<n>"), split by what an import may remove.
-// The program writes no file into them, so a folder goes only when it is
-// empty, "mov" when nothing but such folders is in it; one holding anything
-// else (the drawing, a user's notes) stays, with what it holds.
-struct ProgramFolders {
-  std::vector<std::filesystem::path> removable;  // in the order they can go
-  std::vector<std::filesystem::path> kept;
-};
-ProgramFolders ProgramFoldersIn(const std::filesystem::path& project_folder);
 
 // The DXF import dialog: the drawing, the project file, the controller model
 // and the LED driver chip, from the catalogue "system/Con_icType.dll".

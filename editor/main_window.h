@@ -34,6 +34,7 @@ class QWidget;
 
 namespace qv {
 
+class EffectFolders;
 class FrameStrip;
 class TBgPointQuadTree;
 class TFrameGraphManager;
@@ -352,6 +353,9 @@ class TForm1 : public QMainWindow, public DocumentHost {
 
   // Saves to the project's file without asking; true when it is written.
   bool SaveDocument();
+  // Frees the name of deleted effect k's folder: removes it when empty, else
+  // sets it aside once the user agrees. False keeps the effect.
+  bool ClearEffectFolder(const EffectFolders& folders, const std::filesystem::path& folder, std::int32_t k);
 
   AppFolders FFolders;
   QMenu* FFileMenu = nullptr;

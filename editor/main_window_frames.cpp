@@ -12,7 +12,6 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -21,14 +20,17 @@
 #include "editor/copy_frames_dialog.h"
 #include "editor/delete_frames_dialog.h"
 #include "editor/double_frames_dialog.h"
+#include "editor/effect_folders.h"
 #include "editor/effect_editor_dialog.h"
 #include "editor/forms.h"
 #include "editor/frame_range_dialog.h"
 #include "editor/frame_strip.h"
+#include "editor/language_text.h"
 #include "editor/main_window.h"
 #include "editor/output_dialog.h"
 #include "editor/paste_frames_dialog.h"
 #include "editor/text_dialog.h"
+#include "editor/user_prompts.h"
 #include "layout_core/frame_store.h"
 
 namespace qv {
@@ -63,49 +65,6 @@ void NumberStrip(TForm1& f) {
   f.StringGrid1->NumberColumns(f.StringGrid1->ColCount());
   f.StringGrid1->setEnabled(f.TotalFrames >= 2);
 }
-
-std::string Trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-// The per-effect folders live in the opened project's own "mov" folder. A
-// folder is only touched when it resolves to a direct child of that folder,
-// so a link or a doctored project path cannot lead the removal elsewhere.
-class EffectFolders {
- public:
-  explicit EffectFolders(const std::string& p_path) {
-    const std::string root = Trimmed(p_path);
-    if (root.empty()) return;
-    std::error_code ec;
-    const fs::path mov = fs::path(root) / "mov";
-    if (!fs::is_directory(mov, ec)) return;
-    FMov = fs::canonical(mov, ec);
-    if (ec) FMov.clear();
-  }
-
-  // Effect n (1-based): its folder when it exists.
-  std::optional<fs::path> Existing(std::int64_t n) const {
-    if (FMov.empty()) return std::nullopt;
-    const fs::path folder = Path(n);
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(folder, ec))) return std::nullopt;
-    return folder;
-  }
-
-  fs::path Path(std::int64_t n) const { return FMov / ("Effect" + std::to_string(n)); }
-
-  // True when the folder resolves to itself inside the mov folder.
-  bool Inside(const fs::path& folder) const {
-    std::error_code ec;
-    const fs::path real = fs::weakly_canonical(folder, ec);
-    return !ec && real.parent_path() == FMov && real.filename() == folder.filename();
-  }
-
- private:
-  fs::path FMov;
-};
 
 // Runs a handler on behalf of the user: an error is shown, never thrown
 // into the event loop.
@@ -217,18 +176,14 @@ void TForm1::b_cj_delClick() {
     if (static_cast<std::size_t>(k) >= FDocument->Effects.size()) throw ListIndexError(k);
     const EffectFolders folders(p_canvas().p_path);
     if (const auto folder = folders.Existing(k + 1)) {
-      try {
-        if (!folders.Inside(*folder)) {
-          throw std::runtime_error(folder->string() + " is outside the project's mov folder");
-        }
-        std::error_code ec;
-        fs::remove_all(*folder, ec);
-        if (ec) throw fs::filesystem_error("remove_all", *folder, ec);
+      if (!folders.Inside(*folder)) {
+        ShowMessage(QStringLiteral("删除失败：") + QString::fromStdString(folder->string()) +
+                    QStringLiteral(" is outside the project's mov folder"));
+      } else {
+        if (!ClearEffectFolder(folders, *folder, k)) return;
         z_canvas_class c = p_canvas();
         c.hy_n = std::max(c.hy_n - 1, 0);
         set_p_canvas(c);
-      } catch (const std::exception& e) {
-        ShowMessage(QStringLiteral("删除失败：") + QString::fromStdString(e.what()));
       }
     }
     FDocument->Effects.erase(FDocument->Effects.begin() + k);
@@ -252,7 +207,43 @@ void TForm1::b_cj_delClick() {
     ShowFrameCount(*this, FrameCountOf(FDocument->Effects, c.hy_n));
     NumberStrip(*this);
     SelectEffectItem(TreeView2, c.hy_n);
+    // The lamps leave the deleted effect for the frame the strip marks.
+    if (TotalFrames > 0) {
+      SelectFrameCell(StringGrid1->Col(), true);
+    } else {
+      ShowLampColours();
+      RedrawAll();
+    }
   });
+}
+
+bool TForm1::ClearEffectFolder(const EffectFolders& folders, const fs::path& folder, std::int32_t k) {
+  const auto text = [this](const char* section, const char* fallback) {
+    return LanguageText(FFolders.program, lg, section, QString::fromUtf8(fallback));
+  };
+  const auto failed = [&](const fs::path& p, const std::error_code& ec) {
+    ShowMessage(text("msg_remove_failed", "删除失败：%1").arg(QString::fromStdString(p.string() + ": " + ec.message())));
+    return false;
+  };
+  // The program writes no file there: an empty folder is its own and goes.
+  std::error_code ec;
+  if (RemoveEmptyFolder(folder, ec)) return true;
+  if (ec) return failed(folder, ec);
+  // Anything in it is the user's: it is never deleted, but set aside under
+  // a name no effect takes, so the later effects keep their own folders.
+  const fs::path aside = folders.Aside(k + 1);
+  const QString question =
+      text("msg_effect_folder_holds", "The folder %1 of Effect[%2] holds files: %3.")
+          .arg(QString::fromStdString(folder.string()), QString::number(k + 1),
+               QString::fromStdString(NamedEntries(EntriesOf(folder), folder.parent_path()))) +
+      QStringLiteral("\n") +
+      text("msg_effect_folder_aside",
+           "Yes deletes the effect and moves its folder, with every file in it, to %1. No keeps the effect.")
+          .arg(QString::fromStdString(aside.string()));
+  if (!Prompts().AskYesNo(this, text("msg_prompt", "Prompt"), question)) return false;
+  fs::rename(folder, aside, ec);
+  if (ec) return failed(folder, ec);
+  return true;
 }
 
 void TForm1::TreeView2Change() {

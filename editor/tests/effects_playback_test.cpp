@@ -149,6 +149,36 @@ TEST_F(EffectsTest, EffectHeaderFollowsTheSelection) {
   }
 }
 
+// After a delete the lamps show the frame the strip marks in the effect that
+// is current now, or their own colours when it has no frames.
+TEST_F(EffectsTest, DeletingAnEffectShowsTheFrameTheStripMarks) {
+  const struct {
+    const char* name;
+    std::initializer_list<int> counts;
+    int shown;  // the frame of the effect now current; -1: no frames
+  } cases[] = {{"to an effect with frames", {3, 2}, 1}, {"to an effect without frames", {3, 0, 2}, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeEffects(c.counts);
+    // The last effect, whose frames differ from the others', is marked at
+    // its second frame and goes.
+    const int last = static_cast<int>(c.counts.size()) - 1;
+    for (int k = 0; k < 2; ++k) main().Document().Effects[last]->Frame(k).FrameBuffer()[1] = 0x77;
+    main().TreeView2->setCurrentItem(main().TreeView2->topLevelItem(last));
+    ClickCell(1);
+    ASSERT_EQ(main().StringGrid1->Col(), 1);
+    main().b_cj_del->click();
+    EXPECT_EQ(main().p_canvas().hy_n, last - 1);
+    if (c.shown < 0) {
+      EXPECT_EQ(Shown(), std::vector<TAlphaColor>(kChains * kLamps, kOwnColour));
+    } else {
+      EXPECT_EQ(main().StringGrid1->Col(), c.shown);
+      ExpectFrameShown(c.shown);
+    }
+    EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
+  }
+}
+
 TEST_F(EffectsTest, SelectingAnEffectShowsItsFrameCount) {
   MakeEffects({4, 0, 7});
   main().TreeView2->setCurrentItem(main().TreeView2->topLevelItem(2));
@@ -188,14 +218,18 @@ class EffectFoldersTest : public EffectsTest {
 
   void Delete(int node) {
     main().TreeView2->setCurrentItem(main().TreeView2->topLevelItem(node));
-    main().b_cj_delClick();
+    main().b_cj_del->click();
   }
+
+  // Effect n's folder as the program leaves it when its effect goes: empty.
+  void Empty(int n) { fs::remove(mov / ("Effect" + std::to_string(n)) / "name.txt"); }
 
   fs::path project;
   fs::path mov;
 };
 
-TEST_F(EffectFoldersTest, DeletingAnEffectRemovesItsFolderAndRenamesTheLaterOnes) {
+TEST_F(EffectFoldersTest, DeletingAnEffectRemovesItsEmptyFolderAndRenamesTheLaterOnes) {
+  Empty(2);
   Delete(1);  // Effect[2], which becomes current on selection
   EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
   EXPECT_EQ(TreeTexts(), (QStringList{"Effect[1]", "Effect[2]"}));
@@ -204,6 +238,7 @@ TEST_F(EffectFoldersTest, DeletingAnEffectRemovesItsFolderAndRenamesTheLaterOnes
   EXPECT_EQ(ReadFile(mov / "Effect1" / "name.txt"), "1");
   EXPECT_EQ(ReadFile(mov / "Effect2" / "name.txt"), "3");
   EXPECT_FALSE(fs::exists(mov / "Effect3"));
+  EXPECT_TRUE(prompts.questions.empty());
   // The current effect stepped back to Effect[1]; the strip shows it.
   EXPECT_EQ(main().p_canvas().hy_n, 0);
   EXPECT_EQ(main().TotalFrames, 1);
@@ -227,6 +262,7 @@ TEST_F(EffectFoldersTest, DeletingTheLastEffectWithoutFolderKeepsTheIndexInsideT
 }
 
 TEST_F(EffectFoldersTest, DeletingEveryEffectLeavesAnEmptyStrip) {
+  for (int n = 1; n <= 3; ++n) Empty(n);
   for (int i = 0; i < 3; ++i) Delete(0);
   EXPECT_TRUE(main().Document().Effects.empty());
   EXPECT_EQ(main().p_canvas().hy_n, 0);
@@ -258,12 +294,106 @@ TEST_F(EffectFoldersTest, FoldersThatLeadOutOfTheMovFolderAreLeftAlone) {
   fs::remove_all(mov / "Effect3");
   fs::create_directory_symlink(outside, mov / "Effect3");
   MakeEffects({1, 2, 3});
+  Empty(1);
   Delete(0);
   EXPECT_TRUE(fs::is_symlink(mov / "Effect3"));
   EXPECT_FALSE(fs::exists(mov / "Effect2"));
   EXPECT_FALSE(fs::exists(mov / "Effect1"));
   EXPECT_EQ(ReadFile(outside / "keep.txt"), "keep");
 }
+
+// The program writes no file into an effect's folder: what is there is the
+// user's. Deleting the effect never deletes it; with the user's yes the
+// folder is set aside under a name no effect takes, so the later effects
+// still get their own folders.
+struct HeldFolderCase {
+  const char* name;
+  const char* lg;
+  const char* holds;  // %1 the folder, %2 its files
+  const char* aside;  // %1 where they go
+};
+
+class HeldFolderTest : public EffectFoldersTest, public ::testing::WithParamInterface<HeldFolderCase> {
+ protected:
+  void SetUp() override {
+    EffectFoldersTest::SetUp();
+    main().lg = GetParam().lg;
+    const fs::path held = mov / "Effect2";
+    std::ofstream(held / "picture.png", std::ios::binary) << "\x89PNG";
+    std::ofstream(held / "notes.txt") << "notes";
+    fs::create_directories(held / "sub");
+    std::ofstream(held / "sub" / "inner.txt") << "inner";
+  }
+
+  QString Question(const fs::path& aside) const {
+    return QStringLiteral("%1|").arg(QString::fromUtf8(GetParam().lg == std::string("en") ? "Prompt" : "提示")) +
+           QString::fromUtf8(GetParam().holds)
+               .arg(QString::fromStdString((mov / "Effect2").string()),
+                    QStringLiteral("Effect2/name.txt, Effect2/notes.txt, Effect2/picture.png, Effect2/sub")) +
+           QStringLiteral("\n") + QString::fromUtf8(GetParam().aside).arg(QString::fromStdString(aside.string()));
+  }
+
+  // Every file the user put into Effect2, found under `folder`.
+  void ExpectTheUsersFilesIn(const fs::path& folder) {
+    EXPECT_EQ(ReadFile(folder / "name.txt"), "2");
+    EXPECT_EQ(ReadFile(folder / "notes.txt"), "notes");
+    EXPECT_EQ(ReadFile(folder / "picture.png"), "\x89PNG");
+    EXPECT_EQ(ReadFile(folder / "sub" / "inner.txt"), "inner");
+  }
+};
+
+TEST_P(HeldFolderTest, NoKeepsTheEffectAndItsFolder) {
+  main().SetDocumentModified(false);
+  Delete(1);
+  EXPECT_EQ(prompts.questions.size(), 1u);
+  if (!prompts.questions.empty()) EXPECT_EQ(prompts.questions[0], Question(mov / "Effect2 (deleted effect)"));
+  EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
+  EXPECT_EQ(TreeTexts(), (QStringList{"Effect[1]", "Effect[2]", "Effect[3]"}));
+  ASSERT_EQ(main().Document().Effects.size(), 3u);
+  EXPECT_EQ(main().Document().Effects[1]->Count(), 2);
+  EXPECT_FALSE(main().Document().Modified);
+  ExpectTheUsersFilesIn(mov / "Effect2");
+  EXPECT_EQ(ReadFile(mov / "Effect3" / "name.txt"), "3");
+  EXPECT_FALSE(fs::exists(mov / "Effect2 (deleted effect)"));
+}
+
+TEST_P(HeldFolderTest, YesSetsTheFilesAsideAndTheLaterFoldersFollowTheirEffects) {
+  // A name taken by an earlier delete is not reused.
+  fs::create_directories(mov / "Effect2 (deleted effect)");
+  std::ofstream(mov / "Effect2 (deleted effect)" / "older.txt") << "older";
+  const fs::path aside = mov / "Effect2 (deleted effect 2)";
+  prompts.yesNo = {true};
+  Delete(1);
+  EXPECT_EQ(prompts.questions.size(), 1u);
+  if (!prompts.questions.empty()) EXPECT_EQ(prompts.questions[0], Question(aside));
+  EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
+  EXPECT_EQ(TreeTexts(), (QStringList{"Effect[1]", "Effect[2]"}));
+  ASSERT_EQ(main().Document().Effects.size(), 2u);
+  EXPECT_EQ(main().Document().Effects[1]->Count(), 3);
+  ExpectTheUsersFilesIn(aside);
+  EXPECT_EQ(ReadFile(mov / "Effect2 (deleted effect)" / "older.txt"), "older");
+  EXPECT_EQ(ReadFile(mov / "Effect1" / "name.txt"), "1");
+  EXPECT_EQ(ReadFile(mov / "Effect2" / "name.txt"), "3");
+  EXPECT_FALSE(fs::exists(mov / "Effect3"));
+  EXPECT_EQ(main().p_canvas().hy_n, 0);
+
+  // The set-aside folder is no effect's: a later delete leaves it alone.
+  Empty(2);
+  Delete(1);
+  EXPECT_EQ(main().Document().Effects.size(), 1u);
+  ExpectTheUsersFilesIn(aside);
+  EXPECT_FALSE(fs::exists(mov / "Effect2"));
+  EXPECT_EQ(prompts.questions.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothLanguages, HeldFolderTest,
+    ::testing::Values(HeldFolderCase{"English", "en", "The folder %1 of Effect[2] holds files: %2.",
+                                     "Yes deletes the effect and moves its folder, with every file in it, to %1. No "
+                                     "keeps the effect."},
+                      HeldFolderCase{"Chinese", "cn", "Effect[2] 的文件夹 %1 中有文件：%2。",
+                                     "选“是”删除该效果，并把它的文件夹连同其中所有文件移到 %1；选“否”保留该效果。"}),
+    [](const ::testing::TestParamInfo<HeldFolderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EffectFoldersTest, WithoutAProjectFolderNoFolderIsTouched) {
   z_canvas_class c = main().p_canvas();

@@ -7,11 +7,13 @@
 #include <QTreeWidget>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "editor/import_dialog.h"
 #include "layout_core/app_data_io.h"
 #include "layout_core/frame_store.h"
 #include "support/editor_fixture.h"
+#include "test_support/layout/dxf_writer.h"
 
 namespace qv::test {
 namespace {
@@ -254,6 +256,63 @@ TEST_F(ProjectTest, SaveNeedsAYesChainsAndAWritableFolder) {
   Save();
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0], QStringLiteral("No Graphs"));
+}
+
+// The project file holds the chains of port labels. Lamps that no wire from
+// a label reaches are not kept, a wired run whose label sits beside its start
+// among them: its label stays, as a chain of no lamps. Lamps under a label
+// of the wrong form, or naming a port the model lacks, are kept.
+TEST_F(ProjectTest, SaveKeepsTheLampsOfLabelsAndDropsThoseNoWireReaches) {
+  qv::testing::DxfWriter w;
+  const struct {
+    const char* label;
+    double labelY;  // the wire starts at y
+    double y;
+    int lamps;
+  } runs[] = {{"C1-P1", 0, 0, 3}, {"C2-P2", 28, 20, 2}, {"C1P1", 40, 40, 2}, {"C1-P99", 60, 60, 1}};
+  for (const auto& r : runs) {
+    w.Text(-20, r.labelY, r.label).Line(-20, r.y, 0, r.y);
+    for (int i = 0; i < r.lamps; ++i) {
+      w.Circle(20.0 * i, r.y, 5, 1);
+      if (i + 1 < r.lamps) w.Line(20.0 * i, r.y, 20.0 * (i + 1), r.y);
+    }
+  }
+  w.Circle(80, 80, 5, 1);  // no wire at all
+  main().lg = "en";
+  main().SetDocumentModified(false);
+  const std::filesystem::path beside = folder.root() / "beside" / "beside.vq";
+  prompts.files.push_back(QString::fromStdString(w.WriteTo(folder.root() / "beside.dxf").string()));
+  Form4->f4_b1Click();
+  Form4->edt1->setText(QString::fromStdString(beside.string()));
+  Form4->f4_b4Click();
+  ASSERT_EQ(prompts.messages.size(), 1u) << prompts.AllMessages().toStdString();
+  // The words the README uses for what is dropped and what is kept.
+  const std::string warning = prompts.messages[0].toStdString();
+  EXPECT_NE(warning.find("6 lamps are on no port"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("3 on no wire from a port label"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("2 on \"C1P1\"; 1 on \"C1-P99\""), std::string::npos) << warning;
+  const auto lampsByLabel = [&] {
+    std::map<std::string, std::size_t> lamps;
+    for (const auto& g : main().Document().Graphs) lamps[g->GTXT()] += g->Nodes().size();
+    return lamps;
+  };
+  const std::map<std::string, std::size_t> imported = {{"C1-P1", 3}, {"C2-P2", 0}, {"C1P1", 2}, {"C1-P99", 1}};
+  EXPECT_EQ(lampsByLabel(), imported);
+  EXPECT_EQ(main().Document().UnwiredLamps.size(), 3u);
+
+  prompts.messages.clear();
+  Save();
+  Open(beside);
+  ASSERT_EQ(prompts.messages.size(), 2u) << prompts.AllMessages().toStdString();
+  EXPECT_EQ(lampsByLabel(), imported);
+  EXPECT_TRUE(main().Document().UnwiredLamps.empty());
+  QStringList ports;
+  for (int c = 0; c < main().TreeView1->topLevelItemCount(); ++c) {
+    for (int p = 0; p < main().TreeView1->topLevelItem(c)->childCount(); ++p) {
+      ports << main().TreeView1->topLevelItem(c)->child(p)->text(0);
+    }
+  }
+  EXPECT_TRUE(ports.contains(QStringLiteral("P2: C2-P2 [0]"))) << ports.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(ProjectTest, TemplateLoadReplacesTheDocumentQuietly) {

@@ -4,13 +4,16 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cstdlib>
 
+#include "editor/frame_strip.h"
 #include "editor/import_dialog.h"
 #include "editor/layout_view.h"
+#include "layout_core/frame_store.h"
 #include "test_support/layout/dxf_writer.h"
 #include "support/editor_fixture.h"
 
@@ -181,6 +184,52 @@ TEST_F(ViewDisplayTest, ZoomMovesTheLampsAboutTheMouse) {
   EXPECT_EQ(At(img, x, lamp.Y + 2), 0xFF0000u);
   // 20 pixels left of the mouse before, 20 x 1.21 after.
   EXPECT_NEAR(x, mouse.x() - 20 * 1.21, 0.01);
+}
+
+// After an effect is deleted the view shows the frame the strip marks, the
+// very pixels a click on that cell gives, not the deleted effect's colours.
+TEST_F(ViewDisplayTest, DeletingAnEffectShowsTheFrameTheStripMarks) {
+  Import(WriteGridDrawing(folder.root() / "grid.dxf", 3, 6));
+  main().lock->click();
+  ASSERT_TRUE(main().p_canvas().lock);
+  std::size_t lamps = 0;
+  for (const auto& g : main().Document().Graphs) lamps += g->Nodes().size();
+  // Effect[1]: three black frames; Effect[2]: two green ones.
+  const auto fill = [&](int frames, std::uint8_t green) {
+    auto& e = *main().Document().Effects.back();
+    for (int k = 0; k < frames; ++k) {
+      auto frame = std::make_unique<TFrameGraphclass>(k, 0, static_cast<std::int32_t>(lamps * 4));
+      for (std::size_t i = 0; i < lamps; ++i) frame->FrameBuffer()[i * 4 + 1] = green;
+      e.AppendFrame(std::move(frame));
+    }
+    ASSERT_TRUE(main().CellDraw());
+  };
+  fill(3, 0);
+  main().b_cj_add->click();
+  fill(2, 0xFF);
+  const auto click = [&](int col) {
+    QTest::mouseClick(main().StringGrid1, Qt::LeftButton, {},
+                      QPoint(col * FrameStrip::kCell + 12, FrameStrip::kCell + 12));
+  };
+  click(1);
+  const TGraphNode& lamp = *main().Document().Graphs[0]->Nodes()[2];
+  ASSERT_EQ(At(Grab(), lamp.X, lamp.Y + 2), 0x00FF00u);
+
+  main().b_cj_del->click();
+  ASSERT_EQ(main().p_canvas().hy_n, 0);
+  ASSERT_EQ(main().StringGrid1->Col(), 1);
+  const QImage deleted = Grab();
+  click(0);
+  click(1);
+  const QImage clicked = Grab();
+  ASSERT_EQ(deleted.size(), clicked.size());
+  int differ = 0;
+  for (int y = 0; y < clicked.height(); ++y) {
+    for (int x = 0; x < clicked.width(); ++x) differ += deleted.pixel(x, y) != clicked.pixel(x, y);
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(At(deleted, lamp.X, lamp.Y + 2), 0x000000u);
+  EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
 }
 
 // Imports a few hundred lamps and takes a picture of the whole window; set
