@@ -40,6 +40,7 @@
 #include "test_support/display/qt_waits.h"
 #include "test_support/display/x_input.h"
 #include "test_support/files/temp_folder.h"
+#include "test_support/media/media_fixtures.h"
 #include "test_support/media/raw_picture.h"
 
 namespace {
@@ -511,6 +512,98 @@ TEST_F(HostCloseTest, SigtermWithThePluginsDialogOpenEndsTheHostAsAClose) {
   ASSERT_TRUE(ended) << "SIGTERM with the plug-in's dialog open left the host running";
   EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(host.exitCode(), 0);
+}
+
+// SIGTERM while a photo of a camera's size is turned (Rotate Right from the
+// photo's menu, with the pointer and the keys): the turn runs the plug-in's
+// code, so the close stops it and waits for it before the plug-in goes; the
+// exit is clean and no copy, whole or cut off, is left in the host's media
+// folder. It drives the display's real pointer, so ctest runs it alone.
+TEST_F(HostCloseTest, SigtermDuringATurnEndsTheHostCleanlyAndLeavesNoCopy) {
+  // The program lays its window out as this host does at the same size: the
+  // photo is the media room's first cell.
+  qv::test::TempFolder small;
+  host_sdk_media_test::WriteLargeJpeg(small.path() / "photo.jpg", 64, 48, 0x1E3CC8);
+  Start(1000, 640);
+  ASSERT_EQ(library_host::HandMediaToPanel(Panel(), small.path()).imported, 1);
+  driver.Pump();
+  CWnd* room = Panel()->GetDlgItem(CMediaRoom::kRoomId);
+  ASSERT_NE(room, nullptr);
+  CListCtrl* list = nullptr;
+  for (CWnd* child = room->GetWindow(GW_CHILD); child && !list; child = child->GetWindow(GW_HWNDNEXT))
+    list = dynamic_cast<CListCtrl*>(child);
+  ASSERT_NE(list, nullptr);
+  CRect first;
+  ASSERT_TRUE(list->GetItemRect(0, &first, LVIR_BOUNDS));
+  list->ClientToScreen(&first);
+  const CPoint cell = first.CenterPoint();
+  Stop();
+  test_display::XInput input;
+  ASSERT_TRUE(input.Ready()) << "no XTEST on this display";
+
+  qv::test::TempFolder home;
+  qv::test::TempFolder media;
+  host_sdk_media_test::WriteLargeJpeg(media.path() / "camera_108mp.jpg", 12000, 9000, 0x1E3CC8);
+  const fs::path dataDir = home.path() / "LibraryHost";
+  QProcess host;
+  StartHostProgram(host, home.path(), {QStringLiteral("--size"), QStringLiteral("1000x640"), QStringLiteral("--media"),
+                                       QString::fromStdString(media.path().string())});
+  ASSERT_TRUE(host.waitForStarted(-1));
+  const bool imported = test_display::WaitFor(
+      [&] {
+        const std::optional<OnDisk> disk = ProjectOnDisk(dataDir);
+        return disk && disk->items == 1;
+      },
+      60000);
+  std::string mainWindow;
+  const auto menuShown = [&] {
+    bool menu = false;
+    for (const ShownWindow& window : ProgramWindows("LibraryHost", host.processId())) {
+      if (!window.viewable) continue;
+      if (window.name == "Library host") mainWindow = window.id;
+      if (window.name == "LibraryHost") menu = true;
+    }
+    return menu;
+  };
+  // The host takes no clicks while it reads its music catalogue at the
+  // start: the photo is chosen and its menu asked for until the menu shows.
+  QElapsedTimer started;
+  started.start();
+  bool opened = false;
+  while (imported && !opened && started.elapsed() < 60000) {
+    menuShown();
+    if (!mainWindow.empty()) {
+      input.Raise(std::stoul(mainWindow, nullptr, 16));
+      input.Click(cell.x, cell.y);
+      input.RightClick(cell.x, cell.y);
+    }
+    opened = test_display::WaitFor(menuShown, 2000);
+  }
+  if (opened) {
+    // Rotate Right: the entries a photo may use start with Insert into
+    // Timeline; the grey ones between are passed over.
+    input.Key("Down");
+    input.Key("Down");
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                 QStringLiteral("library_host_sigterm_turn_menu.png")});
+    input.Key("Return");
+    opened = test_display::WaitFor([&] { return !menuShown(); }, 10000);
+  }
+  host.terminate();  // SIGTERM
+  const bool ended = host.waitForFinished(30000);
+  if (!ended) {
+    host.kill();
+    host.waitForFinished(-1);
+  }
+  ASSERT_TRUE(imported) << "the host never imported the photo";
+  ASSERT_TRUE(opened) << "the photo's menu never showed, or stayed";
+  ASSERT_TRUE(ended) << "SIGTERM during a turn left the host running";
+  EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(host.exitCode(), 0);
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dataDir / "media"))
+    left.push_back(entry.path().filename().string());
+  EXPECT_TRUE(left.empty()) << left.front() << " left in the media folder";
 }
 
 }  // namespace

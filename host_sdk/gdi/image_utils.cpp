@@ -1,10 +1,12 @@
 #include "host_sdk/gdi/image_utils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +24,8 @@
 #include <QTransform>
 
 #include <jpeglib.h>
+// After jpeglib.h: the message codes, for the warning of data ending early.
+#include <jerror.h>
 
 #include "host_sdk/core/background_work.h"
 #include "host_sdk/core/files.h"
@@ -64,12 +68,33 @@ QString ToQString(const CString& path) {
 struct JpegDecode {
   jpeg_decompress_struct info{};
   jpeg_error_mgr errors{};
+  jpeg_progress_mgr progress{};
   std::jmp_buf back;
   QImage image;
+  const std::atomic<bool>* cancel = nullptr;
+  bool cancelled = false;
 };
 
 void OnJpegError(j_common_ptr info) { std::longjmp(static_cast<JpegDecode*>(info->client_data)->back, 1); }
 void OnJpegMessage(j_common_ptr) {}
+// Data that ends early (the file, or its data segment at a marker) is read
+// on as grey rows with only a warning: a photo cut short is damaged, and a
+// header claiming a huge size would otherwise be filled whole with grey.
+void OnJpegWarning(j_common_ptr info, int level) {
+  if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
+    OnJpegError(info);
+}
+// Also called while a progressive file's scans are read at the start.
+void OnJpegProgress(j_common_ptr info) {
+  auto* d = static_cast<JpegDecode*>(info->client_data);
+  if (d->cancel && d->cancel->load(std::memory_order_relaxed)) {
+    d->cancelled = true;
+    std::longjmp(d->back, 1);
+  }
+}
+
+std::mutex g_rowHookMutex;
+std::function<void(const std::atomic<bool>&)> g_rowHook;
 
 // The picture upright, as the image reader's automatic turn leaves it.
 QImage Upright(QImage image, QImageIOHandler::Transformations orientation) {
@@ -84,7 +109,8 @@ QImage Upright(QImage image, QImageIOHandler::Transformations orientation) {
 // True with the whole picture when the file is a JPEG libjpeg decodes to
 // RGB; false with failure kNone for a file it leaves to the image reader
 // (not a JPEG, CMYK), else false with the reason.
-bool ReadWholeJpeg(const CString& path, QImage& out, PictureReadFailure& failure) {
+bool ReadWholeJpeg(const CString& path, QImage& out, PictureReadFailure& failure,
+                   const std::atomic<bool>* cancel) {
   failure = PictureReadFailure::kNone;
   if (GetImageFormat(path) != IMAGE_FORMAT_JPEG) return false;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(ToPath(path).c_str(), "rb"), &std::fclose);
@@ -99,13 +125,23 @@ bool ReadWholeJpeg(const CString& path, QImage& out, PictureReadFailure& failure
   d->info.err = jpeg_std_error(&d->errors);
   d->errors.error_exit = OnJpegError;
   d->errors.output_message = OnJpegMessage;
+  d->errors.emit_message = OnJpegWarning;
+  d->cancel = cancel;
+  std::function<void(const std::atomic<bool>&)> rowHook;
+  {
+    std::lock_guard lock(g_rowHookMutex);
+    rowHook = g_rowHook;
+  }
+  static const std::atomic<bool> kNeverCancelled{false};
   if (setjmp(d->back)) {
     jpeg_destroy_decompress(&d->info);
-    failure = PictureReadFailure::kUnreadable;
+    failure = d->cancelled ? PictureReadFailure::kCancelled : PictureReadFailure::kUnreadable;
     return false;
   }
   jpeg_create_decompress(&d->info);
   d->info.client_data = d;
+  d->progress.progress_monitor = OnJpegProgress;
+  d->info.progress = &d->progress;
   jpeg_stdio_src(&d->info, file.get());
   jpeg_read_header(&d->info, TRUE);
   if (d->info.jpeg_color_space == JCS_CMYK || d->info.jpeg_color_space == JCS_YCCK) {
@@ -129,6 +165,12 @@ bool ReadWholeJpeg(const CString& path, QImage& out, PictureReadFailure& failure
     return false;
   }
   while (d->info.output_scanline < d->info.output_height) {
+    if (rowHook) rowHook(cancel ? *cancel : kNeverCancelled);
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+      jpeg_destroy_decompress(&d->info);
+      failure = PictureReadFailure::kCancelled;
+      return false;
+    }
     JSAMPROW row = d->image.scanLine(static_cast<int>(d->info.output_scanline));
     jpeg_read_scanlines(&d->info, &row, 1);
   }
@@ -145,16 +187,34 @@ bool ReadWholeJpeg(const CString& path, QImage& out, PictureReadFailure& failure
   return true;
 }
 
+// A buffer that refuses writes once the flag turns true: the writers give
+// up at their next block of bytes, so an encoding stops without waiting for
+// the end of the picture.
+class CancellableBuffer : public QBuffer {
+ public:
+  CancellableBuffer(QByteArray* bytes, const std::atomic<bool>* cancel) : QBuffer(bytes), cancel_(cancel) {}
+
+ protected:
+  qint64 writeData(const char* data, qint64 length) override {
+    if (cancel_ && cancel_->load(std::memory_order_relaxed)) return -1;
+    return QBuffer::writeData(data, length);
+  }
+
+ private:
+  const std::atomic<bool>* cancel_;
+};
+
 // The encoded bytes of an image in a Qt format ("png", "jpg", ...); only PNG
 // keeps alpha.
-bool Encode(const QImage& image, const char* format, int quality, QByteArray& out) {
-  QBuffer buffer(&out);
+bool Encode(const QImage& image, const char* format, int quality, QByteArray& out,
+            const std::atomic<bool>* cancel = nullptr) {
+  CancellableBuffer buffer(&out, cancel);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, format);
   if (!writer.canWrite()) return false;
   if (quality >= 0) writer.setQuality(std::clamp(quality, 0, 100));
   const QImage toWrite = std::strcmp(format, "png") == 0 ? image : image.convertToFormat(QImage::Format_RGB32);
-  return writer.write(toWrite);
+  return writer.write(toWrite) && !(cancel && cancel->load());
 }
 
 // The Qt format the file extension names, or null.
@@ -168,9 +228,10 @@ const char* FormatOfExtension(const CString& path) {
   return nullptr;
 }
 
-BOOL WriteEncoded(const QImage& image, const char* format, const CString& path, int quality) {
+BOOL WriteEncoded(const QImage& image, const char* format, const CString& path, int quality,
+                  const std::atomic<bool>* cancel = nullptr) {
   QByteArray bytes;
-  if (!format || !Encode(image, format, quality, bytes)) return FALSE;
+  if (!format || !Encode(image, format, quality, bytes, cancel)) return FALSE;
   std::error_code error;
   return host_sdk::WriteFileAtomically(ToPath(path), std::string_view(bytes.constData(), bytes.size()), error,
                                        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
@@ -431,13 +492,19 @@ HBITMAP RotateBitmap(HBITMAP source, int angle) {
   return AddBitmap32(std::move(to));
 }
 
-HBITMAP RotateBitmap(const CString& path, int angle, PictureReadFailure* failure) {
+HBITMAP RotateBitmap(const CString& path, int angle, PictureReadFailure* failure, const std::atomic<bool>* cancel) {
   if (failure) *failure = PictureReadFailure::kNone;
   if (angle % 90 != 0) return nullptr;
   PictureReadFailure why = PictureReadFailure::kNone;
   QImage whole;
-  if (ReadWholeJpeg(path, whole, why)) {
-    // Turned as a whole image: the bitmap route would copy the picture twice more.
+  if (ReadWholeJpeg(path, whole, why, cancel)) {
+    // Turned as a whole image: the bitmap route would copy the picture twice
+    // more. A quarter turn of a photo of a camera's size takes a fraction of
+    // a second; the cancel is seen before and after it.
+    if (cancel && cancel->load()) {
+      if (failure) *failure = PictureReadFailure::kCancelled;
+      return nullptr;
+    }
     QImage turned = whole.transformed(QTransform().rotate(angle));
     whole = QImage();
     if (turned.isNull()) {
@@ -450,11 +517,16 @@ HBITMAP RotateBitmap(const CString& path, int angle, PictureReadFailure* failure
     if (failure) *failure = why;
     return nullptr;
   }
-  HBITMAP loaded = LoadWholePicture(path, failure);
+  HBITMAP loaded = LoadWholePicture(path, failure, cancel);
   if (!loaded) return nullptr;
   HBITMAP turned = RotateBitmap(loaded, angle);
   DeleteObject(loaded);
   return turned;
+}
+
+void SetWholePictureRowHook(std::function<void(const std::atomic<bool>& cancel)> hook) {
+  std::lock_guard lock(g_rowHookMutex);
+  g_rowHook = std::move(hook);
 }
 
 void ChangeDisplayCanvasTo16_9(RECT* rect) {
@@ -484,11 +556,11 @@ HBITMAP LTLoadDIBFromFile(const CString& path) {
   return host_sdk::BitmapFromImage(image);
 }
 
-HBITMAP LoadWholePicture(const CString& path, PictureReadFailure* failure) {
+HBITMAP LoadWholePicture(const CString& path, PictureReadFailure* failure, const std::atomic<bool>* cancel) {
   if (failure) *failure = PictureReadFailure::kNone;
   PictureReadFailure why = PictureReadFailure::kNone;
   QImage whole;
-  if (ReadWholeJpeg(path, whole, why)) return AddBitmap32(std::move(whole));
+  if (ReadWholeJpeg(path, whole, why, cancel)) return AddBitmap32(std::move(whole));
   if (why == PictureReadFailure::kNone) {
     if (HBITMAP loaded = LTLoadDIBFromFile(path)) return loaded;
     QImageReader reader(ToQString(path));
@@ -527,7 +599,8 @@ IMAGE_FILE_FORMAT GetImageFormat(const CString& path) {
   return IMAGE_FORMAT_UNKNOWN;
 }
 
-BOOL SaveImageFromHBitmap(HDC, HBITMAP bitmap, const CString& path, IMAGE_FILE_FORMAT format) {
+BOOL SaveImageFromHBitmap(HDC, HBITMAP bitmap, const CString& path, IMAGE_FILE_FORMAT format,
+                          const std::atomic<bool>* cancel) {
   auto b = Find<BitmapObject>(bitmap);
   if (!b || path.IsEmpty()) return FALSE;
   const char* qtFormat = nullptr;
@@ -562,7 +635,7 @@ BOOL SaveImageFromHBitmap(HDC, HBITMAP bitmap, const CString& path, IMAGE_FILE_F
   const QImage image =
       anyAlpha ? host_sdk::ImageFromBitmapWithAlpha(bitmap) : host_sdk::ImageFromBitmap(bitmap);
   if (image.isNull()) return FALSE;
-  return WriteEncoded(image, qtFormat, path, format == IMAGE_FORMAT_JPEG ? 95 : -1);
+  return WriteEncoded(image, qtFormat, path, format == IMAGE_FORMAT_JPEG ? 95 : -1, cancel);
 }
 
 BOOL GetDIBitsInRGBA(HBITMAP bitmap, BYTE* pixels) {

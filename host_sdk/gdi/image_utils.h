@@ -5,6 +5,9 @@
 // bytes, rows top to bottom, in the byte order of a 32-bit DIB (blue, green,
 // red, alpha), so a picture copies byte for byte into a DIB section and back.
 
+#include <atomic>
+#include <functional>
+
 #include "host_sdk/gdi/gdi_dc.h"
 #include "host_sdk/gdi/gdi_objects.h"
 #include "host_sdk/core/types.h"
@@ -67,18 +70,30 @@ HBITMAP RotateBitmap(HBITMAP source, int angle);
 // Why a picture file could not be read whole.
 enum class PictureReadFailure {
   kNone,
-  kUnreadable,  // missing, not a picture, or its data cannot be decoded
+  kUnreadable,  // missing, not a picture, or its data cannot be decoded or ends early
   kTooLarge,    // more pixels than a 32-bit bitmap may hold (1 GB)
+  kCancelled,   // the caller's cancel flag turned true during the read
 };
 // The picture of a file at its full size, as a program that changes it whole
 // (a turn) needs it. A JPEG is read past the image reader's allocation limit
 // (128 MB, enough for 32 MP), up to the 1 GB a bitmap may hold, so photos of
 // any size a camera makes read; other formats as LTLoadDIBFromFile reads them.
-// Null when it cannot be read; *failure (when given) says why.
-HBITMAP LoadWholePicture(const CString& path, PictureReadFailure* failure = nullptr);
+// Null when it cannot be read; *failure (when given) says why. A JPEG whose
+// data ends before its last row is damaged, not read with grey rows. With a
+// cancel flag, a JPEG's read stops soon after the flag turns true (between
+// rows), as kCancelled: a job reading a picture of a camera's size can be
+// waited for when its owner goes.
+HBITMAP LoadWholePicture(const CString& path, PictureReadFailure* failure = nullptr,
+                         const std::atomic<bool>* cancel = nullptr);
 // The picture of a file (as LoadWholePicture reads it) turned; null when the
-// file cannot be read, *failure (when given) saying why.
-HBITMAP RotateBitmap(const CString& path, int angle, PictureReadFailure* failure = nullptr);
+// file cannot be read, *failure (when given) saying why. The cancel flag
+// stops the read and the turn (between bands of rows) alike.
+HBITMAP RotateBitmap(const CString& path, int angle, PictureReadFailure* failure = nullptr,
+                     const std::atomic<bool>* cancel = nullptr);
+// Called on the reading thread before each row of a JPEG read whole, with
+// the read's cancel flag (one never set when it has none); empty removes it.
+// Tests hold a read there.
+void SetWholePictureRowHook(std::function<void(const std::atomic<bool>& cancel)> hook);
 
 // The largest 16:9 rectangle centred in the rectangle: a 4:3 poster keeps its
 // width and loses height, a wider one the other way round. An empty one stays.
@@ -111,8 +126,10 @@ IMAGE_FILE_FORMAT GetImageFormat(const CString& path);
 // an unknown format gives FALSE. The fourth byte is kept as alpha in PNG
 // unless it is zero throughout (a DIB nobody gave alpha). Written to a
 // temporary name and renamed, so a failure leaves an existing file as it was.
-// The context is not needed here and may be null.
-BOOL SaveImageFromHBitmap(HDC dc, HBITMAP bitmap, const CString& path, IMAGE_FILE_FORMAT format);
+// The context is not needed here and may be null. With a cancel flag, the
+// encoding stops soon after it turns true, FALSE, and nothing is written.
+BOOL SaveImageFromHBitmap(HDC dc, HBITMAP bitmap, const CString& path, IMAGE_FILE_FORMAT format,
+                          const std::atomic<bool>* cancel = nullptr);
 // Copies the bitmap's pixels into a picture of its size; FALSE for a dead handle.
 BOOL GetDIBitsInRGBA(HBITMAP bitmap, BYTE* pixels);
 

@@ -137,9 +137,10 @@ BOOL CMediaRoom::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, cons
 
 BOOL CMediaRoom::DestroyWindow() {
   // An extraction's wait may be below us on the stack: its job stops and is
-  // joined first, and the wait learns that the room went. Turns of photos
-  // still running finish into nothing.
-  if (m_pLife) host_sdk::BackgroundWork::Shared().CancelOwner(m_pLife.get(), false);
+  // joined first, and the wait learns that the room went. A turn of photos
+  // runs the plug-in's code, which may be unloaded next: it stops at its next
+  // row and is waited for, and its finish is dropped.
+  if (m_pLife) host_sdk::BackgroundWork::Shared().CancelOwner(m_pLife.get(), true);
   m_pLife.reset();
   if (const std::shared_ptr<host_sdk::WaveExtractJob> job = std::move(m_pExtractJob)) {
     job->Cancel();

@@ -125,7 +125,8 @@ void CMediaRoom::RotateSelectedPhotos(int direction) {
       [turns, clockwise, folder](host_sdk::JobContext& job) {
         for (Turn& turn : *turns) {
           if (job.Cancelled()) return;
-          turn.rotated = WriteRotatedPhoto(turn.source, turn.format, turn.stereoMode, clockwise, folder);
+          turn.rotated =
+              WriteRotatedPhoto(turn.source, turn.format, turn.stereoMode, clockwise, folder, &job.CancelFlag());
         }
       },
       [this, life, turns, folder](bool cancelled) {

@@ -70,14 +70,19 @@ HBITMAP RotateSideBySideViews(HBITMAP sideBySide, BOOL clockwise) {
 }
 
 RotatedPhoto WriteRotatedPhoto(const CString& source, int format, int stereoMode, BOOL clockwise,
-                               const CString& folderPrefix) {
+                               const CString& folderPrefix, const std::atomic<bool>* cancel) {
   RotatedPhoto result;
   HBITMAP turned = nullptr;
   if (format == kStereoPhotoFormat) {
-    Bitmap picture(LoadWholePicture(source, &result.failure));
+    Bitmap picture(LoadWholePicture(source, &result.failure, cancel));
     if (picture.get()) turned = RotateSideBySideViews(picture.get(), clockwise);
   } else {
-    turned = RotateBitmap(source, clockwise ? 90 : 270, &result.failure);
+    turned = RotateBitmap(source, clockwise ? 90 : 270, &result.failure, cancel);
+  }
+  if (cancel && cancel->load()) {
+    if (turned) DeleteObject(turned);
+    result.failure = PictureReadFailure::kCancelled;
+    return result;
   }
   Bitmap rotated(turned);
   if (!rotated.get()) {
@@ -93,7 +98,11 @@ RotatedPhoto WriteRotatedPhoto(const CString& source, int format, int stereoMode
     extension = L".png";
   }
   const CString output = NextRotatedPhotoName(folderPrefix, source, extension);
-  if (!SaveImageFromHBitmap(nullptr, rotated.get(), output, imageFormat)) {
+  if (!SaveImageFromHBitmap(nullptr, rotated.get(), output, imageFormat, cancel)) {
+    if (cancel && cancel->load()) {
+      result.failure = PictureReadFailure::kCancelled;
+      return result;
+    }
     result.notWritten = true;
     return result;
   }

@@ -4,6 +4,8 @@
 // A stereo photo (format 13) is turned view by view, so that the copy is again
 // a side-by-side stereo photo.
 
+#include <atomic>
+
 #include "host_sdk/core/types.h"
 #include "host_sdk/gdi/image_utils.h"
 
@@ -32,6 +34,8 @@ struct RotatedPhoto {
 // Writes the turned copy of the photo; format 13 keeps its two views side by
 // side. A format that cannot be written again (GIF) is written as PNG under a
 // ".png" name. The photo is read at its full size, whatever its size (up to a
-// bitmap's 1 GB). Nothing is written when the photo cannot be read.
+// bitmap's 1 GB). Nothing is written when the photo cannot be read. With a
+// cancel flag, the reading, the turn and the encoding stop soon after it
+// turns true (failure kCancelled), and nothing is written.
 RotatedPhoto WriteRotatedPhoto(const CString& source, int format, int stereoMode, BOOL clockwise,
-                               const CString& folderPrefix);
+                               const CString& folderPrefix, const std::atomic<bool>* cancel = nullptr);

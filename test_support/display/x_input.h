@@ -42,12 +42,9 @@ class XInput {
     sync_(display_, 0);
   }
   // The left button pressed and let go at (x, y) of the screen.
-  void Click(int x, int y) {
-    motion_(display_, -1, x, y, 0);
-    button_(display_, 1, 1, 0);
-    button_(display_, 1, 0, 0);
-    sync_(display_, 0);
-  }
+  void Click(int x, int y) { Press(1, x, y); }
+  // The right button, as for a context menu.
+  void RightClick(int x, int y) { Press(3, x, y); }
   // A key ("Down", "Return") pressed and let go.
   void Key(const char* name) {
     const unsigned char code = keycode_(display_, keysym_(name));
@@ -57,6 +54,13 @@ class XInput {
   }
 
  private:
+  void Press(unsigned int button, int x, int y) {
+    motion_(display_, -1, x, y, 0);
+    button_(display_, button, 1, 0);
+    button_(display_, button, 0, 0);
+    sync_(display_, 0);
+  }
+
   template <class F>
   static void Load(void* library, const char* name, F& fn) {
     fn = reinterpret_cast<F>(::dlsym(library, name));

@@ -10,8 +10,6 @@
 #include <string>
 
 #include "host_sdk/core/background_work.h"
-#include "host_sdk/core/resource_ids.h"
-#include "host_sdk/core/resources.h"
 #include "host_sdk/gdi/gdi.h"
 #include "host_sdk/gdi/gdi_qt.h"
 #include "host_sdk/gdi/image_mgr.h"
@@ -118,7 +116,10 @@ TEST_F(LibraryMediaLargePhotoTest, CameraSizedPhotosGetTheirPosterAndAnUnreadabl
   EXPECT_TRUE(presenter.Failures().empty());
   ASSERT_EQ(presenter.Seen().size(), 1u) << "one message, for the unreadable picture only";
   EXPECT_EQ(presenter.Seen()[0].kind, ModalRequest::Kind::MessageBox);
-  EXPECT_EQ(presenter.Seen()[0].text, FormatResString(IDS_PICTURES_UNREADABLE, FromPath(broken).GetString()));
+  // The plug-in's texts are English only (its string table has no other language).
+  EXPECT_EQ(std::wstring(presenter.Seen()[0].text.GetString()),
+            L"These pictures cannot be read, so the library shows no picture of them. The files may be damaged.\n\n" +
+                broken.wstring());
 }
 
 }  // namespace

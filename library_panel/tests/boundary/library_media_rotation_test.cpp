@@ -5,16 +5,21 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support/media/media_fixtures.h"
 #include "test_support/plugin/media_folder_fixture.h"
-#include "host_sdk/core/resource_ids.h"
-#include "host_sdk/core/resources.h"
+#include "host_sdk/gdi/image_utils.h"
 #include "host_sdk/media/media_name.h"
 #include "host_sdk/ui/controls_combo.h"
 #include "library_panel/command_ids.h"
@@ -246,30 +251,38 @@ TEST_F(LibraryMediaRotationTest, ATurnedGifIsAPngNamedSo) {
 
 // Photos of the sizes cameras make are read whole past the image reader's
 // allocation limit and turned; photos that cannot be turned are named to the
-// user with the reason, after the others are done.
+// user with the reason, after the others are done. A photo whose data ends
+// early (its header claiming 16000 x 16000 in a few hundred bytes) is
+// damaged: it is not read on as grey rows and turned.
 TEST_F(LibraryMediaRotationTest, CameraSizedPhotosTurnAndThoseThatCannotAreNamed) {
+  enum class Made { kPhoto, kUndecodable, kClaiming };
   struct Case {
     const char* name;
     int width, height;
-    unsigned rgb;  // 0: not turnable, made by make below
-    UINT reason;
+    Made made;
+    unsigned rgb;         // of a photo
+    const wchar_t* why;  // the reason the message gives, for those not turned
   };
+  const wchar_t* const kUnreadable = L"its picture cannot be read. The file may be damaged or missing.";
   const Case cases[] = {
-      {"camera_54mp.jpg", 9000, 6000, 0xC81E1E, 0},
-      {"camera_108mp.jpg", 12000, 9000, 0x1E3CC8, 0},
-      {"broken.jpg", 640, 480, 0, IDS_PHOTO_TURN_UNREADABLE},
-      {"huge.jpg", 20000, 15000, 0, IDS_PHOTO_TURN_TOO_LARGE},
+      {"camera_54mp.jpg", 9000, 6000, Made::kPhoto, 0xC81E1E, nullptr},
+      {"camera_108mp.jpg", 12000, 9000, Made::kPhoto, 0x1E3CC8, nullptr},
+      {"broken.jpg", 640, 480, Made::kUndecodable, 0, kUnreadable},
+      {"cut_short.jpg", 16000, 16000, Made::kClaiming, 0, kUnreadable},
+      {"huge.jpg", 20000, 15000, Made::kClaiming, 0,
+       L"the picture is larger than the library can turn (more than 268 megapixels)."},
   };
   std::vector<fs::path> files;
   for (const Case& c : cases) {
     const fs::path path = media_.path() / c.name;
-    if (c.rgb) host_sdk_media_test::WriteLargeJpeg(path, c.width, c.height, c.rgb);
-    else if (c.reason == IDS_PHOTO_TURN_UNREADABLE) host_sdk_media_test::WriteUndecodableJpeg(path, c.width, c.height);
+    if (c.made == Made::kPhoto) host_sdk_media_test::WriteLargeJpeg(path, c.width, c.height, c.rgb);
+    else if (c.made == Made::kUndecodable) host_sdk_media_test::WriteUndecodableJpeg(path, c.width, c.height);
     else WriteJpegClaiming(path, c.width, c.height);
     files.push_back(path);
   }
-  ImportFilesToEnd({files[0], files[1], files[2], files[3]});
-  ASSERT_EQ(library_->GetMediaClipCount(), 4) << "each reads as a photo";
+  ASSERT_LT(fs::file_size(media_.path() / "cut_short.jpg"), 1000u);
+  ImportFilesToEnd({files[0], files[1], files[2], files[3], files[4]});
+  ASSERT_EQ(library_->GetMediaClipCount(), 5) << "each reads as a photo";
   // The posters are made first; the broken picture gets none and is named.
   presenter_.ExpectMessageBox(IDOK);
   ASSERT_TRUE(host_.AdvanceUntil([&] { return presenter_.Seen().size() == 1; }, 10));
@@ -279,19 +292,17 @@ TEST_F(LibraryMediaRotationTest, CameraSizedPhotosTurnAndThoseThatCannotAreNamed
   presenter_.ExpectMessageBox(IDOK);  // which could not be turned
   Command(panel_cmd::kPhotoRotateClockwise);
   // The command returns at once: the reading and writing run off the GUI thread.
-  EXPECT_EQ(library_->GetMediaClipCount(), 4);
+  EXPECT_EQ(library_->GetMediaClipCount(), 5);
   EXPECT_EQ(presenter_.Seen().size(), 1u);
   ASSERT_TRUE(host_.AdvanceUntil([&] { return presenter_.Seen().size() == 3; }, 10));
 
   EXPECT_EQ(Written(), (std::vector<std::string>{"camera_108mp(1).jpg", "camera_54mp(1).jpg"}));
-  EXPECT_EQ(library_->GetMediaClipCount(), 6);
-  CString failed;
+  EXPECT_EQ(library_->GetMediaClipCount(), 7);
+  std::wstring failed;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.reason) {
-      failed += (failed.IsEmpty() ? L"" : L"\n") + FormatResString(IDS_PHOTO_TURN_FAILED_LINE,
-                                                                    FromPath(media_.path() / c.name).GetString(),
-                                                                    LoadResString(c.reason).GetString());
+    if (c.why) {
+      failed += (failed.empty() ? L"" : L"\n") + (media_.path() / c.name).wstring() + L": " + c.why;
       continue;
     }
     const fs::path turned = out_ / (fs::path(c.name).stem().string() + "(1).jpg");
@@ -306,7 +317,49 @@ TEST_F(LibraryMediaRotationTest, CameraSizedPhotosTurnAndThoseThatCannotAreNamed
   }
   EXPECT_TRUE(presenter_.Failures().empty());
   ASSERT_EQ(presenter_.Seen().size(), 3u);
-  EXPECT_EQ(presenter_.Seen()[2].text, FormatResString(IDS_PHOTOS_NOT_TURNED, failed.GetString()));
+  // The plug-in's texts are English only (its string table has no other language).
+  EXPECT_EQ(std::wstring(presenter_.Seen()[2].text.GetString()),
+            L"These pictures could not be turned; no copy of them was made.\n\n" + failed);
+}
+
+// The panel released while a turn reads its photo, and the plug-in unloaded
+// right after, as a host does when it closes: the turn runs the plug-in's
+// code, so the release stops it and waits for it; no copy, whole or cut off,
+// is left in the folder.
+TEST_F(LibraryMediaRotationTest, ReleasingThePanelDuringATurnStopsItAndLeavesNoCopy) {
+  const fs::path photo = media_.path() / "camera_54mp.jpg";
+  host_sdk_media_test::WriteLargeJpeg(photo, 9000, 6000, 0xC81E1E);
+  ImportFilesToEnd({photo});
+  Select({photo});
+
+  // The read is held at its first row until the release cancels it.
+  std::latch reading(1);
+  std::atomic<bool> sawCancel{false};
+  std::atomic<int> rowsAfterCancel{0};
+  SetWholePictureRowHook([&](const std::atomic<bool>& cancel) {
+    if (sawCancel) {
+      ++rowsAfterCancel;
+      return;
+    }
+    reading.count_down();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!cancel && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    sawCancel = cancel.load();
+  });
+  Command(panel_cmd::kPhotoRotateClockwise);
+  reading.wait();
+  Release();
+  // Once the release returns, the turn has ended: it read no row after the cancel.
+  EXPECT_TRUE(sawCancel) << "the release did not wait for the turn";
+  EXPECT_EQ(rowsAfterCancel, 0);
+  SetWholePictureRowHook({});
+
+  ASSERT_EQ(dlclose(handle_), 0);
+  handle_ = nullptr;
+  EXPECT_EQ(dlopen(QV_LIBRARY_SO, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the plug-in stayed loaded";
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(out_)) left.push_back(entry.path().filename().string());
+  EXPECT_TRUE(left.empty()) << left.front();
 }
 
 }  // namespace
