@@ -1,6 +1,7 @@
 # The checks scripts/test makes around its CTest calls, on small CTest folders:
-# a stage that selects no test, a hanging test, a thread census below its floor.
-foreach(check no-tests timeout census)
+# a stage that selects no test, a hanging test, a thread census below its floor,
+# the plain stage's run that makes the census and checks it.
+foreach(check no-tests timeout census census-run)
   string(REPLACE "-" "_" name ${check})
   add_test(NAME TestStages.${name}
     COMMAND bash ${QV_ROOT}/scripts/tests/test_stages_test.sh ${check})

@@ -35,3 +35,15 @@ check_census() {
   fi
   echo "$count of these tests start threads ($file)"
 }
+
+# run_ctest_with_census DIR FILE [CTEST ARGS...]: runs the tests with
+# test_support/thread_census preloaded, which notes in FILE the tests that
+# start threads (those the ThreadSanitizer stage runs), and checks the census.
+run_ctest_with_census() {
+  local dir=$1 census=$2
+  shift 2
+  : >"$census"
+  (export LD_PRELOAD=$dir/libqv_thread_census.so QV_THREAD_CENSUS=$census
+   run_ctest "$dir" "$@")
+  check_census "$census"
+}

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -497,11 +499,35 @@ TEST_F(HostCloseTest, SigtermWithThePluginsDialogOpenEndsTheHostAsAClose) {
     opened = test_display::WaitFor(menuShown, 2000);
   }
   ASSERT_TRUE(opened) << "the online menu never showed";
+  // The dialog is drawn inside the program's window, not as a window of its
+  // own: it shows as a quarter of the window and more changing from what it
+  // was under the menu, with its text in many shades (the window blank for a
+  // moment while the dialog is made changes as much in a shade or two).
+  const auto screen = [] { return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1000, 640).toImage(); };
+  const QImage underMenu = screen();
+  const auto dialogShown = [&] {
+    const QImage now = screen();
+    qint64 changed = 0;
+    std::set<QRgb> shades;
+    for (int y = 0; y < now.height(); ++y)
+      for (int x = 0; x < now.width(); ++x)
+        if (now.pixel(x, y) != underMenu.pixel(x, y)) {
+          ++changed;
+          shades.insert(now.pixel(x, y));
+        }
+    return changed * 4 > qint64(now.width()) * now.height() && shades.size() > 16;
+  };
   input.Key("Down");
   input.Key("Return");  // its first entry: the photo service's dialog
   ASSERT_TRUE(test_display::WaitFor([&] { return !menuShown(); }, 10000)) << "the menu stayed";
+  const bool dialogOpen = test_display::WaitFor(dialogShown, 20000);
   QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
                                                QStringLiteral("library_host_sigterm_plugin_dialog.png")});
+  if (!dialogOpen) {
+    host.kill();
+    host.waitForFinished(-1);
+  }
+  ASSERT_TRUE(dialogOpen) << "the photo service's dialog did not show (library_host_sigterm_plugin_dialog.png)";
 
   host.terminate();  // SIGTERM
   const bool ended = host.waitForFinished(30000);

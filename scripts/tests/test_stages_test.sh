@@ -3,6 +3,7 @@
 #   no-tests   a call that selects no test fails
 #   timeout    a test that hangs is cut off and failed
 #   census     the thread census fails below its floor, passes at it
+#   census-run the plain stage's run makes a new census and fails below the floor
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 jobs=2
@@ -48,8 +49,25 @@ case ${1:-} in
     printf 'p a\np b\nq c\n' >"$work/enough.txt"
     check_census "$work/enough.txt" >/dev/null || fail "a census at the floor failed"
     ;;
+  census-run)
+    QV_THREAD_CENSUS_FLOOR=3
+    # A test that starts a thread, as the preload notes it (no preload is
+    # built here: the loader only warns).
+    printf '%s\n' 'echo "$1" >>"$QV_THREAD_CENSUS"' >"$work/note.sh"
+    quiet=$(ctest_folder quiet 'add_test(quiet "true")')
+    threads=$(ctest_folder threads "add_test(a \"bash\" \"$work/note.sh\" \"p a\")" \
+      "add_test(b \"bash\" \"$work/note.sh\" \"p b\")" "add_test(c \"bash\" \"$work/note.sh\" \"q c\")")
+    run_ctest_with_census "$quiet" "$work/quiet.txt" >/dev/null 2>&1 &&
+      fail "a run whose tests noted no thread passed"
+    run_ctest_with_census "$threads" "$work/threads.txt" >/dev/null 2>&1 ||
+      fail "a run whose tests noted the floor's count failed"
+    [ "$(sort "$work/threads.txt" | tr '\n' ,)" = "p a,p b,q c," ] ||
+      fail "the census holds $(cat "$work/threads.txt")"
+    run_ctest_with_census "$quiet" "$work/threads.txt" >/dev/null 2>&1 &&
+      fail "a run that noted nothing passed on an earlier run's census"
+    ;;
   *)
-    fail "usage: $0 no-tests|timeout|census"
+    fail "usage: $0 no-tests|timeout|census|census-run"
     ;;
 esac
 echo "passed: $1"

@@ -180,14 +180,27 @@ TEST_F(MediaRenameTipTest, TheTipFollowsTheListSortedAnewAfterF2) {
   host_.Pump();
   ASSERT_EQ(list_->GetEditingItem(), -1);
   ASSERT_EQ(list_->GetItemText(2, 0), CString(L"zucchini")) << "the rename did not sort the list";
-  ASSERT_NE(FileAt(0), renamed);
+  const CString under = FileAt(0);
+  ASSERT_GE(under.Find(L"berry"), 0);
 
+  // A tip still shown names the item now under the pointer, or it went.
   const CString tip = list_->GetInfoTipText();
   if (!tip.IsEmpty()) {
     const int hot = list_->GetHotItem();
     ASSERT_GE(hot, 0) << "a tip over no item: " << tip.GetString();
     EXPECT_EQ(tip.Find(FileAt(hot)), 0) << "the tip names " << tip.GetString() << " over " << FileAt(hot).GetString();
   }
+
+  // The pointer, nudged within the cell as a resting hand does, stays until
+  // the tip shows again: the one of the item the sort brought under it.
+  CRect cell;
+  ASSERT_TRUE(list_->GetItemRect(0, &cell, LVIR_ICON));
+  list_->ClientToScreen(&cell);
+  router_.MouseMove(cell.CenterPoint() + CPoint(1, 1), 0);
+  host_.Advance(list_->GetHoverTime());
+  ASSERT_EQ(list_->GetHotItem(), 0);
+  EXPECT_EQ(list_->GetInfoTipText().Find(under), 0)
+      << "after the sort the tip names \"" << list_->GetInfoTipText().GetString() << "\" over " << under.GetString();
 }
 
 }  // namespace
