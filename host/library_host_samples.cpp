@@ -242,7 +242,7 @@ MediaHandOver HandMediaToPanel(CLibrary* panel, const fs::path& folder, bool con
     const std::optional<RawCopies::Outcome> known = copies ? copies->Find(file) : std::nullopt;
     if (!known) return false;
     if (!known->converted) {
-      result.leftOut.emplace_back(file, "it could not be converted when last asked about, and has not changed since");
+      result.leftOut.emplace_back(file, "it could not be converted before, and is unchanged since");
       return true;
     }
     if (panel->FindMediaByName(FromPath(known->copy)) < 0) return false;
