@@ -41,9 +41,12 @@ std::string Counted(int count, const char* noun) {
 }
 
 CString DescribeEvent(const LibraryNotify& notify) {
+  // A text of two lines (a raw picture and its copy) stays on the log's one line.
+  CString text = notify.strText;
+  text.Replace(L"\n", L" -> ");
   CString line;
   line.Format(L"%d %s  room %d  sel %d  \"%s\"  %d %d %d", static_cast<int>(notify.hdr.code),
-              EventName(notify.hdr.code), notify.nRoom, notify.nSelCount, notify.strText.GetString(), notify.nParam1,
+              EventName(notify.hdr.code), notify.nRoom, notify.nSelCount, text.GetString(), notify.nParam1,
               notify.nParam0, notify.nParam2);
   return line;
 }
@@ -104,6 +107,8 @@ const wchar_t* EventName(UINT code) {
       {panel_event::kRoomButtonsReset5, L"room buttons reset"},
       {panel_event::kRoomButtonsReset6, L"room buttons reset"},
       {panel_event::kImportFiles, L"import files"},
+      {panel_event::kRawPictureConverted, L"raw picture converted"},
+      {panel_event::kRawPictureNotConverted, L"raw picture not converted"},
       {11327, L"object command"},
   };
   const auto found = kNames.find(code);
@@ -267,7 +272,7 @@ void HostMainWnd::HandStartMedia(const std::filesystem::path& dataDir, const std
   if (media.empty() && samples && !projectLoaded_) media = EnsureSampleMedia(dataDir);
   if (media.empty() || !panel_) return;
   // A run that only looks writes no converted copies either.
-  const MediaHandOver handed = HandMediaToPanel(panel_, media, !keepUsersFiles_);
+  const MediaHandOver handed = HandMediaToPanel(panel_, media, !keepUsersFiles_, RawRecord());
   log_.AddLine(CString(Utf8ToWide(std::to_string(handed.imported) + " media files from " + media.string()).c_str()));
   if (!handed.raw.empty()) {
     const std::string line = Counted(static_cast<int>(handed.raw.size()), "raw picture") +
@@ -285,6 +290,26 @@ void HostMainWnd::HandStartMedia(const std::filesystem::path& dataDir, const std
     std::fprintf(stderr, "LibraryHost: %s\n", line.c_str());
     log_.AddLine(CString(Utf8ToWide(line).c_str()));
   }
+}
+
+RawCopies* HostMainWnd::RawRecord() {
+  const std::filesystem::path dataDir = WideToUtf8(WAGetApplicationDataPath().GetString());
+  if (!rawCopies_ && !dataDir.empty()) rawCopies_ = std::make_unique<RawCopies>(RawCopiesPath(dataDir));
+  return rawCopies_.get();
+}
+
+void HostMainWnd::RecordRawPicture(UINT code, const CString& text) {
+  RawCopies* record = keepUsersFiles_ ? nullptr : RawRecord();
+  if (!record) return;
+  std::string error;
+  if (code == panel_event::kRawPictureNotConverted) {
+    record->NotConverted(ToPath(text), &error);
+  } else {
+    const int lineBreak = text.Find(L'\n');
+    if (lineBreak <= 0) return;
+    record->Converted(ToPath(text.Left(lineBreak)), ToPath(text.Mid(lineBreak + 1)), &error);
+  }
+  if (!error.empty()) std::fprintf(stderr, "LibraryHost: the record of converted raw pictures: %s\n", error.c_str());
 }
 
 void HostMainWnd::SaveSoon() {
@@ -535,6 +560,8 @@ LRESULT HostMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (panel_ && header && header->hwndFrom == panel_->m_hWnd) {
         log_.AddLine(DescribeEvent(*reinterpret_cast<const LibraryNotify*>(lParam)));
         OnPanelEvent(header->code);
+        if (header->code == panel_event::kRawPictureConverted || header->code == panel_event::kRawPictureNotConverted)
+          RecordRawPicture(header->code, reinterpret_cast<const LibraryNotify*>(lParam)->strText);
         SaveSoon();
         // The panel began dragging items: the host follows the mouse to the drop.
         if (header->code == panel_event::kDragBegun) {

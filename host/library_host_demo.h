@@ -17,6 +17,7 @@
 #include "host_sdk/music/melodrith_helper.h"
 #include "host_sdk/storage/title_template.h"
 #include "host_sdk/ui/skin.h"
+#include "host/library_host_raw_copies.h"
 #include "library_panel/library_contract.h"
 
 namespace library_host {
@@ -174,6 +175,12 @@ class HostMainWnd : public CWnd {
   // The bytes of the project and of the names as the files hold them.
   std::string savedProject_;
   std::string savedNames_;
+  // What became of the raw pictures converted so far (made when first needed).
+  std::unique_ptr<RawCopies> rawCopies_;
+  RawCopies* RawRecord();
+  // The panel's word on a raw picture it was handed (panel_event::kRawPictureConverted and
+  // kRawPictureNotConverted), kept in the record.
+  void RecordRawPicture(UINT code, const CString& text);
 };
 
 }  // namespace library_host

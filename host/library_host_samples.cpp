@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 extern "C" {
@@ -17,9 +18,9 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "host/library_host_raw_copies.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/types.h"
-#include "host_sdk/storage/settings.h"
 #include "library_panel/library_contract.h"
 
 namespace library_host {
@@ -212,7 +213,7 @@ fs::path EnsureSampleMedia(const fs::path& dataDir) {
   return MediaFilesIn(folder).empty() ? fs::path() : folder;
 }
 
-MediaHandOver HandMediaToPanel(CLibrary* panel, const fs::path& folder, bool convertRaw) {
+MediaHandOver HandMediaToPanel(CLibrary* panel, const fs::path& folder, bool convertRaw, const RawCopies* copies) {
   MediaHandOver result;
   if (!panel || folder.empty()) return result;
   std::error_code error;
@@ -235,10 +236,16 @@ MediaHandOver HandMediaToPanel(CLibrary* panel, const fs::path& folder, bool con
     result.raw.clear();
   }
   // A raw picture whose converted copy the room holds already (an earlier
-  // start with the same folder) is neither asked about nor converted again.
-  const fs::path copies = ToPath(GetDefaultSetting()->GetDefaultFolder());
+  // start with the same folder) is neither asked about nor converted again,
+  // nor one that could not be converted, until it changes.
   std::erase_if(result.raw, [&](const fs::path& file) {
-    if (panel->FindMediaByName(FromPath(copies / (file.stem().string() + ".jpg"))) < 0) return false;
+    const std::optional<RawCopies::Outcome> known = copies ? copies->Find(file) : std::nullopt;
+    if (!known) return false;
+    if (!known->converted) {
+      result.leftOut.emplace_back(file, "it could not be converted before, and is unchanged since");
+      return true;
+    }
+    if (panel->FindMediaByName(FromPath(known->copy)) < 0) return false;
     ++result.rawHeld;
     return true;
   });

@@ -12,6 +12,8 @@ class CLibrary;
 
 namespace library_host {
 
+class RawCopies;
+
 // The sample folder under dataDir, made (once) when it holds no media file.
 // Empty when it cannot be made.
 std::filesystem::path EnsureSampleMedia(const std::filesystem::path& dataDir);
@@ -32,8 +34,11 @@ struct MediaHandOver {
 
 // Hands the folder's media files to the panel's media room, named as the
 // import command names them (the file name with its extension), and its raw
-// pictures to the panel's import; without convertRaw (a run that leaves the
-// user's files alone) the raw pictures are left out.
-MediaHandOver HandMediaToPanel(CLibrary* panel, const std::filesystem::path& folder, bool convertRaw = true);
+// pictures to the panel's import, but for those whose converted copy the
+// room holds or that could not be converted, as the record of conversions
+// knows them; without convertRaw (a run that leaves the user's files alone)
+// the raw pictures are left out.
+MediaHandOver HandMediaToPanel(CLibrary* panel, const std::filesystem::path& folder, bool convertRaw = true,
+                               const RawCopies* copies = nullptr);
 
 }  // namespace library_host

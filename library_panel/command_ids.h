@@ -181,5 +181,10 @@ inline constexpr UINT kNewPiPObject = 2061;
 inline constexpr UINT kNewParticleObject = 2066;
 // After kStereoModeChanged, for a video (text: its path).
 inline constexpr UINT kVideoStereoModeChanged = 2073;
+// After an import, for each raw picture the user agreed to convert: its
+// copy is in the media room (text: the raw picture's path and the copy's, a
+// line each) or it could not be converted (text: its path).
+inline constexpr UINT kRawPictureConverted = 2160;
+inline constexpr UINT kRawPictureNotConverted = 2161;
 
 }  // namespace panel_event

@@ -138,6 +138,12 @@ BOOL CLibrary_imp::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
     case panel_msg::kForwardMediaItem:
       ForwardMediaItem(reinterpret_cast<ENTITY*>(lParam));
       return TRUE;
+    case kRawPhotoConvertedNotice:
+      NotifyHost(panel_event::kRawPictureConverted, reinterpret_cast<const wchar_t*>(lParam));
+      return TRUE;
+    case kRawPhotoNotConvertedNotice:
+      NotifyHost(panel_event::kRawPictureNotConverted, reinterpret_cast<const wchar_t*>(lParam));
+      return TRUE;
     case panel_msg::kShowMessage:
       if (lParam) DumpMessageBox(reinterpret_cast<const wchar_t*>(lParam));
       return TRUE;

@@ -199,4 +199,102 @@ TEST_F(HostMediaFolderTest, AStartFoldersRawPictureIsConvertedAsTheImportDialogs
   EXPECT_FALSE(fs::exists(folder / "IMG_0002 (2).jpg")) << "converted again";
 }
 
+// Two camera cards, each with its own IMG_0001.NEF, named at three starts
+// (--media card1, then card2, then card1 again): the second card's picture
+// is asked about and converted beside the first one's under a name of its
+// own, and a picture converted at an earlier start is not asked about again.
+TEST_F(HostMediaFolderTest, TheSameNameOnASecondCardIsAnotherPictureAndEachIsAskedOnce) {
+  const fs::path card1 = pictures.path() / "card1";
+  const fs::path card2 = pictures.path() / "card2";
+  fs::create_directories(card1);
+  fs::create_directories(card2);
+  host_sdk_media_test::WriteDng(card1 / "IMG_0001.NEF", 64, 48);
+  host_sdk_media_test::WriteDng(card2 / "IMG_0001.NEF", 96, 64);
+  const fs::path first = folder / "IMG_0001.jpg";
+  const fs::path second = folder / "IMG_0001 (2).jpg";
+  const auto size = [](const fs::path& picture) { return QImage(QString::fromStdString(picture.string())).size(); };
+  // A start of the host with the card as its start folder, the question answered Yes.
+  const auto startWith = [&](const fs::path& card, bool asked) {
+    Stop();
+    Start(1200, 760);
+    if (asked) presenter.Expect(ModalRequest::Kind::Dialog, ModalAnswer::Result(kAnswerYes), L"CYesNoToAllDlgWrapper");
+    main->HandStartMedia(appData.path(), card, false);
+    ASSERT_TRUE(ImportEnded());
+  };
+  const auto logSays = [&](const wchar_t* text) {
+    for (const CString& line : main->Log().Lines())
+      if (line.Find(text) >= 0) return true;
+    return false;
+  };
+
+  startWith(card1, true);
+  ASSERT_EQ(presenter.Seen().size(), 1u);
+  EXPECT_EQ(size(first), QSize(64, 48));
+  EXPECT_GE(Find(first), 0);
+
+  startWith(card2, true);
+  ASSERT_EQ(presenter.Seen().size(), 2u) << "card 2's picture was not asked about";
+  EXPECT_TRUE(presenter.Seen()[1].text.Find(L"IMG_0001 (2).jpg") >= 0) << WideToUtf8(presenter.Seen()[1].text.GetString());
+  EXPECT_EQ(size(second), QSize(96, 64)) << "card 2's picture was not converted";
+  EXPECT_EQ(size(first), QSize(64, 48)) << "card 1's copy was overwritten";
+  EXPECT_GE(Find(first), 0);
+  EXPECT_GE(Find(second), 0);
+  EXPECT_FALSE(logSays(L"already in the media room"));
+
+  for (const fs::path& card : {card1, card2}) {
+    SCOPED_TRACE(card.filename().string());
+    startWith(card, false);
+    EXPECT_EQ(presenter.Seen().size(), 2u) << "asked again";
+    EXPECT_TRUE(logSays(L"1 raw picture already in the media room"));
+    EXPECT_EQ(Panel()->GetMediaClipCount(), 2);
+  }
+  EXPECT_TRUE(presenter.Failures().empty());
+  EXPECT_EQ(FilesIn(folder), (std::set<fs::path>{first.filename(), second.filename()})) << "converted again";
+}
+
+// A raw-named file that cannot be converted: the start that hands it asks
+// and names it; the next start leaves it out and the log says why; once
+// the file has changed it is asked about again.
+TEST_F(HostMediaFolderTest, ARawPictureThatCannotBeConvertedIsAskedAboutOnceUntilItChanges) {
+  const fs::path card = pictures.path() / "card";
+  fs::create_directories(card);
+  const fs::path broken = card / "DSC_0007.NEF";
+  qv::test::TempFolder::Write(broken, "holiday notes, not a picture");
+  const auto startAndAnswerYes = [&](std::size_t questions) {
+    Stop();
+    Start(1200, 760);
+    const std::size_t before = presenter.Seen().size();
+    for (std::size_t n = 0; n < questions; ++n) {
+      presenter.Expect(ModalRequest::Kind::Dialog, ModalAnswer::Result(kAnswerYes), L"CYesNoToAllDlgWrapper");
+      presenter.ExpectMessageBox(IDOK);
+    }
+    main->HandStartMedia(appData.path(), card, false);
+    ASSERT_TRUE(ImportEnded());
+    // The message that names it comes once the import has ended.
+    ASSERT_TRUE(test_display::WaitFor([&] { return presenter.Seen().size() >= before + 2 * questions; }, 60000));
+    driver.Pump();
+  };
+  const auto leftOutLine = [&] {
+    for (const CString& line : main->Log().Lines())
+      if (line.Find(L"not imported: DSC_0007.NEF: it could not be converted") >= 0) return true;
+    return false;
+  };
+
+  startAndAnswerYes(1);
+  ASSERT_EQ(presenter.Seen().size(), 2u);
+  EXPECT_EQ(presenter.Seen()[1].text, L"These files could not be converted to JPEG, so they were not imported:\n\n" +
+                                          FromPath(broken) + L": it is not a raw picture this program can read.");
+  EXPECT_FALSE(leftOutLine());
+
+  startAndAnswerYes(0);
+  EXPECT_EQ(presenter.Seen().size(), 2u) << "asked about again though nothing changed";
+  EXPECT_TRUE(leftOutLine()) << "the log does not say why it was left out";
+
+  qv::test::TempFolder::Write(broken, "holiday notes, longer now, still not a picture");
+  startAndAnswerYes(1);
+  EXPECT_EQ(presenter.Seen().size(), 4u) << "the changed file was not asked about";
+  EXPECT_TRUE(presenter.Failures().empty());
+  EXPECT_TRUE(FilesIn(folder).empty());
+}
+
 }  // namespace

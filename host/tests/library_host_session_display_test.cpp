@@ -453,6 +453,59 @@ TEST(HostStartTest, AScreenshotWithARawPictureInTheStartFolderEndsWithoutWaiting
   EXPECT_FALSE(fs::exists(home.path() / "LibraryHost" / "media" / "IMG_0001.jpg"));
 }
 
+// Two camera cards with an IMG_0001.NEF each, named at two starts of the
+// program (--media card1, then --media card2), the question answered Yes
+// with the keyboard each time: the second card's picture is asked about too
+// and converted beside the first one's under a name of its own. It presses
+// the display's keys, so ctest runs it alone.
+TEST(HostRawCardsTest, TheSecondCardsPictureOfTheSameNameIsAskedAboutAndConverted) {
+  test_display::XInput input;
+  ASSERT_TRUE(input.Ready()) << "no XTEST on this display";
+  qv::test::TempFolder home;
+  qv::test::TempFolder cards;
+  fs::create_directories(cards.path() / "card1");
+  fs::create_directories(cards.path() / "card2");
+  host_sdk_media_test::WriteDng(cards.path() / "card1" / "IMG_0001.NEF", 64, 48);
+  host_sdk_media_test::WriteDng(cards.path() / "card2" / "IMG_0001.NEF", 96, 64);
+  const fs::path media = home.path() / "LibraryHost" / "media";
+  const std::string question = WideToUtf8(LoadResString(IDS_RAW_CONVERT_TITLE).GetString());
+  // Each start ends once the copy is in the media room and the project on the disk.
+  const auto startAndAnswerYes = [&](const char* card, const fs::path& copy, QSize size, int items) {
+    SCOPED_TRACE(card);
+    QProcess host;
+    StartHostProgram(host, home.path(), {QStringLiteral("--size"), QStringLiteral("1000x640"),
+                                         QStringLiteral("--media"),
+                                         QString::fromStdString((cards.path() / card).string())});
+    ASSERT_TRUE(host.waitForStarted(-1));
+    const bool asked = test_display::WaitFor(
+        [&] {
+          for (const ShownWindow& window : ProgramWindows("LibraryHost", host.processId()))
+            if (window.viewable && window.name == question) return true;
+          return false;
+        },
+        60000);
+    if (asked) input.Key("y");  // the question's Yes
+    const bool converted = asked && test_display::WaitFor(
+                                        [&] {
+                                          const std::optional<OnDisk> saved = ProjectOnDisk(home.path() / "LibraryHost");
+                                          return saved && saved->items == items &&
+                                                 QImage(QString::fromStdString(copy.string())).size() == size;
+                                        },
+                                        60000);
+    host.terminate();
+    if (!host.waitForFinished(30000)) {
+      host.kill();
+      host.waitForFinished(-1);
+    }
+    EXPECT_TRUE(asked) << "the card's picture was not asked about";
+    EXPECT_TRUE(converted) << "no copy " << copy.filename().string() << " of the card's picture in the room";
+  };
+  startAndAnswerYes("card1", media / "IMG_0001.jpg", QSize(64, 48), 1);
+  startAndAnswerYes("card2", media / "IMG_0001 (2).jpg", QSize(96, 64), 2);
+  EXPECT_EQ(QImage(QString::fromStdString((media / "IMG_0001.jpg").string())).size(), QSize(64, 48))
+      << "card 1's copy was overwritten";
+}
+
 // SIGTERM while one of the plug-in's own dialogs is open (the photo
 // service's, opened from the online menu with the pointer and the keys, as
 // a user does) ends the program as closing its window does: the dialog

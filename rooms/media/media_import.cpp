@@ -424,8 +424,12 @@ BOOL ImportMediaFile(IMediaImportTarget& target, IMediaObject& engine, const CSt
       if (services.rawConverter) {
         const std::wstring ext = ExtensionOf(path);
         switch (services.rawConverter->ExportImage(path, output, ext == L".arw" || ext == L".orf")) {
-          case host_sdk::RawExport::kWritten:
-            return ImportGeneralFile(target, engine, EncryptMediaName(output, -1), displayName, FALSE, reason);
+          case host_sdk::RawExport::kWritten: {
+            const BOOL imported =
+                ImportGeneralFile(target, engine, EncryptMediaName(output, -1), displayName, FALSE, reason);
+            if (imported) target.RawPhotoConverted(path, output);
+            return imported;
+          }
           case host_sdk::RawExport::kNotRaw: failed = IDS_RAW_NOT_RAW; break;
           case host_sdk::RawExport::kDamaged: failed = IDS_RAW_DAMAGED; break;
           case host_sdk::RawExport::kNotWritten: failed = IDS_RAW_NOT_WRITTEN; break;

@@ -67,6 +67,8 @@ class IMediaImportTarget {
   // A raw picture the user agreed to convert that could not be, with why;
   // told at once in a message of its own unless the target gathers them.
   virtual void RawPhotoNotConverted(const CString& rawPath, const CString& why);
+  // A raw picture converted and its copy imported.
+  virtual void RawPhotoConverted(const CString& /*rawPath*/, const CString& /*jpegPath*/) {}
 };
 
 // One raw picture that could not be converted, and why.

@@ -8,6 +8,8 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "host_sdk/core/background_work.h"
 #include "host_sdk/core/files.h"
@@ -130,6 +132,13 @@ class CMediaRoomImportRun final : public IMediaImportRun {
         loop->PostTask([text = RawConversionFailedMessage(unconverted_)] {
           DumpMessageBox(text.GetString(), 0, nullptr);
         });
+    for (const auto& [raw, jpeg] : converted_) {
+      const CString text = raw + L"\n" + jpeg;
+      room_.NotifyParent(kRawPhotoConvertedNotice, reinterpret_cast<LPARAM>(text.GetString()));
+    }
+    for (const RawConversionFailure& failure : unconverted_)
+      room_.NotifyParent(kRawPhotoNotConvertedNotice, reinterpret_cast<LPARAM>(failure.rawPath.GetString()));
+    converted_.clear();
     unconverted_.clear();
   }
 
@@ -165,6 +174,9 @@ class CMediaRoomImportRun final : public IMediaImportRun {
     void RawPhotoNotConverted(const CString& rawPath, const CString& why) override {
       run_.unconverted_.push_back({rawPath, why});
     }
+    void RawPhotoConverted(const CString& rawPath, const CString& jpegPath) override {
+      run_.converted_.emplace_back(rawPath, jpegPath);
+    }
 
    private:
     void Keep(std::unique_ptr<MEDIAENTITY> entity, bool ordinaryFile) {
@@ -180,6 +192,7 @@ class CMediaRoomImportRun final : public IMediaImportRun {
   const BOOL withScenes_;
   std::vector<CString> made_;  // the files this run made entities of (adopted a hop later)
   std::vector<RawConversionFailure> unconverted_;  // the pool thread's until End
+  std::vector<std::pair<CString, CString>> converted_;  // raw picture and copy; the same
   CString folder_;
   MediaImportServices services_;
 };

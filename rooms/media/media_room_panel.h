@@ -10,6 +10,12 @@
 
 #include "host_sdk/core/types.h"
 
+// What became of each raw picture the user agreed to convert, sent to the
+// panel when the import has ended: converted (lParam: the raw picture's path
+// and its copy's, a line each) or not (lParam: the raw picture's path).
+inline constexpr UINT kRawPhotoConvertedNotice = 2160;
+inline constexpr UINT kRawPhotoNotConvertedNotice = 2161;
+
 class CGProgressDlg;
 class CVirtualRoom;
 class ENTITY;

@@ -123,8 +123,7 @@ TEST_F(LibraryMediaImportChecksTest, RawFilesThatCannotBeConvertedAreNamedInOneM
       qv::test::TempFolder::Write(folder / file, "holiday notes, not a picture");
       chosen.push_back(FromPath(folder / file));
       if (!lines.IsEmpty()) lines += L"\n";
-      lines += FormatResString(IDS_RAW_CONVERT_FAILED_LINE, FromPath(folder / file).GetString(),
-                               LoadResString(IDS_RAW_NOT_RAW).GetString());
+      lines += FromPath(folder / file) + L": it is not a raw picture this program can read.";
     }
     presenter.Reset();
     presenter.Expect(ModalRequest::Kind::OpenFile, ModalAnswer::Files(chosen), L"CGFileDialog");
@@ -138,7 +137,7 @@ TEST_F(LibraryMediaImportChecksTest, RawFilesThatCannotBeConvertedAreNamedInOneM
     ASSERT_EQ(presenter.Seen().size(), 3u) << "the dialog, one question, one message";
     const ModalRequest told = presenter.Seen()[2];
     EXPECT_EQ(told.kind, ModalRequest::Kind::MessageBox);
-    EXPECT_EQ(told.text, FormatResString(IDS_RAW_CONVERT_FAILED, lines.GetString()));
+    EXPECT_EQ(told.text, L"These files could not be converted to JPEG, so they were not imported:\n\n" + lines);
     EXPECT_EQ(library_->GetMediaClipCount(), 0);
     for (const fs::path& where : {folder, out_})
       for (const auto& entry : fs::directory_iterator(where))

@@ -252,10 +252,10 @@ TEST_F(ImportChecksTest, AConversionTheUserAgreedToThatComesToNothingIsToldWithW
     CString why;
   };
   const Case cases[] = {
-      {"no raw picture", host_sdk::RawExport::kNotRaw, LoadResString(IDS_RAW_NOT_RAW)},
-      {"damaged raw data", host_sdk::RawExport::kDamaged, LoadResString(IDS_RAW_DAMAGED)},
+      {"no raw picture", host_sdk::RawExport::kNotRaw, L"it is not a raw picture this program can read."},
+      {"damaged raw data", host_sdk::RawExport::kDamaged, L"its picture data is damaged and cannot be decoded."},
       {"the JPEG cannot be written", host_sdk::RawExport::kNotWritten,
-       FormatResString(IDS_RAW_NOT_WRITTEN, FromPath(out).GetString())},
+       L"the JPEG copy could not be written into " + FromPath(out) + L"."},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -267,10 +267,8 @@ TEST_F(ImportChecksTest, AConversionTheUserAgreedToThatComesToNothingIsToldWithW
     target.messages.clear();
     EXPECT_FALSE(Import(raw));
     ASSERT_EQ(target.messages.size(), 1u);
-    EXPECT_EQ(target.messages[0], FormatResString(IDS_RAW_CONVERT_FAILED,
-                                                  FormatResString(IDS_RAW_CONVERT_FAILED_LINE, FromPath(raw).GetString(),
-                                                                  c.why.GetString())
-                                                      .GetString()));
+    EXPECT_EQ(target.messages[0], L"These files could not be converted to JPEG, so they were not imported:\n\n" +
+                                      FromPath(raw) + L": " + c.why);
     EXPECT_TRUE(target.entities.empty());
   }
 }
