@@ -168,6 +168,9 @@ class TForm1 : public QMainWindow, public DocumentHost {
   // Selects row 1, column `col` of the frame strip; the frame is shown when
   // the cell changes, or in any case with `force`.
   void SelectFrameCell(std::int32_t col, bool force = false);
+  // Marks cell `col` of the strip and shows that frame, or the lamps' own
+  // colours while the current effect has no frames.
+  void ShowStripFrame(std::int32_t col);
   void AnimatioClick();
   void b_wordClick();
   void b_outbinout();

@@ -208,12 +208,7 @@ void TForm1::b_cj_delClick() {
     NumberStrip(*this);
     SelectEffectItem(TreeView2, c.hy_n);
     // The lamps leave the deleted effect for the frame the strip marks.
-    if (TotalFrames > 0) {
-      SelectFrameCell(StringGrid1->Col(), true);
-    } else {
-      ShowLampColours();
-      RedrawAll();
-    }
+    ShowStripFrame(StringGrid1->Col());
   });
 }
 
@@ -261,12 +256,7 @@ void TForm1::TreeView2Change() {
   NumberStrip(*this);
   // The lamps leave the previous effect: they show this one's first frame,
   // or their own colours while it has none.
-  if (FrameCountOf(FDocument->Effects, k) > 0) {
-    LoadFrameColors(0, FDocument->Graphs);
-  } else {
-    ShowLampColours();
-  }
-  RedrawAll();
+  ShowStripFrame(0);
 }
 
 void TForm1::ShowLampColours() {
@@ -284,6 +274,15 @@ void TForm1::SelectFrameCell(std::int32_t col, bool force) {
   bool canSelect = true;
   StringGrid1SelectCell(col, 1, canSelect);
   if (canSelect) StringGrid1->SetSelection(col, 1);
+}
+
+void TForm1::ShowStripFrame(std::int32_t col) {
+  if (TotalFrames > 0) {
+    SelectFrameCell(col, true);
+  } else {
+    ShowLampColours();
+    RedrawAll();
+  }
 }
 
 void TForm1::StringGrid1SelectCell(int ACol, int, bool&) {

@@ -104,7 +104,12 @@ void TForm1::lockClick() {
   z_canvas_class c = p_canvas();
   c.lock = lock->isChecked();
   set_p_canvas(c);
-  RedrawAll();
+  // Locked again, the lamps show the frame the strip marks.
+  if (c.lock && !before.stop_play_bool) {
+    ShowStripFrame(StringGrid1->Col());
+  } else {
+    RedrawAll();
+  }
 }
 
 void TForm1::ApplyLockedTools(bool locked, bool includeFrameTools) {

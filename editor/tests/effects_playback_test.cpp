@@ -184,7 +184,9 @@ TEST_F(EffectsTest, SelectingAnEffectShowsItsFrameCount) {
   main().TreeView2->setCurrentItem(main().TreeView2->topLevelItem(2));
   EXPECT_EQ(main().p_canvas().hy_n, 2);
   EXPECT_EQ(main().TotalFrames, 7);
-  EXPECT_EQ(main().TotalFrames_d, 6);
+  // Play starts at the frame shown, the first, which the strip marks.
+  EXPECT_EQ(main().TotalFrames_d, 0);
+  EXPECT_EQ(main().StringGrid1->Col(), 0);
   EXPECT_EQ(main().StringGrid1->ColCount(), 7);
   EXPECT_EQ(main().StringGrid2->ColCount(), 7);
   EXPECT_EQ(main().ScrollBar1->maximum(), 6);

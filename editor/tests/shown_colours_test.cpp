@@ -2,11 +2,14 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cmath>
+#include <functional>
 #include <vector>
 
+#include "editor/frame_strip.h"
 #include "editor/import_dialog.h"
 #include "layout_core/frame_store.h"
 #include "layout_core/opengl_renderer.h"
@@ -119,6 +122,77 @@ TEST_F(ShownColoursTest, TheLampsFollowTheSelectedEffect) {
   main().TreeView2->setCurrentItem(main().TreeView2->topLevelItem(0));
   ASSERT_EQ(main().p_canvas().hy_n, 0);
   EXPECT_EQ(Shown(), FrameColours(1, kLamps));
+}
+
+// Whatever road leads to a locked design, the lamps show the frame the strip
+// marks: the colours a click on the marked cell gives. The project comes from
+// a file holding two effects of three frames each, opened with the design
+// unlocked.
+TEST_F(ShownColoursTest, TheLampsShowTheFrameTheStripMarks) {
+  TForm1& f = main();
+  f.b_cj_add->click();
+  for (int e = 0; e < 2; ++e) {
+    for (int k = 0; k < 3; ++k) {
+      f.Document().Effects.at(e)->AppendFrame(Frame(k, static_cast<std::uint8_t>(1 + 3 * e + k), kLamps));
+    }
+  }
+  prompts.yesNo.push_back(true);
+  f.b_save->click();
+  ASSERT_TRUE(prompts.messages.back().startsWith("Saved successfully")) << prompts.AllMessages().toStdString();
+
+  const auto lock = [&] { f.lock->click(); };
+  const auto click = [&](int col) {
+    f.StringGrid1->resize(10 * FrameStrip::kCell, f.StringGrid1->height());
+    QTest::mouseClick(f.StringGrid1, Qt::LeftButton, {}, QPoint(col * FrameStrip::kCell + 12, FrameStrip::kCell + 12));
+    ASSERT_EQ(f.StringGrid1->Col(), col);
+  };
+  const auto select = [&](int effect) { f.TreeView2->setCurrentItem(f.TreeView2->topLevelItem(effect)); };
+  const auto import = [&] {
+    prompts.files.push_back(QString::fromStdString(WriteGridDrawing(folder.root() / "other.dxf", 2, 3)));
+    Form4->f4_b1Click();
+    Form4->edt1->setText(QString::fromStdString((folder.root() / "other.vq").string()));
+    Form4->f4_b4->click();
+    ASSERT_EQ(f.Document().Effects.size(), 1u) << prompts.AllMessages().toStdString();
+  };
+  const struct {
+    const char* name;
+    bool openLocked;  // else the project is opened unlocked
+    std::function<void()> road;
+  } roads[] = {
+      {"open, lock", false, [&] { lock(); }},
+      {"open while locked", true, [] {}},
+      {"lock, mark the third frame, unlock, lock", false, [&] { lock(); click(2); lock(); lock(); }},
+      {"lock, mark the third frame, select the other effect", false, [&] { lock(); click(2); select(1); }},
+      {"lock, select the other effect, mark its second frame, select the first", false,
+       [&] { lock(); select(1); click(1); select(0); }},
+      {"lock, mark the third frame, unlock, import a drawing, lock", false,
+       [&] { lock(); click(2); lock(); import(); lock(); }},
+      {"lock, mark the third frame, import a drawing", false, [&] { lock(); click(2); import(); }},
+  };
+  for (const auto& r : roads) {
+    SCOPED_TRACE(r.name);
+    if (f.lock->isChecked() != r.openLocked) lock();
+    prompts.messages.clear();
+    // The drawing a road imported is thrown away.
+    if (f.Document().Modified) prompts.saveAnswers.push_back(SaveAnswer::Discard);
+    prompts.files.push_back(QString::fromStdString(project.string()));
+    f.b_Load->click();
+    ASSERT_TRUE(!prompts.messages.empty() && prompts.messages.back().startsWith("Loading successful"))
+        << prompts.AllMessages().toStdString();
+    r.road();
+    ASSERT_TRUE(f.lock->isChecked());
+    const std::vector<unsigned> shown = Shown();
+    const int marked = f.StringGrid1->Col();
+    if (f.StringGrid1->ColCount() == 0) {
+      EXPECT_EQ(shown, Own());
+      continue;
+    }
+    click(marked == 0 ? 1 : 0);
+    click(marked);
+    EXPECT_EQ(shown, Shown()) << "the strip marks frame " << marked + 1 << " of Effect[" << f.p_canvas().hy_n + 1
+                              << "]";
+    EXPECT_NE(Shown(), Own());
+  }
 }
 
 }  // namespace

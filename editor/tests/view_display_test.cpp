@@ -232,6 +232,50 @@ TEST_F(ViewDisplayTest, DeletingAnEffectShowsTheFrameTheStripMarks) {
   EXPECT_TRUE(prompts.messages.empty()) << prompts.AllMessages().toStdString();
 }
 
+// A project opened with the design unlocked and then locked shows the frame
+// the strip marks, the very pixels a click on that cell gives, not the
+// lamps' own colours.
+TEST_F(ViewDisplayTest, LockingAnOpenedProjectShowsTheFrameTheStripMarks) {
+  Import(WriteGridDrawing(folder.root() / "grid.dxf", 3, 6));
+  std::size_t lamps = 0;
+  for (const auto& g : main().Document().Graphs) lamps += g->Nodes().size();
+  // Frame 1 green, frames 2 and 3 blue.
+  auto& effect = *main().Document().Effects.at(0);
+  for (int k = 0; k < 3; ++k) {
+    auto frame = std::make_unique<TFrameGraphclass>(k, 0, static_cast<std::int32_t>(lamps * 4));
+    for (std::size_t i = 0; i < lamps; ++i) frame->FrameBuffer()[i * 4 + (k == 0 ? 1 : 2)] = 0xFF;
+    effect.AppendFrame(std::move(frame));
+  }
+  prompts.yesNo.push_back(true);
+  main().b_save->click();
+  prompts.messages.clear();
+  prompts.files.push_back(QString::fromStdString((folder.root() / "p.vq").string()));
+  main().b_Load->click();
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  ASSERT_TRUE(prompts.messages[0].startsWith("Loading successful")) << prompts.AllMessages().toStdString();
+  ASSERT_FALSE(main().lock->isChecked());
+  main().lock->click();
+  ASSERT_TRUE(main().p_canvas().lock);
+  ASSERT_EQ(main().StringGrid1->Col(), 0);
+
+  const QImage locked = Grab();
+  const auto click = [&](int col) {
+    QTest::mouseClick(main().StringGrid1, Qt::LeftButton, {},
+                      QPoint(col * FrameStrip::kCell + 12, FrameStrip::kCell + 12));
+  };
+  click(1);
+  click(0);
+  const QImage clicked = Grab();
+  ASSERT_EQ(locked.size(), clicked.size());
+  int differ = 0;
+  for (int y = 0; y < clicked.height(); ++y) {
+    for (int x = 0; x < clicked.width(); ++x) differ += locked.pixel(x, y) != clicked.pixel(x, y);
+  }
+  EXPECT_EQ(differ, 0);
+  const TGraphNode& lamp = *main().Document().Graphs[0]->Nodes()[2];
+  EXPECT_EQ(At(locked, lamp.X, lamp.Y + 2), 0x00FF00u);
+}
+
 // Imports a few hundred lamps and takes a picture of the whole window; set
 // QV_SCREENSHOT to a file name to keep it.
 TEST_F(ViewDisplayTest, MainWindowScreenshot) {
