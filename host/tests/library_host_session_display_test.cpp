@@ -131,6 +131,16 @@ void StartHostProgram(QProcess& host, const fs::path& dataHome, const QStringLis
 
 // The program killed outright in the middle of a session (no chance to save
 // at its close) starts again with the session's imports.
+// Ends the host as a desktop does (SIGTERM); a host that hangs is killed so
+// the test goes on. True when SIGTERM alone ended it.
+bool TerminateHost(QProcess& host) {
+  host.terminate();
+  if (host.waitForFinished(30000)) return true;
+  host.kill();
+  host.waitForFinished(-1);
+  return false;
+}
+
 TEST_F(HostSessionTest, AKilledHostStartsAgainWithTheSessionsImports) {
   const fs::path home = appData.path() / "home";
   const fs::path dataDir = home / "LibraryHost";
@@ -408,12 +418,7 @@ TEST(HostStartTest, TheRawQuestionOfAStartFolderShowsInFrontAndSigtermEndsTheHos
   const bool both = asked && test_display::WaitFor(bothShown, 10000);
   QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
                                                QStringLiteral("library_host_sigterm_dialog.png")});
-  host.terminate();  // SIGTERM
-  const bool ended = host.waitForFinished(30000);
-  if (!ended) {
-    host.kill();
-    host.waitForFinished(-1);
-  }
+  const bool ended = TerminateHost(host);
   ASSERT_TRUE(asked) << "no dialog about the raw picture";
   EXPECT_TRUE(both) << "the import's progress did not show beside the question";
   if (both)
@@ -492,11 +497,7 @@ TEST(HostRawCardsTest, TheSecondCardsPictureOfTheSameNameIsAskedAboutAndConverte
                                                  QImage(QString::fromStdString(copy.string())).size() == size;
                                         },
                                         60000);
-    host.terminate();
-    if (!host.waitForFinished(30000)) {
-      host.kill();
-      host.waitForFinished(-1);
-    }
+    TerminateHost(host);
     EXPECT_TRUE(asked) << "the card's picture was not asked about";
     EXPECT_TRUE(converted) << "no copy " << copy.filename().string() << " of the card's picture in the room";
   };
@@ -582,12 +583,7 @@ TEST_F(HostCloseTest, SigtermWithThePluginsDialogOpenEndsTheHostAsAClose) {
   }
   ASSERT_TRUE(dialogOpen) << "the photo service's dialog did not show (library_host_sigterm_plugin_dialog.png)";
 
-  host.terminate();  // SIGTERM
-  const bool ended = host.waitForFinished(30000);
-  if (!ended) {
-    host.kill();
-    host.waitForFinished(-1);
-  }
+  const bool ended = TerminateHost(host);
   ASSERT_TRUE(ended) << "SIGTERM with the plug-in's dialog open left the host running";
   EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(host.exitCode(), 0);
@@ -668,12 +664,7 @@ TEST_F(HostCloseTest, SigtermDuringATurnEndsTheHostCleanlyAndLeavesNoCopy) {
     input.Key("Return");
     opened = test_display::WaitFor([&] { return !menuShown(); }, 10000);
   }
-  host.terminate();  // SIGTERM
-  const bool ended = host.waitForFinished(30000);
-  if (!ended) {
-    host.kill();
-    host.waitForFinished(-1);
-  }
+  const bool ended = TerminateHost(host);
   ASSERT_TRUE(imported) << "the host never imported the photo";
   ASSERT_TRUE(opened) << "the photo's menu never showed, or stayed";
   ASSERT_TRUE(ended) << "SIGTERM during a turn left the host running";
