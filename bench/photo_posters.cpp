@@ -6,11 +6,16 @@
 // costs) and decoding the whole picture at its full size (what a reader
 // that does not scale while decoding pays, memory limit lifted). Counter
 // "ratio" is poster time over full-decode time.
+// The turn of the same photo (read whole, turned, as the media room's turn
+// job does before it writes) against that full decode, and how long a turn
+// goes on once its cancel flag is set half-way through the read: what a
+// panel's release waits for.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QImageReader>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -87,6 +92,48 @@ void BM_PosterOfACameraPhoto(benchmark::State& state) {
   state.counters["ratio"] = wholeS > 0 ? posterS / wholeS : 0;
 }
 BENCHMARK(BM_PosterOfACameraPhoto)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_TurnOfACameraPhoto(benchmark::State& state) {
+  const fs::path& file = Photo();
+  const CString path(file.wstring().c_str());
+  ReadThrough(file);
+  double turnS = 0, wholeS = 0, cancelS = 0;
+  for (auto _ : state) {
+    const auto a = Clock::now();
+    HBITMAP turned = RotateBitmap(path, 90);
+    const auto b = Clock::now();
+    if (!turned) state.SkipWithError("the photo was not turned");
+    DeleteObject(turned);
+    if (!DecodeWhole(file)) state.SkipWithError("the whole picture could not be decoded");
+    const auto c = Clock::now();
+
+    std::atomic<bool> cancel{false};
+    Clock::time_point cancelledAt;
+    int rows = 0;
+    SetWholePictureRowHook([&](const std::atomic<bool>&) {
+      if (++rows == 3000) {
+        cancelledAt = Clock::now();
+        cancel = true;
+      }
+    });
+    HBITMAP stopped = RotateBitmap(path, 90, nullptr, &cancel);
+    const auto d = Clock::now();
+    SetWholePictureRowHook({});
+    if (stopped) {
+      DeleteObject(stopped);
+      state.SkipWithError("the cancelled turn went on to the end");
+    }
+    turnS += std::chrono::duration<double>(b - a).count();
+    wholeS += std::chrono::duration<double>(c - b).count();
+    cancelS += std::chrono::duration<double>(d - cancelledAt).count();
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["turn_ms"] = turnS * 1000 / n;
+  state.counters["full_decode_ms"] = wholeS * 1000 / n;
+  state.counters["ratio"] = wholeS > 0 ? turnS / wholeS : 0;
+  state.counters["after_cancel_ms"] = cancelS * 1000 / n;
+}
+BENCHMARK(BM_TurnOfACameraPhoto)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
