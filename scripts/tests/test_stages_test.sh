@@ -4,6 +4,8 @@
 #   timeout    a test that hangs is cut off and failed
 #   census     the thread census fails below its floor, passes at it
 #   census-run the plain stage's run makes a new census and fails below the floor
+#   script     scripts/test itself fails when its plain stage notes too few
+#              threaded tests (cmake, ctest and xvfb-run stand-ins on PATH)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 jobs=2
@@ -66,8 +68,28 @@ case ${1:-} in
     run_ctest_with_census "$quiet" "$work/threads.txt" >/dev/null 2>&1 &&
       fail "a run that noted nothing passed on an earlier run's census"
     ;;
+  script)
+    # Stand-ins that build nothing and run no test; ctest notes as many
+    # threaded tests as QV_FAKE_THREADS says when the census preload is asked for.
+    mkdir -p "$work/bin"
+    printf '%s\n' '#!/bin/sh' 'exit 0' >"$work/bin/cmake"
+    printf '%s\n' '#!/bin/sh' 'while [ "$1" != ctest ]; do shift; done' 'exec "$@"' >"$work/bin/xvfb-run"
+    printf '%s\n' '#!/bin/sh' \
+      'if [ -n "${QV_THREAD_CENSUS:-}" ]; then i=0; while [ $i -lt "$QV_FAKE_THREADS" ]; do echo "p t$i" >>"$QV_THREAD_CENSUS"; i=$((i + 1)); done; fi' \
+      'echo "100% tests passed, 0 tests failed out of 1"' >"$work/bin/ctest"
+    chmod +x "$work/bin/"*
+    run_script() {
+      env PATH="$work/bin:$PATH" QV_BUILD_DIR="$work/build" QV_SKIP_SANITIZERS=1 QV_THREAD_CENSUS_FLOOR=3 \
+        QV_FAKE_THREADS="$1" bash "$here/../test" >"$work/script.out" 2>&1
+    }
+    mkdir -p "$work/build"
+    run_script 0 && fail "scripts/test passed with a plain stage that noted no threaded test"
+    grep -q 'thread census: 0 tests noted' "$work/script.out" ||
+      fail "scripts/test did not fail on the census: $(tail -5 "$work/script.out")"
+    run_script 3 || fail "scripts/test failed with the floor's count noted: $(tail -5 "$work/script.out")"
+    ;;
   *)
-    fail "usage: $0 no-tests|timeout|census|census-run"
+    fail "usage: $0 no-tests|timeout|census|census-run|script"
     ;;
 esac
 echo "passed: $1"
