@@ -24,6 +24,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "host/library_host_demo.h"
 #include "host/library_host_loop.h"
@@ -199,6 +200,44 @@ class DownloadRequestsOnScreenTest : public test_display::OnlineHostFixture<> {
         });
     EXPECT_TRUE(WaitUntil([&] { return answered; })) << file.toStdString() << " did not answer";
     return links;
+  }
+  // A plain button as the screen shows it now: its face (read inside its
+  // border), the rows its caption's ink covers and the rows of a dotted
+  // focus mark (every other pixel the face's inverse), counted from its top.
+  struct ButtonOnScreen {
+    QRgb face = 0;
+    int height = 0;
+    int firstInk = -1;
+    int lastInk = -1;
+    std::vector<int> focusRows;
+  };
+  ButtonOnScreen LookAt(CWnd& dialog, UINT id) {
+    ButtonOnScreen look;
+    CWnd* button = dialog.GetDlgItem(static_cast<int>(id));
+    if (!button) return look;
+    view.Compose();
+    const QImage& screen = view.Frame();
+    const CRect r = OnScreen(*button);
+    look.height = r.Height();
+    look.face = screen.pixel(r.left + 1, r.top + 1) & RGB_MASK;
+    const QRgb inverse = ~look.face & RGB_MASK;
+    const auto apart = [](QRgb a, QRgb b) {
+      return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    };
+    for (int y = 1; y < r.Height() - 1; ++y) {
+      int dots = 0;
+      bool ink = false;
+      // Clear of the mark's sides, which stand near either edge.
+      for (int x = 4; x < r.Width() - 4; ++x) {
+        const QRgb pixel = screen.pixel(r.left + x, r.top + y) & RGB_MASK;
+        if (pixel == inverse) ++dots;
+        else if (apart(pixel, look.face) > 30) ink = true;
+      }
+      if (dots >= (r.Width() - 8) / 4) look.focusRows.push_back(y);
+      if (ink && look.firstInk < 0) look.firstInk = y;
+      if (ink) look.lastInk = y;
+    }
+    return look;
   }
   static bool Checked(CWnd& dialog, UINT id) {
     auto* box = dynamic_cast<CGButton*>(dialog.GetDlgItem(static_cast<int>(id)));
@@ -425,6 +464,23 @@ TEST_F(DownloadRequestsOnScreenTest, PhotoRegionButtonsShowTheirOwnRegionsTags) 
       ASSERT_NE(button, 0u) << "no region button says " << region.caption;
       Click(dialog, button);
       EXPECT_TRUE(Checked(dialog, button));
+      // The pressed region reads as the pressed tab above it does, and its
+      // caption stands whole inside it, clear of the focus mark.
+      const QRgb checkedFace = LookAt(dialog, IDC_FLICKR_TAB_REGIONS).face;
+      for (UINT id = IDC_FLICKR_REGION_FIRST; id <= IDC_FLICKR_REGION_LAST; ++id) {
+        const ButtonOnScreen look = LookAt(dialog, id);
+        EXPECT_EQ(look.face == checkedFace, id == button)
+            << WideToUtf8(TextOf(dialog, id).View()) << " face " << std::hex << look.face;
+      }
+      const ButtonOnScreen pressed = LookAt(dialog, button);
+      ASSERT_GE(pressed.firstInk, 0) << "no caption on the button";
+      EXPECT_GE(pressed.firstInk, 2) << "the caption runs into the top border";
+      EXPECT_LE(pressed.lastInk, pressed.height - 3) << "the caption runs into the bottom border";
+      ASSERT_FALSE(pressed.focusRows.empty()) << "no focus mark on the pressed button";
+      for (int row : pressed.focusRows)
+        EXPECT_TRUE(row < pressed.firstInk || row > pressed.lastInk)
+            << "the focus mark crosses the caption at row " << row << " of " << pressed.height << " (ink "
+            << pressed.firstInk << ".." << pressed.lastInk << ")";
       const QStringList shown = LinksOn(QStringLiteral("National.htm"));
       QStringList missing, foreign;
       for (const Region& other : regions) {

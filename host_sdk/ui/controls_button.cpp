@@ -178,8 +178,10 @@ void CGButton::OnPaint(CDC& dc) {
   host_sdk::DrawControlText(dc, text, textRect, align_ | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX,
                             GetFont(), FaceTextColor(face));
   if (CWnd::GetFocus() == this && !FacePicture(face)) {
+    // One pixel of face inside the border, so that on a button of one text
+    // line the mark runs above the caps and below the descenders.
     CRect focus = client;
-    focus.DeflateRect(3, 3);
+    focus.DeflateRect(2, 2);
     dc.DrawFocusRect(&focus);
   }
 }

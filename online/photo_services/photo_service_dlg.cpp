@@ -62,12 +62,12 @@ bool PhotoServiceDlg::OnPhotoClick(UINT id) {
 void PhotoServiceDlg::MakeBrowsingControls() {
   using service_dlg::Kind;
   const service_dlg::CtrlSpec row[] = {
-      {11241, Kind::Radio, {20, 108, 120, 122}, 11241},
-      {11242, Kind::Radio, {124, 108, 224, 122}, 11242},
-      {11243, Kind::Radio, {228, 108, 328, 122}, 11243},
-      {11244, Kind::Radio, {332, 108, 432, 122}, 11244},
-      {11245, Kind::Radio, {436, 108, 536, 122}, 11245},
-      {11246, Kind::Radio, {540, 108, 640, 122}, 11246},
+      {11241, Kind::Radio, {20, 108, 120, 128}, 11241},
+      {11242, Kind::Radio, {124, 108, 224, 128}, 11242},
+      {11243, Kind::Radio, {228, 108, 328, 128}, 11243},
+      {11244, Kind::Radio, {332, 108, 432, 128}, 11244},
+      {11245, Kind::Radio, {436, 108, 536, 128}, 11245},
+      {11246, Kind::Radio, {540, 108, 640, 128}, 11246},
       {ids_.upOwn, Kind::Button, {210, 56, 280, 80}, IDS_FLICKR_UP_LEVEL},
       {ids_.upSecond, Kind::Button, {210, 56, 280, 80}, IDS_FLICKR_UP_LEVEL},
       {ids_.paging.prev, Kind::Button, {20, 446, 60, 468}, IDS_FLICKR_PREV_PAGE},
