@@ -180,8 +180,8 @@ class DownloadRequestsOnScreenTest : public test_display::OnlineHostFixture<> {
     const CRect box = OnScreen(dialog);
     screen.copy(box.left, box.top, box.Width(), box.Height()).save(shot);
   }
-  // The texts of the links the shown page of that file offers, as the page has them now.
-  QStringList LinksOn(const QString& file) {
+  // What a script gives back on the view of that file, as the page is now.
+  QVariant AnswerOn(const QString& file, const QString& script) {
     QWebEngineView* page = nullptr;
     for (QWebEngineView* browser : view.findChildren<QWebEngineView*>())
       if (browser->url().fileName() == file) page = browser;
@@ -190,16 +190,41 @@ class DownloadRequestsOnScreenTest : public test_display::OnlineHostFixture<> {
       return {};
     }
     bool answered = false;
-    QStringList links;
-    page->page()->runJavaScript(
-        QStringLiteral("Array.prototype.map.call(document.querySelectorAll('a'), function (a) {"
-                       "  return a.textContent; })"),
-        [&](const QVariant& value) {
-          links = value.toStringList();
-          answered = true;
-        });
+    QVariant answer;
+    page->page()->runJavaScript(script, [&](const QVariant& value) {
+      answer = value;
+      answered = true;
+    });
     EXPECT_TRUE(WaitUntil([&] { return answered; })) << file.toStdString() << " did not answer";
-    return links;
+    return answer;
+  }
+  // The texts of the links the shown page of that file offers.
+  QStringList LinksOn(const QString& file) {
+    return AnswerOn(file,
+                    QStringLiteral("Array.prototype.map.call(document.querySelectorAll('a'), function (a) {"
+                                   "  return a.textContent; })"))
+        .toStringList();
+  }
+  // The lowest contrast ratio (1 to 21, as the web's accessibility rules
+  // count it) of a link's text to the page behind it; 0 with no link.
+  double LinkContrastOn(const QString& file) {
+    return AnswerOn(file, QStringLiteral(R"((function () {
+      function light(css) {
+        var c = css.match(/[0-9.]+/g).slice(0, 3).map(function (v) {
+          v /= 255;
+          return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4);
+        });
+        return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+      }
+      var back = light(getComputedStyle(document.body).backgroundColor), lowest = 0;
+      document.querySelectorAll('a').forEach(function (a) {
+        var text = light(getComputedStyle(a).color);
+        var ratio = (Math.max(text, back) + 0.05) / (Math.min(text, back) + 0.05);
+        lowest = lowest ? Math.min(lowest, ratio) : ratio;
+      });
+      return lowest;
+    })())"))
+        .toDouble();
   }
   // A plain button as the screen shows it now: its face (read inside its
   // border), the rows its caption's ink covers and the rows of a dotted
@@ -495,6 +520,43 @@ TEST_F(DownloadRequestsOnScreenTest, PhotoRegionButtonsShowTheirOwnRegionsTags) 
       ExpectThePageClearOfTheControls(dialog, QStringLiteral("photo_region_%1_on_screen.png").arg(name));
     }
   });
+}
+
+// Each region button of the album dialog's "By region" tab asks the album
+// service for its region's tags, and the page shows them as links the user
+// can read.
+TEST_F(DownloadRequestsOnScreenTest, AlbumRegionButtonsShowTheServicesTagsReadably) {
+  const QStringList tags[] = {{"tokyo", "seoul"}, {"paris", "london"}, {"newyork", "toronto"},
+                              {"lima", "bogota"}, {"cairo", "lagos"},  {"sydney", "perth"}};
+  service.Route("GET", "/tags/*", [tags](const ReceivedRequest& r) {
+    const std::string region = r.path.substr(std::string("/tags/").size());
+    if (region.size() != 1 || region[0] < '0' || region[0] > '5') return PeerReply(404, "", "text/plain");
+    const QStringList& own = tags[region[0] - '0'];
+    return Json(R"({"tags":[")" + own.join(R"(",")").toStdString() + R"("]})");
+  });
+  OpenFromTheOnlineMenu(kOnlineAlbumDownloadCommand, [&](CGBaseDlg& dialog) {
+    Click(dialog, IDC_PICASA_WITHOUT_ACCOUNT);
+    Click(dialog, IDC_PICASA_NEXT);
+    Click(dialog, IDC_PICASA_AGREE);
+    Click(dialog, IDC_PICASA_NEXT);
+    Click(dialog, IDC_PICASA_TAB_NATIONAL);
+    for (std::size_t i = 0; i < std::size(kPicasaNationalRadios); ++i) {
+      const UINT button = kPicasaNationalRadios[i];
+      SCOPED_TRACE(WideToUtf8(TextOf(dialog, button).View()));
+      Click(dialog, button);
+      EXPECT_TRUE(Checked(dialog, button));
+      QStringList shown;
+      ASSERT_TRUE(WaitUntil([&] {
+        shown = LinksOn(QStringLiteral("National.htm"));
+        return shown == tags[i];
+      })) << "shown: " << shown.join(' ').toStdString();
+      // Links in the browser's own blue vanish into the page's dark ground.
+      EXPECT_GE(LinkContrastOn(QStringLiteral("National.htm")), 4.5) << "the tags can hardly be read";
+      ExpectThePageClearOfTheControls(dialog, QStringLiteral("album_region_%1_on_screen.png").arg(i));
+    }
+  });
+  for (int i = 0; i < 6; ++i)
+    EXPECT_FALSE(RequestsFor("/tags/" + std::to_string(i)).empty()) << "region " << i << " was never asked";
 }
 
 }  // namespace
