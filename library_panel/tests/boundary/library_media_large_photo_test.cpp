@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -95,7 +96,10 @@ TEST_F(LibraryMediaLargePhotoTest, CameraSizedPhotosGetTheirPosterAndAnUnreadabl
   ASSERT_NE(room, nullptr);
   // The posters come back through the room's timer, and the message follows
   // the last one at the timer's next tick.
-  ASSERT_TRUE(host_.AdvanceUntil([&] { return !host_sdk::BackgroundWork::Shared().Busy(room); }, 10));
+  // Camera-size posters: minutes, not the default minute, under the thread
+  // checker beside other tests.
+  ASSERT_TRUE(host_.AdvanceUntil([&] { return !host_sdk::BackgroundWork::Shared().Busy(room); }, 10,
+                                 std::chrono::seconds(240)));
   for (int tick = 0; tick < 4; ++tick) {
     host_.Advance(50);
     host_.Pump();

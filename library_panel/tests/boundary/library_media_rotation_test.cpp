@@ -285,7 +285,10 @@ TEST_F(LibraryMediaRotationTest, CameraSizedPhotosTurnAndThoseThatCannotAreNamed
   ASSERT_EQ(library_->GetMediaClipCount(), 5) << "each reads as a photo";
   // The posters are made first; the broken picture gets none and is named.
   presenter_.ExpectMessageBox(IDOK);
-  ASSERT_TRUE(host_.AdvanceUntil([&] { return presenter_.Seen().size() == 1; }, 10));
+  // Camera-size pictures are read and turned whole: under the thread checker,
+  // beside other tests, that takes minutes, not the default minute.
+  constexpr std::chrono::seconds kWholePictures(240);
+  ASSERT_TRUE(host_.AdvanceUntil([&] { return presenter_.Seen().size() == 1; }, 10, kWholePictures));
 
   Select(files);
   presenter_.ExpectMessageBox(IDOK);  // where the turned copies are
@@ -294,7 +297,7 @@ TEST_F(LibraryMediaRotationTest, CameraSizedPhotosTurnAndThoseThatCannotAreNamed
   // The command returns at once: the reading and writing run off the GUI thread.
   EXPECT_EQ(library_->GetMediaClipCount(), 5);
   EXPECT_EQ(presenter_.Seen().size(), 1u);
-  ASSERT_TRUE(host_.AdvanceUntil([&] { return presenter_.Seen().size() == 3; }, 10));
+  ASSERT_TRUE(host_.AdvanceUntil([&] { return presenter_.Seen().size() == 3; }, 10, kWholePictures));
 
   EXPECT_EQ(Written(), (std::vector<std::string>{"camera_108mp(1).jpg", "camera_54mp(1).jpg"}));
   EXPECT_EQ(library_->GetMediaClipCount(), 7);
