@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host_sdk/core/background_work.h"
 #include "host_sdk/core/files.h"
 #include "host_sdk/core/resources.h"
 #include "host_sdk/core/template_folders.h"
@@ -407,6 +408,9 @@ TEST_F(TemplateRoomTest, ThumbnailShowsTheTemplatesPictureInItsPoster) {
   room->SetImageManager(&images);
   Load(*room);
   room->StopThumbnailThread();
+  // A stopped worker still finishes the template in hand: wait for it, so the
+  // call below is the only one writing the entity.
+  host_sdk::BackgroundWork::Shared().CancelOwner(static_cast<CVirtualRoom*>(room.get()), true);
   const int item = room->FindTemplateByPath(L"/red/");
   ENTITY* entity = nullptr;
   ASSERT_TRUE(room->GetEntity(item, &entity, TRUE));
