@@ -345,6 +345,37 @@ std::vector<ShownWindow> ProgramWindows(const char* className, qint64 pid) {
 
 // --media with a damaged file: the import's message comes once the host's
 // window is on the screen, and above it.
+// Whether one of the host's menus shows: an untitled window (the program's
+// name) whose top lies below `below`. Notes the main window's id on the way.
+bool HostMenuShown(const QProcess& host, int below, std::string& mainWindow) {
+  bool menu = false;
+  for (const ShownWindow& window : ProgramWindows("LibraryHost", host.processId())) {
+    if (!window.viewable) continue;
+    if (window.name == "Library host") mainWindow = window.id;
+    if (window.name == "LibraryHost" && window.rect.top() > below) menu = true;
+  }
+  return menu;
+}
+
+// Asks for a menu with `ask` (clicks on the raised main window) until one
+// shows: the host takes no clicks while it reads its music catalogue at the
+// start.
+bool OpenHostMenu(const QProcess& host, test_display::XInput& input, int below, const std::function<void()>& ask) {
+  std::string mainWindow;
+  const auto shown = [&] { return HostMenuShown(host, below, mainWindow); };
+  QElapsedTimer started;
+  started.start();
+  while (started.elapsed() < 60000) {
+    shown();
+    if (!mainWindow.empty()) {
+      input.Raise(std::stoul(mainWindow, nullptr, 16));
+      ask();
+    }
+    if (test_display::WaitFor(shown, 2000)) return true;
+  }
+  return false;
+}
+
 TEST(HostStartTest, ADamagedStartFileIsToldAboveTheHostsWindow) {
   qv::test::TempFolder home;
   qv::test::TempFolder media;
@@ -421,10 +452,11 @@ TEST(HostStartTest, TheRawQuestionOfAStartFolderShowsInFrontAndSigtermEndsTheHos
   const bool ended = TerminateHost(host);
   ASSERT_TRUE(asked) << "no dialog about the raw picture";
   EXPECT_TRUE(both) << "the import's progress did not show beside the question";
-  if (both)
+  if (both) {
     EXPECT_LT(std::find(stacked.begin(), stacked.end(), question),
               std::find(stacked.begin(), stacked.end(), progress))
         << "the import's progress covers the question";
+  }
   ASSERT_TRUE(ended) << "SIGTERM with a dialog open left the host running";
   EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(host.exitCode(), 0);
@@ -529,29 +561,10 @@ TEST_F(HostCloseTest, SigtermWithThePluginsDialogOpenEndsTheHostAsAClose) {
               QString::fromStdString(media.path().string())});
   ASSERT_TRUE(host.waitForStarted(-1));
   std::string mainWindow;
-  // The menu: an untitled window (the program's name) below the button.
-  const auto menuShown = [&] {
-    bool menu = false;
-    for (const ShownWindow& window : ProgramWindows("LibraryHost", host.processId())) {
-      if (!window.viewable) continue;
-      if (window.name == "Library host") mainWindow = window.id;
-      if (window.name == "LibraryHost" && window.rect.top() > button.y()) menu = true;
-    }
-    return menu;
-  };
-  // The host takes no clicks while it reads its music catalogue at the
-  // start; the button is clicked until its menu shows.
-  QElapsedTimer started;
-  started.start();
-  bool opened = false;
-  while (!opened && started.elapsed() < 60000) {
-    menuShown();
-    if (!mainWindow.empty()) {
-      input.Raise(std::stoul(mainWindow, nullptr, 16));
-      input.Click(static_cast<int>(button.x()), static_cast<int>(button.y()));
-    }
-    opened = test_display::WaitFor(menuShown, 2000);
-  }
+  const auto menuShown = [&] { return HostMenuShown(host, static_cast<int>(button.y()), mainWindow); };
+  const bool opened = OpenHostMenu(host, input, static_cast<int>(button.y()), [&] {
+    input.Click(static_cast<int>(button.x()), static_cast<int>(button.y()));
+  });
   ASSERT_TRUE(opened) << "the online menu never showed";
   // The dialog is drawn inside the program's window, not as a window of its
   // own: it shows as a quarter of the window and more changing from what it
@@ -631,29 +644,12 @@ TEST_F(HostCloseTest, SigtermDuringATurnEndsTheHostCleanlyAndLeavesNoCopy) {
       },
       60000);
   std::string mainWindow;
-  const auto menuShown = [&] {
-    bool menu = false;
-    for (const ShownWindow& window : ProgramWindows("LibraryHost", host.processId())) {
-      if (!window.viewable) continue;
-      if (window.name == "Library host") mainWindow = window.id;
-      if (window.name == "LibraryHost") menu = true;
-    }
-    return menu;
-  };
-  // The host takes no clicks while it reads its music catalogue at the
-  // start: the photo is chosen and its menu asked for until the menu shows.
-  QElapsedTimer started;
-  started.start();
-  bool opened = false;
-  while (imported && !opened && started.elapsed() < 60000) {
-    menuShown();
-    if (!mainWindow.empty()) {
-      input.Raise(std::stoul(mainWindow, nullptr, 16));
-      input.Click(cell.x, cell.y);
-      input.RightClick(cell.x, cell.y);
-    }
-    opened = test_display::WaitFor(menuShown, 2000);
-  }
+  const auto menuShown = [&] { return HostMenuShown(host, -1, mainWindow); };
+  // The photo is chosen and its menu asked for.
+  bool opened = imported && OpenHostMenu(host, input, -1, [&] {
+    input.Click(cell.x, cell.y);
+    input.RightClick(cell.x, cell.y);
+  });
   if (opened) {
     // Rotate Right: the entries a photo may use start with Insert into
     // Timeline; the grey ones between are passed over.
