@@ -177,8 +177,10 @@ void TForm1::b_cj_delClick() {
     const EffectFolders folders(p_canvas().p_path);
     if (const auto folder = folders.Existing(k + 1)) {
       if (!folders.Inside(*folder)) {
-        ShowMessage(QStringLiteral("删除失败：") + QString::fromStdString(folder->string()) +
-                    QStringLiteral(" is outside the project's mov folder"));
+        const QString where = LanguageText(FFolders.program, lg, "msg_effect_folder_outside",
+                                           QStringLiteral("%1 is outside the project's mov folder"))
+                                  .arg(QString::fromStdString(folder->string()));
+        ShowMessage(LanguageText(FFolders.program, lg, "msg_remove_failed", QStringLiteral("删除失败：%1")).arg(where));
       } else {
         if (!ClearEffectFolder(folders, *folder, k)) return;
         z_canvas_class c = p_canvas();

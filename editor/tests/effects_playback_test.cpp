@@ -285,6 +285,7 @@ TEST_F(EffectFoldersTest, FoldersThatLeadOutOfTheMovFolderAreLeftAlone) {
   Delete(1);
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_TRUE(prompts.messages[0].startsWith(QStringLiteral("删除失败："))) << prompts.messages[0].toStdString();
+  EXPECT_TRUE(prompts.messages[0].endsWith(QStringLiteral("不在项目的 mov 文件夹内"))) << "in the language set";
   EXPECT_EQ(ReadFile(outside / "keep.txt"), "keep");
   // The effect itself is gone all the same; Effect3 cannot take the name.
   EXPECT_EQ(main().Document().Effects.size(), 2u);
